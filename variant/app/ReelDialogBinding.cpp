@@ -42,9 +42,9 @@ void BindReelDialog()
         TSecsGemTHDataClientTCPIP* c = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
         if (c && c->Activate) c->SetTapeLabelData(station, text);
     };
-    l.AutoSetupHiwinDrives = [](int station) {
+    l.AutoSetupHiwinDrives = [](int station, const AnsiString& chipType) {
         return frmHiwinTapeMotorConfiguration &&
-               frmHiwinTapeMotorConfiguration->AutoSetupHiwinDrives(station);
+               frmHiwinTapeMotorConfiguration->AutoSetupHiwinDrives(station, chipType);
     };
     l.StartLotQuery = []() -> db::TQuery* {
         return clsDMChip ? clsDMChip->dboQueryStartLot.get() : nullptr;

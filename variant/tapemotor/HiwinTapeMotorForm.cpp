@@ -286,7 +286,7 @@ bool TfrmHiwinTapeMotorConfiguration::AutoFail(CHiwinMotorAndDriverConfiguration
     return false;
 }
 
-bool TfrmHiwinTapeMotorConfiguration::AutoSetupHiwinDrives(int tape)
+bool TfrmHiwinTapeMotorConfiguration::AutoSetupHiwinDrives(int tape, const AnsiString& chip)
 {
     FindMissingHubPorts();
     for (auto& owned : Drives) {
@@ -307,8 +307,6 @@ bool TfrmHiwinTapeMotorConfiguration::AutoSetupHiwinDrives(int tape)
             Release(*drive);
             continue;
         }
-        const TGlobalVariable* g = Globals();
-        const AnsiString chip = g ? g->ChipType : AnsiString();
         const AnsiString path = CHiwinMotorAndDriverConfiguration::RecipePath(chip, id);
         if (Trim(chip).empty() || path.empty() || !FileExists(path))
             return AutoFail(drive, "Fail to retrieve current device recipe file !");

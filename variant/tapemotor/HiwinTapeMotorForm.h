@@ -23,7 +23,8 @@ struct THiwinTapeMotorWiring {
 // written to the drive, the recipe file and the drive's flash). A line's position picks the drive
 // object at that position. Writing to a drive (a recipe choice, a step) needs access level
 // kTorqueWriteLevel, asked at the click, as forcing the machine's outputs does. At a reel set-up,
-// AutoSetupHiwinDrives gives the drive of a tape station the torque of the lot's chip type.
+// AutoSetupHiwinDrives gives the drive of a tape station the torque of the chip type of the lot
+// whose reel is being set up.
 class TfrmHiwinTapeMotorConfiguration : public vcl::TForm {
 public:
     static constexpr int kTorqueWriteLevel = 8;
@@ -43,9 +44,11 @@ public:
 
     void FindMissingHubPorts();
     void RefreshRecipeList();
-    // Tape station 1 to 6; true when its drive got the torque of the current chip type's recipe.
+    // Tape station 1 to 6; true when its drive got the torque of chipType's recipe. The caller
+    // names the chip type: a new lot's reel is set up before the settings take the new lot's
+    // chip type, and the previous lot's recipe would give the drive the wrong torque.
     // Leaves both drives disconnected; writes the drives' working memory only.
-    bool AutoSetupHiwinDrives(int tape);
+    bool AutoSetupHiwinDrives(int tape, const AnsiString& chipType);
     // Whether the logged-in user may write a drive's torque.
     bool MayWriteTorque() const;
 

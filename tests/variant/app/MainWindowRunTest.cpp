@@ -4,9 +4,11 @@
 // an activated link is down and tells that link to connect; the link rows show each link's state;
 // the machine state lives in the registry and every change of status reaches the SECS/GEM host.
 #include "sim/secsgem/Converter.h"
+#include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/tcptester/TcpTester.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
@@ -737,6 +739,60 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresThePositionsAndTheLinksOfTheDeviceP
     EXPECT_EQ(varianttest::ExportIntegers(home_, vision)[vision + "\\TopVisionAPosition"], 7);
     const std::string secsGem = root + "VelmSECSGEM";
     EXPECT_EQ(varianttest::ExportIntegers(home_, secsGem)[secsGem + "\\IPPort"], 98);
+    Terminate();
+}
+
+// The temperature controllers' page in the program, its link opened at the start on COM11:
+// a set value above its station's high limit refuses OK with the station's box and reaches no
+// controller; OK with values inside the limits gives each activated station (2 and 5) its low
+// limit, high limit and set value in that order, saves the controllers' key and runs Exit.
+TEST_F(MainWindowRunTest, SystemSetupOkSendsTheTemperatureLimitsOfTheActivatedStations)
+{
+    kvtest::PtyPair line;
+    shinkosim::ControllerBank controllers{line.FarFd()};
+    env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
+    ASSERT_TRUE(LayOut("[" + kKavron +
+                       "\\ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+                       "\"ActivatedTS2\"=dword:00000001\r\n\"ActivatedTS5\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm meditTape2SetValue").text, "1800");
+    ASSERT_TRUE(op_.Command("SET frmSystemSetupForm meditTape2SetValue 2100").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
+    std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Tape2: Set Value should fall in between SV Low Limit and SV High Limit");
+    EXPECT_TRUE(controllers.Frames().empty()) << "a refused OK sends nothing";
+    EXPECT_TRUE(op_.Command("PING").ok);
+
+    for (const char* set : {"SET frmSystemSetupForm meditTape2SetValue 1700",
+                            "SET frmSystemSetupForm meditTape5SetValue 1900",
+                            "SET frmSystemSetupForm meditTape5LowLimitValue 1650"})
+        ASSERT_TRUE(op_.Command(set).ok) << set;
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
+    ASSERT_TRUE(controllers.WaitForFrames(6, 60s)) << controllers.Frames().size() << " frames";
+    // Set frames: STX, the address 0x20 + n, the sub-address blank, "P", the item.
+    std::vector<std::string> sent;
+    for (const std::string& f : controllers.Frames()) sent.push_back(f.substr(1, 7));
+    EXPECT_EQ(sent, (std::vector<std::string>{"\" P0004", "\" P0003", "\" P0001", "% P0004",
+                                              "% P0003", "% P0001"}));
+    EXPECT_EQ(controllers.Get(2).sv, 1700);
+    EXPECT_EQ(controllers.Get(5).sv, 1900);
+    EXPECT_EQ(controllers.Get(5).low, 1650);
+    const std::string key = kKavron + "\\ShinkoTempController";
+    auto saved = varianttest::ExportIntegers(home_, key);
+    EXPECT_EQ(saved[key + "\\Tape5SetValue"], 1900);
+    EXPECT_EQ(saved[key + "\\Tape5LowLimitValue"], 1650);
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> lines = plc_.Command("LOG").lines;
+            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
+        },
+        30s))
+        << "Exit ran";
     Terminate();
 }
 

@@ -364,7 +364,9 @@ TEST_F(VariantRunTest, TheStartSendsTheStoredSealingTimeToDb10)
 
 // A restart mid-lot, of the program and of the soft PLC with empty blocks: the program puts
 // each bin's stored counter back into DB12 before its cycle starts, the soft PLC counts on from
-// there, and at the end every bin's total is what the soft PLC counted over both runs.
+// there, and at the end every bin's total is what the soft PLC counted over both runs. The tape
+// stations and the lot's input quantity put theirs back too, a station beyond the sixth where
+// the worker reads it.
 TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
 {
     std::map<int, long> first;  // sorter bin -> units of the first run
@@ -387,6 +389,13 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
         ASSERT_EQ(program->Wait(), 0);
         plc_.Close();
     }
+    const std::string kavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\";
+    const auto counter = [](long n) { return "\"CounterCurrent\"=dword:" + varianttest::Hex(n); };
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, varianttest::Key(kavron + "TapeStation\\Tape1", counter(21)) +
+                   varianttest::Key(kavron + "TapeStation\\Tape7", counter(27)) +
+                   varianttest::Key(kavron + "LotInfo",
+                                    "\"LotInputQtyA\"=dword:" + varianttest::Hex(70001))));
     kvtest::SoftPlcProcess plc({"--variant"});  // a power cycle: every block empty
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     ASSERT_EQ(Get("DB12.DBW" + std::to_string(SorterWord(2))), 0);
@@ -395,6 +404,9 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
     for (int n = 1; n <= 128; ++n)
         EXPECT_EQ(Get("DB12.DBW" + std::to_string(SorterWord(n))), first[n]) << "bin " << n;
     EXPECT_EQ(Get("DB12.DBW920"), firstReject);
+    EXPECT_EQ(Get("DB12.DBW46"), 21) << "tape station 1";
+    EXPECT_EQ(Get("DB12.DBW376"), 27) << "tape station 7, where the worker reads it";
+    EXPECT_EQ(Get("DB12.DBD348"), 70001) << "the lot's input quantity of side A";
 
     ASSERT_TRUE(GoIntoAuto());
     for (int unit = 0; unit < 200; ++unit) Ask("BIN " + std::to_string(1 + unit * 11 % 128));

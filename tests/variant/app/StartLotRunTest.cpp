@@ -7,13 +7,17 @@
 // directory's grid with its programs, and starts the lot; on the twin machine with dual lot the
 // side dialog comes first and its side is the lot's; the product directory and its sub-chip
 // types open from the Edit menu. A lot started shows its fields on the main window and its end
-// fills the report template through the window's parser; the reel setup dialog that OK opens
-// refuses as the operator sees it, and a reel whose panel scanned red keeps the run back.
+// fills the report template through the window's parser and the machine data's lot report
+// template with the statistics block's totals; the reel setup dialog that OK opens refuses as
+// the operator sees it, a reel whose panel scanned red keeps the run back, and a new lot's reel
+// gives its tape motor's drive the torque of the new lot's chip type.
 #include "sim/masterdata/MasterDataSim.h"
+#include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TextFiles.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include "tests/support/SoftPlcProcess.h"
@@ -173,6 +177,41 @@ TEST_F(StartLotRunTest, ContinueChecksTheRunningProgramsAgainstTheDirectoryAndTe
     Terminate();
 }
 
+// Continue with the temperature controllers activated: each activated tape station's controller
+// (3 and 6) is given the station's stored set value, and no other controller is asked anything.
+TEST_F(StartLotRunTest, ContinueGivesTheActivatedStationsControllersTheirSetValues)
+{
+    kvtest::PtyPair line;
+    shinkosim::ControllerBank controllers{line.FarFd()};
+    env_["KAVRON_SERIAL_MAP"] = "COM11=" + line.DevicePath();
+    modal_ = kLogin +
+             "frmConfirmSelection|btnOK\n"
+             "frmStartLot|btnContinueLot|btnClose\n";
+    // Over the groups a first start lays out.
+    Start(LastUse({}) + HostSide("Orvonet", true),
+          "[" + kKavron +
+              "\\ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n"
+              "\"Tape3SetValue\"=dword:0000073a\r\n\"Tape6SetValue\"=dword:000006d6\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+              "\"ActivatedTS3\"=dword:00000001\r\n\"ActivatedTS6\"=dword:00000001\r\n\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "CONTINUE Lot: Completed successfully");
+    ASSERT_TRUE(controllers.WaitForFrames(2, 30s))
+        << controllers.Frames().size() << " frames; " << [&] {
+               std::string t;
+               for (const apptest::Box& b : Boxes()) t += b.caption + ": " + b.text + "\n";
+               return t;
+           }();
+    std::vector<std::string> sent;
+    for (const std::string& f : controllers.Frames()) sent.push_back(f.substr(1, 11));
+    // The address 0x20 + n, the sub-address blank, "P", item 0001, the value in four hex digits.
+    EXPECT_EQ(sent, (std::vector<std::string>{"# P0001073A", "& P000106D6"}));
+    EXPECT_EQ(controllers.Get(3).sv, 1850);
+    EXPECT_EQ(controllers.Get(6).sv, 1750);
+    EXPECT_EQ(controllers.Get(1).sv, 1800) << "a station not activated is left alone";
+    Terminate();
+}
+
 // Continue sends each activated tester its program and tells how each went in the host file
 // link's online log, after the date and time: tester 1 (on the tester simulator's line) took its
 // program; tester 2, whose port has no device, did not, so the continue fails there and the soft
@@ -268,9 +307,11 @@ TEST_F(StartLotRunTest, EndLotWaitsUntilThePreviousLotsTrolleyBinsAreScanned)
     std::ofstream(home_ / "TrolleyInfo" / "LOT0.txt", std::ios::binary)
         << "Bin A3\tN:\tQ:5\tG:GOOD3\r\n";
     modal_ = kLogin + "frmStartLot|btnEndLot|btnClose\n";
-    Start(LastUse({}) + HostSide("Orvonet", true) + "[" + kKavron +
-          "\\BinBarcode]\r\n\"ActivateTrolleyExchange\"=dword:00000001\r\n"
-          "\"PrevLotNo\"=\"LOT0\"\r\n\r\n");
+    // Over the groups a first start lays out.
+    Start(LastUse({}) + HostSide("Orvonet", true),
+          "[" + kKavron +
+              "\\BinBarcode]\r\n\"ActivateTrolleyExchange\"=dword:00000001\r\n"
+              "\"PrevLotNo\"=\"LOT0\"\r\n\r\n");
     ASSERT_EQ(Menu("mnuStartLot"), "");
     // Past the start's notices of the groups a first start lays out: the refusal, then only the
     // form's closing question.
@@ -382,7 +423,10 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
 // report parser: the lot variables are the window's fields and the new-lot dialog's shift and
 // input quantity, a format word applies, a name no provider answers stays as written, and the
 // file is named after the lot shown.
-TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFillsTheTemplate)
+// The machine data's own lot report comes from its template as well, with the lot's totals as
+// the soft PLC's statistics block holds them when the lot ends; the statistics window shows the
+// same block while the lot runs.
+TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFillTheirTemplates)
 {
     modal_ = kLogin +
              "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
@@ -399,6 +443,8 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFills
         << "Lot: &&TS_LOT_ID&&\r\nProduct: &&TS_PRODUCT_ID&&\r\nBegun: &&TS_LOT_BEGINTIME&&\r\n"
            "Shift &&TS_SHIFT_ID&&, input &&TS_LOT_INPUT_QTY&&\r\nLower: &&TS_LOT_ID:LC&&\r\n"
            "Kept: &&NO_SUCH_NAME&&\r\n";
+    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+        << "Lot: &&MD_LOTNO&&\r\nInput: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
     Start(LastUse(none) + HostSide("Orvonet", false));
     EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1") << "the last use's lot before the start";
     EXPECT_EQ(Text("frmMainForm", "txtProduct"), "");
@@ -408,6 +454,12 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFills
     const std::string begun = Text("frmMainForm", "txtTimeStamp");
     EXPECT_FALSE(begun.empty());
     EXPECT_EQ(begun, Text("frmCreateNewLot", "txtEditLotStTimeStamp"));
+    ASSERT_TRUE(plc_.Command("SET DB59.DBD6 25").ok);
+    ASSERT_TRUE(plc_.Command("SET DB59.DBD10 24").ok);
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmMachineStats", "txtTotalInput") == "25"; }, 30s))
+        << Text("frmMachineStats", "txtTotalInput");
+    EXPECT_EQ(Text("frmMachineStats", "txtTotalOutput"), "24");
 
     ASSERT_EQ(Menu("mnuStartLot"), "");
     EXPECT_TRUE(HasBox("Machine End Lot", "End lot process completed !!"));
@@ -425,6 +477,18 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportFills
     EXPECT_EQ(lines, (std::vector<std::string>{"Lot: LOT7", "Product: DEMO-SOT23",
                                                "Begun: " + begun, "Shift B2, input 1000",
                                                "Lower: lot7", "Kept: &&NO_SUCH_NAME&&"}));
+    std::vector<fs::path> lotReports;
+    if (fs::is_directory(home_ / "MachineReport"))
+        for (const auto& e : fs::directory_iterator(home_ / "MachineReport"))
+            lotReports.push_back(e.path());
+    ASSERT_EQ(lotReports.size(), 1u) << "no lot report in MachineReport";
+    const std::string lotName = lotReports[0].filename().string();
+    EXPECT_EQ(lotName.size(), std::string("LOT7_yyyymmddhhnn.txt").size()) << lotName;
+    EXPECT_EQ(lotName.substr(0, 5), "LOT7_") << lotName;
+    lines = apptest::ReadLines(lotReports[0]);
+    for (std::string& l : lines)
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Lot: LOT7", "Input: 25", "Output: 24"}));
     Terminate();
     std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
     EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
@@ -718,6 +782,111 @@ TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
         EXPECT_EQ(line.find("Please scan Tape1 BPL first"), std::string::npos) << line;
     Terminate();
 }
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new lot's reel set up on tape 1 with the automatic torque set-up on: the drive whose ID
+// names tape 1 (the test-hooks program's simulated "TP01") takes the recipe of the chip type the
+// operator picked for the new lot, never that of the lot before it. Its recipe file is read
+// when the dialog's OK passes (a key missing from it is written back), a recipe outside the
+// drives' safe range or a chip type without a recipe keeps the dialog open, and its Cancel
+// then leaves the lot unstarted.
+struct TorqueCase {
+    const char* name;
+    const char* previousChipType;
+    // Recipe files by chip type (each for drive TP01); no file for an empty text.
+    const char* newLotRecipe;
+    const char* previousLotRecipe;
+    bool started;
+    const char* box;  // the automatic set-up's refusal, or none
+};
+
+class ReelTorqueRunTest : public StartLotRunTest,
+                          public ::testing::WithParamInterface<TorqueCase> {};
+
+TEST_P(ReelTorqueRunTest, TheDriveTakesTheNewLotsRecipe)
+{
+    const TorqueCase& c = GetParam();
+    masterdatasim::LotProduct product;  // chip type "DEMO-SOT23", control codes "#BS"
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    ReelReader reader;
+    ASSERT_TRUE(reader.Holding(masterdatasim::ReelLabel(product)));
+    const fs::path folder = home_ / "MachineParameter" / "Motor" / "Hiwin" / "Tape";
+    fs::create_directories(folder);
+    const fs::path newRecipe = folder / (product.ChipType + "_TP01.rcp");
+    if (*c.newLotRecipe) kvtest::WriteTextFile(newRecipe.string(), c.newLotRecipe);
+    if (*c.previousLotRecipe)
+        kvtest::WriteTextFile((folder / (std::string(c.previousChipType) + "_TP01.rcp")).string(),
+                              c.previousLotRecipe);
+    const std::string lotStart = c.started
+                                     ? "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+                                     : "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnCancel|"
+                                       "btnClose\n";
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT12|btnOK\n" +
+             lotStart + "frmBarcode|rgTapeSelection=5|btnOK" + (c.started ? "" : "|btnCancel") +
+             "\n";
+    RunningLot previous;
+    previous.chipType = c.previousChipType;
+    previous.controlFile = "";
+    for (std::string& p : previous.programs) p = "";
+    ASSERT_TRUE(LayOut(
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+        "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+        "\"ActivateTesterNo3\"=dword:00000000\r\n\"ActivateScanner1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n"
+        "\"ComPortScannerNo1DataBits\"=dword:00000004\r\n"
+        "\"ComPortScannerNo1Parity\"=dword:00000000\r\n\r\n[" +
+        kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + reader.pty + "\"\r\n\r\n[" + kKavron +
+        "\\MachineParameter\\Motor\\Hiwin\\Tape]\r\n\"ActivateHiwinTape1Motor\"=dword:00000001\r\n"
+        "\"ActivateAutoLoadHiwinTapeMotorTorqueLimitUponNewLot\"=dword:00000001\r\n\r\n" +
+        LastUse(previous) + HostSide("Orvonet", false)));
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Get("DB52.DBX151.3"), c.started ? 1 : 0) << "the lot's start";
+    std::vector<std::string> drive;
+    for (const apptest::Box& b : MessageBoxes())
+        if (b.caption == "Hiwin Servo Drive - Connection") drive.push_back(b.text);
+    EXPECT_EQ(drive, *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    if (c.started) {
+        EXPECT_NE(kvtest::ReadTextFile(newRecipe.string()).find("MaximumTorqueThresholdLimit=70"),
+                  std::string::npos)
+            << "the new lot's recipe was read and completed";
+        EXPECT_EQ(Text("frmMainForm", "lblTape1BauNo"), product.ProductNo);
+    }
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoSetup, ReelTorqueRunTest,
+    ::testing::Values(
+        // A first lot: the settings hold no chip type yet.
+        TorqueCase{"FirstLot", "",
+                   "[Setting]\r\nTorquePercentage=62\r\nMinimumTorqueThresholdLimit=45\r\n", "",
+                   true, ""},
+        // The lot before had another chip type with a recipe of its own.
+        TorqueCase{"ChipTypeChanged", "OLD-SOT23",
+                   "[Setting]\r\nTorquePercentage=62\r\nMinimumTorqueThresholdLimit=45\r\n",
+                   "[Setting]\r\nTorquePercentage=48\r\nMinimumTorqueThresholdLimit=45\r\n"
+                   "MaximumTorqueThresholdLimit=70\r\n",
+                   true, ""},
+        TorqueCase{"NoRecipeForTheNewChipType", "OLD-SOT23", "",
+                   "[Setting]\r\nTorquePercentage=48\r\nMinimumTorqueThresholdLimit=45\r\n"
+                   "MaximumTorqueThresholdLimit=70\r\n",
+                   false, "Fail to retrieve current device recipe file !"},
+        TorqueCase{"TorqueAboveTheSafeRange", "",
+                   "[Setting]\r\nTorquePercentage=90\r\nMinimumTorqueThresholdLimit=45\r\n"
+                   "MaximumTorqueThresholdLimit=95\r\n",
+                   "", false, "Fail to setup torque setting parameter to Hiwin Driver !"}),
+    [](const ::testing::TestParamInfo<TorqueCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

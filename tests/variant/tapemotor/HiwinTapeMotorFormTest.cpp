@@ -31,7 +31,6 @@ protected:
     {
         globals.PasswordOk = true;
         globals.AccessLevel = 8;
-        globals.ChipType = "X1";
         TfrmHiwinTapeMotorConfiguration::Wiring().Mpi = [this] { return &bank; };
         TfrmHiwinTapeMotorConfiguration::Wiring().Globals = [this] { return &globals; };
     }
@@ -268,7 +267,7 @@ TEST_F(TapeMotorFormTest, AutoSetupPicksTheDriveByItsIdAndWritesTheRecipeTorque)
     kvtest::WriteTextFile(std::string(kFolder) + "X1_TP03.rcp", Recipe(48));
     Make();
     bank.Calls.clear();
-    EXPECT_TRUE(form->AutoSetupHiwinDrives(5));
+    EXPECT_TRUE(form->AutoSetupHiwinDrives(5, "X1"));
     EXPECT_EQ(dialogs.count(), 0u);
     EXPECT_EQ(bank.Port(1).ram["Pt402"], 62);
     EXPECT_EQ(bank.Port(1).ram["Pt403"], 62);
@@ -282,7 +281,7 @@ TEST_F(TapeMotorFormTest, AutoSetupPicksTheDriveByItsIdAndWritesTheRecipeTorque)
     EXPECT_EQ(form->Drives[1]->DriverID, "");
 
     dialogs.clear();
-    EXPECT_FALSE(form->AutoSetupHiwinDrives(2));
+    EXPECT_FALSE(form->AutoSetupHiwinDrives(2, "X1"));
     EXPECT_EQ(LastBox(),
               "Fail to connect to any Hiwin Driver !\nPlease check the USB connection from PC to "
               "Hiwin Driver !");
@@ -314,11 +313,10 @@ TEST_F(TapeMotorFormTest, AutoSetupFailures)
         TfrmHiwinTapeMotorConfiguration::Wiring().Mpi = [&fresh] { return &fresh; };
         fresh.Port(0).ram["X_name[0]"] = FakeMpiDrive::PackName(c.id0);
         fresh.Port(0).connectCode = c.connect0;
-        globals.ChipType = c.chip;
         kvtest::WriteTextFile(std::string(kFolder) + c.file, Recipe(60));
         dialogs.clear();
         Make();
-        EXPECT_FALSE(form->AutoSetupHiwinDrives(1)) << c.box;
+        EXPECT_FALSE(form->AutoSetupHiwinDrives(1, c.chip)) << c.box;
         ASSERT_EQ(dialogs.count(), 1u) << c.box;
         EXPECT_EQ(LastBox(), c.box) << c.id0;
         EXPECT_EQ(dialogs.last().caption, kConnection);
@@ -343,7 +341,7 @@ TEST_F(TapeMotorFormTest, AutoSetupRefusesARecipeTorqueOf90)
                           "MaximumTorqueThresholdLimit=95\r\n");
     Make();
     bank.Calls.clear();
-    EXPECT_FALSE(form->AutoSetupHiwinDrives(2));
+    EXPECT_FALSE(form->AutoSetupHiwinDrives(2, "X1"));
     const auto boxes = dialogs.boxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "Recipe (X1) refused: the torque must lie within 45 to 70 % !");

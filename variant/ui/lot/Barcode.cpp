@@ -221,7 +221,11 @@ bool TfrmBarcode::SetupTapeMotorTorque(int station)
 {
     if (station < 1 || station > 6 || !Links.Settings || !(Links.Settings->*kHiwin[station - 1]))
         return true;
-    return Links.AutoSetupHiwinDrives && Links.AutoSetupHiwinDrives(station);
+    // The lot start shows the chip type of the lot whose reel this is; a new lot's reaches the
+    // settings only once its OK has passed this dialog.
+    const AnsiString chip =
+        Links.StartLot ? Links.StartLot->txtEditChipType->Text() : Links.Settings->ChipType;
+    return Links.AutoSetupHiwinDrives && Links.AutoSetupHiwinDrives(station, chip);
 }
 
 void TfrmBarcode::ActivateTapeStation(int station, bool honeywell)
