@@ -332,9 +332,17 @@ TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
         return found;
     };
     ASSERT_TRUE(errorLines().empty());
-    ASSERT_TRUE(tester1_.SendResult(9));
-    ASSERT_TRUE(tester1_.SendResult(9));
+    // Both results in one write, so the program reads them together and the second meets the
+    // first still armed however loaded the machine is; the PLC takes no result until the
+    // refusal is seen, and the slow exchange keeps the first one's 30 passes from running out.
+    ASSERT_TRUE(plc_.Command("ANSWER RESULT NEVER").ok);
+    const std::string result =
+        "\x1b"
+        "C9" +
+        std::string(1, '\0') + char(testersim::TesterSim::Checksum("9"));
+    ASSERT_TRUE(tester1_.Send(result + result));
     EXPECT_TRUE(kvtest::WaitFor([&] { return !errorLines().empty(); }, 60s)) << TesterLog().size();
+    ASSERT_TRUE(plc_.Command("ANSWER RESULT NOW").ok);
     ASSERT_TRUE(plc_.Command("SLOW 0").ok);
     // The first result reached the PLC at station A1.
     EXPECT_TRUE(kvtest::WaitFor(
