@@ -410,6 +410,16 @@ protected:
                 return true;
         return false;
     }
+    // The tester log's lines holding `part`.
+    int Count(const std::string& part)
+    {
+        const std::vector<std::string> lines = TesterLog();
+        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        }));
+    }
+    // The hand-over thread's own lines shown, the ends of its jobs among them.
+    bool SystemLines() { return op_.Command("CHECK frmTester cbTestSystemDiagnostic 1").ok; }
 };
 
 TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTapedQuantity)
@@ -440,6 +450,7 @@ TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTap
 TEST_F(SerialTesterReelReportRunTest, ThreeRefusalsGiveTwoResendsThenTheGiveUpLine)
 {
     StartWithHostOnTesterOne();
+    ASSERT_TRUE(SystemLines());
     const struct {
         int taped;
         const char* frame;
@@ -465,6 +476,12 @@ TEST_F(SerialTesterReelReportRunTest, ThreeRefusalsGiveTwoResendsThenTheGiveUpLi
         EXPECT_TRUE(TwoExchanges());
         EXPECT_EQ(tester1_.ReelReports(), before + 3);
     }
+    // The hand-over thread tells an acknowledgement only for the reel the host acknowledged; that
+    // job could start only once the refused reels' jobs had ended.
+    const std::string acknowledged = "Successful receive Tape1 ACK from QM (";
+    ASSERT_TRUE(AbortTapeOne(25));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Count(acknowledged) > 0; }, 30s));
+    EXPECT_EQ(Count(acknowledged), 1);
 }
 
 // The detape reports to the QM host behind tester 1, reached as the operator and the soft PLC
@@ -514,35 +531,39 @@ protected:
 
 // Tape 1 aborts holding `taped` units, `detaped` of them from the loaded reel (running ID 1): the
 // report is complete (DTCR) when the taped quantity is the required 25, else incomplete (DTAR),
-// and its last field lists the one detaped reel as lot ";" quantity. An acknowledgement is logged;
-// three refusals give two re-sends of the same frame, then the give-up line and no fourth send.
-// Either way the tape's list of detaped reels is emptied, in its file too, so each reel lists only
-// its own.
+// and its last field lists the one detaped reel as lot ";" quantity. Three refusals give two
+// re-sends of the same frame, then the give-up line and no fourth send; an acknowledgement is
+// logged. Either way the tape's list of detaped reels is emptied, in its file too, so each reel
+// lists only its own; the hand-over thread tells an acknowledgement only for the acknowledged
+// (each refused reel's job has ended once the next reel's has).
 TEST_F(SerialTesterDetapeReportRunTest, TheTapeReelGoesOutWithTheDetapedReelsItHolds)
 {
+    ASSERT_TRUE(SystemLines());
     ASSERT_TRUE(LoadReel("L1|D1|P1|G1|1000|200|"));
     const struct {
         int taped, detaped, refusals;
         const char* frame;  // tape, rest, second and first label field (none scanned), taped, list
         const char* line;
     } cases[] = {
-        {25, 40, 0,
-         "\x1b"
-         "DTCR,1,,,,25,L1;40\r\n",
-         "Tester1: Received Tape1 DTCR ACK commanad from QM !"},
-        {24, 30, 0,
-         "\x1b"
-         "DTAR,1,,,,24,L1;30\r\n",
-         "Tester1: Received Tape1 DTAR ACK command from QM !"},
         {25, 20, 3,
          "\x1b"
          "DTCR,1,,,,25,L1;20\r\n",
          "Tester1: Received Tape1 DTCR -1 command from QM after sent at 3 times !"},
+        {25, 40, 0,
+         "\x1b"
+         "DTCR,1,,,,25,L1;40\r\n",
+         "Tester1: Received Tape1 DTCR ACK commanad from QM !"},
         {7, 10, 3,
          "\x1b"
          "DTAR,1,,,,7,L1;10\r\n",
          "Tester1: Received Tape1 DTAR -1 command from QM after sent at 3 times !!"},
+        {24, 30, 0,
+         "\x1b"
+         "DTAR,1,,,,24,L1;30\r\n",
+         "Tester1: Received Tape1 DTAR ACK command from QM !"},
     };
+    const std::string acknowledged = "Successful receive Tape1 ACK from QM (";
+    int acks = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(tester1_.SetKnob("reelrefuse", c.refusals));
@@ -563,6 +584,11 @@ TEST_F(SerialTesterDetapeReportRunTest, TheTapeReelGoesOutWithTheDetapedReelsItH
         EXPECT_EQ(tester1_.Received(), all) << testersim::TesterSim::Printable(tester1_.Received());
         EXPECT_TRUE(kvtest::WaitFor([&] { return TapedRecordFile() == "\r\n"; }, 30s))
             << TapedRecordFile();
+        if (!c.refusals) {
+            ++acks;
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Count(acknowledged) >= acks; }, 30s));
+        }
+        EXPECT_EQ(Count(acknowledged), acks);
         EXPECT_TRUE(TwoExchanges());
         EXPECT_EQ(tester1_.ReelReports(), before + sends);
     }
@@ -570,10 +596,12 @@ TEST_F(SerialTesterDetapeReportRunTest, TheTapeReelGoesOutWithTheDetapedReelsItH
 
 // The operator aborts the loaded reel at the stopped machine: the report carries the reel's
 // four label fields, what is left of it (its total less the soft PLC's detaped count) and the
-// lot with that rest; the reel-loaded bit falls, so the next reel can be scanned. Acknowledged,
-// or refused three times: two re-sends, then the give-up line.
+// lot with that rest; the reel-loaded bit falls, so the next reel can be scanned. Refused three
+// times: two re-sends, then the give-up line; acknowledged: its line. The hand-over thread tells
+// the acknowledgement of the second only.
 TEST_F(SerialTesterDetapeReportRunTest, TheAbortedDetapeReelGoesOutWithWhatIsLeftOnIt)
 {
+    ASSERT_TRUE(SystemLines());
     const struct {
         const char* label;
         int count;  // added to the soft PLC's detaper 1 counter
@@ -582,15 +610,17 @@ TEST_F(SerialTesterDetapeReportRunTest, TheAbortedDetapeReelGoesOutWithWhatIsLef
         const char* frame;
         const char* line;
     } cases[] = {
-        {"L1|D1|P1|G1|1000|200|", 25, "25", 0,
+        {"L1|D1|P1|G1|1000|200|", 25, "25", 3,
          "\x1b"
          "DDAR,1,L1,D1,P1,G1,975,L1;975\r\n",
-         "Tester1: Received Detape1 DAR ACK command from QM !"},
-        {"L2|D2|P2|G1|500|0|", 75, "100", 3,
+         "Tester1: Received Detape1 DAR -1 command from QM after sent at 3 times !"},
+        {"L2|D2|P2|G1|500|0|", 75, "100", 0,
          "\x1b"
          "DDAR,1,L2,D2,P2,G1,400,L2;400\r\n",
-         "Tester1: Received Detape1 DAR -1 command from QM after sent at 3 times !"},
+         "Tester1: Received Detape1 DAR ACK command from QM !"},
     };
+    const std::string acknowledged = "Successful receive Detape datalog ACK from QM (";
+    int acks = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(LoadReel(c.label));
@@ -610,6 +640,11 @@ TEST_F(SerialTesterDetapeReportRunTest, TheAbortedDetapeReelGoesOutWithWhatIsLef
         for (int i = 0; i < sends; ++i) all += c.frame;
         EXPECT_EQ(tester1_.Received(), all) << testersim::TesterSim::Printable(tester1_.Received());
         EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.2") == 0; }, 30s));
+        if (!c.refusals) {
+            ++acks;
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Count(acknowledged) >= acks; }, 30s));
+        }
+        EXPECT_EQ(Count(acknowledged), acks);
         EXPECT_TRUE(TwoExchanges());
         EXPECT_EQ(tester1_.ReelReports(), before + sends);
     }
