@@ -5,7 +5,9 @@
 // port; tester 2's single-bin maps are applied, refused or left to the re-assignment window; the
 // system setup's OK saves the type it gave a tester; a result tester 1 cannot hand to the PLC is
 // told in the log whatever the diagnostics mode; the tape reel reports to the QM host behind
-// tester 1 go out as complete or incomplete by the taped quantity and are sent at most three times.
+// tester 1 go out as complete or incomplete by the taped quantity and are sent at most three times,
+// and so do the detape reports of a reel loaded at the detape window; a report given up is never
+// told as acknowledged.
 #include "sim/detapescanner/DetapeScannerSim.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/support/PtyPair.h"
@@ -364,7 +366,8 @@ TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
 // start's barcode-scan option is ticked. A reel that holds the required quantity goes out as
 // complete (TCR) and the host's acknowledgement is logged; the next reel, one unit short, goes out
 // as incomplete (TAR) with its own count, not the last reel's; three refusals: two re-sends of the
-// same frame, then the give-up line and no fourth send.
+// same frame, then the give-up line and no fourth send, and the hand-over thread tells no
+// acknowledgement for them.
 class SerialTesterReelReportRunTest : public SerialTesterRunTest {
 protected:
     // `extra` more lines of settings.
