@@ -230,6 +230,8 @@ inline constinit TStationSlot<IErrorHistory> StationErrorHistory;
 inline constinit TStationSlot<IStationUser> StationUser;
 // The settings object of a main window that gives no TMainServices (the variant's).
 inline constinit TStationSlot<TGlobalVariable> StationGlobalVar;
+// The main window's message catalogue, whichever program's main window it is.
+inline constinit TStationSlot<CStringTable> StationStrings;
 
 // The user panel's staff ID and operator name; empty while no main window gives them.
 inline AnsiString StationStaffID()

@@ -8,6 +8,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/db/DBCtrls.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -125,13 +129,13 @@ public:
         }
     }
 
-    // "form|edit=text|...|button": each showing of the form fills the named edits (a radio
-    // group takes its item's index) and clicks the named buttons ("@name" double-clicks, as a
-    // grid's row is picked; "~name" leaves a box that follows a peer's answer running until it
-    // closes itself or the named button shows, then presses it), in order, as an operator would;
-    // the form's own handlers decide how it closes. A form named on several lines takes them in
-    // turn, one a showing, and keeps the last for the showings after (a second lot gets a number of
-    // its own).
+    // "form|edit=text|...|button": each showing of the form fills the named edits and memos (a
+    // radio group takes its item's index, a combo box picks the item of that text) and clicks the
+    // named buttons ("@name" double-clicks, as a grid's row is picked; "~name" leaves a box that
+    // follows a peer's answer running until it closes itself or the named button shows, then
+    // presses it), in order, as an operator would; the form's own handlers decide how it closes. A
+    // form named on several lines takes them in turn, one a showing, and keeps the last for the
+    // showings after (a second lot gets a number of its own).
     void ScriptModalForm(const std::string& script)
     {
         std::vector<std::string> steps;
@@ -171,9 +175,29 @@ public:
             vcl::TComponent* c = f.FindComponent(step.substr(0, eq));
             if (eq != std::string::npos) {
                 const std::string value = step.substr(eq + 1);
-                if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c)) edit->setText(value);
+                if (auto* data = dynamic_cast<vcl::TDBEdit*>(c)) {
+                    // A data box takes what is typed into it, not what the program shows in
+                    // it: the text goes in as keys would put it (its length limit holds).
+                    auto* line = qobject_cast<QLineEdit*>(data->Widget());
+                    if (line && !data->ReadOnly() && data->Enabled()) {
+                        line->selectAll();
+                        line->insert(QString::fromStdString(value));
+                    }
+                } else if (auto* edit = dynamic_cast<vcl::TCustomEdit*>(c)) {
+                    edit->setText(value);
+                }
+                if (auto* memo = dynamic_cast<vcl::TMemo*>(c)) memo->setText(value);
                 if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c))
                     group->setItemIndex(std::atoi(value.c_str()));
+                // A list's item is picked by its text, as the operator's pick: the box's
+                // own pick handlers run (a data box takes the item into its record).
+                if (auto* combo = dynamic_cast<vcl::TComboBox*>(c); combo && combo->Enabled()) {
+                    const int index = combo->Items()->IndexOf(value);
+                    if (index >= 0) {
+                        combo->setItemIndex(index);
+                        Q_EMIT combo->Combo()->activated(index);
+                    }
+                }
             } else if (!step.empty() && step[0] == '~') {
                 // "~button": a box that follows a peer's answer is left to it, as an operator
                 // watches it: it closes itself, or the button shows and is pressed.

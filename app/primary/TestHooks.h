@@ -18,7 +18,8 @@ class TForm;
 //   (a modal form, a file or printer dialog with Cancel) and is appended to FILE as one line of
 //   tab-separated fields: kind, caption, text, buttons, icon, answer (see DialogLine).
 //   With KAVRON_TEST_MODAL="form|edit=text|...|button" that form, when shown modally, has the
-//   named edits filled (a radio group: its item index) and the buttons clicked in order ("@name"
+//   named edits and memos filled (a radio group: its item index; a combo box: the item of that
+//   text, picked as the operator picks it) and the buttons clicked in order ("@name"
 //   double-clicks), and closes as its own handlers decide; several forms' scripts go one a line.
 //   A line named after a dialog kind as FILE writes it ("PrintDialog|socket://host:port",
 //   "OpenDialog|PATH") answers that kind's showings with the printer or file it gives, as an

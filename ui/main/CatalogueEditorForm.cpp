@@ -4,7 +4,7 @@
 #include "platform/db/Table.h"
 #include "platform/vcl/db/DB.h"
 #include "ui/main/DMErrorMsg.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TCatalogueEditorForm::TCatalogueEditorForm(vcl::TComponent* owner,
                                            std::unique_ptr<db::TTable> TclsDMErrorMsg::*table,
@@ -63,7 +63,7 @@ void TCatalogueEditorForm::FormCloseQuery(vcl::TObject*, bool& CanClose)
 {
     db::TTable* table = Table();
     db::TDataSource* source = Source();
-    const CStringTable* texts = frmMainForm ? frmMainForm->StringTable.get() : nullptr;
+    const CStringTable* texts = StationStrings();
     CanClose = table && source &&
                catalogue::ConfirmClose(Buttons(),
                                        texts ? (texts->*closeQuestion_)() : AnsiString(fallback_),

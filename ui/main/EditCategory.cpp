@@ -6,7 +6,6 @@
 #include "platform/vcl/Dialogs.h"
 #include "ui/main/CatalogueEditing.h"
 #include "ui/main/DMErrorMsg.h"
-#include "ui/main/MainForm.h"
 
 TTfrmEditCategory* TfrmEditCategory = nullptr;
 

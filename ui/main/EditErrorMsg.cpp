@@ -8,7 +8,7 @@
 #include "ui/main/CatalogueEditing.h"
 #include "ui/main/DMErrorMsg.h"
 #include "ui/main/EditCategory.h"
-#include "ui/main/MainForm.h"
+#include "station/Station.h"
 
 TfrmEditErrorMsg* frmEditErrorMsg = nullptr;
 
@@ -18,7 +18,7 @@ db::TTable* Errors() { return clsDMErrorMsg ? clsDMErrorMsg->dboTableErrorMsg.ge
 
 AnsiString Message(AnsiString (CStringTable::*text)() const, const char* fallback)
 {
-    if (frmMainForm && frmMainForm->StringTable) return (frmMainForm->StringTable.get()->*text)();
+    if (const CStringTable* texts = StationStrings()) return (texts->*text)();
     return fallback;
 }
 

@@ -57,7 +57,10 @@ namespace {
 // is set.
 [[maybe_unused]] const bool kStationMainProvided =
     (StationMain.Provide([]() -> TMainServices* { return frmMainForm; }),
-     StationUser.Provide([]() -> IStationUser* { return frmMainForm; }), true);
+     StationUser.Provide([]() -> IStationUser* { return frmMainForm; }),
+     StationStrings.Provide(
+         []() -> CStringTable* { return frmMainForm ? frmMainForm->StringTable.get() : nullptr; }),
+     true);
 }  // namespace
 
 namespace {

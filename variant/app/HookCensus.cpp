@@ -29,6 +29,7 @@
 #include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/ModuleTimerForm.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/LotHeader.h"
 #include "links/scan/QAResultForm.h"
@@ -327,6 +328,12 @@ void Wirings(std::vector<HookState>& out)
     const TSystemLogWiring& systemLog = SystemLogWiring();
     Add(out, "TSystemLogWiring::Settings", bool(systemLog.Settings));
     Add(out, "TSystemLogWiring::MainWindowClosing", bool(systemLog.MainWindowClosing));
+    if (frmModuleTimer) {
+        Add(out, "TfrmModuleTimer::Timers", frmModuleTimer->Timers != nullptr);
+        Add(out, "TfrmModuleTimer::Global", frmModuleTimer->Global != nullptr);
+        Add(out, "TfrmModuleTimer::Repaint", bool(frmModuleTimer->Repaint));
+        Add(out, "TfrmModuleTimer::TestModeMark", bool(frmModuleTimer->TestModeMark));
+    }
     if (frmFlexiBin) {
         Add(out, "TfrmFlexiBin::Sorter", bool(frmFlexiBin->Sorter));
         Add(out, "TfrmFlexiBin::FlexiBin", bool(frmFlexiBin->FlexiBin));

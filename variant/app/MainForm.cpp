@@ -66,6 +66,11 @@ namespace {
         return frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
     }),
      true);
+// The shared catalogue editors ask their texts of the main window's message catalogue.
+[[maybe_unused]] const bool kStationStringsProvided =
+    (StationStrings.Provide(
+         []() -> CStringTable* { return frmMainForm ? frmMainForm->StringTable.get() : nullptr; }),
+     true);
 }  // namespace
 
 AnsiString TfrmMainForm::StaffIDText() const

@@ -437,7 +437,8 @@ void TfrmMainForm::mnuModulesClick(TObject*)
 }
 
 // Each diagnostic window is brought up tiled; the links' datalog files are closed so the
-// engineer reads them whole.
+// engineer reads them whole. The QM host links keep their file's name: the lot's next line
+// opens the same file again and appends.
 void TfrmMainForm::mnuTesterOnlineClick(TObject*)
 {
     if (!MenuAllowed(mnuTesterOnline)) return;
@@ -450,9 +451,9 @@ void TfrmMainForm::mnuTesterOnlineClick(TObject*)
         if (TTestTCPIP* link = ExchangeTester(n)) link->CloseTestDatalogFile();
     if (TQMCombineDatalogTCPIP* log = QmCombineDatalogLink();
         log && log->Activate && log->ActivateCombineDatalogLogOption)
-        log->CloseDatalogFile();
+        log->CloseDatalogHandle();
     if (TQMTCPIP* qm = QmHostLink(); qm && qm->Activate && qm->ActivateQMTcpIpLogOption)
-        qm->CloseDatalogFile();
+        qm->CloseDatalogHandle();
 }
 
 void TfrmMainForm::mnuBarcodeClick(TObject*)

@@ -6,7 +6,8 @@
 // and vision descriptions, the host summary of the stepper reference (the tester form's, by the QM
 // host link's switch and the Dunmir format), every sorter's bins released, the scanner window's
 // stations and log; for the worker, the lifespan labels, the limit colour and the after-run
-// refresh; the machine data setup's QA-sample requests (app/MachineDataSetupBinding.cpp). The
+// refresh; the machine data setup's QA-sample requests (app/MachineDataSetupBinding.cpp); the
+// module timer window's timers, settings, repaint and test-mode mark. The
 // main window's menu item, status text and tape lengths are bound with the main window
 // (app/MainFormBinding.cpp). StationInUse stays unbound: the settings' ActivatedTS1 to 6 serve.
 #include "app/ManualModeBinding.h"
@@ -28,8 +29,10 @@
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUnitIDCounter.h"
 #include "qmhost/QMTCPIP.h"
+#include "sequence/CycleDisplay.h"
 #include "station/Station.h"
 #include "ui/manual/ManualMode.h"
+#include "ui/manual/ModuleTimerForm.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 
@@ -46,6 +49,28 @@ void IssueHostSummary(const AnsiString& source)
 
 void BindManualMode()
 {
+    // The module timer window shows the program's one module-timer object (its labels) and the
+    // worker's DB98 figures from the cycle display, the running lot's parallel mark choosing the
+    // calculator's machine.
+    if (frmModuleTimer && frmMainForm) {
+        frmModuleTimer->Timers = ProgramModuleTimer();
+        frmModuleTimer->Global = frmMainForm->GlobalVariable.get();
+        frmModuleTimer->Repaint = [](TfrmModuleTimer& form) {
+            const TCycleDisplay* d = frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+            if (!d) return;
+            form.txtOverallModuleTimer->setText(d->txtOverallModuleTimer);
+            for (size_t n = 0; n < form.txtCurrentTimer.size(); ++n) {
+                if (form.txtCurrentTimer[n]->Text() != d->txtCurrentTimer[n])
+                    form.txtCurrentTimer[n]->setText(d->txtCurrentTimer[n]);
+                form.txtCurrentTimer[n]->setColor(d->CurrentTimerColour[n]);
+            }
+        };
+        frmModuleTimer->TestModeMark = [] {
+            return frmMainForm ? frmMainForm->TestModeTag : AnsiString();
+        };
+        // Made before it was bound, its first showing had no labels to show.
+        frmModuleTimer->FormShow(frmModuleTimer);
+    }
     // The PLC I/O monitor forces and shows the soft PLC's bits through the main window's link.
     if (frmPLCIOCtrl && frmMainForm) {
         frmPLCIOCtrl->PCPLC = frmMainForm->PCPLC.get();

@@ -1,9 +1,10 @@
-// The module setup's owners, made by the program since the module timer window is a shell and the
-// variant main window holds none of them, and the module setup window bound to its parts. The PLC
-// link is given a host that answers the module-timer switch and the settings object's values;
-// what only the main window knows (a red tape panel, the machine type) is the link's default, as
-// no other host is given to the link. The machine type only widens the 256-bin yield read, which
-// this program never makes: its sorter has 128 bins in every machine type.
+// The module setup's owners, made by the program since the variant main window holds none of them
+// (the module timer window shows the one module-timer object made here), and the module setup
+// window bound to its parts. The PLC link is given a host that answers the module-timer switch and
+// the settings object's values; what only the main window knows (a red tape panel, the machine
+// type) is the link's default, as no other host is given to the link. The machine type only widens
+// the 256-bin yield read, which this program never makes: its sorter has 128 bins in every machine
+// type.
 //
 // Bound elsewhere: the main window's stored machine state (app/MainFormBinding.cpp), the host file
 // link, the dual-lot manager and the lot side's open lot (app/HostLinkBinding.cpp), the system

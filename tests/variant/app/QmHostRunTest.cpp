@@ -8,6 +8,7 @@
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/qmclient/QmClient.h"
 #include "sim/qmhost/QmHost.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -652,6 +654,142 @@ TEST_F(QmHostRunTest, TheStepperReferenceAsksForTheDunmirTableWithTheDunmirForma
 TEST_F(QmHostRunTest, TheMainWindowsStepperReferenceAsksTheHostByTheDunmirFormat)
 {
     StepperReferenceSummary("frmMainForm btnStepperRef", "Stepper Motor", true, "DUNMIR?");
+}
+
+}  // namespace
+
+namespace {
+
+// The tester window opened from the menu during a lot closes both QM host links' datalog files
+// but keeps their names: each link's next line is logged on in the same file, and the registry
+// still names the file at the program's end.
+TEST_F(QmHostRunTest, TheTesterWindowClosesTheQmDatalogFilesAndKeepsTheirNames)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    StartSimulators(host);
+    struct Channel {
+        const char* link;
+        const char* option;
+        const char* folder;
+        const char* name;
+        std::function<bool(const std::string&)> send;  // bytes from the host on the channel
+    };
+    const Channel channels[] = {
+        {"QM", "ActivateQMTcpIpLogOption", "QMTcpDatalog", "QMTcpIpDatalogFileName",
+         [&](const std::string& b) { return host.Lot().Send(b); }},
+        {"QMCombineDatalog", "ActivateCombineDatalogLogOption", "QMCombineDatalog",
+         "CombineDatalogFileName", [&](const std::string& b) { return host.Datalog().Send(b); }},
+    };
+    std::string settings;
+    for (const Channel& c : channels)
+        settings +=
+            LinkKey(c.link, std::string(c.link) == "QM" ? host.LotPort() : host.DatalogPort()) +
+            "[" + kKavron + "\\TCPClient\\" + c.link + "]\r\n\"" + c.option +
+            "\"=dword:00000001\r\n\r\n";
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, settings));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
+    ASSERT_TRUE(ProgramRun::StartProgram()) << "no operator socket";
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return host.Lot().HasClient() && host.Datalog().HasClient(); }, 60s))
+        << "the program does not connect to the QM host";
+    ASSERT_EQ(Menu("mnuLogout"), "");  // the login
+
+    const auto files = [&](const Channel& c) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home_ / "Datalog" / c.folder, ec))
+            out.push_back(e.path());
+        return out;
+    };
+    const auto size = [](const fs::path& p) {
+        std::error_code ec;
+        const auto n = fs::file_size(p, ec);
+        return ec ? size_t(0) : size_t(n);
+    };
+    std::vector<fs::path> logs;
+    for (const Channel& c : channels) {
+        SCOPED_TRACE(c.link);
+        ASSERT_TRUE(c.send("\x02NOSUCH;1\x03"));
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return files(c).size() == 1 && size(files(c)[0]) > 0; }, 30s))
+            << "no datalog file";
+        logs.push_back(files(c)[0]);
+    }
+    ASSERT_EQ(Menu("mnuTesterOnline"), "");
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const Channel& c = channels[i];
+        SCOPED_TRACE(c.link);
+        const size_t before = size(logs[i]);
+        ASSERT_TRUE(c.send("\x02NOSUCH;2\x03"));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return size(logs[i]) > before; }, 30s))
+            << "not logged on";
+        EXPECT_EQ(files(c), std::vector<fs::path>{logs[i]});
+    }
+    ASSERT_EQ(Menu("mnuTesterOnline"), "");
+
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(program_->Wait(), 0);
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const std::string key = kKavron + "\\TCPClient\\" + channels[i].link;
+        EXPECT_EQ(varianttest::ExportStrings(home_, key)[key + "\\" + channels[i].name],
+                  logs[i].filename().string())
+            << channels[i].link;
+    }
+}
+
+// The lot start's "S.GEM New Lot " button, while the SECS/GEM host has the machine online, opens
+// the offline new-lot dialog: the operator's entries go to the QM host as its new-lot request,
+// upper-cased; the host's refusal ends the wait with the wait box's Cancel and the dialog's box,
+// and the dialog stays open until the operator leaves it.
+TEST_F(QmHostRunTest, TheLotStartsSecsGemButtonAsksTheQmHostForTheOperatorsNewLot)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    StartSimulators(host);
+    std::string error;
+    ASSERT_TRUE(converter.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, LinkKey("QM", host.LotPort()) + "[" + kKavron +
+                   "\\VelmSECSGEM]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
+                   "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+                   varianttest::Hex(converter.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n"));
+    modal_ =
+        "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n"
+        "frmStartLot|btnSecsGemNewLot|btnClose\n"
+        "frmSecsGEMCreateNewLot|txtPPID=rcp1|txtLotID=l-9.a|txtOperatorID=op9|"
+        "txtProductNo=p5|btnOK|btnCancel\n"
+        "frmVisionWait|~btnCancel\n";
+    host.Script("HLNP", {qmhostsim::Verdict::Nak});
+    ASSERT_TRUE(ProgramRun::StartProgram()) << "no operator socket";
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return host.Lot().HasClient() && converter.HasHandler(); }, 60s))
+        << "the program does not connect to both hosts";
+    // The SECS/GEM host puts the machine online (control state 3).
+    ASSERT_TRUE(converter.SendCommand("VID_UPDATE", "EQ01", "7", "20,3"));
+    secsgemsim::Frame ack;
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return converter.FindReply("VID_UPDATE_ACK", "7", ack); }, 30s));
+    ASSERT_EQ(ack.Value("ECD"), "0") << ack.raw;
+    ASSERT_EQ(Menu("mnuLogout"), "");  // the login
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+
+    const std::string request =
+        "HLNP;PPID,RCP1|LOTID,L-9.A|OPID,OP9|LOTQTY,|DEVICE,|PROFILE,|FAMILY,|SUBFAMILY,|"
+        "OPERATION,|EPA,|PRODUCT,P5|FACILITY,|CHIPTYPE,|OPNAME,";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Count(host, request) == 1; }, 30s))
+        << (host.LotFrameCount() ? host.LotFrames().back().payload : std::string("no frame"));
+    const auto refused = [&] {
+        for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
+            if (b.text.find("Unable to trigger Start New Lot by QM !!") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::WaitFor(refused, 30s)) << "no box of the QM host's refusal";
+    EXPECT_EQ(host.LotFrameCount(), 1u);  // no lot, so no "LNP;"
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(program_->Wait(), 0);
 }
 
 }  // namespace

@@ -234,6 +234,17 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
                              "TfrmOtherRejectBinMapQM frmOtherRejectBinMapQM \"Test Handler NG Bin "
                              "Configuration For QM\""})
         EXPECT_TRUE(has(head)) << head;
+    // The primary's setup windows of the Edit menu, the error catalogue's dialogs and the module
+    // timer window, as they are.
+    for (const char* head : {"TfrmLotCtrl frmLotCtrl \"Lot Information Control \"",
+                             "TfrmBinDef frmBinDef \"Test Results Bin Defination\"",
+                             "TfrmEditErrorMsg frmEditErrorMsg \"Edit Machine Error Messages\"",
+                             "TfrmReelSetup frmReelSetup \"Reel Infomation Setup\"",
+                             "TfrmShift frmShift \"Shift Setup\"",
+                             "TTfrmEditCategory TfrmEditCategory \"Edit Category\"",
+                             "TTfrmAddErrorMsg TfrmAddErrorMsg \"Add Error Message\"",
+                             "TfrmModuleTimer frmModuleTimer \"Module Timer\""})
+        EXPECT_TRUE(has(head)) << head;
     // The scanner window is the variant's own, without a reel changer: its tape-station log
     // folder is made and the six stations' label values are written empty at the first start.
     EXPECT_TRUE(has("TfrmScanner frmScanner \"Scanner Diagnostic\""));

@@ -307,6 +307,38 @@ TEST_F(QMTCPIPTest, EachRequestEndsOnTheHostsVerdictOrItsTimeOut)
     EXPECT_EQ(ReadFile("DB/SUB_TYPE.VAL"), "new SUB_TYPE.VAL");
 }
 
+// The host accepts the new lot but its product directory cannot be reached: the wait ends red on
+// its first tick with the copy's text, the caller learns of no lot, and the host's chip type has
+// already reached the SECS/GEM link.
+TEST_F(QMTCPIPTest, ANewLotWhoseProductDatabaseCannotBeCopiedEndsTheWaitAsAFailure)
+{
+    ConnectNow();
+    fs::remove_all(program_.productDir);
+    host_.Script("HLNP", {Verdict::Ack});
+    int ticks = 0;
+    onWait_ = [&](TQMReplyWaitBox& box) {
+        EXPECT_EQ(Next(), "HLNP;LOTID,L2");
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->ProductDBCopyFailed; }));
+        while (box.Result == TQMReplyWaitBox::Open && !box.CancelVisible && wait_->Enabled()) {
+            wait_->Advance(1000ms);
+            ++ticks;
+        }
+    };
+    EXPECT_FALSE(link_->SendNewLotRequest("LOTID,L2"));
+    EXPECT_EQ(ticks, 1);
+    const TQMReplyWaitBox& box = link_->WaitBox();
+    EXPECT_EQ(box.Message,
+              "Fail to copy Product DB from QM Product Directory, please check for network shared "
+              "folder connectivity !");
+    EXPECT_EQ(box.MessageColour, TQMReplyWaitBox::Red);
+    EXPECT_TRUE(box.CancelVisible);
+    EXPECT_FALSE(box.OKVisible);
+    EXPECT_FALSE(link_->NewLotAccepted);
+    EXPECT_EQ(program_.chipTypes, std::vector<std::string>{"CHIP-A"});
+    EXPECT_TRUE(program_.Logged("TH unable to copy Product DB file from QM Product Directory !!"));
+    EXPECT_FALSE(fs::exists("DB/CHIP_TYPE.DB"));
+}
+
 TEST_F(QMTCPIPTest, AStaleVerdictDoesNotEndTheNextWaitAndASecondRequestIsRefused)
 {
     ConnectNow();
@@ -606,6 +638,53 @@ TEST_F(QMTCPIPTest, TheDatalogFollowsTheLotAndTheLogOption)
     EXPECT_EQ(link_->QMTcpIpDatalogFileName, "");
 }
 
+// The lot channel's file goes on up to 1 MiB and the line after the one that passed it starts
+// the next index; a new lot's file purges the folder's files of the purge age, only while the
+// log option is on.
+TEST_F(QMTCPIPTest, TheDatalogRollsPastOneMebibyteAndANewLotPurgesOldFiles)
+{
+    link_->SetActivateQMTcpIpLogOption(true);
+    const std::string dir = "Datalog/QMTcpDatalog/";
+    ASSERT_TRUE(link_->WriteDatalog(std::string(1048575, 'x')));
+    EXPECT_EQ(link_->QMTcpIpDatalogFileName, "20261227090000_LOT1_1.txt");
+    ASSERT_TRUE(link_->WriteDatalog("y"));  // exactly 1 MiB: still this file
+    ASSERT_TRUE(link_->WriteDatalog("z"));  // one byte past: the next line starts file 2
+    EXPECT_EQ(fs::file_size(dir + "20261227090000_LOT1_1.txt"), 1048577u);
+    ASSERT_TRUE(link_->WriteDatalog("next"));
+    EXPECT_EQ(fs::file_size(dir + "20261227090000_LOT1_2.txt"), 4u);
+    EXPECT_EQ(link_->LastFileIndexNo, 2);
+    EXPECT_EQ(link_->QMTcpIpDatalogFileName, "20261227090000_LOT1_2.txt");
+
+    using namespace std::chrono;
+    struct Old {
+        const char* name;
+        minutes age;
+        bool kept;
+    };
+    const Old files[] = {
+        {"young.txt", hours(30 * 24 - 1), true},
+        {"old.txt", hours(30 * 24) + minutes(1), false},
+        {"old.log", hours(40 * 24), true},  // not a datalog file
+    };
+    int purgeDays = 30;
+    auto links = Links();
+    links.AutoPurgeAfterDays = [&] { return purgeDays; };
+    link_ = std::make_unique<TQMTCPIP>("QM", links, std::make_unique<kvtest::FakeLinkTimer>(),
+                                       std::make_unique<kvtest::FakeLinkTimer>());
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option ? "log option on" : "log option off");
+        for (const Old& f : files) {
+            WriteFile(dir + f.name, "old");
+            fs::last_write_time(dir + f.name, fs::file_time_type::clock::now() - f.age);
+        }
+        link_->SetActivateQMTcpIpLogOption(option);
+        ASSERT_TRUE(link_->StartNewDatalogFile("20261228090000", "LOT2"));
+        EXPECT_EQ(link_->LastFileIndexNo, 1);
+        for (const Old& f : files) EXPECT_EQ(fs::exists(dir + f.name), !option || f.kept) << f.name;
+        EXPECT_TRUE(fs::exists(dir + "20261228090000_LOT2_1.txt"));
+    }
+}
+
 TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
 {
     ConnectNow();
@@ -618,6 +697,19 @@ TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
     ASSERT_TRUE(host_.SendRaw("\x02TCR;1;"));
     ASSERT_TRUE(host_.SendRaw("00\x03"));
     EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(1); }));
+    // Six answers in one write: told in the link's words, and none of them is lost.
+    std::string six;
+    for (int n = 1; n <= 6; ++n) {
+        link_->SetTapeAckReceived(n, false);
+        six += "\x02TCR;" + std::to_string(n) + ";00\x03";
+    }
+    ASSERT_TRUE(host_.SendRaw(six));
+    EXPECT_TRUE(kvtest::SpinUntil([&] {
+        for (int n = 1; n <= 6; ++n)
+            if (!link_->GetTapeAckReceived(n)) return false;
+        return true;
+    }));
+    EXPECT_EQ(program_.errors.back(), "QM client raw data contain more than 5 replies!");
 }
 
 TEST_F(QMTCPIPTest, AnUnreachableHostEndsInReconnectTimeoutAndTheKeyHoldsItsDefaults)

@@ -58,7 +58,11 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
     std::vector<design::Row<F>> rows{
 #include "ui/lot/StartLotRows.def"
         // The SECS/GEM host's new lot takes New Lot's place while that link is in use.
-        VCL_ROW(btnSecsGemNewLot).Caption("S.GEM New Lot ").Bounds(440, 50, 110, 30).Visible(false),
+        VCL_ROW(btnSecsGemNewLot)
+            .Caption("S.GEM New Lot ")
+            .Bounds(440, 50, 110, 30)
+            .Visible(false)
+            .OnClick(&F::btnSecsGemNewLotClick),
         VCL_ROW(cbRetrieveTHBinSummary)
             .Caption("# TH Bin Summary")
             .Bounds(580, 570, 156, 22)

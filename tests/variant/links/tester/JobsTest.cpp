@@ -8,7 +8,9 @@
 #include "core/HandoverHold.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
+#include "sim/qmhost/QmHost.h"
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/Config.h"
 #include "sim/tcptester/TcpTester.h"
@@ -329,6 +331,73 @@ TEST_F(Jobs, EachTapedUnitReachesTheSecsGemHostAsOneEvent104InOrder)
     }
     EXPECT_TRUE(client.Tape1RecordDone);
     EXPECT_TRUE(lines_.empty());
+}
+
+// A tape station's reel that the PLC aborts, with the QM host link in use: the thread's reel job
+// has the link report the reel and polls its acknowledge flag; the host's "00" ends the job with
+// its success line, a refusal holds it to its time-out, which releases the flag and names the
+// reason.
+TEST_F(Jobs, AnAbortedReelWaitsForTheQmHostsAcknowledgementOrItsTimeOut)
+{
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    std::string error;
+    ASSERT_TRUE(host.Start(&error)) << error;
+    TQMLinks ql;
+    ql.TapeReportInputs = [](int) {
+        return TQMTapeReportInputs{"BAU7", "3000", true, true, "A,B,C", 2999u};
+    };
+    TQMTCPIP qm("QM", ql, std::make_unique<kvtest::FakeLinkTimer>(),
+                std::make_unique<kvtest::FakeLinkTimer>());
+    qm.SetPortNo(host.LotPort());
+    qm.Connect();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return qm.Connected && host.Lot().HasClient(); }));
+
+    thread_->PartialOrFullReelAbortFeature = true;
+    thread_->Links.Checked = [](ExchangeLine) { return true; };
+    thread_->Links.QMTcpActive = [] { return true; };
+    thread_->Links.QMSendTapeReelReport = [&](int tape, bool detape) {
+        qm.SendTapeReport(tape, detape, false);
+    };
+    thread_->Links.QMTapeAck = [&](int tape) { return qm.GetTapeAckReceived(tape); };
+    thread_->Links.QMSetTapeAck = [&](int tape) { qm.SetTapeAckReceived(tape, true); };
+
+    struct Case {
+        qmhostsim::Verdict verdict;
+        const char* line;  // the job's last line, without its pass count
+    };
+    const Case cases[] = {
+        {qmhostsim::Verdict::Ack, "Successful receive Tape1 ACK from QM ("},
+        {qmhostsim::Verdict::Nak,
+         " Fail to receive ACK from QM (2. Kavron fail to receive ACK for tape reel datalog, "
+         "please check for QM acknowledgement status and perform stepper reference !), "
+         "Timeout: "},
+    };
+    size_t reports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        lines_.clear();
+        host.Script("REEL", {c.verdict});
+        Pass();
+        SetBit("DB53.DBX3.2", true);  // tape 1's reel aborted
+        ASSERT_TRUE(kvtest::SpinUntil([this] {
+            Pass();
+            return Bit("DB52.DBX153.1");
+        }));
+        SetBit("DB53.DBX3.2", false);
+        ++reports;
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return host.LotFrameCount() >= reports; }));
+        EXPECT_EQ(host.LotFrames().back().payload, "TAR;1;C;B;A;2999");
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [this] {
+                Pass();
+                return !thread_->IsJobActive(13);
+            },
+            std::chrono::seconds(60)));
+        ASSERT_FALSE(lines_.empty());
+        const std::string last = lines_.back().text;
+        EXPECT_EQ(last.substr(0, std::string(c.line).size()), c.line) << last;
+        EXPECT_TRUE(qm.GetTapeAckReceived(1));
+    }
 }
 
 // ---- The table index against tester simulators ----
