@@ -5,7 +5,10 @@
 // port; tester 2's single-bin maps are applied, refused or left to the re-assignment window; the
 // system setup's OK saves the type it gave a tester; a result tester 1 cannot hand to the PLC is
 // told in the log whatever the diagnostics mode; the tape reel reports to the QM host behind
-// tester 1 go out as complete or incomplete by the taped quantity and are sent at most three times.
+// tester 1 go out as complete or incomplete by the taped quantity and are sent at most three times,
+// and so do the detape reports of a reel loaded at the detape window; a report given up is never
+// told as acknowledged.
+#include "sim/detapescanner/DetapeScannerSim.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
@@ -15,6 +18,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -369,14 +374,16 @@ TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
 // start's barcode-scan option is ticked. A reel that holds the required quantity goes out as
 // complete (TCR) and the host's acknowledgement is logged; the next reel, one unit short, goes out
 // as incomplete (TAR) with its own count, not the last reel's; three refusals: two re-sends of the
-// same frame, then the give-up line and no fourth send.
+// same frame, then the give-up line and no fourth send, and the hand-over thread tells no
+// acknowledgement for them.
 class SerialTesterReelReportRunTest : public SerialTesterRunTest {
 protected:
-    void StartWithHostOnTesterOne()
+    // `extra` more lines of settings.
+    void StartWithHostOnTesterOne(const std::string& extra = "")
     {
         ASSERT_TRUE(tester1_.SetKnob("type", 5));
         Settings(5, 0,
-                 "[" + kKavron +
+                 extra + "[" + kKavron +
                      "\\QuelmMaster]\r\n\"Activated\"=dword:00000001\r\n"
                      "\"PartialOrFullReelAbortFeature\"=dword:00000001\r\n\r\n[" +
                      kKavron +
@@ -414,6 +421,16 @@ protected:
                 return true;
         return false;
     }
+    // The tester log's lines holding `part`.
+    int Count(const std::string& part)
+    {
+        const std::vector<std::string> lines = TesterLog();
+        return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        }));
+    }
+    // The hand-over thread's own lines shown, the ends of its jobs among them.
+    bool SystemLines() { return op_.Command("CHECK frmTester cbTestSystemDiagnostic 1").ok; }
 };
 
 TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTapedQuantity)
@@ -444,6 +461,7 @@ TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTap
 TEST_F(SerialTesterReelReportRunTest, ThreeRefusalsGiveTwoResendsThenTheGiveUpLine)
 {
     StartWithHostOnTesterOne();
+    ASSERT_TRUE(SystemLines());
     const struct {
         int taped;
         const char* frame;
@@ -468,6 +486,178 @@ TEST_F(SerialTesterReelReportRunTest, ThreeRefusalsGiveTwoResendsThenTheGiveUpLi
         // The give-up settles the report: nothing more goes out while the host keeps still.
         EXPECT_TRUE(TwoExchanges());
         EXPECT_EQ(tester1_.ReelReports(), before + 3);
+    }
+    // The hand-over thread tells an acknowledgement only for the reel the host acknowledged; that
+    // job could start only once the refused reels' jobs had ended.
+    const std::string acknowledged = "Successful receive Tape1 ACK from QM (";
+    ASSERT_TRUE(AbortTapeOne(25));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Count(acknowledged) > 0; }, 30s));
+    EXPECT_EQ(Count(acknowledged), 1);
+}
+
+// The detape reports to the QM host behind tester 1, reached as the operator and the soft PLC
+// reach them: detaper 1 on with its label reader on the simulator's line, tape station 1 on with
+// the reel group "G1" the detape labels carry. A reel scanned at the detape window is loaded (its
+// DB52 reel-loaded bit raised); tape 1's abort then reports the tape reel with the detaped reels
+// it holds, and the detape window's abort reports the detape reel with what is left on it.
+class SerialTesterDetapeReportRunTest : public SerialTesterReelReportRunTest {
+protected:
+    void SetUp() override
+    {
+        SerialTesterReelReportRunTest::SetUp();
+        StartWithHostOnTesterOne(
+            "[" + kKavron + "\\SerialPorts]\r\n\"COM1\"=\"" + readerPty_.DevicePath() +
+            "\"\r\n\r\n[" + kKavron +
+            "\\Detape\\1]\r\n\"DetapeActivated\"=dword:00000001\r\n\r\n[" + kKavron +
+            "\\DetapeScanner\\1]\r\n\"ActivateDetapeScanner\"=dword:00000001\r\n"
+            "\"DetapeScannerComPort\"=dword:00000000\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n\"ActivatedTS1\"=dword:"
+            "00000001\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"Tape1ScanGroup\"=\"G1\"\r\n"
+            "\"StartLotNo\"=\"LOTD7\"\r\n\r\n");
+    }
+    // The reel of `label` scanned at detaper 1 and loaded: true once its reel-loaded bit stands.
+    ::testing::AssertionResult LoadReel(const std::string& label)
+    {
+        const std::string set = reader_.Execute("LABEL " + label);
+        if (set != "OK") return ::testing::AssertionFailure() << "reader: " << set;
+        if (!op_.Command("CLICK frmDetape btnDetapeScanner1").ok)
+            return ::testing::AssertionFailure() << "no scan button";
+        if (!kvtest::WaitFor([&] { return Get("DB52.DBX154.2") == 1; }, 30s)) {
+            ::testing::AssertionResult r = ::testing::AssertionFailure() << "not loaded:";
+            for (const apptest::Box& b : Boxes()) r << " [" << b.caption << ": " << b.text << "]";
+            return r;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    std::string TapedRecordFile() const
+    {
+        std::ifstream in(home_ / "Detape" / "DetapeTaped1.txt", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    kvtest::PtyPair readerPty_;
+    detapesim::DetapeScanner reader_{readerPty_.FarFd()};
+};
+
+// Tape 1 aborts holding `taped` units, `detaped` of them from the loaded reel (running ID 1): the
+// report is complete (DTCR) when the taped quantity is the required 25, else incomplete (DTAR),
+// and its last field lists the one detaped reel as lot ";" quantity. Three refusals give two
+// re-sends of the same frame, then the give-up line and no fourth send; an acknowledgement is
+// logged. Either way the tape's list of detaped reels is emptied, in its file too, so each reel
+// lists only its own; the hand-over thread tells an acknowledgement only for the acknowledged
+// (each refused reel's job has ended once the next reel's has).
+TEST_F(SerialTesterDetapeReportRunTest, TheTapeReelGoesOutWithTheDetapedReelsItHolds)
+{
+    ASSERT_TRUE(SystemLines());
+    ASSERT_TRUE(LoadReel("L1|D1|P1|G1|1000|200|"));
+    const struct {
+        int taped, detaped, refusals;
+        const char* frame;  // tape, rest, second and first label field (none scanned), taped, list
+        const char* line;
+    } cases[] = {
+        {25, 20, 3,
+         "\x1b"
+         "DTCR,1,,,,25,L1;20\r\n",
+         "Tester1: Received Tape1 DTCR -1 command from QM after sent at 3 times !"},
+        {25, 40, 0,
+         "\x1b"
+         "DTCR,1,,,,25,L1;40\r\n",
+         "Tester1: Received Tape1 DTCR ACK commanad from QM !"},
+        {7, 10, 3,
+         "\x1b"
+         "DTAR,1,,,,7,L1;10\r\n",
+         "Tester1: Received Tape1 DTAR -1 command from QM after sent at 3 times !!"},
+        {24, 30, 0,
+         "\x1b"
+         "DTAR,1,,,,24,L1;30\r\n",
+         "Tester1: Received Tape1 DTAR ACK command from QM !"},
+    };
+    const std::string acknowledged = "Successful receive Tape1 ACK from QM (";
+    int acks = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(tester1_.SetKnob("reelrefuse", c.refusals));
+        tester1_.ClearReceived();
+        const int before = tester1_.ReelReports();
+        // DB53 words 12 to 15 of tape 1: detaper, running ID, splice, taped from the reel.
+        for (const std::string& set :
+             {std::string("SET DB53.DBW44 1"), std::string("SET DB53.DBW46 1"),
+              std::string("SET DB53.DBW48 2"), "SET DB53.DBW50 " + std::to_string(c.detaped)})
+            ASSERT_TRUE(plc_.Command(set).ok) << set;
+        ASSERT_TRUE(AbortTapeOne(c.taped));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LoggedAfterTime(c.line); }, 30s))
+            << testersim::TesterSim::Printable(tester1_.Received());
+        const int sends = c.refusals ? 3 : 1;
+        EXPECT_TRUE(tester1_.WaitForReelReports(before + sends, 30s));
+        std::string all;
+        for (int i = 0; i < sends; ++i) all += c.frame;
+        EXPECT_EQ(tester1_.Received(), all) << testersim::TesterSim::Printable(tester1_.Received());
+        EXPECT_TRUE(kvtest::WaitFor([&] { return TapedRecordFile() == "\r\n"; }, 30s))
+            << TapedRecordFile();
+        if (!c.refusals) {
+            ++acks;
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Count(acknowledged) >= acks; }, 30s));
+        }
+        EXPECT_EQ(Count(acknowledged), acks);
+        EXPECT_TRUE(TwoExchanges());
+        EXPECT_EQ(tester1_.ReelReports(), before + sends);
+    }
+}
+
+// The operator aborts the loaded reel at the stopped machine: the report carries the reel's
+// four label fields, what is left of it (its total less the soft PLC's detaped count) and the
+// lot with that rest; the reel-loaded bit falls, so the next reel can be scanned. Refused three
+// times: two re-sends, then the give-up line; acknowledged: its line. The hand-over thread tells
+// the acknowledgement of the second only.
+TEST_F(SerialTesterDetapeReportRunTest, TheAbortedDetapeReelGoesOutWithWhatIsLeftOnIt)
+{
+    ASSERT_TRUE(SystemLines());
+    const struct {
+        const char* label;
+        int count;  // added to the soft PLC's detaper 1 counter
+        const char* shown;
+        int refusals;
+        const char* frame;
+        const char* line;
+    } cases[] = {
+        {"L1|D1|P1|G1|1000|200|", 25, "25", 3,
+         "\x1b"
+         "DDAR,1,L1,D1,P1,G1,975,L1;975\r\n",
+         "Tester1: Received Detape1 DAR -1 command from QM after sent at 3 times !"},
+        {"L2|D2|P2|G1|500|0|", 75, "100", 0,
+         "\x1b"
+         "DDAR,1,L2,D2,P2,G1,400,L2;400\r\n",
+         "Tester1: Received Detape1 DAR ACK command from QM !"},
+    };
+    const std::string acknowledged = "Successful receive Detape datalog ACK from QM (";
+    int acks = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(LoadReel(c.label));
+        ASSERT_TRUE(plc_.Command("DETAPE 1 " + std::to_string(c.count)).ok);
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmDetape", "lblDetape1DetapedQty") == c.shown; }, 30s))
+            << Text("frmDetape", "lblDetape1DetapedQty");
+        ASSERT_TRUE(tester1_.SetKnob("reelrefuse", c.refusals));
+        tester1_.ClearReceived();
+        const int before = tester1_.ReelReports();
+        ASSERT_TRUE(op_.Command("CLICK frmDetape btnAbortDetape1").ok);
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LoggedAfterTime(c.line); }, 30s))
+            << testersim::TesterSim::Printable(tester1_.Received());
+        const int sends = c.refusals ? 3 : 1;
+        EXPECT_TRUE(tester1_.WaitForReelReports(before + sends, 30s));
+        std::string all;
+        for (int i = 0; i < sends; ++i) all += c.frame;
+        EXPECT_EQ(tester1_.Received(), all) << testersim::TesterSim::Printable(tester1_.Received());
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.2") == 0; }, 30s));
+        if (!c.refusals) {
+            ++acks;
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Count(acknowledged) >= acks; }, 30s));
+        }
+        EXPECT_EQ(Count(acknowledged), acks);
+        EXPECT_TRUE(TwoExchanges());
+        EXPECT_EQ(tester1_.ReelReports(), before + sends);
     }
 }
 

@@ -1448,6 +1448,12 @@ void T::DoReelAck(int job, int tape)
             return;
         default:
             Finish();
+            // A report the host refused three times is settled, not acknowledged: its give-up
+            // line stands in the log and no acknowledgement is told.
+            if (!qm && (detape ? Ask(Links.DetapeTapeReportGivenUp, false, tape)
+                               : PartialOrFullReelAbortFeature &&
+                                     Ask(Links.TapeReelReportGivenUp, false, tape)))
+                return;
             Success(job, ExchangeLine::SystemDiagnostic,
                     "Successful receive Tape" + IntToStr(tape) + " ACK from QM (");
     }
@@ -1511,6 +1517,8 @@ void T::DoDetapeAbortReport(int job, int detaper)
             return;
         default:
             Finish();
+            // Refused three times: settled with the give-up line, never acknowledged.
+            if (Ask(Links.DetapeAbortReportGivenUp, false, detaper)) return;
             Success(job, ExchangeLine::SystemDiagnostic,
                     "Successful receive Detape datalog ACK from QM (");
     }

@@ -275,6 +275,15 @@ void TfrmTester::CreateResultThread()
     l.SetDetapeAbortReportSettled = [this](int d) {
         if (d >= 1 && d <= 3) DetapeAbortReportSettled[d - 1] = true;
     };
+    l.TapeReelReportGivenUp = [this](int t) {
+        return t >= 1 && t <= 6 && TapeReelReportGivenUp[t - 1].load();
+    };
+    l.DetapeTapeReportGivenUp = [this](int t) {
+        return t >= 1 && t <= 2 && DetapeTapeReportGivenUp[t - 1].load();
+    };
+    l.DetapeAbortReportGivenUp = [this](int d) {
+        return d >= 1 && d <= 3 && DetapeAbortReportGivenUp[d - 1].load();
+    };
     // The full bin map: DB183 cleared, then DB182 written (both safe from the thread); the FC bin
     // as the settings held it at the start.
     l.WriteFullBinMap = [this] {

@@ -132,6 +132,11 @@ public:
     TDetapeAbortReport DetapeAbortReport[3];
     std::atomic<bool> DetapeAbortReportSettled[3] = {true, true, true};
     int DetapeDARSendCount[3] = {};
+    // The last report settled by the third refusal, not by an acknowledgement: the hand-over
+    // thread then tells no success.
+    std::atomic<bool> TapeReelReportGivenUp[6] = {};
+    std::atomic<bool> DetapeTapeReportGivenUp[2] = {};
+    std::atomic<bool> DetapeAbortReportGivenUp[3] = {};
 
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void FormDestroy(vcl::TObject* Sender) override;

@@ -89,6 +89,7 @@ void TfrmTester::SendTapeReelReport(int tape)
     const int i = tape - 1;
     const TQMTapeReportInputs in =
         Links.ReelReportInputs ? Links.ReelReportInputs(tape) : TQMTapeReportInputs();
+    TapeReelReportGivenUp[i] = false;
     if (in.BauNo.empty() || !in.ScannerOn || !in.ScanOption) {
         TapeReelReportSettled[i] = true;
         TapeTCRSendCount[i] = TapeTARSendCount[i] = 0;
@@ -123,6 +124,7 @@ void TfrmTester::SendDetapeTapeReport(int tape)
     const TQMTapeReportInputs in =
         Links.ReelReportInputs ? Links.ReelReportInputs(tape) : TQMTapeReportInputs();
     DetapeTapeDTCRSendCount[i] = DetapeTapeDTARSendCount[i] = 0;
+    DetapeTapeReportGivenUp[i] = false;
     if (in.BauNo.empty() || !in.ScannerOn || !in.ScanOption) {
         DetapeTapeReportSettled[i] = true;
         return;
@@ -166,6 +168,7 @@ void TfrmTester::SendDetapeAbortReport(int detaper)
     DetapeAbortReport[i] = r;
     DetapeAbortReportSettled[i] = false;
     DetapeDARSendCount[i] = 0;
+    DetapeAbortReportGivenUp[i] = false;
     if (TMC300B* chosen = QMHostTester()) QuelmMaster->SetLink(chosen);
     if (auto* link = dynamic_cast<TMC300B*>(QuelmMaster->Link)) {
         link->ClearCommBuffer(true, true);
@@ -196,6 +199,7 @@ void TfrmTester::TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd
         data, TapeReelReportSettled[i], count,
         [&] { SendTape(link, complete, tape, TapeReelReport[i]); }, gaveUp);
     if (!settled) return;
+    TapeReelReportGivenUp[i] = gaveUp;
     const AnsiString head = "Tester" + IntToStr(tester) + ": ";
     const AnsiString reel = "Tape" + IntToStr(tape);
     if (!gaveUp) {
@@ -237,6 +241,7 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
         strData, DetapeTapeReportSettled[i], count,
         [&] { SendDetapeTape(Tester1, complete, TapeID, DetapeTapeReport[i]); }, gaveUp);
     if (!settled) return;
+    DetapeTapeReportGivenUp[i] = gaveUp;
     const AnsiString reel = "Tester1: Received Tape" + IntToStr(TapeID);
     if (complete)
         ReelAnswerLine(reel + (gaveUp ? " DTCR -1 command from QM after sent at 3 times " +
@@ -264,6 +269,7 @@ void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, 
         },
         gaveUp);
     if (!settled) return;
+    DetapeAbortReportGivenUp[i] = gaveUp;
     const AnsiString reel = "Tester1: Received Detape" + IntToStr(TapeID);
     ReelAnswerLine(reel + (gaveUp        ? " DAR -1 command from QM after sent at 3 times !"
                            : TapeID == 1 ? " DAR ACK command from QM !"
