@@ -126,13 +126,7 @@ void BindManualModeWindow()
         // The main window has no test-mode mark yet: the calculator shows the normal machine.
         frmModuleTimer->Repaint = [](TfrmModuleTimer& form) {
             const TCycleDisplay* d = frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
-            if (!d) return;
-            form.txtOverallModuleTimer->setText(d->txtOverallModuleTimer);
-            for (size_t n = 0; n < form.txtCurrentTimer.size(); ++n) {
-                if (form.txtCurrentTimer[n]->Text() != d->txtCurrentTimer[n])
-                    form.txtCurrentTimer[n]->setText(d->txtCurrentTimer[n]);
-                form.txtCurrentTimer[n]->setColor(d->CurrentTimerColour[n]);
-            }
+            if (d) form.ShowCycleFigures(*d);
         };
         frmModuleTimer->FormShow(frmModuleTimer);
     }

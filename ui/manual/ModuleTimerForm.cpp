@@ -5,6 +5,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+#include "sequence/CycleDisplay.h"
 #include "ui/manual/ModuleTimer.h"
 
 #include <stdexcept>
@@ -196,6 +197,16 @@ TfrmModuleTimer::TfrmModuleTimer(vcl::TComponent* owner) : vcl::TForm(owner)
 }
 
 TfrmModuleTimer::~TfrmModuleTimer() = default;
+
+void TfrmModuleTimer::ShowCycleFigures(const TCycleDisplay& d)
+{
+    txtOverallModuleTimer->setText(d.txtOverallModuleTimer);
+    for (size_t n = 0; n < txtCurrentTimer.size(); ++n) {
+        if (txtCurrentTimer[n]->Text() != d.txtCurrentTimer[n])
+            txtCurrentTimer[n]->setText(d.txtCurrentTimer[n]);
+        txtCurrentTimer[n]->setColor(d.CurrentTimerColour[n]);
+    }
+}
 
 vcl::TEdit* TfrmModuleTimer::Box(const char* name) const
 {

@@ -10,6 +10,7 @@
 
 class CModuleTimer;
 class TGlobalVariable;
+struct TCycleDisplay;
 
 // The module timer window: the 120 module times of DB98 beside their labels with the longest on
 // top, label editing for level 10, and the cycle-time and UPH calculator for a normal and a
@@ -25,6 +26,9 @@ public:
     TGlobalVariable* Global = nullptr;
     std::function<void(TfrmModuleTimer&)> Repaint;
     std::function<AnsiString()> TestModeMark;  // the main window's "+#PA" while testing parallel
+    // The worker cycle's current times and their colours into the boxes, each box written only
+    // when its text changed, so a repaint does not move an operator's selection.
+    void ShowCycleFigures(const TCycleDisplay& d);
 
     vcl::TPanel* pnlTop;
     vcl::TEdit *txtOverallModuleTimer, *txtMachineSpecInformation;

@@ -57,13 +57,7 @@ void BindManualMode()
         frmModuleTimer->Global = frmMainForm->GlobalVariable.get();
         frmModuleTimer->Repaint = [](TfrmModuleTimer& form) {
             const TCycleDisplay* d = frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
-            if (!d) return;
-            form.txtOverallModuleTimer->setText(d->txtOverallModuleTimer);
-            for (size_t n = 0; n < form.txtCurrentTimer.size(); ++n) {
-                if (form.txtCurrentTimer[n]->Text() != d->txtCurrentTimer[n])
-                    form.txtCurrentTimer[n]->setText(d->txtCurrentTimer[n]);
-                form.txtCurrentTimer[n]->setColor(d->CurrentTimerColour[n]);
-            }
+            if (d) form.ShowCycleFigures(*d);
         };
         frmModuleTimer->TestModeMark = [] {
             return frmMainForm ? frmMainForm->TestModeTag : AnsiString();
