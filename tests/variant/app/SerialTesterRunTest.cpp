@@ -316,17 +316,17 @@ TEST_F(SerialTesterRunTest, TheHostsProtocolRequestOnTesterOneGetsTheLotSummary)
     EXPECT_EQ(tester2_.Received(), "");
 }
 
-// Two checksummed results of tester 1 back to back, every PLC exchange slowed to a second so that
-// station A1's hand-over of the first outlasts the second by far: the first is armed, the second
-// is refused and told by the ungated line, with diagnostics mode off, in which the gated refusal
-// line stays out.
+// Two checksummed results of tester 1 in one write: the program reads them together, so the
+// second meets station A1's hand-over of the first still running (it takes passes of the 1 ms
+// thread and a PLC scan): the first is armed, the second is refused and told by the ungated line,
+// with diagnostics mode off, in which the gated refusal line stays out. The PLC's exchanges are
+// not slowed: that would starve the window's own thread, which reads the port and the log.
 TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
 {
     Settings(0, 0,
              "[" + kKavron + "\\FlexiBin]\r\n\"RS232TestResultActivated\"=dword:00000001\r\n\r\n");
     Start();
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(plc_.Command("SLOW 1000000").ok);
     const std::string head = "* Tester1Error | ";
     const std::string tail =
         " | Fail to transfer RS232 test result to PLC. Return value error = 0 .";
@@ -337,18 +337,12 @@ TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
         return found;
     };
     ASSERT_TRUE(errorLines().empty());
-    // Both results in one write, so the program reads them together and the second meets the
-    // first still armed however loaded the machine is; the PLC takes no result until the
-    // refusal is seen, and the slow exchange keeps the first one's 30 passes from running out.
-    ASSERT_TRUE(plc_.Command("ANSWER RESULT NEVER").ok);
     const std::string result =
         "\x1b"
         "C9" +
         std::string(1, '\0') + char(testersim::TesterSim::Checksum("9"));
     ASSERT_TRUE(tester1_.Send(result + result));
     EXPECT_TRUE(kvtest::WaitFor([&] { return !errorLines().empty(); }, 60s)) << TesterLog().size();
-    ASSERT_TRUE(plc_.Command("ANSWER RESULT NOW").ok);
-    ASSERT_TRUE(plc_.Command("SLOW 0").ok);
     // The first result reached the PLC at station A1.
     EXPECT_TRUE(kvtest::WaitFor(
         [&] {
