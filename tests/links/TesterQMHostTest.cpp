@@ -81,11 +81,25 @@ protected:
 
     // Sends frame and the sentinel from the host on `sim`, lets the window handle both and
     // answers what the link sent back for the frame alone.
-    std::string Exchange(testersim::TesterSim& sim, const std::string& frame)
+    // A frame whose own answer is the sentinel's (`expected` holds it) waits for both answers: the
+    // first alone would end the wait early and leave the sentinel's to the next exchange.
+    std::string Exchange(testersim::TesterSim& sim, const std::string& frame,
+                         const std::string& expected = "")
     {
+        const auto count = [](const std::string& s) {
+            std::size_t n = 0;
+            for (auto p = s.find(kSentinelReply); p != std::string::npos;
+                 p = s.find(kSentinelReply, p + kSentinelReply.size()))
+                ++n;
+            return n;
+        };
+        const std::size_t answers = 1 + count(expected);
         sim.ClearReceived();
         EXPECT_TRUE(sim.Send(frame + kSentinel));
-        EXPECT_TRUE(kvtest::SpinUntil([&] { return EndsWith(sim.Received(), kSentinelReply); }));
+        EXPECT_TRUE(kvtest::SpinUntil([&] {
+            const std::string got = sim.Received();
+            return EndsWith(got, kSentinelReply) && count(got) >= answers;
+        }));
         std::string got = sim.Received();
         return got.substr(0, got.size() - std::min(got.size(), kSentinelReply.size()));
     }
@@ -193,7 +207,7 @@ TEST_F(TesterQMHostTest, EachLotFunctionIsAnsweredOnTheWire)
         lotStartResult_ = row.lotStart;
         form_->QMBindings.PrerunActive = false;
         testersim::TesterSim& sim = row.tester == 1 ? *sim1_ : *sim2_;
-        EXPECT_EQ(testersim::TesterSim::Printable(Exchange(sim, row.frame)),
+        EXPECT_EQ(testersim::TesterSim::Printable(Exchange(sim, row.frame, row.reply)),
                   testersim::TesterSim::Printable(row.reply));
         EXPECT_EQ(calls_, row.calls);
     }
