@@ -18,7 +18,9 @@ void PurgeFiles(const AnsiString& folder, int days, const AnsiString& extension)
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = rtl::NativePath(folder);
-    if (folder.empty() || !fs::is_directory(dir, ec)) return;
+    // Zero days (or fewer) keeps every file: taken literally it would delete the datalog of the
+    // lot that is still open.
+    if (days <= 0 || folder.empty() || !fs::is_directory(dir, ec)) return;
     const auto now = fs::file_time_type::clock::now();
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
         if (!e.is_regular_file(ec)) continue;

@@ -12,7 +12,8 @@ namespace net {
 AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index);
 
 // Deletes the "*.txt" files of the folder whose last write is `days` whole days ago or longer; a
-// missing folder or a file that cannot be deleted is left alone.
+// missing folder or a file that cannot be deleted is left alone, and so is everything when `days`
+// is 0 or less.
 void PurgeTextFiles(const AnsiString& folder, int days);
 // The same over the files whose extension is `extension` (".RTF"), or every file when it is empty.
 void PurgeFiles(const AnsiString& folder, int days, const AnsiString& extension);

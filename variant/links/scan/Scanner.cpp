@@ -224,17 +224,14 @@ void TfrmScanner::WriteTapeStationLog(short station)
     }
 }
 
-// A purge of 0 days (or fewer) keeps everything: at lot end it would otherwise take the log and
-// the copy of the lot that has just ended.
+// A purge of 0 days keeps everything (the purge's own rule), so the log and the copy of the lot
+// that has just ended stay.
 void TfrmScanner::PurgeTapeStationLog()
 {
-    if (PurgeDays() > 0) net::PurgeFiles(TapeStationLogFolder, PurgeDays(), ".txt");
+    net::PurgeFiles(TapeStationLogFolder, PurgeDays(), ".txt");
 }
 
-void TfrmScanner::PurgeScannerLog()
-{
-    if (PurgeDays() > 0) net::PurgeFiles("ScannerLog\\", PurgeDays(), "");
-}
+void TfrmScanner::PurgeScannerLog() { net::PurgeFiles("ScannerLog\\", PurgeDays(), ""); }
 
 bool TfrmScanner::LogCopy()
 {
