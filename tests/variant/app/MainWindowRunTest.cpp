@@ -766,15 +766,15 @@ TEST_F(MainWindowRunTest, SystemSetupOkWhileTheMachineRunsIsRefusedAndStoresNoth
     std::string error;
     ASSERT_TRUE(first.Start(&error)) << error;
     ASSERT_TRUE(second.Start(&error)) << error;
-    ASSERT_TRUE(varianttest::ImportSettings(
-        home_, "[" + kKavron + "\\TCPClient\\1]\r\n" + Address(first.Port()) +
-                   "\"ConnectTester\"=dword:00000001\r\n"));
+    ASSERT_TRUE(varianttest::ImportSettings(home_, "[" + kKavron + "\\TCPClient\\1]\r\n" +
+                                                       Address(first.Port()) +
+                                                       "\"ConnectTester\"=dword:00000001\r\n"));
     Start();
     ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Tester A1: Connected=green"); }, 60s))
         << LinkRows();
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return Text("frmMainForm", "labelMachineStatus") == "RUN"; }, 30s));
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmMainForm", "labelMachineStatus") == "RUN"; }, 30s));
     ASSERT_TRUE(ShowSystemSetup());
     const std::string port = std::to_string(first.Port());
     ASSERT_EQ(Text("frmSystemSetupForm", "txtEditTesterNo1IPPort"), port);
@@ -854,7 +854,9 @@ TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
     ASSERT_TRUE(ShowSystemSetup());
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnRestore").ok);
     EXPECT_EQ(lastBox().caption, "KAVRON Restore Manager");
-    EXPECT_EQ(lastBox().text.rfind("Restore not done, nothing was changed:\nD:\\KAVRONBackup\\ORVO.reg : ", 0), 0u)
+    EXPECT_EQ(lastBox().text.rfind(
+                  "Restore not done, nothing was changed:\nD:\\KAVRONBackup\\ORVO.reg : ", 0),
+              0u)
         << lastBox().text;
     EXPECT_EQ(qa(), 40);
     EXPECT_EQ(secsGemPort(), 98) << "the sound files were not imported either";
