@@ -75,6 +75,30 @@ protected:
             30s);
     }
 
+    // The system setup window shown from the main window, as the operator opens it from there,
+    // once its activation has filled it: the activation sends the QA sample quantity in force to
+    // DB51, over a word set to no quantity beforehand.
+    ::testing::AssertionResult ShowSystemSetup()
+    {
+        if (!plc_.Command("SET DB51.DBW14 9999").ok) return ::testing::AssertionFailure() << "SET";
+        if (!op_.Command("SHOW frmMainForm").ok) return ::testing::AssertionFailure() << "main";
+        if (!op_.Command("SHOW frmSystemSetupForm").ok)
+            return ::testing::AssertionFailure() << "SHOW";
+        if (!kvtest::WaitFor([&] { return Get("DB51.DBW14") != 9999; }, 30s))
+            return ::testing::AssertionFailure() << "no activation";
+        return ::testing::AssertionSuccess();
+    }
+    // Exit ran: the stop and the alarm reached the soft PLC.
+    bool ExitRan()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> lines = plc_.Command("LOG").lines;
+                return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
+            },
+            30s);
+    }
+
     // The program with tester A1 activated while its tester refuses, once the link has given up
     // reconnecting.
     void StartWithTesterA1GivenUp(tcptester::TcpTester& tester)
@@ -402,12 +426,7 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     const auto exit = op_.Command("MENU frmMainForm mnuExit");
     ASSERT_TRUE(exit.ok) << exit.text;
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::vector<std::string> lines = plc_.Command("LOG").lines;
-            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
-        },
-        30s));
+    EXPECT_TRUE(ExitRan());
     EXPECT_TRUE(op_.Command("PING").ok) << "a logged-out close ended the program";
     const std::vector<apptest::Box> all = boxesOnly();
     EXPECT_EQ(all.size(), 1u) << all.back().caption << ": " << all.back().text;
@@ -697,13 +716,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRu
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     EXPECT_EQ(Get("DB51.DBW14"), 40);
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::vector<std::string> lines = plc_.Command("LOG").lines;
-            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
-        },
-        30s))
-        << "Exit ran";
+    EXPECT_TRUE(ExitRan());
     const std::vector<apptest::Box> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "System Setup");
@@ -739,6 +752,127 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresThePositionsAndTheLinksOfTheDeviceP
     EXPECT_EQ(varianttest::ExportIntegers(home_, vision)[vision + "\\TopVisionAPosition"], 7);
     const std::string secsGem = root + "VelmSECSGEM";
     EXPECT_EQ(varianttest::ExportIntegers(home_, secsGem)[secsGem + "\\IPPort"], 98);
+    Terminate();
+}
+
+// While the machine runs the system setup's OK is refused with its box: nothing is stored or
+// saved, the tester link keeps the port in force (its tester keeps the one client it had, the
+// tester on the port typed sees none), and the window opened again shows the values in force.
+TEST_F(MainWindowRunTest, SystemSetupOkWhileTheMachineRunsIsRefusedAndStoresNothing)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester first(o), second(o);
+    std::string error;
+    ASSERT_TRUE(first.Start(&error)) << error;
+    ASSERT_TRUE(second.Start(&error)) << error;
+    ASSERT_TRUE(varianttest::ImportSettings(home_, "[" + kKavron + "\\TCPClient\\1]\r\n" +
+                                                       Address(first.Port()) +
+                                                       "\"ConnectTester\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Tester A1: Connected=green"); }, 60s))
+        << LinkRows();
+    ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmMainForm", "labelMachineStatus") == "RUN"; }, 30s));
+    ASSERT_TRUE(ShowSystemSetup());
+    const std::string port = std::to_string(first.Port());
+    ASSERT_EQ(Text("frmSystemSetupForm", "txtEditTesterNo1IPPort"), port);
+    ASSERT_EQ(Text("frmSystemSetupForm", "txtSampleQty"), "25");
+    for (const std::string& set :
+         {"SET frmSystemSetupForm txtEditTesterNo1IPPort " + std::to_string(second.Port()),
+          std::string("SET frmSystemSetupForm txtSampleQty 40")})
+        ASSERT_TRUE(op_.Command(set).ok) << set;
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
+
+    std::vector<apptest::Box> setup;
+    for (const apptest::Box& b : Boxes())
+        if (b.caption == "System Setup") setup.push_back(b);
+    ASSERT_EQ(setup.size(), 1u) << "no notice of saved settings";
+    EXPECT_EQ(setup[0].text, "Not allow to click OK while machine is running !!");
+    EXPECT_EQ(op_.Command("VISIBLE frmSystemSetupForm").text, "1") << "the window stays open";
+    const std::string client = kKavron + "\\TCPClient\\1";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, client)[client + "\\IPPort"], first.Port());
+    const std::string test = "HKEY_CURRENT_USER\\Software\\ORVO\\Test";
+    EXPECT_EQ(varianttest::ExportIntegers(home_, test)[test + "\\QASampleValue"], 25);
+    EXPECT_TRUE(first.Peer().HasClient());
+    EXPECT_EQ(first.Peer().Accepted(), 1) << "the link was not made again";
+    EXPECT_EQ(second.Peer().Accepted(), 0);
+
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnCancel").ok);
+    ASSERT_TRUE(ShowSystemSetup());
+    EXPECT_EQ(Text("frmSystemSetupForm", "txtEditTesterNo1IPPort"), port);
+    EXPECT_EQ(Text("frmSystemSetupForm", "txtSampleQty"), "25");
+    EXPECT_EQ(second.Peer().Accepted(), 0);
+    Terminate();
+}
+
+// The system setup's "Backup" page in the program: Backup writes the three settings trees to
+// "D:\KAVRONBackup"; values that OK changes after it, one in the per-user tree and one in the
+// machine's, come back with Restore (hidden on the page, pressed by its name). A file in the
+// folder that is not its tree's backup (another tree's in its place) is refused with its name,
+// and neither tree changes.
+TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
+{
+    fs::create_directories(home_ / "drives" / "D");
+    Start();
+    ASSERT_TRUE(TwoExchanges());
+    const std::string test = "HKEY_CURRENT_USER\\Software\\ORVO\\Test";
+    const std::string secsGem = kKavron + "\\VelmSECSGEM";
+    const auto qa = [&] {
+        return varianttest::ExportIntegers(home_, test)[test + "\\QASampleValue"];
+    };
+    const auto secsGemPort = [&] {
+        return varianttest::ExportIntegers(home_, secsGem)[secsGem + "\\IPPort"];
+    };
+    ASSERT_EQ(qa(), 25);
+    const long port = secsGemPort();
+    ASSERT_NE(port, 98);
+    const auto lastBox = [&] {
+        const std::vector<apptest::Box> boxes = Boxes();
+        return boxes.empty() ? apptest::Box{} : boxes.back();
+    };
+
+    ASSERT_TRUE(ShowSystemSetup());
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnBackup").ok);
+    EXPECT_EQ(lastBox().caption, "KAVRON Registry Backup Manager");
+    EXPECT_EQ(lastBox().text, "Backup Done");
+    const fs::path folder = home_ / "drives" / "D" / "KAVRONBackup";
+    for (const char* name : {"Velmarke.reg", "ORVO.reg", "KAVRON.reg"})
+        ASSERT_TRUE(fs::exists(folder / name)) << name;
+    for (const char* set : {"SET frmSystemSetupForm txtSampleQty 40",
+                            "SET frmSystemSetupForm txtEditSecsGemIPPort 98"})
+        ASSERT_TRUE(op_.Command(set).ok) << set;
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
+    ASSERT_TRUE(ExitRan());
+    // The program's settings store reaches its file in its own time.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return qa() == 40 && secsGemPort() == 98; }, 30s));
+
+    fs::copy_file(folder / "ORVO.reg", home_ / "ORVO.kept");
+    fs::copy_file(folder / "KAVRON.reg", folder / "ORVO.reg", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(ShowSystemSetup());
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnRestore").ok);
+    EXPECT_EQ(lastBox().caption, "KAVRON Restore Manager");
+    EXPECT_EQ(lastBox().text.rfind(
+                  "Restore not done, nothing was changed:\nD:\\KAVRONBackup\\ORVO.reg : ", 0),
+              0u)
+        << lastBox().text;
+    EXPECT_EQ(qa(), 40);
+    EXPECT_EQ(secsGemPort(), 98) << "the sound files were not imported either";
+
+    fs::copy_file(home_ / "ORVO.kept", folder / "ORVO.reg", fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnRestore").ok);
+    const std::vector<apptest::Box> boxes = Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2].caption, "KAVRON RESTORE");
+    EXPECT_EQ(boxes[boxes.size() - 2].text,
+              "Are you sure want to proceed with KAVRON restore?\nPlease restart KAVRON and "
+              "start new lot after restoration done !");
+    EXPECT_EQ(boxes.back().caption, "KAVRON Restore Manager");
+    EXPECT_EQ(boxes.back().text, "Restore Done");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return qa() == 25; }, 30s)) << qa();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return secsGemPort() == port; }, 30s)) << secsGemPort();
     Terminate();
 }
 
@@ -786,13 +920,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkSendsTheTemperatureLimitsOfTheActivatedSt
     auto saved = varianttest::ExportIntegers(home_, key);
     EXPECT_EQ(saved[key + "\\Tape5SetValue"], 1900);
     EXPECT_EQ(saved[key + "\\Tape5LowLimitValue"], 1650);
-    EXPECT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::vector<std::string> lines = plc_.Command("LOG").lines;
-            return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
-        },
-        30s))
-        << "Exit ran";
+    EXPECT_TRUE(ExitRan());
     Terminate();
 }
 

@@ -1,7 +1,7 @@
 // The variant system setup's TCP tester client, TCP settings, QM link and handheld scanner
 // pages: what an activation shows of the links, the interlocks of their boxes, the edit checks,
 // the change audit against lines written from the documented frames, and OK's stores reaching
-// the links, which then reconnect to the new port of a tester simulator.
+// the links, which then reconnect to the new port of a tester simulator or of a QM host's.
 #include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/setup/SystemSetupForm.h"
 
@@ -13,10 +13,12 @@
 #include "links/tester/TestTCPIPServer.h"
 #include "machinelog/MachineDatalog.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "platform/registry/Registry.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
+#include "sim/qmhost/QmHost.h"
 #include "sim/tcptester/TcpTester.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -487,6 +490,108 @@ TEST_F(VariantSystemSetupTcp, OkStoresTheLinksAndALinkReconnectsToTheNewPort)
     f.btnTesterConnect[4]->Click();
     ASSERT_TRUE(kvtest::SpinUntil([&] { return second.Peer().HasClient(); }));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return links_[4]->Connected.load(); }));
+}
+
+// The QM host's lot channel and its combined-datalog channel: each link talks to the host it was
+// connected to until OK gives it the port of another host; the page's Disconnect and Connect
+// then take it to the new one.
+TEST_F(VariantSystemSetupTcp, OkGivesTheQmLinksTheirNewPortsAndTheyReconnectToThem)
+{
+    qmhostsim::QmHost first("127.0.0.1", 0, 0), second("127.0.0.1", 0, 0);
+    std::string error;
+    ASSERT_TRUE(first.Start(&error)) << error;
+    ASSERT_TRUE(second.Start(&error)) << error;
+    qm_.SetIPAddress("127.0.0.1");
+    qm_.Link.IPPort = first.LotPort();
+    qm_.Activate = true;
+    combine_.SetIPAddress("127.0.0.1");
+    combine_.Link.IPPort = first.DatalogPort();
+    combine_.Activate = true;
+    Open();
+    TfrmSystemSetupForm& f = *form_;
+    ASSERT_TRUE(f.cbActivateQMClientTCP->Checked());
+    ASSERT_TRUE(f.cbActivateQMClientCombineDatalogTCP->Checked());
+    f.btnQMConnect->Click();
+    f.btnQMCombineDatalogConnect->Click();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return qm_.Connected && first.Lot().HasClient(); }));
+    ASSERT_TRUE(
+        kvtest::SpinUntil([&] { return combine_.Connected && first.Datalog().HasClient(); }));
+
+    f.txtEditQMIPPort->setText(std::to_string(second.LotPort()));
+    f.txtEditQMCombineDatalogIPPort->setText(std::to_string(second.DatalogPort()));
+    Ok();
+    EXPECT_EQ(qm_.Link.IPPort, second.LotPort());
+    EXPECT_EQ(combine_.Link.IPPort, second.DatalogPort());
+    EXPECT_EQ(second.Lot().Accepted(), 0) << "OK itself reconnects nothing";
+    EXPECT_EQ(second.Datalog().Accepted(), 0);
+
+    f.btnQMDisconnect->Click();
+    f.btnQMCombineDatalogDisconnect->Click();
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return !first.Lot().HasClient() && !first.Datalog().HasClient(); }));
+    f.btnQMConnect->Click();
+    f.btnQMCombineDatalogConnect->Click();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return qm_.Connected && second.Lot().HasClient(); }));
+    ASSERT_TRUE(
+        kvtest::SpinUntil([&] { return combine_.Connected && second.Datalog().HasClient(); }));
+    EXPECT_FALSE(first.Lot().HasClient());
+    EXPECT_FALSE(first.Datalog().HasClient());
+    EXPECT_EQ(dialogs_.count(), 1u) << "only OK's notice: both boxes were ticked";
+}
+
+// The audit's two line patterns that the other audit tests leave out: a handheld box compared by
+// its index with the key's stored index and shown by the texts it showed and shows now, and the
+// one switch all tester links share, compared once per link so that one change writes six equal
+// lines.
+TEST_F(VariantSystemSetupTcp, TheAuditWritesTheHandheldIndexesAndTheSharedSwitchAsDocumented)
+{
+    const auto store = [](int port, int parity) {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("Software\\Velmarke\\Kavron\\BinBarcode", true));
+        reg.WriteInteger("ComPort", port);
+        reg.WriteInteger("Parity", parity);
+    };
+    const auto pick = [](vcl::TComboBox* box, int index) {
+        box->setItemIndex(index);
+        if (box->OnClick) box->OnClick(box);
+    };
+    const std::string shared =
+        "System Setup (PC-Tester(TCP Client Settings)): \"Activate Use First Fail Bin As Final Bin "
+        "(All Test) \", Before: \"0\", After: \"1\"";
+    struct Case {
+        const char* name;
+        std::function<void(TfrmSystemSetupForm&)> change;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"port by index",
+         [&](TfrmSystemSetupForm& f) { pick(f.cmbComPort, 2); },
+         {"System Setup (Handheld Scanner): \"Com Port : \", Before: \"1\", After: \"3\""}},
+        {"port picked back",
+         [&](TfrmSystemSetupForm& f) {
+             pick(f.cmbComPort, 2);
+             pick(f.cmbComPort, 0);
+         },
+         {}},
+        {"parity by index",
+         [&](TfrmSystemSetupForm& f) { pick(f.cmbParity, 0); },
+         {"System Setup (Handheld Scanner): \"Parity : \", Before: \"Even Parity\", After: \"No "
+          "Parity\""}},
+        {"shared switch",
+         [](TfrmSystemSetupForm& f) { f.cbActivateUseFirstFailBinAsFinalBin->setChecked(true); },
+         {shared, shared, shared, shared, shared, shared}},
+    };
+    for (const Case& c : cases) {
+        store(0, 2);
+        TTestTCPIP::ActivateUseFirstFailBinAsFinalBin = false;
+        Open();
+        ASSERT_EQ(form_->cmbComPort->Text(), "1") << c.name;
+        ASSERT_EQ(form_->cmbParity->Text(), "Even Parity") << c.name;
+        c.change(*form_);
+        Ok();
+        EXPECT_EQ(AuditTails(), c.lines) << c.name;
+    }
 }
 
 }  // namespace
