@@ -36,9 +36,9 @@ void CRegistryBackup::Run()
     Backup(AnsiString("Backup Done") + kNoMachineKeyNote);
 }
 
-void CRegistryBackup::Backup(const AnsiString& done)
+void CRegistryBackup::Backup(const AnsiString& done, const char* question)
 {
-    if (vcl::Dialogs::MessageBox("Are you sure want to proceed with KAVRON backup ? ", kCaption,
+    if (vcl::Dialogs::MessageBox("Are you sure want to proceed with KAVRON backup ? ", question,
                                  vcl::MB_OKCANCEL) != vcl::IDOK)
         return;
     const std::string folder = rtl::FindFileNoCase(kFolder);

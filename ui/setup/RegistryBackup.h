@@ -22,10 +22,12 @@ public:
     static constexpr const char* kFolder = "D:\\KAVRONBackup";
 
     // The whole action behind the Backup button: the question, the folder, the three exports and
-    // the closing box, `done` when all three were saved. Run is the primary program's, whose box
+    // the closing box, `done` when all three were saved; `question` captions the first box (the
+    // variant's window asks under a caption of its own). Run is the primary program's, whose box
     // adds where the sealed passwords' key stays. GUI thread.
     static void Run();
-    static void Backup(const AnsiString& done);
+    static void Backup(const AnsiString& done, const char* question = kQuestionCaption);
+    static constexpr const char* kQuestionCaption = "KAVRON Backup Manager";
 
     // The Restore button (the variant program's): the question, then the three files of the
     // folder back into their trees. Only those three files are read, and each only into the tree

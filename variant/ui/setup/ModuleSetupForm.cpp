@@ -434,8 +434,11 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
             vcl::MB_OK | vcl::MB_ICONWARNING);
         return;
     }
+    // The number fields are read before the audit: a refused OK stores nothing, so it must not
+    // leave lines saying what changed, nor write them twice once the field is mended.
+    if (!CheckNumberFields()) return;
     AuditChanges();
-    if (!ApplyErrorReset()) return;
+    ApplyErrorReset();
     ApplyTapeStations();
     ActivateTapePocketIndexSignal = cbActivateTapePocketIndexSignal->Checked();
     ActivateTapeLogFeature = cbActivateTapeLogFeature->Checked();
@@ -461,9 +464,8 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
     Close();
 }
 
-bool TfrmModuleSetupForm::ApplyErrorReset()
+bool TfrmModuleSetupForm::CheckNumberFields()
 {
-    // An empty byte leaves the push-button as it is.
     const AnsiString text = edtErrorResetByte->Text();
     int byte = 0;
     if (!text.empty() && (!TryStrToInt(Trim(text), byte) || byte < 0 ||
@@ -482,13 +484,21 @@ bool TfrmModuleSetupForm::ApplyErrorReset()
         Box("Sealing Time must be number", "Timers");
         return false;
     }
+    return true;
+}
+
+void TfrmModuleSetupForm::ApplyErrorReset()
+{
+    // An empty byte leaves the push-button as it is; CheckNumberFields has refused any other
+    // text that is no byte.
+    const AnsiString text = edtErrorResetByte->Text();
+    int byte = 0;
     CPLCSeqResetButton* button = Links.ResetButton;
-    if (text.empty() || !button) return true;
+    if (text.empty() || !button || !TryStrToInt(Trim(text), byte)) return;
     button->SetActivated(chkboxErrorResetActivate->Checked());
     button->SetErrorResetByte(byte);
     if (cbErrorResetBit->ItemIndex() >= 0)
         button->SetErrorResetBit(unsigned(cbErrorResetBit->ItemIndex()));
-    return true;
 }
 
 void TfrmModuleSetupForm::ApplyTapeStations()

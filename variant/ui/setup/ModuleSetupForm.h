@@ -114,7 +114,8 @@ private:
     bool MachineRunning() const;
     // The error-reset byte and the sealing time checked, then the error-reset push-button set;
     // false (with its box) stops OK before anything is stored.
-    bool ApplyErrorReset();
+    bool CheckNumberFields();
+    void ApplyErrorReset();
     void ApplyTapeStations();
 };
 

@@ -23,6 +23,9 @@ void TfrmSystemSetupForm::AddBackupRows(std::vector<vcl::design::Row<TfrmSystemS
 
 // Unlike the primary's, the box names no machine key: the variant's trees hold no sealed
 // passwords.
-void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*) { CRegistryBackup::Backup("Backup Done"); }
+void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*)
+{
+    CRegistryBackup::Backup("Backup Done", "KAVRON BACKUP");
+}
 
 void TfrmSystemSetupForm::btnRestoreClick(vcl::TObject*) { CRegistryBackup::Restore(); }

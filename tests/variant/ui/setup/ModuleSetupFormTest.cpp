@@ -552,7 +552,7 @@ TEST_F(VariantModuleSetup, OkWhileTheMachineRunsIsRefusedAndAppliesNothing)
     EXPECT_EQ(exits_, 1);
 }
 
-TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkAfterTheAuditWithNothingStored)
+TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkBeforeAnyAuditLineWithNothingStored)
 {
     ASSERT_TRUE(timers_.SetSealingTime(80));
     Open();
@@ -564,9 +564,7 @@ TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkAfterTheAuditWithNot
     EXPECT_EQ(dialogs_.last().text, "Error Reset byte must be number");
     EXPECT_EQ(dialogs_.last().caption, "PLC");
     EXPECT_EQ(form_->ctlPageCtrlModuleSetup->ActivePage(), form_->Sheets[10]);
-    EXPECT_EQ(AuditTails(),
-              std::vector<std::string>{"Module Setup (TapeStations): \"Tape Station No 5 \", "
-                                       "Before: \"0\", After: \"1\""});
+    EXPECT_TRUE(AuditTails().empty());
     EXPECT_FALSE(ReadKeyBool("TS5Module"));
     EXPECT_FALSE(form_->SettingsSaved);
     EXPECT_EQ(exits_, 0);
@@ -581,10 +579,11 @@ TEST_F(VariantModuleSetup, ALetterInTheErrorResetByteStopsOkAfterTheAuditWithNot
     EXPECT_EQ(dialogs_.last().caption, "Timers");
     EXPECT_EQ(timers_.SealingTime, 80u);
     EXPECT_FALSE(ReadKeyBool("TS5Module"));
+    EXPECT_TRUE(AuditTails().empty());
 
-    // A number goes to DB10.DBW38 as S5TIME on the 10 ms base, with its audit line.
+    // A number goes to DB10.DBW38 as S5TIME on the 10 ms base; the accepted OK writes each
+    // changed item's line once.
     form_->txtTimerSealing->setText("120");
-    Audit().lines.clear();
     form_->btnOKClick(nullptr);
     EXPECT_EQ(AuditTails(),
               (std::vector<std::string>{

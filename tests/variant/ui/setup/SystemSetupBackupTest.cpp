@@ -111,7 +111,7 @@ TEST_F(VariantBackup, ABackupRestoresTheThreeTreesAsTheyWere)
     EXPECT_EQ(form_.btnBackup->Caption(), "Backup");
     EXPECT_EQ(Press(form_.btnBackup),
               (std::vector<std::string>{
-                  "KAVRON Backup Manager | Are you sure want to proceed with KAVRON backup ? ",
+                  "KAVRON BACKUP | Are you sure want to proceed with KAVRON backup ? ",
                   "KAVRON Registry Backup Manager | Backup Done"}));
     for (const char* name : {"Velmarke.reg", "ORVO.reg", "KAVRON.reg"})
         EXPECT_TRUE(fs::exists(Folder() / name)) << name;
