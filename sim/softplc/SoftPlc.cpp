@@ -31,6 +31,7 @@ constexpr size_t kUnitTimesByte = 900;
 constexpr int kUserSettingsBlock = 52;  // the PC's hand-over bits and words
 constexpr int kLocationMapBlock = 182;  // smart bin: the program bin of each location bin
 constexpr int kHandshakeBlock = 53;     // the PLC's
+constexpr int kDetapeBlock = 39;        // DBW44, DBW46, DBW48: detapers 1 to 3
 
 std::string Ok(const std::string& text = "") { return text.empty() ? "OK" : "OK " + text; }
 std::string Err(const std::string& text) { return "ERR " + text; }
@@ -196,7 +197,8 @@ void SoftPlc::ScanLocked()
     ServeErrors(acknowledge);
     if (config_.variant)
         variantHandover_.Scan(image_->Bytes('D', kUserSettingsBlock),
-                              image_->Bytes('D', kHandshakeBlock));
+                              image_->Bytes('D', kHandshakeBlock),
+                              image_->Bytes('D', kDetapeBlock));
     else
         handover_.Scan(image_->Bytes('D', kUserSettingsBlock), image_->Bytes('D', kHandshakeBlock),
                        image_->Bytes('D', kLocationMapBlock));
@@ -471,12 +473,15 @@ std::string SoftPlc::CmdHandOver(const Words& w)
 {
     Words upper;
     for (const auto& word : w) upper.push_back(Upper(word));
-    if (config_.variant && (upper[0] == "UNITS" || (upper.size() > 1 && upper[0] == "SIGNAL" &&
-                                                    (upper[1] == "INDEX" || upper[1] == "SOT")))) {
+    if (config_.variant && (upper[0] == "UNITS" || upper[0] == "SIGNAL")) {
         plc32::Image::Lock lock(*image_);
         if (!lock.ok()) return Err("image lock unusable");
         return variantHandover_.Command(upper);
     }
+    // The variant's PLC program drops its requests as soon as it sees the PC's answers and takes
+    // every result: there is no answer of its own to hold back.
+    if (config_.variant && upper[0] == "ANSWER")
+        return Err("ANSWER is the primary program's hand-over; the variant's PLC answers at once");
     if (upper[0] == "ANSWER") return handover_.Answer(upper);
     plc32::Image::Lock lock(*image_);
     if (!lock.ok()) return Err("image lock unusable");
@@ -895,7 +900,6 @@ constexpr size_t kRejectPlaceByte[14] = {328, 330, 332, 334, 336, 338, 340,
 constexpr size_t kInsertionByte[2] = {348, 408};  // DBD348 side A, DBD408 side B
 constexpr size_t kOSTestByte = 42;
 constexpr int kModuleTimerBlock = 98;  // DBD(4n): module timer n, 1 to 120
-constexpr int kDetapeBlock = 39;       // DBW44, DBW46, DBW48: detapers 1 to 3
 constexpr size_t kCounterAreaBytes = 760;
 
 void PutBE(std::span<uint8_t> bytes, size_t at, int width, uint32_t v)

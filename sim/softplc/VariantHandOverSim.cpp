@@ -1,27 +1,71 @@
 #include "sim/softplc/VariantHandOverSim.h"
 
+#include "sim/softplc/BlockBits.h"
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace softplc {
 
 namespace {
 
-bool Bit(std::span<const uint8_t> block, int byte, int bit)
+using Data = VariantHandOverSim::Data;
+
+// Every handshake the variant's PLC program starts, but the start of test (the unit runner's):
+// its request in DB53, the PC's answer in DB52 and what the PLC hands over with it.
+constexpr VariantHandOverSim::Handshake kHandshakes[] = {
+    {"INDEX", "", 1, 7, 151, 6, Data::None, 0},  // the table's index
+    {"TURRET", "", 5, 1, 155, 3, Data::None, 0},
+    {"TRANSFERIN", "A", 5, 2, 155, 4, Data::None, 0},  // a unit from table A to the turret
+    {"TRANSFERIN", "B", 5, 3, 155, 5, Data::None, 0},
+    // End of test at the six stations, when the testers' end of test comes over the I/O.
+    {"EOT", "1", 2, 4, 152, 1, Data::None, 0},
+    {"EOT", "2", 2, 5, 152, 2, Data::None, 0},
+    {"EOT", "3", 2, 6, 152, 3, Data::None, 0},
+    {"EOT", "4", 2, 7, 152, 4, Data::None, 0},
+    {"EOT", "5", 3, 0, 152, 5, Data::None, 0},
+    {"EOT", "6", 3, 1, 152, 6, Data::None, 0},
+    // End of vision: the PC answers with the camera's result code in DB52.DBW136, 138, 140.
+    {"EOV", "TOPA", 5, 4, 156, 0, Data::VisionResult, 136},
+    {"EOV", "TOPB", 5, 5, 156, 1, Data::VisionResult, 138},
+    {"EOV", "5S", 6, 4, 158, 2, Data::VisionResult, 140},
+    // A tape station's reel abort; tapes 1 and 2 are fed by the detapers, whose words the PC's
+    // report of an aborted detape reel reads.
+    {"TAPEABORT", "1", 3, 2, 153, 1, Data::DetapeWords, 44},
+    {"TAPEABORT", "2", 3, 3, 153, 2, Data::DetapeWords, 72},
+    {"TAPEABORT", "3", 3, 4, 153, 3, Data::None, 0},
+    {"TAPEABORT", "4", 3, 5, 153, 4, Data::None, 0},
+    {"TAPEABORT", "5", 3, 6, 153, 5, Data::None, 0},
+    {"TAPEABORT", "6", 3, 7, 153, 6, Data::None, 0},
+    {"POCKET", "1", 7, 0, 159, 0, Data::None, 0},  // a unit put into tape 1's pocket
+    {"POCKET", "2", 7, 1, 159, 1, Data::None, 0},
+    // Detape information of tapes 1 and 2: DB53 words 12 to 15 and 26 to 29.
+    {"DETAPEINFO", "1", 4, 0, 154, 0, Data::DetapeWords, 44},
+    {"DETAPEINFO", "2", 4, 1, 154, 1, Data::DetapeWords, 72},
+    // A detaper done; the PC reads its detaped quantity from DB39.
+    {"DETAPED", "1", 4, 5, 154, 5, Data::DetaperQuantity, 44},
+    {"DETAPED", "2", 4, 6, 154, 6, Data::DetaperQuantity, 46},
+    {"DETAPED", "3", 4, 7, 154, 7, Data::DetaperQuantity, 48},
+};
+constexpr const char* kSignalNames =
+    "INDEX, TURRET, TRANSFERIN A|B, EOT 1-6, EOV TOPA|TOPB|5S, TAPEABORT 1-6, POCKET 1-2, "
+    "DETAPEINFO 1-2, DETAPED 1-3, SOT 1-6";
+
+size_t DataWords(Data data)
 {
-    return size_t(byte) < block.size() && (block[size_t(byte)] >> bit) & 1;
+    switch (data) {
+        case Data::DetapeWords:
+            return 4;
+        case Data::DetaperQuantity:
+            return 1;
+        default:
+            return 0;
+    }
 }
-void Put(std::span<uint8_t> block, int byte, int bit, bool on)
+
+std::string Named(const VariantHandOverSim::Handshake& h)
 {
-    if (size_t(byte) >= block.size()) return;
-    if (on)
-        block[size_t(byte)] = uint8_t(block[size_t(byte)] | (1u << bit));
-    else
-        block[size_t(byte)] = uint8_t(block[size_t(byte)] & ~(1u << bit));
-}
-int Word(std::span<const uint8_t> block, int byte)
-{
-    if (size_t(byte) + 1 >= block.size()) return 0;
-    return int(block[size_t(byte)]) << 8 | block[size_t(byte) + 1];
+    return std::string(h.name) + (*h.unit ? std::string(" ") + h.unit : "");
 }
 
 // Station n's start-of-test bit in DB53 and SOT done in DB52.
@@ -30,14 +74,30 @@ int SotBit(int n) { return (n + 5) % 8; }
 int DoneByte(int n) { return 156 + (n + 2) / 8; }
 int DoneBit(int n) { return (n + 2) % 8; }
 
+bool Number(const std::string& text, long low, long high, int& out)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || errno || *end || v < low || v > high) return false;
+    out = int(v);
+    return true;
+}
+
 }  // namespace
+
+VariantHandOverSim::VariantHandOverSim(Logger log)
+    : log_(std::move(log)), pending_(std::size(kHandshakes))
+{
+}
 
 size_t VariantHandOverSim::ResultsOf(int station) const
 {
     return size_t(takenCount_[size_t(station)]);
 }
 
-void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53)
+void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53,
+                              std::span<uint8_t> db39)
 {
     for (int n = 1; n <= 6; ++n) {
         const bool request = Bit(db52, 150, n + 1);
@@ -52,6 +112,16 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
         } else if (!request && ack) {
             Put(db53, 0, n - 1, false);
         }
+    }
+    const bool mapRequest = Bit(db52, 151, 1);
+    if (mapRequest && !binMapReady_ && !db53.empty()) {
+        log_("BINMAP READY");
+        Put(db53, 0, 6, true);
+        binMapReady_ = true;
+    } else if (!mapRequest && binMapReady_) {
+        log_("BINMAP DONE");
+        Put(db53, 0, 6, false);
+        binMapReady_ = false;
     }
     for (int n = 1; n <= 6; ++n) {
         Station& s = stations_[size_t(n)];
@@ -84,47 +154,99 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
                 break;
         }
     }
-    // A new index waits for the PC's answer to the last one to fall, as the PLC's sequence does:
-    // an index raised over a standing answer would be taken as answered at once.
-    if (index_ && Bit(db52, 151, 6)) {
-        Put(db53, 1, 7, false);
-        index_ = false;
-    } else if (!index_ && indexesWaiting_ > 0 && !Bit(db52, 151, 6)) {
-        Put(db53, 1, 7, true);
-        index_ = true;
-        --indexesWaiting_;
+    ScanSignals(db52, db53, db39);
+}
+
+void VariantHandOverSim::ScanSignals(std::span<const uint8_t> db52, std::span<uint8_t> db53,
+                                     std::span<uint8_t> db39)
+{
+    for (size_t i = 0; i < std::size(kHandshakes); ++i) {
+        const Handshake& h = kHandshakes[i];
+        Pending& p = pending_[i];
+        const bool answer = Bit(db52, h.ansByte, h.ansBit);
+        if (p.raised) {
+            if (!answer) continue;
+            Put(db53, h.reqByte, h.reqBit, false);
+            p.raised = false;
+            p.answerLowScans = 0;
+            log_("ANSWERED " + Named(h) +
+                 (h.data == Data::VisionResult ? " RESULT " + std::to_string(Word(db52, h.dataByte))
+                                               : ""));
+            continue;
+        }
+        if (answer) {
+            p.answerLowScans = 0;
+            continue;
+        }
+        if (p.answerLowScans < 2) ++p.answerLowScans;
+        if (p.waiting.empty() || db53.empty()) continue;
+        // The PC takes the data a signal handed over only as its job ends, in the pass after it
+        // dropped its answer: new data waits one scan more, so the last signal's is read whole.
+        const std::vector<int>& data = p.waiting.front();
+        if (!data.empty() && p.answerLowScans < 2) continue;
+        for (size_t w = 0; w < data.size(); ++w) {
+            if (h.data == Data::DetaperQuantity)
+                PutWord(db39, h.dataByte + 2 * int(w), uint32_t(data[w]));
+            else
+                PutWord(db53, h.dataByte + 2 * int(w), uint32_t(data[w]));
+        }
+        Put(db53, h.reqByte, h.reqBit, true);
+        p.raised = true;
+        p.waiting.pop_front();
     }
 }
 
-std::string VariantHandOverSim::Command(const std::vector<std::string>& w)
+std::string VariantHandOverSim::Signal(const std::vector<std::string>& w)
 {
-    auto number = [&](size_t i, int low, int high, int& out) {
-        if (i >= w.size()) return false;
-        char* end = nullptr;
-        const long v = std::strtol(w[i].c_str(), &end, 10);
-        if (w[i].empty() || *end || v < low || v > high) return false;
-        out = int(v);
-        return true;
-    };
-    if (w[0] == "UNITS") {
-        int count = 0, station = 0;
-        if (!number(1, 0, 100000000, count)) return "ERR UNITS needs a count";
-        if (w.size() > 2 && !number(2, 1, 6, station)) return "ERR UNITS station is 1 to 6";
-        for (int n = 1; n <= 6; ++n)
-            if (station == 0 || station == n) stations_[size_t(n)].left = count;
-        return "OK";
-    }
-    if (w[0] == "SIGNAL" && w.size() > 1 && w[1] == "INDEX") {
-        ++indexesWaiting_;
-        return "OK";
-    }
-    if (w[0] == "SIGNAL" && w.size() > 2 && w[1] == "SOT") {
+    if (w.size() < 2) return std::string("ERR SIGNAL takes a handshake: ") + kSignalNames;
+    if (w[1] == "SOT") {
         int n = 0;
-        if (!number(2, 1, 6, n)) return "ERR SOT station is 1 to 6";
+        if (w.size() != 3 || !Number(w[2], 1, 6, n)) return "ERR SOT station is 1 to 6";
         stations_[size_t(n)].left = 1;
         stations_[size_t(n)].single = true;
         return "OK";
     }
+    bool known = false;
+    for (size_t i = 0; i < std::size(kHandshakes); ++i) {
+        const Handshake& h = kHandshakes[i];
+        if (w[1] != h.name) continue;
+        known = true;
+        const bool hasUnit = *h.unit != 0;
+        if (hasUnit && (w.size() < 3 || w[2] != h.unit)) continue;
+        const size_t first = hasUnit ? 3 : 2;
+        const size_t given = w.size() - first;
+        const size_t words = DataWords(h.data);
+        if (given != 0 && given != words)
+            return "ERR " + Named(h) +
+                   (words ? " takes " + std::to_string(words) + " data words or none"
+                          : " takes no data");
+        std::vector<int> data(given);
+        for (size_t k = 0; k < given; ++k)
+            if (!Number(w[first + k], 0, 65535, data[k]))
+                return "ERR bad data word \"" + w[first + k] + "\" (0 to 65535)";
+        Pending& p = pending_[i];
+        if (p.waiting.size() >= kWaitingLimit)
+            return "ERR " + std::to_string(kWaitingLimit) + " " + Named(h) + " signals wait";
+        p.waiting.push_back(std::move(data));
+        return "OK";
+    }
+    if (known)
+        return "ERR bad " + w[1] + " \"" + (w.size() > 2 ? w[2] : "") + "\" (" + kSignalNames + ")";
+    return "ERR unknown handshake \"" + w[1] + "\" (" + kSignalNames + ")";
+}
+
+std::string VariantHandOverSim::Command(const std::vector<std::string>& w)
+{
+    if (w.empty()) return "ERR unknown variant hand-over command";
+    if (w[0] == "UNITS") {
+        int count = 0, station = 0;
+        if (w.size() < 2 || !Number(w[1], 0, 100000000, count)) return "ERR UNITS needs a count";
+        if (w.size() > 2 && !Number(w[2], 1, 6, station)) return "ERR UNITS station is 1 to 6";
+        for (int n = 1; n <= 6; ++n)
+            if (station == 0 || station == n) stations_[size_t(n)].left = count;
+        return "OK";
+    }
+    if (w[0] == "SIGNAL") return Signal(w);
     return "ERR unknown variant hand-over command";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -14,21 +15,31 @@ namespace softplc {
 // 150.7 with the acknowledge DB53.DBX0.0 to 0.5 low is taken (the bin DB52.DBW110 to 120 and the
 // second word DBW124 to 134 kept in the result list) and acknowledged; the acknowledge falls once
 // the request has. A request raised while the acknowledge still stands is refused (logged).
+// Full bin map: the PC's request DB52.DBX151.1 raises the ready bit DB53.DBX0.6, which falls once
+// the request has (the PC writes DB182 and DB183 in between).
 //
 // Units in the full TCP mode ("UNITS n [station]"): each station runs its own units one after
 // the other: start of test DB53.DBX5.6 to 6.3 raised, dropped once the PC's SOT done
 // (DB52.DBX156.3 to 156.7, 157.0) stands; the unit is done when the PC has raised the station's
 // end of test DB52.DBX152.n again and its result was taken; the next unit starts after the
 // table has turned (kIndexScans scans), as the machine cannot test the next unit before.
-// "SIGNAL INDEX" raises the table index DB53.DBX1.7 until DB52.DBX151.6 answers; "SIGNAL SOT n"
-// one start of test.
+// "SIGNAL SOT n" runs one start of test.
+//
+// Every other handshake the PLC starts ("SIGNAL what [unit] [data ...]", the table in the .cpp):
+// the data the PLC hands with it is written, the request raised, held until the PC's answer
+// stands, then dropped ("ANSWERED what" logged). A signal given while the PC's answer to the last
+// of its kind still stands waits its turn, as the PLC's sequence does: raised over a standing
+// answer it would be taken as answered at once.
 class VariantHandOverSim {
 public:
     using Logger = std::function<void(const std::string&)>;
     static constexpr int kIndexScans = 10;
-    explicit VariantHandOverSim(Logger log) : log_(std::move(log)) {}
+    // Signals of one kind waiting their turn at most; a command beyond is refused.
+    static constexpr size_t kWaitingLimit = 10000;
+    explicit VariantHandOverSim(Logger log);
 
-    void Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53);
+    // One scan over DB52, DB53 and the detape counters DB39 (any may be empty).
+    void Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53, std::span<uint8_t> db39 = {});
     // "UNITS ...", "SIGNAL ..." (words upper-cased); the reply.
     std::string Command(const std::vector<std::string>& words);
 
@@ -39,6 +50,22 @@ public:
     // Units each station finished (index 1 to 6).
     const std::array<int, 7>& UnitsDone() const { return done_; }
 
+    // What a PLC-started handshake hands over with its request.
+    enum class Data {
+        None,
+        DetapeWords,      // four DB53 words from dataByte: detaper, running ID, splice, taped
+        DetaperQuantity,  // the DB39 word at dataByte: the detaper's detaped quantity
+        VisionResult,     // none; the PC's answer carries the DB52 word at dataByte (logged)
+    };
+    struct Handshake {
+        const char* name;     // the SIGNAL command's word
+        const char* unit;     // the word after it ("" none)
+        int reqByte, reqBit;  // DB53
+        int ansByte, ansBit;  // DB52
+        Data data;
+        int dataByte;
+    };
+
 private:
     enum class Phase { Idle, Sot, End };
     struct Station {
@@ -48,14 +75,22 @@ private:
         bool single = false;
         int gap = 0;  // scans until the next unit stands at the station
     };
+    struct Pending {
+        bool raised = false;
+        int answerLowScans = 2;  // scans in a row the PC's answer was seen low (2: long enough)
+        std::deque<std::vector<int>> waiting;  // signals given, not raised yet, with their data
+    };
     size_t ResultsOf(int station) const;
+    void ScanSignals(std::span<const uint8_t> db52, std::span<uint8_t> db53,
+                     std::span<uint8_t> db39);
+    std::string Signal(const std::vector<std::string>& words);
 
     Logger log_;
     std::array<Station, 7> stations_{};
     std::array<int, 7> done_{};
     std::array<int, 7> takenCount_{};
-    bool index_ = false;
-    int indexesWaiting_ = 0;  // SIGNAL INDEX given, not raised yet
+    std::vector<Pending> pending_;  // one per handshake of the table
+    bool binMapReady_ = false;
     std::vector<Result> results_;
 };
 

@@ -46,15 +46,6 @@ protected:
         ASSERT_TRUE(tester_->Start(&error)) << error;
         ASSERT_TRUE(StartSimulator());
     }
-    // A raised request bit of the soft PLC, answered by the program and let down again.
-    void Handshake(const std::string& request, const std::string& answer)
-    {
-        SCOPED_TRACE(request);
-        ASSERT_TRUE(plc_.Command("SET " + request + " 1").ok);
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Get(answer) == 1; }, 30s)) << answer;
-        ASSERT_TRUE(plc_.Command("SET " + request + " 0").ok);
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Get(answer) == 0; }, 30s)) << answer;
-    }
     bool SoftPlcLogged(const std::string& prefix)
     {
         for (const std::string& line : plc_.Command("LOG").lines)
@@ -104,12 +95,12 @@ TEST_F(CombineDatalogRunTest, ATestersBinAndReplyReachTheSortersStationRecord)
     // Tester A2's end of test over the I/O: the program asks the tester for its data, and the
     // bin goes on to the soft PLC after the result went into the unit's record.
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
-    ASSERT_NO_FATAL_FAILURE(Handshake("DB53.DBX2.5", "DB52.DBX152.2"));
+    ASSERT_TRUE(Signal("EOT 2", "DB52.DBX152.2"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return SoftPlcLogged("RESULT 2 "); }, 30s))
         << tester_->Results() << " results from the tester";
     // Transfer-in A, then the turret's index.
-    ASSERT_NO_FATAL_FAILURE(Handshake("DB53.DBX5.2", "DB52.DBX155.4"));
-    ASSERT_NO_FATAL_FAILURE(Handshake("DB53.DBX5.1", "DB52.DBX155.3"));
+    ASSERT_TRUE(Signal("TRANSFERIN A", "DB52.DBX155.4"));
+    ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3"));
 
     std::optional<qmhostsim::Record> found;
     ASSERT_TRUE(kvtest::WaitFor(

@@ -128,11 +128,7 @@ TEST_F(DetapeRunTest, TheSoftPlcsDetapeInformationBecomesTheTapesOutputRecord)
     std::ofstream(home_ / "Detape" / "LOTD7_Detape1_Log.txt", std::ios::binary)
         << "5,L1|D1|P1|G1|1000|200|\r\n";
     Start();
-    for (const char* set : {"SET DB53.DBW44 1", "SET DB53.DBW46 5", "SET DB53.DBW48 3",
-                            "SET DB53.DBW50 40", "SET DB53.DBX4.0 1"})
-        ASSERT_TRUE(plc_.Command(set).ok) << set;
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.0") == 1; }, 30s));
-    ASSERT_TRUE(plc_.Command("SET DB53.DBX4.0 0").ok);
+    ASSERT_TRUE(Signal("DETAPEINFO 1", "DB52.DBX154.0", "1 5 3 40"));
     const fs::path output = home_ / "Detape" / "LOTD7_Tape1.txt";
     const auto text = [&] {
         std::ifstream in(output, std::ios::binary);
@@ -141,7 +137,6 @@ TEST_F(DetapeRunTest, TheSoftPlcsDetapeInformationBecomesTheTapesOutputRecord)
     // The line is appended after the file is made: wait for the whole line.
     EXPECT_TRUE(kvtest::WaitFor([&] { return text().find("\r\n") != std::string::npos; }, 30s));
     EXPECT_EQ(text(), "Output;1;LOTD7;XQGS000;L1;40\r\n");
-    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX154.0") == 0; }, 30s));
     Terminate();
 }
 

@@ -242,11 +242,9 @@ TEST_F(QmHostRunTest, EachIndexSendsTheStationRecordsAndEveryOneIsAcknowledged)
     for (int i = 1; i <= kIndexes; ++i) {
         SCOPED_TRACE("index " + std::to_string(i));
         Ask("SIGNAL INDEX");
-        Ask("SET DB53.DBX5.1 1");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 30s))
+        ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3"))
             << "table index " << Ask("GET DB53.DBX1.7") << Ask("GET DB52.DBX151.6") << ", "
             << host.RecordCount() << " records, home " << home_;
-        Ask("SET DB53.DBX5.1 0");
         // Machine type 0: table drive A1's two reject stations, then the turret's two.
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
@@ -625,9 +623,7 @@ TEST_F(QmHostRunTest, TheDatalogServerListensOnItsPortAndEachTableIndexTakesItsW
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE("index " + std::to_string(i));
         Ask("SIGNAL INDEX");
-        Ask("SET DB53.DBX5.1 1");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 30s));
-        Ask("SET DB53.DBX5.1 0");
+        ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3"));
         ASSERT_TRUE(kvtest::WaitFor(
             [&] { return Ask("GET DB53.DBX1.7") == "0" && Ask("GET DB52.DBX152.7") == "0"; }, 30s));
         Ask("SYNC 2");

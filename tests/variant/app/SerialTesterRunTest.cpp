@@ -393,19 +393,17 @@ protected:
         const auto r = op_.Command("CHECK frmStartLot cbScanOption 1");
         ASSERT_TRUE(r.ok) << r.text;
     }
-    // Tape 1 holding `taped` units aborts: once the program answers, the PLC drops its request
-    // (the variant's soft PLC leaves that to its user) and the answer falls.
-    bool AbortTapeOne(int taped)
+    // Tape 1 holding `taped` units aborts, the abort handing over `detape` (tape 1's detape
+    // words, "detaper running splice taped"; none: as they stand): once the program answers, the
+    // PLC drops its request and the answer falls.
+    bool AbortTapeOne(int taped, const std::string& detape = "")
     {
         // The count with tape 1's change bit, which has the program read the counters again.
         if (!plc_.Command("SET DB12.DBW46 " + std::to_string(taped)).ok) return false;
         if (!plc_.Command("SET DB1.DBX6.5 1").ok) return false;
         if (!kvtest::WaitFor([&] { return Get("DB1.DBX6.5") == 0; }, 60s)) return false;
         if (!TwoExchanges()) return false;
-        if (!plc_.Command("SIGNAL TAPE 1").ok) return false;
-        if (!kvtest::WaitFor([&] { return Get("DB52.DBX153.1") == 1; }, 60s)) return false;
-        if (!plc_.Command("SET DB53.DBX3.2 0").ok) return false;
-        return kvtest::WaitFor([&] { return Get("DB52.DBX153.1") == 0; }, 60s);
+        return bool(Signal("TAPEABORT 1", "DB52.DBX153.1", detape, 60s));
     }
     // A line of the tester log: the time, ": " and `text`.
     bool LoggedAfterTime(const std::string& text)
@@ -575,11 +573,7 @@ TEST_F(SerialTesterDetapeReportRunTest, TheTapeReelGoesOutWithTheDetapedReelsItH
         tester1_.ClearReceived();
         const int before = tester1_.ReelReports();
         // DB53 words 12 to 15 of tape 1: detaper, running ID, splice, taped from the reel.
-        for (const std::string& set :
-             {std::string("SET DB53.DBW44 1"), std::string("SET DB53.DBW46 1"),
-              std::string("SET DB53.DBW48 2"), "SET DB53.DBW50 " + std::to_string(c.detaped)})
-            ASSERT_TRUE(plc_.Command(set).ok) << set;
-        ASSERT_TRUE(AbortTapeOne(c.taped));
+        ASSERT_TRUE(AbortTapeOne(c.taped, "1 1 2 " + std::to_string(c.detaped)));
         EXPECT_TRUE(kvtest::WaitFor([&] { return LoggedAfterTime(c.line); }, 30s))
             << testersim::TesterSim::Printable(tester1_.Received());
         const int sends = c.refusals ? 3 : 1;

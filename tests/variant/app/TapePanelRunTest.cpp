@@ -124,8 +124,7 @@ TEST_F(TapePanelRunTest, TheHostsReelCompletionComparesTheTapedCountWithTheRequi
     // The reel holds its required quantity; label word 1 of DB52 adds nothing.
     ASSERT_TRUE(plc_.Command("SET DB12.DBW46 25").ok);
     // The soft PLC's tape 1 abort, DB53.DBX3.2: the program answers it and reports the reel.
-    ASSERT_TRUE(plc_.Command("SIGNAL TAPE 1").ok);
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB52.DBX153.1") == 1; }, 60s));
+    ASSERT_TRUE(Signal("TAPEABORT 1", "DB52.DBX153.1", "", 60s));
     const auto completion = [&] {
         for (const secsgemsim::Frame& f : converter.Frames())
             if (f.Command() == "EVENT_REPORT" && f.Value("EVENT_ID") == "105") return true;

@@ -292,15 +292,8 @@ TEST_F(TapeStationRunTest, AUnitTransferredToTheTurretReachesTheSorterWithItsTes
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
 
     // Transfer-in B, then the turret's index, each answered and released.
-    for (const auto& [request, answer] :
-         {std::pair<std::string, std::string>{"DB53.DBX5.3", "DB52.DBX155.5"},
-          std::pair<std::string, std::string>{"DB53.DBX5.1", "DB52.DBX155.3"}}) {
-        SCOPED_TRACE(request);
-        ASSERT_TRUE(plc_.Command("SET " + request + " 1").ok);
-        ASSERT_TRUE(kvtest::WaitFor([&, a = answer] { return Get(a) == 1; }, 30s));
-        ASSERT_TRUE(plc_.Command("SET " + request + " 0").ok);
-        ASSERT_TRUE(kvtest::WaitFor([&, a = answer] { return Get(a) == 0; }, 30s));
-    }
+    ASSERT_TRUE(Signal("TRANSFERIN B", "DB52.DBX155.5"));
+    ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3"));
     const auto carried = [&] {
         for (const qmhostsim::Record& r : host.Records())
             if (std::find(r.stations.begin(), r.stations.end(), "BENCH-B2") != r.stations.end())

@@ -231,10 +231,8 @@ protected:
     {
         Ask("BIN " + std::to_string(1 + unit * 37 % 128));
         Ask("SIGNAL INDEX");
-        Ask("SET DB53.DBX5.1 1");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Ask("GET DB52.DBX155.3") == "1"; }, 60s))
+        ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3", "", 60s))
             << "unit " << unit << ": the index is not taken, " << host_.RecordCount() << " records";
-        Ask("SET DB53.DBX5.1 0");
         const size_t records = size_t(kRecordsPerUnit * (unit + 1));
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {

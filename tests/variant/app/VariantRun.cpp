@@ -153,6 +153,31 @@ bool ProgramRun::TwoExchanges()
     return true;
 }
 
+size_t ProgramRun::Answered(const std::string& what)
+{
+    const std::string entry = "ANSWERED " + what;
+    size_t n = 0;
+    for (const std::string& l : plc_.Command("LOG").lines)
+        n += l == entry || l.rfind(entry + " ", 0) == 0;
+    return n;
+}
+
+::testing::AssertionResult ProgramRun::Signal(const std::string& what, const std::string& answer,
+                                              const std::string& data, std::chrono::seconds within)
+{
+    const size_t before = Answered(what);
+    const std::string line = "SIGNAL " + what + (data.empty() ? "" : " " + data);
+    const softplc::ControlClient::Reply r = plc_.Command(line);
+    if (!r.ok)
+        return ::testing::AssertionFailure() << "the soft PLC refuses " << line << ": " << r.text;
+    if (!kvtest::WaitFor([&] { return Answered(what) > before; }, within))
+        return ::testing::AssertionFailure()
+               << what << " is not answered: " << answer << " is " << Get(answer);
+    if (!kvtest::WaitFor([&] { return Get(answer) == 0; }, within))
+        return ::testing::AssertionFailure() << what << ": the answer " << answer << " stands";
+    return ::testing::AssertionSuccess();
+}
+
 std::string ProgramRun::Text(const std::string& form, const std::string& control)
 {
     const auto r = op_.Command("TEXT " + form + " " + control);

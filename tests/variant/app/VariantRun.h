@@ -97,6 +97,17 @@ protected:
     // miss is named.
     ::testing::AssertionResult ContainerScanShown(const std::string& word, const std::string& qty,
                                                   const std::string& bin);
+    // A handshake the soft PLC starts ("TURRET", "TRANSFERIN B", "DETAPEINFO 1"), with the data
+    // it hands over if any (`data`, "1 5 3 40"): signalled, taken by the program (the soft PLC
+    // dropped its request on the program's answer) and the answer `answer` let down again, each
+    // waited for at most `within`. Every miss is named.
+    ::testing::AssertionResult Signal(const std::string& what, const std::string& answer,
+                                      const std::string& data = "",
+                                      std::chrono::seconds within = std::chrono::seconds(30));
+    // The soft PLC's log entries of answered handshakes `what` ("ANSWERED what", with or
+    // without more after a blank: "EOV TOPA" counts "ANSWERED EOV TOPA RESULT 3"). The log keeps
+    // its last 10000 entries: a test that signals more than that clears it now and then.
+    size_t Answered(const std::string& what);
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;

@@ -41,17 +41,6 @@ protected:
         ASSERT_TRUE(tester_->Start(&error)) << error;
         ASSERT_TRUE(StartSimulator());
     }
-    // The soft PLC raises a request bit; the program's answer is waited for.
-    ::testing::AssertionResult Raise(const std::string& request, bool on, const std::string& answer,
-                                     long expected)
-    {
-        if (!plc_.Command("SET " + request + (on ? " 1" : " 0")).ok)
-            return ::testing::AssertionFailure() << "the soft PLC refuses " << request;
-        if (!kvtest::WaitFor([&] { return Get(answer) == expected; }, 30s))
-            return ::testing::AssertionFailure() << request << " " << on << ": " << answer << " is "
-                                                 << Get(answer) << ", not " << expected;
-        return ::testing::AssertionSuccess();
-    }
     size_t SetStrsHolding(const std::string& text)
     {
         size_t n = 0;
@@ -91,15 +80,13 @@ TEST_F(VisionExchangeRunTest, AVisionResultReachesThePlcAndItsUnitIDTheTester)
         << "the program does not connect to the vision PC and tester A2";
 
     ASSERT_TRUE(vision_.SendTopResult("TopVisionA", "DMC0001", 3));
-    ASSERT_TRUE(Raise("DB53.DBX5.4", true, "DB52.DBX156.0", 1));
-    EXPECT_EQ(Get("DB52.DBW136"), 3);
-    ASSERT_TRUE(Raise("DB53.DBX5.4", false, "DB52.DBX156.0", 0));
+    ASSERT_TRUE(Signal("EOV TOPA", "DB52.DBX156.0"));
+    EXPECT_EQ(Answered("EOV TOPA RESULT 3"), 1u) << "the code the program answered with";
     EXPECT_EQ(Get("DB52.DBW136"), 99);
 
-    ASSERT_TRUE(Raise("DB53.DBX1.7", true, "DB52.DBX151.6", 1));
-    ASSERT_TRUE(kvtest::WaitFor([&] { return SetStrsHolding("Value=\"DMC0001\"") == 1; }, 30s))
+    ASSERT_TRUE(Signal("INDEX", "DB52.DBX151.6"));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return SetStrsHolding("Value=\"DMC0001\"") == 1; }, 30s))
         << tester_->Frames().size() << " frames at tester A2";
-    ASSERT_TRUE(Raise("DB53.DBX1.7", false, "DB52.DBX151.6", 0));
 
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);

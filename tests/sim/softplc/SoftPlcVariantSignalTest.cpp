@@ -1,0 +1,353 @@
+// The variant PLC program's handshakes with the PC's result hand-over, as the soft PLC drives
+// them: each request raised on its own DB53 bit, held until the PC's DB52 answer stands, then
+// dropped; a second signal of a kind waits for the answer to the first to fall.
+#include "platform/plc32/Image.h"
+#include "platform/plc32/TestHooks.h"
+#include "sim/softplc/Config.h"
+#include "sim/softplc/SoftPlc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plc32::Image;
+using softplc::Config;
+using softplc::SoftPlc;
+
+// A soft PLC with the variant's blocks, scanned by hand.
+class VariantSignalTest : public ::testing::Test {
+protected:
+    VariantSignalTest()
+        : config_(Variant()), image_(Image::CreatePrivate(config_.layout)), scoped_(image_)
+    {
+        plc_ = std::make_unique<SoftPlc>(image_, config_);
+    }
+    static Config Variant()
+    {
+        Config c = Config::Defaults();
+        c.UseVariantLayout();
+        return c;
+    }
+
+    std::string Cmd(const std::string& line) { return plc_->Execute(line); }
+    void Set(const std::string& address, long value)
+    {
+        ASSERT_EQ(Cmd("SET " + address + " " + std::to_string(value)), "OK") << address;
+    }
+    long Get(const std::string& address)
+    {
+        const std::string reply = Cmd("GET " + address);
+        EXPECT_EQ(reply.rfind("OK ", 0), 0u) << address << ": " << reply;
+        return reply.size() > 3 ? std::stol(reply.substr(3)) : -1;
+    }
+    void Scans(int n)
+    {
+        for (int i = 0; i < n; ++i) plc_->Scan();
+    }
+    // The set bits of DB53's handshake bytes 0 to 9, as "DB53.DBXb.n" each.
+    std::vector<std::string> RaisedBits()
+    {
+        std::vector<std::string> raised;
+        for (int byte = 0; byte <= 9; ++byte)
+            for (int bit = 0; bit < 8; ++bit) {
+                const std::string a = "DB53.DBX" + std::to_string(byte) + "." + std::to_string(bit);
+                if (Get(a) == 1) raised.push_back(a);
+            }
+        return raised;
+    }
+    // Log entries that are `line` or begin with it and a blank.
+    size_t Logged(const std::string& line)
+    {
+        const std::string log = Cmd("LOG");
+        size_t n = 0;
+        for (size_t at = 0, end = 0; at < log.size(); at = end + 1) {
+            end = log.find('\n', at);
+            if (end == std::string::npos) end = log.size();
+            const std::string entry = log.substr(at, end - at);
+            n += entry == line || entry.rfind(line + " ", 0) == 0;
+        }
+        return n;
+    }
+
+    Config config_;
+    std::shared_ptr<Image> image_;
+    plc32::test::ScopedImage scoped_;
+    std::unique_ptr<SoftPlc> plc_;
+};
+
+struct SignalCase {
+    const char* signal;   // after "SIGNAL "
+    const char* request;  // the PLC's DB53 bit
+    const char* answer;   // the PC's DB52 bit
+};
+
+// Every handshake the variant's PLC starts, besides the start of test that the unit runner owns.
+constexpr SignalCase kSignals[] = {
+    {"INDEX", "DB53.DBX1.7", "DB52.DBX151.6"},
+    {"TURRET", "DB53.DBX5.1", "DB52.DBX155.3"},
+    {"TRANSFERIN A", "DB53.DBX5.2", "DB52.DBX155.4"},
+    {"TRANSFERIN B", "DB53.DBX5.3", "DB52.DBX155.5"},
+    {"EOT 1", "DB53.DBX2.4", "DB52.DBX152.1"},
+    {"EOT 2", "DB53.DBX2.5", "DB52.DBX152.2"},
+    {"EOT 3", "DB53.DBX2.6", "DB52.DBX152.3"},
+    {"EOT 4", "DB53.DBX2.7", "DB52.DBX152.4"},
+    {"EOT 5", "DB53.DBX3.0", "DB52.DBX152.5"},
+    {"EOT 6", "DB53.DBX3.1", "DB52.DBX152.6"},
+    {"EOV TOPA", "DB53.DBX5.4", "DB52.DBX156.0"},
+    {"EOV TOPB", "DB53.DBX5.5", "DB52.DBX156.1"},
+    {"EOV 5S", "DB53.DBX6.4", "DB52.DBX158.2"},
+    {"TAPEABORT 1", "DB53.DBX3.2", "DB52.DBX153.1"},
+    {"TAPEABORT 2", "DB53.DBX3.3", "DB52.DBX153.2"},
+    {"TAPEABORT 3", "DB53.DBX3.4", "DB52.DBX153.3"},
+    {"TAPEABORT 4", "DB53.DBX3.5", "DB52.DBX153.4"},
+    {"TAPEABORT 5", "DB53.DBX3.6", "DB52.DBX153.5"},
+    {"TAPEABORT 6", "DB53.DBX3.7", "DB52.DBX153.6"},
+    {"POCKET 1", "DB53.DBX7.0", "DB52.DBX159.0"},
+    {"POCKET 2", "DB53.DBX7.1", "DB52.DBX159.1"},
+    {"DETAPEINFO 1", "DB53.DBX4.0", "DB52.DBX154.0"},
+    {"DETAPEINFO 2", "DB53.DBX4.1", "DB52.DBX154.1"},
+    {"DETAPED 1", "DB53.DBX4.5", "DB52.DBX154.5"},
+    {"DETAPED 2", "DB53.DBX4.6", "DB52.DBX154.6"},
+    {"DETAPED 3", "DB53.DBX4.7", "DB52.DBX154.7"},
+};
+
+// Raised on its own bit alone, held while the PC has not answered, dropped in the scan that sees
+// the answer; a second signal given while that answer stands waits until it falls.
+TEST_F(VariantSignalTest, EachHandshakeIsHeldUntilAnsweredAndTheNextWaitsForTheAnswerToFall)
+{
+    for (const SignalCase& c : kSignals) {
+        SCOPED_TRACE(c.signal);
+        plc_ = std::make_unique<SoftPlc>(image_, config_);
+        for (int byte = 0; byte < 320; byte += 2) Set("DB53.DBW" + std::to_string(byte), 0);
+        for (int byte = 150; byte <= 160; byte += 2) Set("DB52.DBW" + std::to_string(byte), 0);
+
+        ASSERT_EQ(Cmd(std::string("SIGNAL ") + c.signal), "OK");
+        Scans(1);
+        EXPECT_EQ(RaisedBits(), std::vector<std::string>{c.request});
+        Scans(5);
+        EXPECT_EQ(Get(c.request), 1) << "held until the PC answers";
+
+        Set(c.answer, 1);
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 0) << "dropped on the answer";
+        EXPECT_EQ(Logged(std::string("ANSWERED ") + c.signal), 1u) << Cmd("LOG");
+
+        ASSERT_EQ(Cmd(std::string("SIGNAL ") + c.signal), "OK");
+        Scans(3);
+        EXPECT_EQ(Get(c.request), 0) << "raised over the standing answer it would look answered";
+        Set(c.answer, 0);
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 1) << "the second signal, once the answer fell";
+        Set(c.answer, 1);
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 0);
+        Set(c.answer, 0);
+        Scans(3);
+        EXPECT_EQ(RaisedBits(), std::vector<std::string>{}) << "two signals, two requests";
+    }
+}
+
+// Handshakes of different kinds do not wait for each other: the transfer-in and the turret's
+// index stand together, each dropped on its own answer.
+TEST_F(VariantSignalTest, DifferentHandshakesStandTogether)
+{
+    ASSERT_EQ(Cmd("SIGNAL TRANSFERIN A"), "OK");
+    ASSERT_EQ(Cmd("SIGNAL TURRET"), "OK");
+    ASSERT_EQ(Cmd("SIGNAL EOT 3"), "OK");
+    Scans(1);
+    EXPECT_EQ(RaisedBits(),
+              (std::vector<std::string>{"DB53.DBX2.6", "DB53.DBX5.1", "DB53.DBX5.2"}));
+    Set("DB52.DBX155.3", 1);
+    Scans(1);
+    EXPECT_EQ(RaisedBits(), (std::vector<std::string>{"DB53.DBX2.6", "DB53.DBX5.2"}));
+}
+
+// The data the PLC hands over with a signal stands when its request rises: the detape
+// information of tapes 1 and 2 in DB53 words 12 to 15 and 26 to 29 (detaper, running ID, splice,
+// taped), the same words with a reel abort of those tapes, a detaper's detaped quantity in
+// DB39.DBW44, 46, 48. A second signal's data waits until the PC has had the first's: not while
+// its answer stands, nor in the scan it falls (the PC reads the words as its job ends, a pass
+// after it dropped its answer).
+TEST_F(VariantSignalTest, TheDataOfASignalStandsWithItsRequestAndIsNotOverwrittenEarly)
+{
+    const struct {
+        const char* signal;
+        const char* data;
+        std::vector<long> expected;
+        const char* request;
+        const char* answer;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"DETAPEINFO 1",
+         "1 5 3 40",
+         {1, 5, 3, 40},
+         "DB53.DBX4.0",
+         "DB52.DBX154.0",
+         {"DB53.DBW44", "DB53.DBW46", "DB53.DBW48", "DB53.DBW50"}},
+        {"DETAPEINFO 2",
+         "2 200 7 65535",
+         {2, 200, 7, 65535},
+         "DB53.DBX4.1",
+         "DB52.DBX154.1",
+         {"DB53.DBW72", "DB53.DBW74", "DB53.DBW76", "DB53.DBW78"}},
+        {"TAPEABORT 1",
+         "3 9 1 12",
+         {3, 9, 1, 12},
+         "DB53.DBX3.2",
+         "DB52.DBX153.1",
+         {"DB53.DBW44", "DB53.DBW46", "DB53.DBW48", "DB53.DBW50"}},
+        {"TAPEABORT 2",
+         "1 0 0 8",
+         {1, 0, 0, 8},
+         "DB53.DBX3.3",
+         "DB52.DBX153.2",
+         {"DB53.DBW72", "DB53.DBW74", "DB53.DBW76", "DB53.DBW78"}},
+        {"DETAPED 1", "25", {25}, "DB53.DBX4.5", "DB52.DBX154.5", {"DB39.DBW44"}},
+        {"DETAPED 2", "300", {300}, "DB53.DBX4.6", "DB52.DBX154.6", {"DB39.DBW46"}},
+        {"DETAPED 3", "7", {7}, "DB53.DBX4.7", "DB52.DBX154.7", {"DB39.DBW48"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const std::vector<long>& expected = c.expected;
+        const bool one = c.words.size() == 1;
+        const std::vector<long> second =
+            one ? std::vector<long>{11} : std::vector<long>{11, 12, 13, 14};
+        auto words = [&] {
+            std::vector<long> v;
+            for (const char* w : c.words) v.push_back(Get(w));
+            return v;
+        };
+        for (const char* w : c.words) Set(w, 0);
+        ASSERT_EQ(Cmd(std::string("SIGNAL ") + c.signal + " " + c.data), "OK");
+        EXPECT_EQ(words(), std::vector<long>(c.words.size(), 0)) << "written as it is raised";
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 1);
+        EXPECT_EQ(words(), expected);
+
+        // The second signal, with other words.
+        ASSERT_EQ(Cmd(std::string("SIGNAL ") + c.signal + (one ? " 11" : " 11 12 13 14")), "OK");
+        Set(c.answer, 1);
+        Scans(2);
+        EXPECT_EQ(Get(c.request), 0);
+        EXPECT_EQ(words(), expected) << "the first signal's answer stands";
+        Set(c.answer, 0);
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 0) << "the PC has yet to end its job";
+        EXPECT_EQ(words(), expected);
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 1);
+        EXPECT_EQ(words(), second);
+        Set(c.answer, 1);
+        Scans(1);
+        Set(c.answer, 0);
+
+        // Without data the words stay as they are.
+        ASSERT_EQ(Cmd(std::string("SIGNAL ") + c.signal), "OK");
+        Scans(2);
+        EXPECT_EQ(Get(c.request), 1);
+        EXPECT_EQ(words(), second);
+        Set(c.answer, 1);
+        Scans(1);
+        Set(c.answer, 0);
+        Scans(1);
+    }
+}
+
+// The PC answers an end of vision with the camera's result in DB52.DBW136 (top vision A), 138
+// (B) or 140 (the 5S vision): the PLC takes it with the answer, and the log tells it.
+TEST_F(VariantSignalTest, AnEndOfVisionIsAnsweredWithTheCamerasResult)
+{
+    const struct {
+        const char* camera;
+        const char* request;
+        const char* answer;
+        const char* result;
+    } cases[] = {{"TOPA", "DB53.DBX5.4", "DB52.DBX156.0", "DB52.DBW136"},
+                 {"TOPB", "DB53.DBX5.5", "DB52.DBX156.1", "DB52.DBW138"},
+                 {"5S", "DB53.DBX6.4", "DB52.DBX158.2", "DB52.DBW140"}};
+    long code = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.camera);
+        ASSERT_EQ(Cmd(std::string("SIGNAL EOV ") + c.camera), "OK");
+        Scans(1);
+        Set(c.result, code);
+        Set(c.answer, 1);
+        Scans(1);
+        EXPECT_EQ(Get(c.request), 0);
+        EXPECT_EQ(
+            Logged("ANSWERED EOV " + std::string(c.camera) + " RESULT " + std::to_string(code)), 1u)
+            << Cmd("LOG");
+        Set(c.answer, 0);
+        Set(c.result, 99);
+        code += 10;
+    }
+}
+
+// The PC's full bin map request DB52.DBX151.1 raises the ready bit DB53.DBX0.6, which stands
+// while the PC writes the map and falls once the request has.
+TEST_F(VariantSignalTest, AFullBinMapRequestIsReadyUntilTheRequestFalls)
+{
+    Set("DB52.DBX151.1", 1);
+    Scans(1);
+    EXPECT_EQ(Get("DB53.DBX0.6"), 1);
+    Scans(3);
+    EXPECT_EQ(Get("DB53.DBX0.6"), 1);
+    Set("DB52.DBX151.1", 0);
+    Scans(1);
+    EXPECT_EQ(Get("DB53.DBX0.6"), 0);
+    EXPECT_EQ(Logged("BINMAP READY"), 1u);
+    EXPECT_EQ(Logged("BINMAP DONE"), 1u);
+}
+
+// Unknown handshakes, units the machine has not and data that is not a word are refused and
+// raise nothing; so is the primary program's ANSWER, which the variant's PLC has no use for.
+TEST_F(VariantSignalTest, BadSignalsAreRefusedAndRaiseNothing)
+{
+    const char* const bad[] = {
+        "SIGNAL",
+        "SIGNAL COFFEE",
+        "SIGNAL TAPE 1",  // the primary's name
+        "SIGNAL INDEX 1",
+        "SIGNAL TURRET 1",
+        "SIGNAL TRANSFERIN",
+        "SIGNAL TRANSFERIN C",
+        "SIGNAL EOT",
+        "SIGNAL EOT 0",
+        "SIGNAL EOT 7",
+        "SIGNAL EOT 1 5",
+        "SIGNAL EOV",
+        "SIGNAL EOV TOPC",
+        "SIGNAL EOV TOPA 3",
+        "SIGNAL TAPEABORT 7",
+        "SIGNAL TAPEABORT 3 1 2 3 4",  // tapes 3 to 6 have no detaper
+        "SIGNAL TAPEABORT 1 1 2 3",
+        "SIGNAL POCKET 3",
+        "SIGNAL DETAPEINFO 3",
+        "SIGNAL DETAPEINFO 1 1 2 3",
+        "SIGNAL DETAPEINFO 1 1 2 3 65536",
+        "SIGNAL DETAPEINFO 1 1 2 3 x",
+        "SIGNAL DETAPED 4",
+        "SIGNAL DETAPED 1 -1",
+        "SIGNAL DETAPED 1 1 2",
+        "SIGNAL SOT",
+        "SIGNAL SOT 0",
+        "SIGNAL SOT 7",
+        "SIGNAL SOT 1 2",
+        "ANSWER INDEX NEVER",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Cmd(line).rfind("ERR ", 0), 0u) << Cmd(line);
+    }
+    Scans(3);
+    EXPECT_EQ(RaisedBits(), std::vector<std::string>{});
+    EXPECT_EQ(Get("DB53.DBW44"), 0);
+    EXPECT_EQ(Get("DB39.DBW44"), 0);
+    EXPECT_EQ(Cmd("signal turret"), "OK") << "commands are not case-sensitive";
+}
+
+}  // namespace
