@@ -404,8 +404,9 @@ void BindStartLot()
                 frmStartLot->Links.DualLotSide ? frmStartLot->Links.DualLotSide() : AnsiString());
     };
     // The lot's programs to the activated serial testers 1 to 4, with each tester's transmission
-    // box for the operator; none activated: nothing to send.
-    l.UploadTestProgramsOfEdits = [](bool withBoxes) {
+    // box for the operator; none activated: nothing to send. A continued program asks for the
+    // host's full bin map once tester 2 has its program, before testers 3 and 4 take theirs.
+    l.UploadTestProgramsOfEdits = [](bool withBoxes, bool requestBinMap) {
         const TGlobalVariable* g = frmMainForm ? frmMainForm->GlobalVariable.get() : nullptr;
         if (!frmStartLot || !g) return false;
         TfrmStartLot& f = *frmStartLot;
@@ -436,8 +437,20 @@ void BindStartLot()
                     "Test No" + std::to_string(i + 1) + " - File Transmisison", vcl::MB_OK);
             }
             if (!sent) return false;
+            if (i == 1 && requestBinMap) f.RequestFullBinMapIfWanted();
         }
         return true;
+    };
+    l.SendQMFullBinMapRequest = [] {
+        if (QmHostLink()) QmHostLink()->SendRemoteFullBinMapRequest();
+    };
+    l.RequestTester2FullBinMap = [] {
+        TMC300B* tester = frmTester ? frmTester->Tester2 : nullptr;
+        if (!tester) return;
+        tester->AckRemoteControlCmd("EQ", "RMF");
+        if (frmTester->DiagnosticsMode)
+            frmTester->InsertTrimmedLogLine(
+                "Tester2: Requested RMF since previously not assigned.");
     };
     l.ScannerLoad = [] { return frmCreateNewLot && frmCreateNewLot->LoadFromScanner; };
     l.VisionNewLot = VisionNewLot;

@@ -30,13 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string LinkKey(const std::string& name, int port)
-{
-    return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient\\" + name +
-           "]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
-           "\"IPAddressD\"=\"1\"\r\n\"PortNo\"=dword:" +
-           varianttest::Hex(port) + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
-}
+using varianttest::Answer;
+using varianttest::LinkKey;
+using varianttest::Payloads;
 
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 
@@ -92,31 +88,6 @@ protected:
         return program;
     }
 
-    // The payloads the host got, in order.
-    static std::vector<std::string> Payloads(qmhostsim::QmHost& host)
-    {
-        std::vector<std::string> out;
-        for (const qmhostsim::LotFrame& f : host.LotFrames()) out.push_back(f.payload);
-        return out;
-    }
-    // The host's order, then its answer: the first frame after those the host had that begins
-    // with `code`.
-    static std::string Answer(qmhostsim::QmHost& host, const std::string& order,
-                              const std::string& code)
-    {
-        const size_t before = host.LotFrameCount();
-        EXPECT_TRUE(host.SendOrder(order));
-        std::string answer;
-        kvtest::WaitFor(
-            [&] {
-                const std::vector<std::string> p = Payloads(host);
-                for (size_t i = before; i < p.size(); ++i)
-                    if (p[i].rfind(code, 0) == 0) answer = p[i];
-                return !answer.empty();
-            },
-            30s);
-        return answer;
-    }
     static size_t Count(qmhostsim::QmHost& host, const std::string& payload)
     {
         const std::vector<std::string> p = Payloads(host);

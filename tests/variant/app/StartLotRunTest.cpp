@@ -10,7 +10,8 @@
 // fills the report template through the window's parser and the machine data's lot report
 // template with the statistics block's totals; the reel setup dialog that OK opens refuses as
 // the operator sees it, a reel whose panel scanned red keeps the run back, and a new lot's reel
-// gives its tape motor's drive the torque of the new lot's chip type.
+// gives its tape motor's drive the torque of the new lot's chip type. A continued test program
+// asks the QM host (without its link, tester 2) for the lot's full bin map.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
@@ -89,6 +90,17 @@ struct ReelReader {
     kvtest::ChildProcess process;
     softplc::ControlClient client;
 };
+
+// Serial tester n's port values (its COMPORT key's lines): on `port`, 19200 baud, 8N1, of the
+// type that takes a program by its name.
+std::string SerialTester(int n, const std::string& port)
+{
+    const std::string t = "\"ComPortTesterNo" + std::to_string(n);
+    return t + "Port\"=\"" + port + "\"\r\n" + t + "BaudRate\"=dword:00004b00\r\n" + t +
+           "DataBits\"=dword:00000004\r\n" + t + "Parity\"=dword:00000000\r\n" + t +
+           "StopBits\"=dword:00000000\r\n\"TesterNo" + std::to_string(n) +
+           "Type\"=dword:00000003\r\n";
+}
 
 class StartLotRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
@@ -224,12 +236,7 @@ TEST_F(StartLotRunTest, ContinueTellsEachTestersTransmissionInTheOnlineLog)
     modal_ = kLogin +
              "frmConfirmSelection|btnOK\n"
              "frmStartLot|btnContinueLot|btnClose\n";
-    // Tester 1 at 19200 baud, 8N1, of the type that takes a program by its name.
-    const std::string tester1 =
-        "\"ComPortTesterNo1Port\"=\"COM21\"\r\n\"ComPortTesterNo1BaudRate\"=dword:00004b00\r\n"
-        "\"ComPortTesterNo1DataBits\"=dword:00000004\r\n\"ComPortTesterNo1Parity\"=dword:"
-        "00000000\r\n"
-        "\"ComPortTesterNo1StopBits\"=dword:00000000\r\n\"TesterNo1Type\"=dword:00000003\r\n";
+    const std::string tester1 = SerialTester(1, "COM21");
     Start(LastUse({}) + HostSide("Orvonet", true),
           "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty.DevicePath() +
               "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
@@ -1109,5 +1116,118 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DualLotRefusal>& info) {
         return std::string(info.param.name);
     });
+
+}  // namespace
+
+namespace {
+
+// The host's full bin map asked for where a continued test program reaches tester 2 (New Lot
+// with "Continue Test Program", or Continue), tester 2 on the tester simulator's line and the QM
+// host's simulator listening: while the QM link is activated, the sorter's flexible bins are on
+// and side 1 has no pre-run, the host is sent "REQRMF" and its "RMF;" answer fills the empty map;
+// a map already held (Continue keeps it, New Lot empties it first) is not asked again; without
+// the QM link tester 2 is asked instead ("EQ" with "RMF"), and nothing else goes anywhere.
+struct BinMapCase {
+    const char* name;
+    bool newLot;     // else Continue, on the open lot
+    bool qmLink;     // the QM link "QM" activated
+    bool sorter;     // FlexiBin "SorterActivated"
+    bool prerun;     // side 1's "LotPrerunActive"
+    bool mapHeld;    // the host's map taken before the lot start
+    bool toHost;     // "REQRMF" expected at the host
+    bool toTester2;  // ESC "R" "EQ" "RMF" CR LF expected on tester 2's line
+};
+
+void PrintTo(const BinMapCase& c, std::ostream* os) { *os << c.name; }
+
+class BinMapRequestRunTest : public StartLotRunTest,
+                             public ::testing::WithParamInterface<BinMapCase> {};
+
+TEST_P(BinMapRequestRunTest, OnlyTheLotsEmptySortingMapIsAskedOfTheHost)
+{
+    const BinMapCase& c = GetParam();
+    qmhostsim::QmHost host("127.0.0.1", 0, 0);
+    std::string error;
+    ASSERT_TRUE(host.Start(&error)) << error;
+    kvtest::PtyPair pty;
+    testersim::TesterSim tester2(pty.FarFd());
+    modal_ = kLogin + (c.newLot ? "frmCreateNewLot|rgTestProgram=0|txtEditLotStStaffID=OP5|"
+                                  "txtShiftID=A|txtOperatorID=OP1|txtLotInputQty=1000|"
+                                  "txtEditLotStHeaderLotNo=LOT8|btnOK\n"
+                                  "frmStartLot|btnNewLot|btnClose\n"
+                                : "frmConfirmSelection|btnOK\n"
+                                  "frmStartLot|btnContinueLot|btnClose\n");
+    const std::string side1 = kKavron + "\\Orvonet\\Settings";
+    Start(
+        LastUse({}) + HostSide("Orvonet", !c.newLot) +
+            varianttest::Key(side1, "\"LotPrerunActive\"=dword:0000000" +
+                                        std::string(c.prerun ? "1" : "0") + "\r\n") +
+            varianttest::Key(
+                kKavron + "\\FlexiBin",
+                "\"SorterActivated\"=dword:0000000" + std::string(c.sorter ? "1" : "0") + "\r\n") +
+            (c.qmLink ? varianttest::LinkKey("QM", host.LotPort()) : std::string()),
+        varianttest::Key(kKavron + "\\SerialPorts", "\"COM22\"=\"" + pty.DevicePath() + "\"\r\n") +
+            varianttest::Key("HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE",
+                             "\"ActivateTesterNo2\"=dword:00000001\r\n") +
+            varianttest::Key("HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT",
+                             SerialTester(2, "COM22")));
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto payloads = [&host] { return varianttest::Payloads(host); };
+    // The host's full map, then its answer.
+    const auto answer = [&host](const std::string& map) {
+        return varianttest::Answer(host, map, "RMF;");
+    };
+    if (c.qmLink)
+        ASSERT_TRUE(kvtest::WaitFor([&] { return host.Lot().HasClient(); }, 60s))
+            << "the program does not connect to the QM host";
+    if (c.mapHeld) ASSERT_EQ(answer("RMF;PB0003,LB0009"), "RMF;PB0003,LB0009");
+    const size_t tester2Before = tester2.ReceivedSize();
+
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"),
+              c.newLot ? "NEW Lot(CT): Successful" : "CONTINUE Lot: Completed successfully");
+    const std::string request = "\x1bREQRMF\r\n";
+    if (c.toTester2)
+        EXPECT_TRUE(tester2.WaitForTail(request, 30s))
+            << testersim::TesterSim::Printable(tester2.Received());
+    else
+        EXPECT_EQ(tester2.Received().find(request, tester2Before), std::string::npos);
+    if (!c.qmLink) {
+        EXPECT_EQ(host.LotFrameCount(), 0u);
+        Terminate();
+        return;
+    }
+    if (c.toHost) {
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> p = payloads();
+                return std::count(p.begin(), p.end(), "REQRMF") == 1;
+            },
+            30s))
+            << testing::PrintToString(payloads());
+        // The host's answer fills the map: taken whole, and a second map is refused (11).
+        EXPECT_EQ(answer("RMF;PB0012,LB0005"), "RMF;PB0012,LB0005");
+        EXPECT_EQ(answer("RMF;PB0020,LB0007"), "RMF;11");
+    } else {
+        // The host's next map is answered after anything the lot start sent it.
+        const std::string taken = answer("RMF;PB0012,LB0005");
+        EXPECT_EQ(taken, c.mapHeld ? "RMF;11" : "RMF;PB0012,LB0005") << "the map held is kept";
+        const std::vector<std::string> p = payloads();
+        EXPECT_EQ(std::count(p.begin(), p.end(), "REQRMF"), 0) << testing::PrintToString(p);
+    }
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BinMapRequestRunTest,
+    ::testing::Values(
+        //         name                 newLot qmLink sorter prerun mapHeld toHost toTester2
+        BinMapCase{"NewLotAsksTheHost", true, true, true, false, true, true, false},
+        BinMapCase{"ContinueWithoutAMapAsksTheHost", false, true, true, false, false, true, false},
+        BinMapCase{"ContinueKeepsTheMapHeld", false, true, true, false, true, false, false},
+        BinMapCase{"SorterOffAsksNothing", true, true, false, false, false, false, false},
+        BinMapCase{"PreRunAsksNothing", true, true, true, true, false, false, false},
+        BinMapCase{"WithoutTheQmLinkTester2IsAsked", true, false, true, false, false, false, true}),
+    [](const ::testing::TestParamInfo<BinMapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,6 +29,37 @@ std::string Hex(long n)
     return text;
 }
 
+std::string LinkKey(const std::string& name, int port)
+{
+    return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TCPClient\\" + name +
+           "]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
+           "\"IPAddressD\"=\"1\"\r\n\"PortNo\"=dword:" +
+           Hex(port) + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
+}
+
+std::vector<std::string> Payloads(qmhostsim::QmHost& host)
+{
+    std::vector<std::string> out;
+    for (const qmhostsim::LotFrame& f : host.LotFrames()) out.push_back(f.payload);
+    return out;
+}
+
+std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code)
+{
+    const size_t before = host.LotFrameCount();
+    EXPECT_TRUE(host.SendOrder(order));
+    std::string answer;
+    kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> p = Payloads(host);
+            for (size_t i = before; i < p.size() && answer.empty(); ++i)
+                if (p[i].rfind(code, 0) == 0) answer = p[i];
+            return !answer.empty();
+        },
+        std::chrono::seconds(30));
+    return answer;
+}
+
 bool RegisterBlocks(const std::filesystem::path& home, const std::vector<std::string>& blocks)
 {
     std::string body = "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks]\r\n";

@@ -3,6 +3,7 @@
 // DB3 and DB12, as an installed machine's does (the yield counter is mirrored through DB3, the
 // bins' and tape stations' counters are put back into DB12), and the registry read back through
 // the registry tool.
+#include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/SoftPlcProcess.h"
@@ -25,6 +26,13 @@ bool ImportSettings(const std::filesystem::path& home, const std::string& body);
 std::string Key(const std::string& key, const std::string& values);
 // A dword value as those lines write it: eight hexadecimal digits.
 std::string Hex(long n);
+// The TCP client link `name` (its key under "TCPClient") activated towards `port` of this machine.
+std::string LinkKey(const std::string& name, int port);
+// The payloads the QM host's lot channel got, in order.
+std::vector<std::string> Payloads(qmhostsim::QmHost& host);
+// The host's order, then its answer: the first frame after those the host had that begins with
+// `code` (at most 30 s; empty when none came).
+std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code);
 
 // One press of the machine's start as the soft PLC sees it: AutoRun raised for a scan, then
 // lowered for a scan. The program writes its own request bits back at every exchange, clearing a

@@ -528,7 +528,9 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
     TfrmStartLot form(nullptr);
     form.Links.Settings = &globals_;
     form.Links.ChipTypeRecord = ReadChipTypeRecord;
-    form.Links.UploadTestProgramsOfEdits = [](bool) { return true; };  // no serial tester in use
+    form.Links.UploadTestProgramsOfEdits = [](bool, bool) {
+        return true;
+    };  // no serial tester in use
     struct Made {
         explicit Made(TfrmStartLot* f) { frmStartLot = f; }
         ~Made() { frmStartLot = nullptr; }

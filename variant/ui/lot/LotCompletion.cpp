@@ -48,7 +48,7 @@ bool TfrmStartLot::UploadTestProgramsForNewLot()
         Box(Messages().GetMsgChipTypeNotValid(), "Start Lot - ChipType Validation");
         return false;
     }
-    return Ask(Links.UploadTestProgramsOfEdits, false, true);
+    return Ask(Links.UploadTestProgramsOfEdits, false, true, false);
 }
 
 void TfrmStartLot::MarkLotActive(bool active)

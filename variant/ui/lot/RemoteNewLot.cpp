@@ -192,7 +192,8 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
                                        : "CHIPTYPE DOUBLE CLICK - REMOTE Selected"))
         return 4;
     if (qm) {
-        if (!LoadTesterFilesOfChipType() || !Ask(Links.UploadTestProgramsOfEdits, false, false))
+        if (!LoadTesterFilesOfChipType() ||
+            !Ask(Links.UploadTestProgramsOfEdits, false, false, false))
             return 8;
     } else if (!LoadTesterFilesOfChipType()) {
         return 8;
@@ -287,7 +288,8 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         Call(Links.Trace, "NEW LOT - REMOTE");
         if (Links.Plc) Links.Plc->SendNewLotClearCommand();
         if (!LoadHostChipType(chipType, "CHIPTYPE DBLCLK - REMOTE Selected")) return 4;
-        if (!LoadTesterFilesOfChipType() || !Ask(Links.UploadTestProgramsOfEdits, false, false))
+        if (!LoadTesterFilesOfChipType() ||
+            !Ask(Links.UploadTestProgramsOfEdits, false, false, false))
             return 8;
         TGlobalVariable* g = Links.Settings;
         if (g) g->TestProgramVerified = true;

@@ -184,8 +184,13 @@ public:
     // ---- The test programs of a continued lot and the control codes' restart (Uploads.cpp) ----
     // The form's chip type, control codes and four programs must be the running lot's and the
     // product directory's (a box names the first that is not); then each activated tester takes
-    // its program, with the boxes. False at the first refusal or failed upload.
+    // its program, with the boxes, the full bin map asked once tester 2 has its program
+    // (RequestFullBinMapIfWanted). False at the first refusal or failed upload.
     bool UploadTestProgramsForContinue();
+    // A continued program's request for the host's full bin map, once tester 2 has its program:
+    // with the sorter's flexible bins on, no pre-run on side 1 and no map held, over the QM link
+    // while it is activated, else over tester 2's link.
+    void RequestFullBinMapIfWanted();
     // "#C1" (or, without it, "#C2") new in the codes against the running lot's: the box that the
     // program will close, the codes parsed and the chip type's four programs into the edits;
     // true when the program is to close after OK. Without such a change: false, and no restart

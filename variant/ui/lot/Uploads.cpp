@@ -1,7 +1,8 @@
-// The lot start form's test programs of a continued lot, and the restart the control codes ask
-// for at a new lot.
+// The lot start form's test programs of a continued lot with its full-bin-map request, and the
+// restart the control codes ask for at a new lot.
 #include "core/GlobalVariable.h"
 #include "model/ControlFile.h"
+#include "model/FlexiBin.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotCommon.h"
 
@@ -9,6 +10,7 @@
 
 using startlot::Ask;
 using startlot::Box;
+using startlot::Call;
 using startlot::Messages;
 
 namespace {
@@ -86,7 +88,20 @@ bool TfrmStartLot::UploadTestProgramsForContinue()
             return false;
         }
     }
-    return Ask(Links.UploadTestProgramsOfEdits, false, true);
+    return Ask(Links.UploadTestProgramsOfEdits, false, true, true);
+}
+
+void TfrmStartLot::RequestFullBinMapIfWanted()
+{
+    // The host maps the bins of the lot proper: none is asked during a pre-run, nor while a map
+    // is held (a continued lot keeps its map, and a second map from the host would be refused).
+    const CFlexiBin* flexi = Links.FlexiBin;
+    if (!flexi || !flexi->SorterActivated || Ask(Links.Side1PrerunActive, false)) return;
+    if (flexi->HasLocationMap()) return;
+    if (Ask(Links.QMLinkActivated, false))
+        Call(Links.SendQMFullBinMapRequest);
+    else
+        Call(Links.RequestTester2FullBinMap);
 }
 
 bool TfrmStartLot::CheckControlFileRestart(const AnsiString& codes)

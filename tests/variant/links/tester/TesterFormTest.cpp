@@ -704,7 +704,7 @@ TEST_F(VariantTesterForm, TheHostsNewLotFunctionStartsTheLotAndReadsEachCodeInIt
     TfrmStartLot lotStart(nullptr);
     lotStart.Links.Settings = &settings;
     lotStart.Links.ChipTypeRecord = ReadChipTypeRecord;
-    lotStart.Links.UploadTestProgramsOfEdits = [](bool) { return true; };
+    lotStart.Links.UploadTestProgramsOfEdits = [](bool, bool) { return true; };
     TTesterFormLinks& l = TfrmTester::ProgramLinks();
     l.RemoteNewLot = [&](const AnsiString& chip, const AnsiString& lot, const AnsiString& side) {
         return lotStart.RemoteNewLot(chip, lot, side, "", "", "");

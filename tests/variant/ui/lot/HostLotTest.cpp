@@ -143,7 +143,7 @@ public:  // the case table scripts the fixture's members
         l.MachineType = [this] { return machineType_; };
         l.ChipTypeRecord = ReadChipTypeRecord;
         l.LotOpen = [this] { return lotOpen_; };
-        l.UploadTestProgramsOfEdits = [this](bool) {
+        l.UploadTestProgramsOfEdits = [this](bool, bool) {
             steps_.push_back("upload " + form_.txtEditLotStTesterNo2TestFile->Text());
             return uploadOk_;
         };
@@ -363,7 +363,7 @@ TEST_F(VariantHostLot, TheChipTypeFilterIsTheOperatorsTextWhole)
     EXPECT_TRUE(BoxShown(dialogs_, "Chip Type not valid"));
     EXPECT_EQ(settings_.StartLotNo, "RUNNING");
 
-    form_.Links.UploadTestProgramsOfEdits = [](bool) { return true; };
+    form_.Links.UploadTestProgramsOfEdits = [](bool, bool) { return true; };
     form_.ChipTypeFilter = "O'BRIEN";
     form_.NewLotWithChipTypeInfo();
     EXPECT_EQ(settings_.ChipType, "O'BRIEN");
