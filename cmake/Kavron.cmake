@@ -8,6 +8,90 @@
 # caught up with yet costs the primary build nothing.
 option(KAVRON_VARIANT "Build the variant program and its tests beside the primary build" ON)
 set(KAVRON_VARIANT_DIR ${CMAKE_SOURCE_DIR}/variant)
+# Each library and test executable precompiles the outside headers nearly every file includes
+# (cmake/pch/): the standard library, Qt through the form layer, and the test framework. One image
+# serves many targets (an image is about 180 MB): GCC takes an image made with the same options
+# and a subset of the command line's macros, so there is one for the libraries that see Qt's
+# widgets, one for those that do not, and one for the test executables. clang refuses an image
+# whose macros differ from the command line's, so the clang tree (the fuzz targets) has none.
+option(KAVRON_PCH "Precompile the shared outside headers of each library and test" ON)
+
+# Whether a library list reaches Qt's widgets, through the dependencies known so far.
+function(_kavron_sees_widgets out)
+    set(result FALSE)
+    foreach(dep ${ARGN})
+        if(dep MATCHES "^Qt6?::(Widgets|Gui)$")
+            set(result TRUE)
+        elseif(TARGET ${dep} AND NOT dep MATCHES "::")
+            get_target_property(next ${dep} INTERFACE_LINK_LIBRARIES)
+            if(next)
+                _kavron_sees_widgets(deeper ${next})
+                if(deeper)
+                    set(result TRUE)
+                endif()
+            endif()
+        endif()
+        if(result)
+            break()
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The target whose image a target of this kind reuses, made on first use.
+function(_kavron_pch_host out kind)
+    set(host kavron_pch_${kind})
+    if(NOT TARGET ${host})
+        set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+        if(kind STREQUAL "test")
+            file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+            add_executable(${host} EXCLUDE_FROM_ALL ${source})
+            target_link_libraries(${host} PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+            target_precompile_headers(${host} PRIVATE
+                "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/Test.h>")
+        else()
+            file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled image's own file.\n")
+            add_library(${host} STATIC EXCLUDE_FROM_ALL ${source})
+            if(kind STREQUAL "widgets")
+                target_link_libraries(${host} PRIVATE Qt6::Widgets)
+            endif()
+            target_precompile_headers(${host} PRIVATE
+                "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/Common.h>")
+        endif()
+        target_compile_options(${host} PRIVATE ${KAVRON_WARNINGS})
+    endif()
+    set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
+# The test script's trees compile a library's or a test's files in batches of eight (CMake's unity
+# build): the code the files share (the test framework's, the standard library's templates) is
+# then made once a batch instead of once a file, which halves a tree's compile time. A file whose
+# own names collide with another's in a batch is compiled alone (cmake/unity-alone.txt).
+# Off by default, so that every other build compiles each file alone and finds a missing include.
+option(KAVRON_UNITY "Compile each library's and test's files in batches (the test script's trees)" OFF)
+
+function(_kavron_batch target)
+    if(NOT KAVRON_UNITY)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity-alone.txt alone REGEX "^[^#]")
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${source})
+        if(rel IN_LIST alone)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+endfunction()
+
+function(_kavron_precompile target kind)
+    if(NOT KAVRON_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    _kavron_pch_host(host ${kind})
+    target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
 
 # Folders (relative to the root) whose libraries are made once and linked by both builds.
 set(KAVRON_ONCE_FOLDERS platform sim tests/fuzz)
@@ -59,6 +143,13 @@ function(_kavron_add_library target srcs hdrs deps roots)
     target_include_directories(${target} PUBLIC ${roots})
     target_compile_options(${target} PRIVATE ${KAVRON_WARNINGS})
     target_link_libraries(${target} PUBLIC ${deps})
+    _kavron_batch(${target})
+    _kavron_sees_widgets(widgets ${deps})
+    if(widgets)
+        _kavron_precompile(${target} widgets)
+    else()
+        _kavron_precompile(${target} plain)
+    endif()
 endfunction()
 
 # kavron_library(<target> [DEPS <targets>...] [PRIMARY_DEPS <targets>...] [SOURCES_DIR <dir>])
@@ -125,6 +216,8 @@ function(_kavron_add_test target srcs support deps prefix)
     add_executable(${target} ${srcs})
     target_compile_options(${target} PRIVATE ${KAVRON_WARNINGS})
     target_link_libraries(${target} PRIVATE ${support} ${deps} GTest::gtest GTest::gmock)
+    _kavron_precompile(${target} test)
+    _kavron_batch(${target})
     gtest_discover_tests(${target}
         TEST_PREFIX "${prefix}"
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -203,7 +203,13 @@ void WriteFromAnotherProcess(const std::string& name)
     const std::string file = std::getenv("KAVRON_REGISTRY") ? std::getenv("KAVRON_REGISTRY") : "";
     ASSERT_FALSE(file.empty());
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        // A shard's split would leave the child's one test to another shard.
+        const std::string entry = *e;
+        if (entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
     env.push_back("KAVRON_TEST_OTHER_REGISTRY=" + file);
     env.push_back("KAVRON_TEST_OTHER_VALUE=" + name);
     std::vector<char*> envp;
