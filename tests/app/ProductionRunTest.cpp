@@ -276,6 +276,34 @@ protected:
 
     std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }
 
+    // The hand-over thread writes DB52 whole from its own image at the end of every pass, so a
+    // byte changed behind its back comes back: from the second time on, in passes that read DB53
+    // after the test's last change. A data-logger monitor has then seen its trigger fall twice,
+    // from its step that waits for the fall through the one that waits for it to rise.
+    void HandOverPassesAfterAChange()
+    {
+        for (int i = 0; i < 3; ++i) {
+            const std::string own = plcControl_.Command("GET DB52.DBB0").text;
+            ASSERT_TRUE(
+                plcControl_.Command("SET DB52.DBB0 " + std::to_string(std::stoi(own) ^ 0x5A)).ok);
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return plcControl_.Command("GET DB52.DBB0").text == own; }, 20s));
+        }
+    }
+
+    // The lines of every file in the folder, each without its CR.
+    static std::vector<std::string> FolderLines(const fs::path& folder)
+    {
+        std::vector<std::string> lines;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            for (std::string line : apptest::ReadLines(entry.path())) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                lines.push_back(line);
+            }
+        return lines;
+    }
+
     fs::path home_, dialogs_;
     std::string extraSettings_;          // imported over the demo's settings when set
     std::string unitBins_ = "1,2,3,12";  // the units' program bins in turn
@@ -607,19 +635,6 @@ TEST_F(ProductionRunTest, EachEndOfTestOfAFittedStationIsARecordOfTheTestBinData
     };
     const std::regex record(
         R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}, No: \d+, UnitID: (\d+), .*Test Bin Result: (\d+)\r?$)");
-    // The hand-over thread writes DB52 whole from its own image at the end of every pass, so a
-    // byte changed behind its back comes back: from the second time on, in passes that read DB53
-    // after the test's last change. The monitor has then seen the trigger fall twice, from its
-    // step that waits for the fall through the one that waits for it to rise.
-    const auto HandOverPassesAfterAChange = [&] {
-        for (int i = 0; i < 3; ++i) {
-            const std::string own = plcControl_.Command("GET DB52.DBB0").text;
-            ASSERT_TRUE(
-                plcControl_.Command("SET DB52.DBB0 " + std::to_string(std::stoi(own) ^ 0x5A)).ok);
-            ASSERT_TRUE(kvtest::WaitFor(
-                [&] { return plcControl_.Command("GET DB52.DBB0").text == own; }, 20s));
-        }
-    };
     const std::pair<long, int> units[] = {{4711, 3}, {4712, 1}, {4713, 12}};
     for (size_t n = 0; n < std::size(units); ++n) {
         const auto [unit, bin] = units[n];
@@ -637,6 +652,76 @@ TEST_F(ProductionRunTest, EachEndOfTestOfAFittedStationIsARecordOfTheTestBinData
         ASSERT_TRUE(std::regex_match(line, m, record)) << line;
         EXPECT_EQ(m[1].str(), std::to_string(unit));
         EXPECT_EQ(m[2].str(), std::to_string(bin));
+    }
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+// A customer-1 machine, vision station 1 in use and its vision-bin data logger on: the new lot
+// opens the vision datalog with its header, and each vision trigger the PLC raises is a unit line
+// with the final result (1 passes) and the named criterion's result (1 fails) from DB53.
+TEST_F(ProductionRunTest, EachVisionTriggerIsAUnitLineOfTheVisionBinDatalog)
+{
+    extraSettings_ =
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron]\n"
+        "\"CustomerID\"=dword:00000001\n\n"
+        "[HKEY_CURRENT_USER\\Software\\KAVRON\\Modules]\n"
+        "\"Vision1\"=dword:00000001\n\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\VisionBinDataLogger\\Vision1]\n"
+        "\"ActivateVisionBinDataLogger\"=dword:00000001\n"
+        "\"VisionStation\"=\"V1\"\n"
+        "\"Criteria1VariableName\"=\"Mark\"\n";
+    ASSERT_NO_FATAL_FAILURE(StartTester());
+    ASSERT_NO_FATAL_FAILURE(StartPlc(true));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(StartLotAndRun());
+
+    const fs::path folder = home_ / "Datalog" / "VisionDatalog" / "Vision1";
+    const auto units = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : FolderLines(folder))
+            if (line.find(" | Vision ID: ") != std::string::npos) found.push_back(line);
+        return found;
+    };
+    {
+        const std::vector<std::string> lines = FolderLines(folder);
+        ASSERT_GE(lines.size(), 8u) << folder;
+        EXPECT_EQ(lines[0].rfind("Machine ID: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1], "Lot Number: DEMO1");
+        EXPECT_EQ(lines[2].rfind("Part Number: ", 0), 0u) << lines[2];
+        EXPECT_EQ(lines[3].rfind("Base Part: ", 0), 0u) << lines[3];
+        EXPECT_TRUE(std::regex_match(
+            lines[4], std::regex(R"(Start Time: \d\d/\d\d/\d{4} \d\d:\d\d:\d\d (AM|PM))")))
+            << lines[4];
+        EXPECT_EQ(lines[5], "Vision ID: 1");
+        EXPECT_EQ(lines[6], "Station Name: V1");
+        EXPECT_EQ(lines[7], "Bin Result List: ");
+    }
+    const std::regex unitLine(
+        R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \| Vision ID: 1, Station Name: V1, No: (\d+), )"
+        R"(Final Result: (\w+), Mark Result: (\w+)$)");
+    const struct {
+        int finalResult, secondResult;
+        const char* finalText;
+        const char* markText;
+    } rows[] = {{1, 0, "Pass", "Pass"}, {0, 1, "Fail", "Fail"}, {2, 2, "Fail", "Pass"}};
+    for (size_t n = 0; n < std::size(rows); ++n) {
+        const auto& r = rows[n];
+        SCOPED_TRACE(n);
+        ASSERT_NO_FATAL_FAILURE(HandOverPassesAfterAChange());
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBW148 " + std::to_string(r.finalResult)).ok);
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBW164 " + std::to_string(r.secondResult)).ok);
+        // Held until the line is there, so a loaded machine cannot miss the trigger.
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBX8.0 1").ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return units().size() == n + 1; }, 30s))
+            << units().size() << " unit lines in " << folder;
+        ASSERT_TRUE(plcControl_.Command("SET DB53.DBX8.0 0").ok);
+        std::smatch m;
+        const std::string line = units().back();
+        ASSERT_TRUE(std::regex_match(line, m, unitLine)) << line;
+        EXPECT_EQ(m[1].str(), std::to_string(n + 1));
+        EXPECT_EQ(m[2].str(), r.finalText);
+        EXPECT_EQ(m[3].str(), r.markText);
     }
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);

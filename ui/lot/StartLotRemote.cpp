@@ -179,7 +179,6 @@ void TfrmStartLot::RemoteFinish(const AnsiString& lotText)
     if (frmTester && frmTester->OrvoNet1 && frmTester->OrvoNet1->LotPrerunActive &&
         frmTester->QuelmMaster && frmTester->QuelmMaster->Activated)
         Post("QM: Prerun in Active!!");
-    lotstart::ResetScansForNewLot();
 }
 
 int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId,
@@ -330,6 +329,11 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
     if (Plc) Plc->CheckManualModeAllowed();
     ParseControlFile(txtEditControlFile->Text());
     RemoteFinish("PreRun");
+    // The pre-run's lot starts its logs as every new lot does, through the same steps: the bin
+    // scans, each datalogging TCP tester's datalog under the lot and the detapers afresh.
+    if (Steps.ResetBinBarcodes) Steps.ResetBinBarcodes();
+    if (Steps.StartTcpTestDatalogs) Steps.StartTcpTestDatalogs();
+    if (Steps.StartDetapeLot) Steps.StartDetapeLot();
     return 0;
 }
 

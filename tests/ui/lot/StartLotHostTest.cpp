@@ -6,6 +6,7 @@
 #include "hostlink/HostFileLink.h"
 #include "hostlink/LotManager.h"
 #include "links/scan/DetapeForm.h"
+#include "links/tester/TestTCPIP.h"
 #include "app/bindings/TesterProgramBindings.h"
 #include "model/BinSorter.h"
 #include "model/LotID.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Table.h"
 #include "platform/plc32/TestHooks.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "plc/HandshakeBits.h"
 #include "plc/PCPLC.h"
 #include "tests/links/QMHostLinksFixture.h"
 #include "sim/hostshare/HostShare.h"
@@ -301,6 +303,49 @@ TEST_F(StartLotHost, TheHostsLotsPurgeTheOldDetapeFiles)
         EXPECT_EQ(Exchange(r.frame), r.reply);
         EXPECT_FALSE(FileExists(AnsiString("Detape\\") + r.old));
         EXPECT_TRUE(FileExists(AnsiString("Detape\\") + r.young));
+    }
+}
+
+// The host's pre-run begins its lot as a new lot does: the datalogging TCP tester opens its datalog
+// under the lot, and the detapers start afresh (their lot start time new, detaper 1's reel-loaded
+// bit cleared in the soft PLC).
+TEST_F(StartLotHost, APreRunOpensTheTcpDatalogsAndStartsTheDetapersAsANewLot)
+{
+    TTestTCPIP& tcp = *form_->TCPTester1;
+    tcp.PollTimer->setEnabled(false);
+    tcp.ReconnectTimer->setEnabled(false);
+    tcp.ConnectTester = true;
+    tcp.ActivateTestDatalogLogOption = true;
+    TfrmDetape detape(nullptr);
+    detape.Links.UserSettings = db52_.get();
+    detape.objDetape[0]->DetapeActivated = true;
+    frmDetape = &detape;
+    struct Unset {
+        ~Unset() { frmDetape = nullptr; }
+    } unset;
+    struct Row {
+        const char* name;
+        std::string frame, reply, lot;
+    } rows[] = {
+        {"new lot", E + "LNP,LOT1,CHIP1,A" + Z, "<ESC>LNP,LOT1,CHIP1,A<CR><LF>", "LOT1"},
+        {"pre-run", E + "LPB1CHIP1" + Z, "<ESC>LPB00,CHIP1<CR><LF>", "PreRun"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        form_->OrvoNet1->AllowMachineToRun = false;  // each row's lot is the first
+        tcp.TestDatalogFileName.clear();
+        detape.objDetape[0]->LotStartTime = "20260101070000";
+        db52_->SetHandshakeBit(db52::DetaperReelLoaded(1), true);
+        ASSERT_TRUE(db52_->WriteUserSettings());
+        ASSERT_EQ(Get("DB52.DBX154.2"), 1);
+
+        EXPECT_EQ(Exchange(r.frame), r.reply);
+        EXPECT_NE(tcp.TestDatalogFileName.find("_" + r.lot + ".txt"), std::string::npos)
+            << tcp.TestDatalogFileName;
+        EXPECT_TRUE(FileExists(tcp.DatalogFolder + tcp.TestDatalogFileName));
+        EXPECT_NE(detape.objDetape[0]->LotStartTime, "20260101070000");
+        Scans();
+        EXPECT_EQ(Get("DB52.DBX154.2"), 0);
     }
 }
 
