@@ -7,6 +7,7 @@
 #include "dbaccess/Statements.h"
 #include "dbaccess/TableName.h"
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -82,6 +83,22 @@ void ReleaseHandles()
     if (s.env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, s.env);
     s.env = SQL_NULL_HENV;
     s.dialect = Dialect::SqlServer;
+}
+
+// How the driver the driver manager loads for this name reads its connection text: by the library
+// that the name's entry in the driver list gives (the 64-bit entry first, as the driver manager
+// looks), or the name itself when it is a library's path.
+Reader ReaderOfDriver(const char* driver)
+{
+    char library[1024] = {};
+    for (const char* key : {"Driver64", "Driver"}) {
+        if (SQLGetPrivateProfileString(driver, key, "", library, sizeof library, "ODBCINST.INI") >
+                0 &&
+            library[0] != '\0') {
+            return ReaderOfLibrary(library);
+        }
+    }
+    return ReaderOfLibrary(driver);
 }
 
 // A value an operation hands to its statement.
@@ -352,11 +369,10 @@ int ConnectToDatabase(const char* driver, const char* server, const char* user,
             SQL_SUCCESS) {
             return 4;
         }
-        ConnectionText ct = BuildConnectionText(driver, server, user, password, database);
+        ConnectionText ct =
+            BuildConnectionText(ReaderOfDriver(driver), driver, server, user, password, database);
         if (!ct.refusedField.empty()) {
-            s.status = "The " + ct.refusedField +
-                       " holds a control character, which a connection text cannot carry; "
-                       "nothing was sent.";
+            s.status = RefusalMessage(ct);
             return 7;
         }
         s.sql = ct.masked;

@@ -25,8 +25,9 @@ private:
 
 std::string_view ReadHint(Dialect d) { return d == Dialect::SqlServer ? " WITH (NOLOCK)" : ""; }
 
-// A day/month/year text (a time may follow the date) as a date and time; NULL stays NULL and an
-// empty text gives the server's base date, 1 January 1900, as SQL Server's conversion does.
+// A day/month/year text (a time may follow the date, on the 24-hour clock or with "AM"/"PM"
+// after it, as the bin slips send it) as a date and time; NULL stays NULL and an empty text gives
+// the server's base date, 1 January 1900, as SQL Server's conversion does.
 void Date(Builder& b, Dialect d, int value)
 {
     switch (d) {
@@ -34,14 +35,27 @@ void Date(Builder& b, Dialect d, int value)
             b.Text("CONVERT(datetime, ").Marker(value).Text(", 103)");
             break;
         case Dialect::PostgreSQL:
+            // The date by its pattern, the time by the server's own reading of a time, which
+            // takes "02:30:00 PM" and "12:05 AM" as well as "14:30".
             b.Text("CASE WHEN ").Marker(value).Text(" = '' THEN TIMESTAMP '1900-01-01' ELSE ");
-            b.Text("to_timestamp(").Marker(value).Text(", 'DD/MM/YYYY HH24:MI:SS')::timestamp END");
+            b.Text("to_timestamp(split_part(").Marker(value).Text(", ' ', 1), 'DD/MM/YYYY')::date");
+            b.Text(" + COALESCE(NULLIF(trim(substr(").Marker(value).Text(", length(split_part(");
+            b.Marker(value).Text(", ' ', 1)) + 1)), ''), '00:00')::time END");
             break;
         case Dialect::SQLite:
             // No date type: the text is stored in ISO order, and datetime() gives NULL for a
-            // date that does not exist (a NOT NULL column then refuses it).
-            b.Text("CASE WHEN ").Marker(value).Text(" = '' THEN '1900-01-01 00:00:00' ELSE ");
+            // date that does not exist (a NOT NULL column then refuses it). A time with "AM" or
+            // "PM" is read without it and moved by twelve hours: PM adds them, and 12 o'clock
+            // is the hour before 1 on either half of the day.
+            b.Text("CASE WHEN ").Marker(value).Text(" = '' THEN '1900-01-01 00:00:00' ");
+            b.Text("WHEN upper(substr(").Marker(value).Text(", -2)) IN ('AM', 'PM') THEN ");
             b.Text("datetime(substr(").Marker(value).Text(", 7, 4) || '-' || substr(");
+            b.Marker(value).Text(", 4, 2) || '-' || substr(").Marker(value);
+            b.Text(", 1, 2) || ' ' || rtrim(substr(").Marker(value).Text(", 12, length(");
+            b.Marker(value).Text(") - 13)), printf('%+d hours', 12 * (upper(substr(");
+            b.Marker(value).Text(", -2)) = 'PM') - 12 * (CAST(substr(").Marker(value);
+            b.Text(", 12) AS INTEGER) = 12))) ");
+            b.Text("ELSE datetime(substr(").Marker(value).Text(", 7, 4) || '-' || substr(");
             b.Marker(value).Text(", 4, 2) || '-' || substr(").Marker(value);
             b.Text(", 1, 2) || substr(").Marker(value).Text(", 11)) END");
             break;

@@ -38,6 +38,30 @@ TEST_P(BinSlipTest, InsertStoresTheRecordWithItsNullsAndItsTime)
               (std::vector<Cell>{"3", "2021-02-01 00:00:00", "7", "0"}));
 }
 
+TEST_P(BinSlipTest, ATimeWithAmOrPmIsStoredAsThatTimeOfDay)
+{
+    // The bin slips send their time as "dd/mm/yyyy hh:nn:ss AM/PM".
+    Connect();
+    const std::pair<const char*, const char*> cases[] = {
+        {"25/12/2020 02:30:00 PM", "2020-12-25 14:30:00"},
+        {"25/12/2020 12:05:00 AM", "2020-12-25 00:05:00"},
+        {"25/12/2020 12:30:00 PM", "2020-12-25 12:30:00"},
+        {"25/12/2020 11:59:59 PM", "2020-12-25 23:59:59"},
+        {"01/02/2021 09:15:07 AM", "2021-02-01 09:15:07"},
+        {"01/02/2021 04:20 PM", "2021-02-01 16:20:00"},
+        {"01/02/2021 16:20:00", "2021-02-01 16:20:00"},
+    };
+    for (const auto& [sent, stored] : cases) {
+        const BinSlipDllRecord slip{sent, "M01", "G2", "", "BP-1", sent, 1, 1, "B1"};
+        ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &slip), 200)
+            << sent << ": " << Status();
+        EXPECT_EQ(
+            Select("SELECT TimeCreated FROM BinSlipInfo WHERE LotNo = '" + std::string(sent) + "'"),
+            (Rows{{Cell{stored}}}))
+            << sent;
+    }
+}
+
 TEST_P(BinSlipTest, AFailedInsertLeavesNoRowAndNoTransactionOpen)
 {
     Connect();

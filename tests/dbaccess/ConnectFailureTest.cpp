@@ -126,7 +126,7 @@ TEST(ConnectFailure, ADriverListNamingAMissingSharedObjectIsRefusedWithCode7)
                   folder +
                   "/libgone.so' : file not found, SQL state message: \n01000)\nSQL: "
                   "Driver={Station SQL Server};Server=factory-sql;Database=Factory;UID=sa;PWD="
-                  "********\nOutput:\nexit 1\n");
+                  "********;\nOutput:\nexit 1\n");
 }
 
 TEST(ConnectFailure, APeerThatClosesTheConnectionAtOnceIsRefusedWithCode7)

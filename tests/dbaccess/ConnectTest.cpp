@@ -39,12 +39,12 @@ TEST_P(ConnectTest, ConnectsAndShowsTheConnectionTextWithThePasswordMasked)
     ASSERT_EQ(ConnectAs(l.driver, l.server, l.user, l.password, l.database), 0) << Status();
     EXPECT_EQ(Status(), "SQL_SUCCESS");
     EXPECT_EQ(Sql(), "Driver={" + l.driver + "};Server=" + l.server + ";Database=" + l.database +
-                         ";UID=" + l.user + ";PWD=********");
+                         ";UID=" + l.user + ";PWD=********;");
     EXPECT_EQ(Output(), "");
     Disconnect();
     EXPECT_EQ(Status(), "Database Disconnected");
     EXPECT_EQ(Sql(), "Driver={" + l.driver + "};Server=" + l.server + ";Database=" + l.database +
-                         ";UID=" + l.user + ";PWD=********");
+                         ";UID=" + l.user + ";PWD=********;");
 }
 
 TEST_P(ConnectTest, OperationsAfterDisconnectFailAtTheAllocationAndASecondDisconnectIsQuiet)
@@ -76,7 +76,7 @@ TEST_P(PgConnectTest, AWrongPasswordIsRefusedWithTheDriversDiagnostic)
     EXPECT_THAT(Status(), HasSubstr("password authentication failed for user \"tester\""));
     EXPECT_THAT(Status(), EndsWith(", SQL state message: \n08001)"));
     EXPECT_EQ(Sql(), "Driver={PostgreSQL ANSI};Server=" + PgSocket() +
-                         ";Database=quindle;UID=tester;PWD=********");
+                         ";Database=quindle;UID=tester;PWD=********;");
     // The handles of the failed connect stay until the next connect or Disconnect; an operation
     // on them reports the driver manager's diagnostic.
     EXPECT_EQ(RetrieveLotDataFromWorkOrder("WorkOrder", "L1"), 101);
@@ -98,7 +98,7 @@ TEST_P(PgConnectTest, AStoppedServerAndAClosedPortAreRefusedWithTheirDiagnostics
               "SQL Error (SQL driver message: [FreeTDS][SQL Server]Unable to connect: "
               "Adaptive Server is unavailable or does not exist, SQL state message: "
               "\n08S01)");
-    EXPECT_EQ(Sql(), "Driver={FreeTDS};Server=127.0.0.1,1;Database=Factory;UID=sa;PWD=********");
+    EXPECT_EQ(Sql(), "Driver={FreeTDS};Server=127.0.0.1,1;Database=Factory;UID=sa;PWD=********;");
 
     EXPECT_EQ(ConnectAs("No Such Driver", "x", "u", "p", "d"), 7);
     EXPECT_EQ(Status(),
@@ -114,16 +114,51 @@ TEST_P(PgConnectTest, APasswordHoldingAttributesLogsInAsTheGivenUserOrNotAtAll)
               7);
     EXPECT_THAT(Status(), HasSubstr("password authentication failed for user \"tester\""));
     EXPECT_EQ(Sql(), "Driver={PostgreSQL ANSI};Server=" + PgSocket() +
-                         ";Database=quindle;UID=tester;PWD=********");
+                         ";Database=quindle;UID=tester;PWD=********;");
 
     // A password holding ";", "}", "{" and "=" reaches the server whole.
     ASSERT_EQ(ConnectAs("PostgreSQL ANSI", PgSocket(), "semi", SemiPassword, "quindle"), 0)
         << Status();
     EXPECT_EQ(CurrentUser(), "1,semi,,\n");
 
-    // A user name holding an attribute is one (unknown) user name.
-    EXPECT_EQ(ConnectAs("PostgreSQL ANSI", PgSocket(), "tester;UID=sa", SaPassword, "quindle"), 7);
-    EXPECT_THAT(Status(), HasSubstr("{tester;UID=sa}"));
+    // psqlodbc reads a password outside braces with "+" as a blank and "%41" as "A".
+    ASSERT_EQ(ConnectAs("PostgreSQL ANSI", PgSocket(), "plus", PlusPassword, "quindle"), 0)
+        << Status();
+    EXPECT_EQ(CurrentUser(), "1,plus,,\n");
+}
+
+TEST_P(PgConnectTest, AUserOrDatabaseNameReachesTheServerAsItIsOrIsRefused)
+{
+    // psqlodbc takes the braces of a braced user, database or server as part of the name, so
+    // these go as they stand: "=", "{" and "}" inside a name are the name's own.
+    ASSERT_EQ(ConnectAs("PostgreSQL ANSI", PgSocket(), OddUser, OddPassword, "quindle"), 0)
+        << Status();
+    EXPECT_EQ(Sql(), "Driver={PostgreSQL ANSI};Server=" + PgSocket() +
+                         ";Database=quindle;UID=" + OddUser + ";PWD=********;");
+    EXPECT_EQ(CurrentUser(), std::string("1,") + OddUser + ",,\n");
+    EXPECT_EQ(ConnectAs("PostgreSQL ANSI", PgSocket(), "tester", TesterPassword, "no=such}db{"), 7);
+    EXPECT_THAT(Status(), HasSubstr("database \"no=such}db{\" does not exist"));
+
+    // A name holding ";" or opening with "{" can only be sent braced, and would reach the
+    // server with its braces ("{tester;UID=sa}"): refused, and nothing is sent.
+    struct Case {
+        std::string server, user, database, field;
+    };
+    const Case cases[] = {
+        {PgSocket(), "tester;UID=sa", "quindle", "user"},
+        {PgSocket(), "{tester}", "quindle", "user"},
+        {PgSocket(), "tester", "quindle;UID=sa", "database"},
+        {PgSocket(), "tester", "{quindle}", "database"},
+        {PgSocket() + ";Port=1", "tester", "quindle", "server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(ConnectAs("PostgreSQL ANSI", c.server, c.user, TesterPassword, c.database), 7);
+        EXPECT_EQ(Status(), "The " + c.field +
+                                " holds characters that this driver cannot read whole from a "
+                                "connection text; nothing was sent.");
+        EXPECT_EQ(Sql(), "");
+    }
 }
 
 TEST_P(PgConnectTest, AValueWithAControlCharacterIsRefusedNamingTheFieldNotTheValue)

@@ -89,6 +89,8 @@ const std::string& PgSocket()
              {std::string("CREATE ROLE tester LOGIN PASSWORD '") + TesterPassword + "'",
               std::string("CREATE ROLE sa LOGIN PASSWORD '") + SaPassword + "'",
               std::string("CREATE ROLE semi LOGIN PASSWORD '") + SemiPassword + "'",
+              std::string("CREATE ROLE plus LOGIN PASSWORD '") + PlusPassword + "'",
+              std::string("CREATE ROLE \"") + OddUser + "\" LOGIN PASSWORD '" + OddPassword + "'",
               std::string("CREATE DATABASE quindle OWNER tester")}) {
             if (!admin.Exec(sql)) ADD_FAILURE() << admin.Error();
         }
@@ -132,14 +134,15 @@ std::unique_ptr<Admin> FreshFactoryTables(Server server)
             ADD_FAILURE() << admin->Error();
             return nullptr;
         }
-        for (const char* sql : {"DROP SCHEMA IF EXISTS public CASCADE", "CREATE SCHEMA public",
-                                "GRANT USAGE ON SCHEMA public TO semi",
-                                // Who the library's connection logged in as, read through the
-                                // user query.
-                                "CREATE VIEW WhoAmI AS SELECT ''::text AS EmpID, "
-                                "current_user::text AS EmpName, ''::text AS Department, "
-                                "''::text AS Position",
-                                "GRANT SELECT ON WhoAmI TO semi, sa"}) {
+        const std::string logins = std::string("semi, sa, plus, \"") + OddUser + "\"";
+        for (const std::string& sql :
+             {std::string("DROP SCHEMA IF EXISTS public CASCADE"),
+              std::string("CREATE SCHEMA public"), "GRANT USAGE ON SCHEMA public TO " + logins,
+              // Who the library's connection logged in as, read through the user query.
+              std::string("CREATE VIEW WhoAmI AS SELECT ''::text AS EmpID, "
+                          "current_user::text AS EmpName, ''::text AS Department, "
+                          "''::text AS Position"),
+              "GRANT SELECT ON WhoAmI TO " + logins}) {
             if (!admin->Exec(sql)) {
                 ADD_FAILURE() << admin->Error();
                 return nullptr;

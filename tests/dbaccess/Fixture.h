@@ -27,10 +27,14 @@ std::unique_ptr<Admin> FreshFactoryTables(Server server);
 
 // The PostgreSQL cluster's socket folder (the server text of a connection), started on first use.
 const std::string& PgSocket();
-// Its roles: "tester" owns the database "quindle"; "sa" and "semi" exist to test logins.
+// Its roles: "tester" owns the database "quindle"; "sa", "semi", "plus" and OddUser exist to
+// test logins.
 inline constexpr const char* TesterPassword = "tester-pw";
 inline constexpr const char* SaPassword = "sa-pw";
 inline constexpr const char* SemiPassword = "p;UID=sa}{=x";
+inline constexpr const char* PlusPassword = "p+q%41";
+inline constexpr const char* OddUser = "odd=na}m{e";
+inline constexpr const char* OddPassword = "odd-pw";
 
 class DbTest : public ::testing::TestWithParam<Server> {
 protected:

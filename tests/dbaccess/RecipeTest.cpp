@@ -130,8 +130,8 @@ TEST_P(RecipeTest, NoRowGivesThreeWithTheQueryAndLeavesTheFile)
               "DeviceName, ControlFile, TapeDeviceName, ProductNo, TapeGrouping, "
               "MCResult1, ReelType, ReelQty, Leader, Trailer, SizeType FROM Hybrid)");
     EXPECT_EQ(FileText(RecipeFile()), Header);
-    EXPECT_EQ(Sql(), "Driver={" + login().driver + "};Server=" + login().server +
-                         ";Database=" + login().database + ";UID=" + login().user + ";PWD=********")
+    EXPECT_EQ(Sql(), "Driver={" + login().driver + "};Server=" + login().server + ";Database=" +
+                         login().database + ";UID=" + login().user + ";PWD=********;")
         << "the recipe calls leave the SQL string alone";
 
     EXPECT_EQ(RetrieveDeviceData(1, "DEV-A", "", "NoSuchTable"), 2);

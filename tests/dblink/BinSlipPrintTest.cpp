@@ -266,6 +266,26 @@ TEST_F(BinSlipUpload, AStoredSlipIsARowAndAFailedOneWaitsInTheReuploadFileAcross
     EXPECT_TRUE(slip_->PendingRecords.empty());
 }
 
+TEST_F(BinSlipUpload, TheSlipsTimeIsStoredOnTheTwentyFourHourClock)
+{
+    const std::pair<const char*, const char*> times[] = {
+        {"27/12/2026 02:45:10 PM", "2026-12-27 14:45:10"},
+        {"28/12/2026 12:05:00 AM", "2026-12-28 00:05:00"},
+        {"28/12/2026 12:30:00 PM", "2026-12-28 12:30:00"},
+    };
+    std::vector<std::string> expected;
+    int bag = 0;
+    for (const auto& [sent, stored] : times) {
+        Values("250", std::to_string(++bag));
+        slip_->PrnTemplateInfo[10] = sent;
+        EXPECT_EQ(slip_->SaveBinSlipToDatabase(slip_->GetSqlInfo()), 200) << sent;
+        expected.push_back(std::to_string(bag) + ";" + stored + ";");
+    }
+    EXPECT_EQ(
+        kvtest::JoinedRows(*admin_, "SELECT BagNo, TimeCreated FROM BinSlipInfo ORDER BY BagNo"),
+        expected);
+}
+
 TEST_F(BinSlipUpload, TheLinesThatFailStayAndAFileWithOnlyItsHeadingGoesQuietly)
 {
     const std::string heading =

@@ -501,6 +501,28 @@ TEST_F(BinSlipScans, AFullBinPrintsItsSlipStoresItsRowAndIsCleared)
     EXPECT_EQ(Rows().size(), 1u);
 }
 
+TEST_F(BinSlipScans, TheRowKeepsTheTimeOfDayOfAnAfternoonOrAfterMidnightScan)
+{
+    // The slip sends the scan's time with AM/PM; the row holds it on the 24-hour clock.
+    const std::pair<double, const char*> times[] = {
+        {0.625, "2026-12-27 15:00:00"},      // 03:00:00 PM
+        {0.0078125, "2026-12-27 00:11:15"},  // 12:11:15 AM
+        {0.515625, "2026-12-27 12:22:30"},   // 12:22:30 PM
+        {0.875, "2026-12-27 21:00:00"},      // 09:00:00 PM
+    };
+    std::vector<std::string> expected;
+    for (const auto& [time, stored] : times) {
+        sorter_->GetBin(12)->CounterCurrent = 100;
+        clock_.SetNow(46383.0 + time);
+        BinScans::Scan("Bin 12");
+        ASSERT_EQ(TakeCommand(), "US 12") << stored;
+        expected.push_back(std::string(stored) + ";");
+    }
+    EXPECT_EQ(kvtest::JoinedRows(*admin_, "SELECT TimeCreated FROM BinSlipInfo ORDER BY Id"),
+              expected);
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
 TEST_F(BinSlipScans, ARowTheServerMissesWaitsAndGoesInOnTheNextPass)
 {
     ServerGone();
