@@ -47,15 +47,17 @@ CCounterLifeSpan::CCounterLifeSpan()
     if (ImqValues > 0) WriteIMQData();
 }
 
-// The block's first image.size() bytes into the image (zeros past a shorter block); the image
-// stays as it was when the read fails. DB18's failures are told once per streak (the master
-// timer reads it every second), DB19's each time (only the start and the manual mode read it).
+// The block's first image.size() bytes into the image; the image stays as it was when the read
+// fails. A block shorter than the image is a failed read: the counters past its end are not in
+// it, and zeros in their place would be saved over the registry's copy at the next save and
+// lower the counters shown. DB18's failures are told once per streak (the master timer reads it
+// every second), DB19's each time (only the start and the manual mode read it).
 bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char* failure,
                                  bool everyFailure)
 {
     std::vector<uint16_t> words(image.size() / 2);
     int length = int(words.size());
-    if (!ReadDB(db, words.data(), &length, 0) || length <= 0) {
+    if (!ReadDB(db, words.data(), &length, 0) || length < int(words.size())) {
         if (db == DB && !everyFailure)
             readFailures_->Failed(failure, "Lifespan Counter - ReadCounter");
         else
@@ -63,7 +65,6 @@ bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char
         return false;
     }
     if (db == DB) readFailures_->Succeeded();
-    std::fill(image.begin(), image.end(), 0);
     for (int w = 0; w < length; ++w) {
         image[size_t(2 * w)] = uint8_t(words[size_t(w)] >> 8);
         image[size_t(2 * w + 1)] = uint8_t(words[size_t(w)]);

@@ -73,8 +73,8 @@ struct SmallValues {
     int reelQty = 0, leader = 0, trailer = 0, mcResult1 = 0;
 };
 
-// The row's small integers; false, after the row's box naming the value and the range, when one
-// lies outside the 16-bit range.
+// The row's small integers; false, after the row's box naming the field and the value, when one
+// is no whole number or lies outside the 16-bit range.
 bool ConvertSmallValues(const recipe::RecipeRow& row, int line, SmallValues& out)
 {
     using P = recipe::RecipeFieldProblem;
@@ -96,7 +96,7 @@ bool ConvertSmallValues(const recipe::RecipeRow& row, int line, SmallValues& out
         if (!v.used) continue;
         try {
             v.value = recipe::RecipeSmallInt(v.text);
-        } catch (const std::out_of_range& e) {
+        } catch (const std::logic_error& e) {  // not a number, or out of range
             RowBox(AnsiString("Unable to INSERT ") + v.field + " information as " + e.what() +
                        " !\r\n\r\n",
                    line, PartCaption(v.part));

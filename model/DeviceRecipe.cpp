@@ -92,19 +92,26 @@ AnsiString RecipeColumnReport(const RecipeColumns& c)
 
 int RecipeSmallInt(const AnsiString& value)
 {
-    // The whole text must be a decimal number, as the class library's conversion takes it.
+    // The whole text must be a decimal number, as the class library's conversion takes it. An
+    // empty value (the database link writes a NULL column as nothing) stays 0; any other text is
+    // refused, so "12a" never reaches a table as 0.
     size_t i = 0;
     while (i < value.size() && value[i] == ' ') ++i;
     size_t end = value.size();
     while (end > i && value[end - 1] == ' ') --end;
-    bool negative = false;
-    if (i < end && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
     if (i == end) return 0;
+    const auto notANumber = [&value] {
+        return std::invalid_argument("'" + value + "' is not a whole number");
+    };
+    bool negative = false;
+    if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
+    if (i == end) throw notANumber();
     long long v = 0;
+    bool far = false;
     for (size_t k = i; k < end; ++k) {
-        if (value[k] < '0' || value[k] > '9') return 0;
-        v = v * 10 + (value[k] - '0');
-        if (v > 1000000) break;  // far outside the range already
+        if (value[k] < '0' || value[k] > '9') throw notANumber();
+        if (!far) v = v * 10 + (value[k] - '0');
+        far = far || v > 1000000;  // far outside the range already; the rest is still checked
     }
     if (negative) v = -v;
     if (v < -32768 || v > 32767)

@@ -31,8 +31,9 @@ bool RecipeColumnsValid(const RecipeColumns& columns);
 // The column box's text listing each column's index.
 AnsiString RecipeColumnReport(const RecipeColumns& columns);
 
-// A value read as a small integer: 0 when it is not a number. A number outside the 16-bit range
-// is refused (throws), never wrapped.
+// A value read as a small integer: 0 when it is empty (or blanks). A text that is no whole
+// decimal number is refused (throws std::invalid_argument), and a number outside the 16-bit
+// range too (std::out_of_range), never wrapped; the message quotes the value.
 int RecipeSmallInt(const AnsiString& value);
 
 // The file's lines, split at line ends ("\r\n" or "\n"), line 0 the header.

@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int n = recipe::RecipeSmallInt(*v);
                 kvfuzz::Check(n >= -32768 && n <= 32767, "a small integer out of range", *v);
             } catch (const std::out_of_range&) {
+            } catch (const std::invalid_argument&) {
+                // Refused only for a text that is not blanks alone.
+                kvfuzz::Check(v->find_first_not_of(' ') != AnsiString::npos,
+                              "an empty value refused", *v);
             }
         }
     }

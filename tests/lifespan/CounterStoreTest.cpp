@@ -296,4 +296,41 @@ TEST_F(CounterStore, AnUnreachableSoftPlcShowsTheSizeBoxThenTheReadBox)
     ASSERT_EQ(plc_.Execute("FAULT DB18 CLEAR"), "OK");
 }
 
+// A DB18 shorter than the counters need is a failed read: the counters past its end keep what
+// the last good read gave, and the save that follows every display refresh leaves their saved
+// copies as they are instead of writing zeros over them.
+TEST_F(CounterStore, AShortBlockIsAFailedReadAndTheSaveKeepsTheSavedCounts)
+{
+    KV_PRIMARY_ONLY("the primary's other counter 50 at DBD1448");
+    PutInt(HKEY_LOCAL_MACHINE, Key, "Activated", 1);
+    PutInt(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave1", 400);
+    PutInt(HKEY_LOCAL_MACHINE, Key, "OtherCounterSave1", 300);
+    PutInt(HKEY_LOCAL_MACHINE, Key, "ActualOtherCounterSave50", 900);
+    CCounterLifeSpan store;
+    ASSERT_EQ(GetD(96), 300u);
+    ASSERT_EQ(dialogs_.count(), 0u);
+    Sim("BUMP DB18.DBD0 5");
+
+    // 48 words: the current and accumulated counters of the probes and chutes, no other counter.
+    ASSERT_EQ(plc_.Execute("FAULT DB18 SHORT 48"), "OK");
+    EXPECT_FALSE(store.ReadCounters());
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Lifespan Counter - ReadCounter"});
+    EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to read LifeSpan Counter DB18!!");
+    EXPECT_EQ(store.GetOtherCounter(1), 300u) << "the image is the last good read";
+    EXPECT_EQ(store.GetActualOtherCounter(50), 900u);
+    EXPECT_EQ(store.GetTestProbeCounter(1), 400u);
+    EXPECT_TRUE(store.SaveSettings());
+    EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave1"), 400);
+    EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "OtherCounterSave1"), 300);
+    EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "ActualOtherCounterSave50"), 900);
+
+    // The whole block again: the next save takes every counter as the soft PLC holds it.
+    ASSERT_EQ(plc_.Execute("FAULT DB18 CLEAR"), "OK");
+    EXPECT_TRUE(store.SaveSettings());
+    EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "TestProbeCounterSave1"), 405);
+    EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "OtherCounterSave1"), 300);
+    EXPECT_EQ(Int(HKEY_LOCAL_MACHINE, Key, "ActualOtherCounterSave50"), 900);
+    EXPECT_EQ(dialogs_.count(), 1u);
+}
+
 }  // namespace

@@ -274,14 +274,17 @@ bool TfrmMachineDataSetup::SaveBinSorterPage(bool& stopped, bool& limitStored)
             frmTester->HandlerBinSorter->SetBinQtyLimit(BinLimit);
     }
     if (!HighYieldActivated()) return result;
+    // The sorter stores its limit in the registry at once, and the next start sends what is
+    // stored: a limit the soft PLC refused stays unstored, as the bin limit above does.
     const int limit = *mdfields::ReadNumber(meHighYieldBinLimit->EditText());
-    frmTester->HighYieldBinSorter->SetBinQtyLimit(limit);
     result = SendHighYieldBinLimit();
     if (!result) {
         Box("Unable to send HL command to PLC for High Yield Bin Limit",
             "Machine Data Setup - High Yield Bin Limit");
         stopped = true;
+        return result;
     }
+    frmTester->HighYieldBinSorter->SetBinQtyLimit(limit);
     return result;
 }
 

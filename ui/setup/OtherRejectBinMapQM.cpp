@@ -234,8 +234,23 @@ void TfrmOtherRejectBinMapQM::FormShow(vcl::TObject*)
 
 void TfrmOtherRejectBinMapQM::btnOKClick(vcl::TObject*)
 {
-    const Rows before = NGBinInfo;
     COtherRejectBinSorter* bins = Bins();
+    // Every row is checked before any is applied: a bad code in a later row would otherwise leave
+    // the rows above it in the bins (which save themselves at once) with no audit line and the
+    // key still holding the old rows. A code whose bin the model lacks (side A above 400, side B
+    // above 200, a negative number) is a bad code: no bin that does not exist may be touched.
+    for (int n = 1; n <= kRows; ++n) {
+        const AnsiString code = editTHBinInfo[size_t(n - 1)]->Text();
+        if (code.empty()) continue;
+        const int bin = CodeBin(code);
+        if (bin <= 0 || (bins && !bins->GetBin(unsigned(bin)))) {
+            vcl::Dialogs::MessageBox(
+                "Please key in the correct TH BinInfo" + N(n) + " according to predefine format !!",
+                "TH BinInfo" + N(n) + " Input", vcl::MB_OK);
+            return;
+        }
+    }
+    const Rows before = NGBinInfo;
     for (int n = 1; n <= kRows; ++n) {
         const size_t i = size_t(n - 1);
         stNGBinInfo& row = NGBinInfo[size_t(n)];
@@ -253,19 +268,10 @@ void TfrmOtherRejectBinMapQM::btnOKClick(vcl::TObject*)
             }
             continue;
         }
-        const int bin = CodeBin(code);
-        // A code whose bin the model lacks (side A above 400, side B above 200, a negative
-        // number) is refused as a bad code: no bin that does not exist may be touched.
-        if (bin <= 0 || (bins && !bins->GetBin(unsigned(bin)))) {
-            vcl::Dialogs::MessageBox(
-                "Please key in the correct TH BinInfo" + N(n) + " according to predefine format !!",
-                "TH BinInfo" + N(n) + " Input", vcl::MB_OK);
-            return;
-        }
         row.THBinInfo = code;
         row.QMBinNumber = QMNumber(meQMBinNo[i]->Text());
         row.QMBinNumberDescription = editBinDescription[i]->Text();
-        ApplyToBin(bin, row.QMBinNumber, row.QMBinNumberDescription);
+        ApplyToBin(CodeBin(code), row.QMBinNumber, row.QMBinNumberDescription);
     }
     LogMappingChanges(before);
     SaveToRegistry();

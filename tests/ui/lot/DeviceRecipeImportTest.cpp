@@ -89,7 +89,7 @@ TEST_F(DeviceRecipeImport, RowsShareChipAndReelAndShortRowsReadEmpty)
     UseText(
         "Seq,DeviceName,ControlFile,TapeDeviceName,ProductNo,TapeGrouping,MCResult1,ReelType,"
         "ReelQty,Leader,Trailer,SizeType\n"
-        "1,D1,#AL,T1,P1,G,x,R1,10,1,1,S\n"
+        "1,D1,#AL,T1,P1,G,,R1,10,1,1,S\n"
         "2,D1,#AL,T2,P1,G,2,R1,10,1,1,S,extra,more\n"
         "3,D2,#BS,,P1,G\n"
         "4,D'3 OR 1=1,#AL,,,,,,,,,\n");
@@ -146,6 +146,45 @@ TEST_F(DeviceRecipeImport, AReelQuantityOutOfRangeIsRefused)
               "integer (-32768 to 32767) !\r\n\r\nLineNo: 1 !\r\n\r\nPlease counter check the "
               "line record data before IMPORT again !");
     ExpectOldDataKept();
+}
+
+// A small-integer value that is no whole number is refused with its field and the value, as an
+// out-of-range one is, never stored as 0; the old master data stay. (An empty value is a NULL
+// column of the link's query and stays 0.)
+TEST_F(DeviceRecipeImport, ASmallIntegerThatIsNoNumberIsRefusedWithItsName)
+{
+    const std::string header =
+        "LineNo,DeviceName,ControlFile,TapeDeviceName,ProductNo,TapeGrouping,MCResult1,"
+        "ReelType,ReelQty,Leader,Trailer,SizeType\n";
+    const struct {
+        const char* row;
+        const char* caption;
+        const char* first;
+    } cases[] = {
+        {"1,D,#AL,T,P,G,1,R,12a,1,1,L", "Import Data - ReelType",
+         "Unable to INSERT ReelQty information as '12a' is not a whole number !"},
+        {"1,D,#AL,T,P,G,1,R,3000,1 2,1,L", "Import Data - ReelType",
+         "Unable to INSERT Leader information as '1 2' is not a whole number !"},
+        {"1,D,#AL,T,P,G,1,R,3000,1,-,L", "Import Data - ReelType",
+         "Unable to INSERT Trailer information as '-' is not a whole number !"},
+        {"1,D,#AL,T,P,G,0x10,R,3000,1,1,L", "KAVRON Device Recipe - Import SubType Data",
+         "Unable to INSERT MCResult1 information as '0x10' is not a whole number !"},
+        {"1,D,#AL,T,P,G,99999999999x,R,3000,1,1,L", "KAVRON Device Recipe - Import SubType Data",
+         "Unable to INSERT MCResult1 information as '99999999999x' is not a whole number !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        dialogs_.clear();
+        UseText(header + c.row + "\n");
+        EXPECT_FALSE(form_.ImportDeviceRecipe());
+        ASSERT_EQ(dialogs_.count(), 1u);
+        EXPECT_EQ(dialogs_.last().caption, c.caption);
+        EXPECT_EQ(dialogs_.last().text,
+                  std::string(c.first) +
+                      "\r\n\r\nLineNo: 1 !\r\n\r\nPlease counter check the line record data "
+                      "before IMPORT again !");
+        ExpectOldDataKept();
+    }
 }
 
 // A value its table cannot hold as it stands (the engine would cut it to the field's width) or

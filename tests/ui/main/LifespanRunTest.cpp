@@ -63,4 +63,49 @@ TEST_F(LifespanRun, AProbeCountedPastItsLimitStopsTheMachineAndRefusesAutoRunUnt
     EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
 }
 
+// The soft PLC's DB18 turns shorter than the counters need: each tick's read fails (one box for
+// the streak), so no counter on the window falls to 0 and the save of each tick leaves the saved
+// counts as they were; the whole block back, the counts made meanwhile are shown and saved.
+TEST_F(LifespanRun, AShortDb18LowersNoCounterShownOrSaved)
+{
+    const auto saved = [](const char* name) {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKeyReadOnly("\\Software\\Velmarke\\Kavron\\LifeSpanCounter");
+        return reg.ReadInteger(name);
+    };
+    const auto readBoxes = [this] {
+        size_t n = 0;
+        for (const vcl::DialogBox& b : dialogs_.boxes())
+            n += b.caption == "Lifespan Counter - ReadCounter" &&
+                 b.text == "Unable to read LifeSpan Counter DB18!!";
+        return n;
+    };
+    Sim("BIN 5 7");  // every probe, chute A1, the collet and insertion A count 7
+    Tick();
+    vcl::TEdit* collet = lifespan_->CounterEdit[12];
+    ASSERT_EQ(collet->Text(), "7");
+    ASSERT_EQ(saved("OtherCounterSave1"), 7);
+
+    // 48 words: the probes' and chutes' counters, none of the others.
+    Sim("FAULT DB18 SHORT 48");
+    Sim("BIN 5 1");
+    Tick();
+    Tick();
+    EXPECT_EQ(readBoxes(), 1u);
+    EXPECT_EQ(collet->Text(), "7");
+    EXPECT_EQ(lifespan_->ActualCounterEdit[12]->Text(), "7");
+    EXPECT_EQ(lifespan_->CounterEdit[0]->Text(), "7") << "the last good read";
+    EXPECT_EQ(saved("OtherCounterSave1"), 7);
+    EXPECT_EQ(saved("ActualOtherCounterSave1"), 7);
+    EXPECT_EQ(saved("TestProbeCounterSave1"), 7);
+
+    Sim("FAULT DB18 CLEAR");
+    Tick();
+    EXPECT_EQ(collet->Text(), "8");
+    EXPECT_EQ(saved("OtherCounterSave1"), 8);
+    EXPECT_EQ(saved("ActualOtherCounterSave1"), 8);
+    EXPECT_EQ(readBoxes(), 1u);
+}
+
 }  // namespace

@@ -557,10 +557,12 @@ TEST_F(MachineDataSetup, HighYieldLimitIsCheckedAndSentWithTheBinLimit)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
 
     // "HL" refused: the bin limit is sent and stored and has its line; the pages are not
-    // stored, so a station switched on in the same press has none.
+    // stored, so a station switched on in the same press has none, and the high-yield limit the
+    // soft PLC did not take is not stored either (the next start sends what is stored).
     dialogs_.clear();
     Sim("LOG CLEAR");
     Form().meBinLimit->setText("03000");
+    Form().meHighYieldBinLimit->setText("02500");
     Form().chkTS[2]->setChecked(true);
     onDB9Write_ = [this] {
         Sim("MAILBOX BUSY");
@@ -576,10 +578,23 @@ TEST_F(MachineDataSetup, HighYieldLimitIsCheckedAndSentWithTheBinLimit)
                   "for High Yield Bin Limit"}));
     EXPECT_EQ(Stored("BinLimit"), 3000);
     EXPECT_FALSE(G().ActivatedTS3);
+    EXPECT_EQ(tester->HighYieldBinSorter->BinQtyLimit, 1500);
     ASSERT_EQ(AuditLines().size(), 1u);
     EXPECT_NE(AuditLines()[0].find("(Bin Sorter): \"Bin Sorter Limit \", Before: \"2000\", "
                                    "After: \"3000\""),
               std::string::npos);
+
+    // The next start loads the stored limit and its window sends that one, the one the soft PLC
+    // holds.
+    EXPECT_EQ(CHighYieldBinSorter(40).BinQtyLimit, 1500);
+    Set("DB9.DBW14", 0);
+    Sim("MAILBOX FREE");
+    Sim("LOG CLEAR");
+    form_ = std::make_unique<TfrmMachineDataSetup>(nullptr);
+    frmMachineDataSetup = form_.get();
+    form_->DoCreate();
+    EXPECT_EQ(Mailbox(), (std::vector<std::string>{"MAILBOX BL 3000", "MAILBOX HL 1500"}));
+    EXPECT_EQ(Form().meHighYieldBinLimit->EditText(), "01500");
     frmMachineDataSetup = nullptr;
     form_.reset();
     frmTester = nullptr;

@@ -173,10 +173,13 @@ TEST_F(NGBinMap, OKAppliesTheRowsToTheirBinsAndAuditsEachChangedRow)
 }
 
 // Side B names bin k + 200; a code of another form, number 0 or no number, or a bin the model
-// lacks stops the press at its row with the row's box: the rows before it are applied, nothing
-// is audited or saved.
-TEST_F(NGBinMap, BadCodesStopThePressAtTheirRow)
+// lacks refuses the press with its row's box before any row is applied: the rows above it
+// (a changed row and an emptied one) reach no bin, no audit line and not the key.
+TEST_F(NGBinMap, ABadCodeInAnyRowRefusesThePressBeforeAnyRowIsApplied)
 {
+    Put(4, "BV30", 7, "Side vision");
+    Bin(30).SetQMBinNumber(7);
+    Bin(230).SetQMBinNumber(7);
     Create();
     struct Case {
         const char* code;
@@ -186,26 +189,50 @@ TEST_F(NGBinMap, BadCodesStopThePressAtTheirRow)
                  {"BV201", 0},  {"AV401", 0},   {"AV-5", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
+        if (c.bin) continue;
         dialogs_.clear();
         Open([&](TfrmOtherRejectBinMapQM& f) {
             Row(f, 2, "AV3", "0044", "two");
+            Row(f, 4, "", "0007", "Side vision");
+            Row(f, 20, c.code, "0033", "twenty");
+            f.btnOK->Click();
+            // Refused: the form stays open with the entries as typed.
+            EXPECT_EQ(f.editTHBinInfo[3]->Text(), "");
+            EXPECT_EQ(f.meQMBinNo[3]->Text(), "0007");
+            EXPECT_EQ(f.editBinDescription[3]->Text(), "Side vision");
+            f.btnCancel->Click();
+        });
+        EXPECT_EQ(Boxes(), std::vector<std::string>{
+                               "TH BinInfo20 Input: Please key in the correct TH BinInfo20 "
+                               "according to predefine format !!"});
+        EXPECT_EQ(Bin(3).QMBinNumber, 0);
+        EXPECT_EQ(Bin(3).QMBinNumberDescription, "");
+        EXPECT_EQ(Bin(30).QMBinNumber, 7);
+        EXPECT_EQ(Bin(230).QMBinNumber, 7);
+        EXPECT_EQ(StoredCode(2), "");
+        EXPECT_EQ(StoredCode(4), "BV30");
+        EXPECT_TRUE(AuditLines().empty());
+    }
+    // The form's rows are as the key holds them: the next show offers them again.
+    Open([](TfrmOtherRejectBinMapQM& f) {
+        EXPECT_EQ(f.editTHBinInfo[1]->Text(), "");
+        EXPECT_EQ(f.editTHBinInfo[3]->Text(), "BV30");
+        f.btnCancel->Click();
+    });
+    // The accepted codes name their bins.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!c.bin) continue;
+        dialogs_.clear();
+        Open([&](TfrmOtherRejectBinMapQM& f) {
             Row(f, 3, c.code, "0033", "three");
             f.btnOK->Click();
-            if (c.bin == 0) f.btnCancel->Click();
         });
-        if (c.bin) {
-            EXPECT_EQ(Bin(unsigned(c.bin)).QMBinNumber, 33);
-            EXPECT_TRUE(Boxes().empty());
-        } else {
-            EXPECT_EQ(Boxes(), std::vector<std::string>{
-                                   "TH BinInfo3 Input: Please key in the correct TH BinInfo3 "
-                                   "according to predefine format !!"});
-        }
-        Bin(unsigned(std::max(c.bin, 1))).SetQMBinNumber(0);
+        EXPECT_EQ(Bin(unsigned(c.bin)).QMBinNumber, 33);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(StoredCode(3), c.code);
+        Bin(unsigned(c.bin)).SetQMBinNumber(0);
     }
-    // Row 2 was applied by each refused press too; the key holds only the accepted presses.
-    EXPECT_EQ(Bin(3).QMBinNumber, 44);
-    EXPECT_EQ(StoredCode(3), "BV200");
 }
 
 }  // namespace

@@ -183,13 +183,17 @@ TEST_F(VariantCounterStore, AMissingDb19ShowsItsBoxesAndDb18StillWorks)
     ASSERT_EQ(plc_.Execute("FAULT DB19 CLEAR"), "OK");
 }
 
+// The primary's 726 words lack the variant's last counters: the size box, and the read that
+// follows fails too rather than taking zeros for them.
 TEST_F(VariantCounterStore, ADb18OfThePrimarysLengthShowsTheVariantsSizeBox)
 {
     ASSERT_EQ(plc_.Execute("FAULT DB18 SHORT 726"), "OK");
     CCounterLifeSpan store;
-    EXPECT_EQ(Captions(), std::vector<std::string>{"Counter Life Span - DB18 Read"});
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Counter Life Span - DB18 Read",
+                                                    "Lifespan Counter - ReadCounter"}));
     EXPECT_EQ(Texts(),
-              std::vector<std::string>{"Unable to read DB18. Size must > 1600 Double Word!"});
+              (std::vector<std::string>{"Unable to read DB18. Size must > 1600 Double Word!",
+                                        "Unable to read LifeSpan Counter DB18!!"}));
     ASSERT_EQ(plc_.Execute("FAULT DB18 CLEAR"), "OK");
 }
 
