@@ -152,7 +152,9 @@ void BindManualModeWindow()
     };
     l.Global = main.GlobalVar.get();
     l.PCPLC = main.PCPLC.get();
-    l.CycleDisplay = main.CycleDisplay.get();
+    l.CycleDisplay = []() -> const TCycleDisplay* {
+        return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+    };
     l.Messages = main.StringTable.get();
     l.PLCTape = main.PLCTape.get();
     l.PLCUserSettings = main.PLCUserSettings.get();

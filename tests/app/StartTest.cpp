@@ -533,6 +533,58 @@ TEST_F(StartTest, TheMachineCycleRunsBesideTheSoftPlc)
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
 }
 
+// Manual mode's "PC<->PLC Global Object" group shows the soft PLC as the cycle finds it: alive,
+// its life counter runs and the link box is ticked; frozen, the counter stands at the PLC's last
+// value and the box clears, while the program goes on cycling; thawed, both come back.
+TEST_F(StartTest, TheManualModeGroupFollowsTheSoftPlcsLifeCounterThroughAFreeze)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control, op;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const std::string socket = (home_ / "operator.ctl").string();
+    const Start s = Run("manual", -1, {{"KAVRON_TEST_OPERATOR", socket}});
+    ASSERT_TRUE(op.ConnectWithin(socket, 120s)) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return op.Command("PING").ok; }, 60s));
+    ASSERT_TRUE(op.Command("SHOW frmManualMode").ok);
+    const auto shown = [&](const std::string& control) {
+        return op.Command("STATE frmManualMode " + control).text;
+    };
+    const auto counter = [&] { return op.Command("TEXT frmManualMode lblStaticActivity").text; };
+
+    // Alive: every box the running link ticks, and the counter moves on.
+    for (const char* box : {"chkSoftPLC", "chkPLCActivity", "chkMachineStop"})
+        EXPECT_TRUE(kvtest::WaitFor([&] { return shown(box) == "1"; }, 20s)) << box;
+    const std::string first = counter();
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::string now = counter();
+            return now != first && now != "0";
+        },
+        20s))
+        << "the life counter stays at \"" << first << "\"";
+
+    // Frozen: the link box clears and the counter stands at the soft PLC's last value, and stays
+    // there while the soft PLC scans on (a hundred scans, some of the window's paints).
+    ASSERT_TRUE(control.Command("FREEZE ON").ok);
+    const softplc::ControlClient::Reply last = control.Command("GET DB1.DBW8");
+    ASSERT_TRUE(last.ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return shown("chkPLCActivity") == "0"; }, 20s));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return counter() == last.text; }, 20s)) << counter();
+    ASSERT_TRUE(control.Command("SYNC 100").ok);
+    EXPECT_EQ(counter(), last.text);
+    EXPECT_EQ(shown("chkPLCActivity"), "0");
+    EXPECT_EQ(shown("chkSoftPLC"), "1") << "the link itself still answers";
+
+    // Thawed: the counter runs on and the box is ticked again.
+    ASSERT_TRUE(control.Command("FREEZE OFF").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return shown("chkPLCActivity") == "1"; }, 20s));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return counter() != last.text; }, 20s));
+
+    s.process->Signal(SIGTERM);
+    EXPECT_EQ(s.process->Wait(), 0);
+    EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}
+
 // The machine statistics run on the statistics window's clock: units the soft PLC counts reach the
 // machine data's stored totals and day accumulation.
 TEST_F(StartTest, TheStatisticsCountTheSoftPlcsUnits)

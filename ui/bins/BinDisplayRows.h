@@ -102,21 +102,48 @@ std::vector<vcl::design::Row<F>> TopPanelRows()
             .Bounds(104, 8, 90, 30)
             .OnClick(&F::btnExecuteClick),
         KV_BIN_ROW(grpLastScanInfo).In("pnlTop").Caption("").Bounds(210, 0, 800, 44).Visible(false),
-        KV_BIN_ROW(lblStatus).In("grpLastScanInfo").Caption("Status:").Bounds(8, 16, 44, 16),
-        KV_BIN_ROW(lblCondition).In("grpLastScanInfo").Caption("Condition").Bounds(56, 16, 110, 16),
-        KV_BIN_ROW(lblActivate).In("grpLastScanInfo").Caption("Activate").Bounds(170, 16, 80, 16),
+        // The scanner's link beside its title, the scan condition under both: a refusal text is
+        // the row's longest, and its label keeps its width so it never runs under its
+        // neighbours. The last label's values keep their columns too, cut at their edge.
+        KV_BIN_ROW(lblStatus).In("grpLastScanInfo").Caption("Status:").Bounds(8, 4, 44, 16),
+        KV_BIN_ROW(lblActivate)
+            .In("grpLastScanInfo")
+            .Caption("Activate")
+            .AutoSize(false)
+            .Bounds(56, 4, 90, 16),
+        KV_BIN_ROW(lblCondition)
+            .In("grpLastScanInfo")
+            .Caption("Condition")
+            .AutoSize(false)
+            .Bounds(8, 24, 326, 16),
         KV_BIN_ROW(lblLastScanInfo)
             .In("grpLastScanInfo")
             .Caption("Printed Info:")
-            .Bounds(260, 16, 80, 16),
-        KV_BIN_ROW(lblTitleTime).In("grpLastScanInfo").Caption("Time").Bounds(344, 4, 30, 16),
-        KV_BIN_ROW(lblTime).In("grpLastScanInfo").Caption("").Bounds(344, 24, 120, 16),
-        KV_BIN_ROW(lblTitleBinNo).In("grpLastScanInfo").Caption("Bin No").Bounds(470, 4, 50, 16),
-        KV_BIN_ROW(lblBinNo).In("grpLastScanInfo").Caption("").Bounds(470, 24, 50, 16),
-        KV_BIN_ROW(lblTitleGroup).In("grpLastScanInfo").Caption("Group").Bounds(526, 4, 50, 16),
-        KV_BIN_ROW(lblGroup).In("grpLastScanInfo").Caption("").Bounds(526, 24, 120, 16),
-        KV_BIN_ROW(lblTitleQty).In("grpLastScanInfo").Caption("Qty").Bounds(652, 4, 40, 16),
-        KV_BIN_ROW(lblQty).In("grpLastScanInfo").Caption("").Bounds(652, 24, 60, 16),
+            .Bounds(340, 16, 72, 16),
+        KV_BIN_ROW(lblTitleTime).In("grpLastScanInfo").Caption("Time").Bounds(416, 4, 30, 16),
+        KV_BIN_ROW(lblTime)
+            .In("grpLastScanInfo")
+            .Caption("")
+            .AutoSize(false)
+            .Bounds(416, 24, 124, 16),
+        KV_BIN_ROW(lblTitleBinNo).In("grpLastScanInfo").Caption("Bin No").Bounds(546, 4, 48, 16),
+        KV_BIN_ROW(lblBinNo)
+            .In("grpLastScanInfo")
+            .Caption("")
+            .AutoSize(false)
+            .Bounds(546, 24, 48, 16),
+        KV_BIN_ROW(lblTitleGroup).In("grpLastScanInfo").Caption("Group").Bounds(600, 4, 50, 16),
+        KV_BIN_ROW(lblGroup)
+            .In("grpLastScanInfo")
+            .Caption("")
+            .AutoSize(false)
+            .Bounds(600, 24, 104, 16),
+        KV_BIN_ROW(lblTitleQty).In("grpLastScanInfo").Caption("Qty").Bounds(710, 4, 40, 16),
+        KV_BIN_ROW(lblQty)
+            .In("grpLastScanInfo")
+            .Caption("")
+            .AutoSize(false)
+            .Bounds(710, 24, 44, 16),
     };
 }
 

@@ -28,7 +28,8 @@ void TfrmDisplayBinsQty::BuildDesign()
             VCL_ROW(lblBinSlipTimerDisplay)
                 .In("grpLastScanInfo")
                 .Caption("")
-                .Bounds(716, 16, 80, 16),
+                .AutoSize(false)
+                .Bounds(760, 16, 36, 16),
             VCL_ROW(ctlPageControl).Align(alClient).Bounds(0, 45, 1016, 690),
 
             // High-yield containers 1-20 (the design's first page).

@@ -400,7 +400,7 @@ void TfrmManualMode::BindLinks(const TManualModeLinks& links)
 // the cycle has newly handed on.
 void TfrmManualMode::ShowCycleDisplay()
 {
-    const TCycleDisplay* d = Links.CycleDisplay;
+    const TCycleDisplay* d = Links.CycleDisplay ? Links.CycleDisplay() : nullptr;
     if (!d) return;
     const auto check = [](vcl::TCheckBox* box, bool on) {
         if (box->Checked() != on) box->setChecked(on);

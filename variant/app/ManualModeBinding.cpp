@@ -80,7 +80,9 @@ void BindManualMode()
         // The "PC<->PLC Global Object" group, the test time and the open/short result as the
         // worker cycle leaves them; the test GRR's quantity and cycles go out with DB52, the
         // clamper panels read DB53.
-        l.CycleDisplay = frmMainForm->CycleDisplay.get();
+        l.CycleDisplay = []() -> const TCycleDisplay* {
+            return frmMainForm ? frmMainForm->CycleDisplay.get() : nullptr;
+        };
         l.PLCUserSettings = frmMainForm->PLCUserSettings.get();
         l.PLCReadDB53 = frmMainForm->PLCReadDB53.get();
     }

@@ -7,12 +7,14 @@
 #include "platform/plc32/TestHooks.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "sim/softplc/Config.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -218,6 +220,79 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
     if (scroller->viewport()->height() < bottom) {
         EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
     }
+    EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+// The bin display's status row in the main window at 1024x768, with the longest texts the scans
+// and the scanner's link write: each text is drawn whole, inside the row, over no other.
+TEST_F(MainWindowShot, TheBinDisplaysStatusRowDrawsEachTextWholeAndOverNoOther)
+{
+    main_.OnResize = nullptr;
+    main_.setWindowState(vcl::wsNormal);
+    main_.Show();
+    main_.SetBounds(0, 0, 1024, 768);
+    auto* bins = new TfrmDisplayBinsQty(&main_);
+    bins->setWindowState(vcl::wsMaximized);
+    bins->Show();
+    bins->grpLastScanInfo->setVisible(true);
+    bins->lblBinSlipTimerDisplay->setCaption("300");
+    bins->lblTime->setCaption("29/12/2026 15:14:40");
+    bins->lblBinNo->setCaption("B128");
+    bins->lblGroup->setCaption("G-TEST-LONG");
+    bins->lblQty->setCaption("9999");
+    const std::vector<vcl::TLabel*> row = {bins->lblStatus,
+                                           bins->lblActivate,
+                                           bins->lblCondition,
+                                           bins->lblLastScanInfo,
+                                           bins->lblTitleTime,
+                                           bins->lblTime,
+                                           bins->lblTitleBinNo,
+                                           bins->lblBinNo,
+                                           bins->lblTitleGroup,
+                                           bins->lblGroup,
+                                           bins->lblTitleQty,
+                                           bins->lblQty,
+                                           bins->lblBinSlipTimerDisplay};
+    const struct {
+        const char* activate;
+        const char* condition;
+    } cases[] = {
+        {"Disconnect", "Not Ready"},
+        {"Disconnect", "Cannot scan: Machine not stopped, requery!"},
+        {"Connected", "Cannot scan: Machine not stopped, endlot!"},
+        {"Connected", "Cannot print: Requested bin qty < bin full limit"},  // the shot's
+    };
+    QWidget* top = main_.Window();
+    QWidget* group = bins->grpLastScanInfo->Widget();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        bins->lblActivate->setCaption(c.activate);
+        bins->lblCondition->setCaption(c.condition);
+        Pump(std::chrono::milliseconds(50));
+        // Where each text is drawn: from its label's corner, as wide as the text and no wider
+        // than the label, which cuts it.
+        std::vector<std::pair<std::string, QRect>> texts;
+        const QRect inside(group->mapTo(top, QPoint(0, 0)), group->size());
+        for (vcl::TLabel* label : row) {
+            auto* q = static_cast<QLabel*>(label->Widget());
+            if (q->text().isEmpty()) continue;
+            const QFontMetrics metrics(q->font());
+            const int wide = metrics.horizontalAdvance(q->text());
+            EXPECT_LE(wide, q->width()) << label->Name() << " cuts \"" << label->Caption() << "\"";
+            const QRect drawn(
+                q->mapTo(top, QPoint(0, 0)),
+                QSize(std::min(wide, q->width()), std::min(metrics.height(), q->height())));
+            EXPECT_TRUE(inside.contains(drawn)) << label->Name();
+            for (const auto& [name, other] : texts)
+                EXPECT_FALSE(drawn.intersects(other)) << label->Name() << " runs over " << name;
+            texts.emplace_back(label->Name(), drawn);
+        }
+        EXPECT_EQ(texts.size(), row.size());
+        // The row is on the screen: inside the MDI client.
+        EXPECT_TRUE(In(main_.MdiArea(), top, main_.MdiArea()->rect()).contains(inside));
+    }
+    const QImage shot = top->grab().toImage();
+    ASSERT_TRUE(shot.save("BinDisplayStatusRow-1024x768.png"));
     EXPECT_TRUE(dialogs_.boxes().empty());
 }
 

@@ -18,7 +18,7 @@ protected:
         TManualModeLinks links;
         links.Global = settings_.get();
         links.PCPLC = link_.get();
-        links.CycleDisplay = &display_;
+        links.CycleDisplay = [this] { return &display_; };
         form_.BindLinks(links);
     }
     void Paint() { form_.tmrCycleDisplay->OnTimer(form_.tmrCycleDisplay); }
