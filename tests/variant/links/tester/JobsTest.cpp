@@ -274,7 +274,7 @@ TEST_F(Jobs, AnIndexRightAfterADatalogReleasesItsBitGetsItsOwnDatalog)
 // unit's ID, the tape counter as pocket and its sorter bin, to the converter.
 TEST_F(Jobs, EachTapedUnitReachesTheSecsGemHostAsOneEvent104InOrder)
 {
-    secsgemsim::Converter converter;
+    secsgemsim::Converter converter("127.0.0.1", 0);
     std::string error;
     ASSERT_TRUE(converter.Start(&error)) << error;
     TSecsGemUnitRecord turret;  // the turret record at tape 1's position
