@@ -171,11 +171,41 @@ std::string TcpTester::Answer(const std::string& raw)
         bin = options_.bin;
     }
     if (!autoReply || !f.wellFormed) return "";
+    std::string again;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        again.swap(again_);
+        if (!again.empty()) ++repeated_;
+    }
+    // The repeated reply goes first, in a write of its own, as a tester's late copy would.
+    if (!again.empty()) peer_.Send(again);
     if (f.command == "SETVAR  " || f.command == "SETSTR  ") return Deliver(Ack());
-    if (f.command == "DATA?   ") return Deliver(Data(NextBin(bin)));
+    if (f.command == "DATA?   ") {
+        const std::string reply = Data(NextBin(bin));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (options_.repeat > 0) {
+                --options_.repeat;
+                again_ = reply;
+            }
+        }
+        return Deliver(reply);
+    }
     // A trigger: acknowledged, the unit measured and tested; the three go out in one write.
     if (f.command == "TRG     ") return Deliver(Ack() + Eom() + Eot());
     return "";
+}
+
+void TcpTester::SetRepeat(int n)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    options_.repeat = n;
+}
+
+int TcpTester::Repeated() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return repeated_;
 }
 
 void TcpTester::SetDrop(int n)

@@ -36,6 +36,9 @@ struct Options {
     int garble = 0;         // the next replies sent with one bit flipped in the middle
     // The bins of the DATA replies in turn, from the first again after the last (empty: bin).
     std::vector<int> binSequence;
+    // The next DATA replies each sent once more, late: ahead of the answer to the handler's next
+    // frame, when the unit it gave is long taken.
+    int repeat = 0;
 };
 
 class TcpTester {
@@ -73,6 +76,10 @@ public:
     // Leaves the next n replies unsent / flips a bit in the middle of the next n replies.
     void SetDrop(int n);
     void SetGarble(int n);
+    // Sends each of the next n DATA replies a second time (Options::repeat); Repeated() counts
+    // the second copies sent so far, which are no results of their own.
+    void SetRepeat(int n);
+    int Repeated() const;
     void Disconnect() { peer_.Drop(); }
     bool SetRefusing(bool on) { return peer_.SetRefusing(on); }
 
@@ -88,6 +95,8 @@ private:
     int heldCount_ = 0;
     int counter_ = 0;
     int results_ = 0;
+    std::string again_;  // the DATA reply to send once more
+    int repeated_ = 0;
     simtcp::TcpPeer peer_;
 };
 

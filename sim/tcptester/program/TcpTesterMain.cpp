@@ -14,9 +14,10 @@ void Usage(std::FILE* to)
         to,
         "usage: tcptester [--bind ADDR] [--port N] [--device ID] [--bin N] [--program NAME]\n"
         "                 [--var NAME=VALUE]... [--no-reply] [--split N] [--split-ms N]\n"
-        "                 [--glue N] [--drop N] [--garble N] [--bin-sequence A,B,...]\n"
+        "                 [--glue N] [--drop N] [--garble N] [--repeat N]\n"
+        "                 [--bin-sequence A,B,...]\n"
         "commands on standard input: EOT, EOM, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
-        "DROP n, GARBLE n, REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
+        "DROP n, GARBLE n, REPEAT n, REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
 }
 
 bool Number(const char* text, int low, int high, int& out)
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
             o.drop = number(0, 1000000);
         else if (a == "--garble")
             o.garble = number(0, 1000000);
+        else if (a == "--repeat")
+            o.repeat = number(0, 1000000);
         else if (a == "--help") {
             Usage(stdout);
             return 0;
@@ -133,10 +136,15 @@ int main(int argc, char** argv)
             tester.SetBin(n);
             return true;
         }
-        if (cmd == "DROP" || cmd == "GARBLE") {
+        if (cmd == "DROP" || cmd == "GARBLE" || cmd == "REPEAT") {
             int n;
             if (!Number(arg.c_str(), 0, 1000000, n)) return false;
-            (cmd == "DROP" ? tester.SetDrop(n) : tester.SetGarble(n));
+            if (cmd == "DROP")
+                tester.SetDrop(n);
+            else if (cmd == "GARBLE")
+                tester.SetGarble(n);
+            else
+                tester.SetRepeat(n);
             return true;
         }
         if (cmd == "REPLY") {

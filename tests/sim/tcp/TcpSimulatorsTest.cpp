@@ -69,6 +69,7 @@ TEST(TcpSimulators, TheyRefuseWhatTheyDoNotKnow)
         {KAVRON_TCPTESTER_EXE, {"--port"}},
         {KAVRON_TCPTESTER_EXE, {"--var", "=1"}},
         {KAVRON_TCPTESTER_EXE, {"--split", "0"}},
+        {KAVRON_TCPTESTER_EXE, {"--repeat", "-1"}},
         {KAVRON_QMCLIENT_EXE, {"--answers", "ACK,MAYBE"}},
         {KAVRON_QMCLIENT_EXE, {"--port", "70000"}},
         {KAVRON_QMCLIENT_EXE, {"stray"}},
@@ -79,10 +80,12 @@ TEST(TcpSimulators, TheyRefuseWhatTheyDoNotKnow)
 TEST(TcpSimulators, TheTesterProgramListensAndTakesItsCommands)
 {
     const ProgramRun r = RunProgram(KAVRON_TCPTESTER_EXE, {"--port", "0", "--bin", "7"},
-                                    "BIN 9\nBIN nine\nREPLY OFF\nFRAMES\nQUIT\nBIN 3\n");
+                                    "BIN 9\nBIN nine\nREPLY OFF\nREPEAT 2\nREPEAT x\nFRAMES\nQUIT\n"
+                                    "BIN 3\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("LISTENING ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\nOK\nERR BIN nine\nOK\nOK\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nOK\nERR BIN nine\nOK\nOK\nERR REPEAT x\nOK\n"), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find("BIN 3"), std::string::npos);  // nothing after QUIT
 }
 
@@ -199,6 +202,38 @@ TEST(TcpSimulators, TheTesterDropsAndGarblesTheRepliesItIsToldTo)
     EXPECT_NE(garbled.substr(body), clean.substr(body));
     EXPECT_GE(differing, 1);
     EXPECT_EQ(tester.FrameCount(), 4u);
+}
+
+// A repeated reply comes late: the same DATA frame again, in a write of its own ahead of the
+// answer to the handler's next frame, and only as often as it was told; the copy is no result.
+TEST(TcpSimulators, TheTesterRepeatsItsResultLateAsOftenAsItIsTold)
+{
+    tcptester::Options o;
+    o.port = 0;
+    o.binSequence = {4, 5, 6};
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    Handler handler(tester.Port());
+    const std::string request = tester.ReplyFrame("DATA?   ", "");
+    const std::string setvar = tester.ReplyFrame("SETVAR  ", "");
+
+    tester.SetRepeat(1);
+    ASSERT_TRUE(handler.Send(request));
+    const std::string first = handler.ReadFrames(1);
+    ASSERT_NE(first.find("<Info Bin=\"4\" />"), std::string::npos) << first;
+    ASSERT_TRUE(handler.Send(setvar));
+    const std::string late = handler.ReadFrames(2);
+    EXPECT_EQ(late.substr(0, first.size()), first);
+    EXPECT_NE(late.find("ACK     ", first.size()), std::string::npos) << late;
+    ASSERT_TRUE(handler.Send(request));
+    ASSERT_TRUE(handler.Send(setvar));
+    const std::string next = handler.ReadFrames(2);
+    EXPECT_NE(next.find("<Info Bin=\"5\" />"), std::string::npos) << next;
+    EXPECT_EQ(next.find("<Info Bin=\"4\" />"), std::string::npos) << next;
+    EXPECT_NE(next.find("ACK     "), std::string::npos) << next;
+    EXPECT_EQ(tester.Repeated(), 1);
+    EXPECT_EQ(tester.Results(), 2);
 }
 
 TEST(TcpSimulators, TheSplitterSkipsNoiseAndKeepsAPartialFrame)

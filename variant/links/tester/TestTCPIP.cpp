@@ -323,6 +323,7 @@ bool TTestTCPIP::Send(Kind kind, const AnsiString& text, const AnsiString& body)
         if (!socketActive_) return false;
         kept = frame;
         AwaitingReply = true;
+        if (kind == Kind::kData) dataRequested_ = true;
         switch (kind) {
             case Kind::kSetVar:
                 SetVarPending = true;
@@ -601,7 +602,12 @@ void TTestTCPIP::HandleReply(int slot, const AnsiString& reply)
             SendDataRequest();
         }
     } else if (has("Info Bin")) {
-        TakeResult(reply);
+        // One result for each data request: a reply the tester repeats, or one nobody asked
+        // for, would hand the soft PLC its unit a second time.
+        if (dataRequested_.exchange(false))
+            TakeResult(reply);
+        else
+            Error("Info Bin reply without a data request refused: " + reply, "");
     } else if (has("ERROR    ")) {
         Error("Error: " + reply, "Error: " + reply);
     } else {

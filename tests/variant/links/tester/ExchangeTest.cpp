@@ -231,6 +231,57 @@ TEST_F(Exchange, ASilentTesterTimesOutWithItsStepTwoTextWhileTheOthersGoOn)
     EXPECT_TRUE(thread_->IsInhibited(42));
 }
 
+// Tester A1 sends five of its results again, late, each once its unit is long taken, and then
+// one nobody asked for: each copy is refused with its line, and the PLC takes one result a unit,
+// the bin the tester gave for it.
+TEST_F(Exchange, ARepeatedOrUnaskedResultHandsThePlcNoUnitOfItsOwn)
+{
+    constexpr int kUnits = 30;
+    // Held by the hook too: the link outlives this body.
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& errorLines = *lines;
+    links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
+        lines->push_back(text);
+    };
+    ConnectAll();
+    testers_[0]->SetRepeat(5);
+    StartPlc();
+    Sim("UNITS " + std::to_string(kUnits) + " 1");
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return plc_.VariantUnitsDone()[1] >= kUnits; }, 60s))
+        << Report();
+    ASSERT_EQ(testers_[0]->Repeated(), 5);
+    // The last unit's job over, so a result taken now would be handed over as a unit of its own.
+    ASSERT_TRUE(kvtest::SpinUntil([this] { return !thread_->IsJobActive(1); }, 10s)) << Report();
+    ASSERT_TRUE(testers_[0]->SendRaw(testers_[0]->Data(99)));
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return errorLines.size() >= 6; }, 10s))
+        << errorLines.size() << " lines; " << Report();
+    // A result taken would have armed station 1's result job as its handler returned.
+    EXPECT_FALSE(thread_->IsJobActive(1));
+    EXPECT_EQ(refused_, 0);
+    StopPlc();
+    thread_->Terminate();
+
+    std::vector<int> taken;
+    for (const auto& r : plc_.VariantResults()) {
+        EXPECT_EQ(r.station, 1);
+        taken.push_back(r.bin);
+    }
+    ASSERT_EQ(int(taken.size()), kUnits) << Report();
+    EXPECT_EQ(testers_[0]->Results(), kUnits);
+    const std::vector<int> sequence = {1, 11, 21};
+    for (int k = 0; k < kUnits; ++k)
+        EXPECT_EQ(taken[size_t(k)], sequence[size_t(k % 3)]) << "unit " << k;
+    EXPECT_EQ(links_[0]->GetResultBin(0), sequence[size_t(kUnits - 1) % 3]);
+    ASSERT_EQ(errorLines.size(), 6u);
+    for (const std::string& line : errorLines)
+        EXPECT_EQ(
+            line.rfind("Info Bin reply without a data request refused: " + kStx + "ZT01.000", 0),
+            0u)
+            << line;
+    EXPECT_NE(errorLines.back().find("<Info Bin=\"99\" />"), std::string::npos)
+        << errorLines.back();
+}
+
 // ---- The QM combine datalog's station records from the table and turret indexes ----
 
 // The exchange above with the QM host's combine-datalog channel on, bound as the program binds
@@ -422,6 +473,21 @@ protected:
     {
         return kStx + "ZT01.000123456789000001CDQM0001 " + command8 + body + kEtx;
     }
+    // The link connected to a tester that answers nothing by itself, so a reply fed after a
+    // data request is the answer to it.
+    void ConnectToSilentTester()
+    {
+        tcptester::Options o;
+        o.port = 0;
+        o.autoReply = false;
+        tester_ = std::make_unique<tcptester::TcpTester>(o);
+        std::string error;
+        ASSERT_TRUE(tester_->Start(&error)) << error;
+        link_.IPPort = tester_->Port();
+        link_.Connect();
+        ASSERT_TRUE(kvtest::SpinUntil([this] { return link_.Connected.load(); }));
+    }
+    std::unique_ptr<tcptester::TcpTester> tester_;
     TTestTCPIP link_;
     std::vector<int> bins_;
     std::vector<std::string> errors_;
@@ -443,10 +509,12 @@ TEST_F(ReadEvent, InfoBinValuesAsTheTesterMayGiveThem)
         {"", 0, "Tester1, No Info Bin Data Found !"},
         {"123456", 0, "Tester1, Test Bin Result Out Of Digit Precision Range (XXXXX) !"},
     };
+    ASSERT_NO_FATAL_FAILURE(ConnectToSilentTester());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         bins_.clear();
         errors_.clear();
+        ASSERT_TRUE(link_.SendDataRequest());
         Feed(Frame("DATA    ", "<Data><Info Bin=\"" + std::string(c.value) + "\" /></Data>"));
         ASSERT_EQ(bins_.size(), 1u);
         EXPECT_EQ(bins_[0], c.bin);

@@ -466,9 +466,14 @@ TEST_F(TableIndex, ModeSevenSendsUnitIDsThenTheUpstreamBinsToTheSecondAndThirdSt
     links_[0]->ActivateSendUnitIDToTester = true;
     // Tester A2 gave bin 7 to the unit at its position, B2 bin 9; two indexes later that unit
     // stands at A3 and B3.
-    const std::string data = std::string(1, '\x02') + "ZT01.000123456789000001CDQM0001 DATA    ";
-    links_[1]->Receive((data + "<Info Bin=\"7\" />\x03").c_str(), int(data.size() + 17));
-    links_[3]->Receive((data + "<Info Bin=\"9\" />\x03").c_str(), int(data.size() + 17));
+    testers_[1]->SetBin(7);
+    testers_[3]->SetBin(9);
+    ASSERT_TRUE(links_[1]->SendDataRequest());
+    ASSERT_TRUE(links_[3]->SendDataRequest());
+    ASSERT_TRUE(kvtest::SpinUntil([this] {
+        return links_[1]->GetResultBin(kPosition[2]) == 7 &&
+               links_[3]->GetResultBin(kPosition[4]) == 9;
+    }));
     RunIndex();
     RunIndex();
     EXPECT_TRUE(lines_.empty());

@@ -43,28 +43,42 @@ protected:
 };
 
 // Two tester links, as the tester form names its first two stations, each holding one unit's
-// "DATA" reply one slot past its position, as the table index leaves it.
+// "DATA" reply, asked of its tester, one slot past its position, as the table index leaves it.
 class QMServerDatalog : public QMServer {
 protected:
     QMServerDatalog()
     {
-        tcptester::Options o;
-        o.program = "PRG_A";
-        o.vars = {{"VF", "1.25"}, {"IR", "0.003"}};
-        tester_ = std::make_unique<tcptester::TcpTester>(o);
         a_.DeviceName = "ZT-A1(FT)";
         b_.DeviceName = "ZT-A2(FC)";
-        replyA_ = tester_->Data(7);
-        replyB_ = tester_->Data(9);
-        a_.Receive(replyA_.data(), int(replyA_.size()));
-        b_.Receive(replyB_.data(), int(replyB_.size()));
+        replyA_ = Result(a_, testerA_, 7);
+        replyB_ = Result(b_, testerB_, 9);
         a_.ShiftResultHistory();
         b_.ShiftResultHistory();
         server_.SetTesterLinks(&a_, &b_, nullptr, nullptr);
     }
     ~QMServerDatalog() override { kvtest::ResetTesterLinkShared(); }
 
-    std::unique_ptr<tcptester::TcpTester> tester_;
+    // The link's reply to its data request, from a tester of its own that gives `bin`.
+    static std::string Result(TTestTCPIP& link, std::unique_ptr<tcptester::TcpTester>& tester,
+                              int bin)
+    {
+        tcptester::Options o;
+        o.port = 0;
+        o.bin = bin;
+        o.program = "PRG_A";
+        o.vars = {{"VF", "1.25"}, {"IR", "0.003"}};
+        tester = std::make_unique<tcptester::TcpTester>(o);
+        std::string error;
+        EXPECT_TRUE(tester->Start(&error)) << error;
+        link.IPPort = tester->Port();
+        link.Connect();
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return link.Connected.load(); }));
+        EXPECT_TRUE(link.SendDataRequest());
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return !link.GetResultText(0).empty(); }));
+        return link.GetResultText(0);
+    }
+
+    std::unique_ptr<tcptester::TcpTester> testerA_, testerB_;
     TTestTCPIP a_{1}, b_{2};
     std::string replyA_, replyB_;
 };

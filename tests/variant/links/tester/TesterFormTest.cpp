@@ -23,6 +23,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "sim/tcptester/TcpTester.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
@@ -383,7 +384,8 @@ TEST_F(VariantTesterForm, TheResponseTextsHaveNoAemulusOrQMConnectionCodes)
 
 // Every station's result, as its link's read event hands it on, arms that station's result job
 // (jobs 1 to 4, 34 and 35 of the thread's table) with the sorter's bin; while the job still runs a
-// second result is refused with its line.
+// second result is refused with its line. Each result answers a data request to a tester that
+// answers nothing by itself, so the reply the test hands the read event is the one asked for.
 TEST_F(VariantTesterForm, EachStationsResultArmsItsOwnJobAndARepeatIsRefused)
 {
     Make();
@@ -391,6 +393,21 @@ TEST_F(VariantTesterForm, EachStationsResultArmsItsOwnJobAndARepeatIsRefused)
     form_->cbTestBinResultDiagnostic->setChecked(true);
     TTestTCPIP* links[] = {form_->TcpTester1, form_->TcpTester2, form_->TcpTester3,
                            form_->TcpTester4, form_->TcpTester5, form_->TcpTester6};
+    std::vector<std::unique_ptr<tcptester::TcpTester>> testers;
+    for (TTestTCPIP* link : links) {
+        tcptester::Options o;
+        o.port = 0;
+        o.autoReply = false;
+        testers.push_back(std::make_unique<tcptester::TcpTester>(o));
+        std::string error;
+        ASSERT_TRUE(testers.back()->Start(&error)) << error;
+        link->IPPort = testers.back()->Port();
+        link->Connect();
+    }
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return std::all_of(std::begin(links), std::end(links),
+                           [](TTestTCPIP* l) { return l->Connected.load(); });
+    }));
     const int jobs[] = {1, 2, 3, 4, 34, 35};
     const char* const sources[] = {"Tester_ExBox1_Or_A1", "Tester_ExBox2_Or_A2",
                                    "Tester_ExBox3_Or_B1", "Tester_ExBox4_Or_B2",
@@ -399,6 +416,7 @@ TEST_F(VariantTesterForm, EachStationsResultArmsItsOwnJobAndARepeatIsRefused)
         for (int j : jobs) EXPECT_EQ(form_->ResultThread->IsJobActive(j), j < jobs[k]);
         form_->txtRETester->Clear();
         const std::string reply = DataReply(7 + k);
+        ASSERT_TRUE(links[k]->SendDataRequest());
         links[k]->Receive(reply.data(), int(reply.size()));
         EXPECT_TRUE(form_->ResultThread->IsJobActive(jobs[k])) << k;
         ASSERT_FALSE(Lines().empty()) << k;
@@ -406,6 +424,7 @@ TEST_F(VariantTesterForm, EachStationsResultArmsItsOwnJobAndARepeatIsRefused)
         EXPECT_EQ(Lines()[0], std::string(sources[k]) + " | " + sources[k] +
                                   ": TcpBinResult=" + std::to_string(7 + k));
         links[k]->ResetReceiveState();
+        ASSERT_TRUE(links[k]->SendDataRequest());
         links[k]->Receive(reply.data(), int(reply.size()));
         EXPECT_EQ(Lines()[0], std::string(sources[k]) +
                                   " | Cannot start executing TCPIP result exchange with PLC.");
