@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -16,23 +17,36 @@
 
 namespace simtcp {
 
+FrameSplitter::FrameSplitter(size_t maxFrame) : max_(maxFrame < 2 ? 2 : maxFrame) {}
+
 std::vector<std::string> FrameSplitter::Add(const std::string& bytes)
 {
-    pending_ += bytes;
     std::vector<std::string> frames;
-    for (;;) {
-        const auto s = pending_.find(STX);
-        if (s == std::string::npos) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (pending_.empty()) {
+            const size_t s = bytes.find(STX, at);
+            if (s == std::string::npos) break;
+            pending_.push_back(STX);
+            at = s + 1;
+            continue;
+        }
+        const size_t e = bytes.find(ETX, at);
+        const size_t end = e == std::string::npos ? bytes.size() : e + 1;
+        const size_t room = max_ - pending_.size();
+        if (end - at > room) {
+            // No ETX within the frame's room: the frame is given up where it ran out of room.
+            ++overlong_;
             pending_.clear();
-            break;
+            at += room;
+            continue;
         }
-        const auto e = pending_.find(ETX, s);
-        if (e == std::string::npos) {
-            pending_.erase(0, s);
-            break;
+        pending_.append(bytes, at, end - at);
+        at = end;
+        if (e != std::string::npos) {
+            frames.push_back(std::move(pending_));
+            pending_.clear();
         }
-        frames.push_back(pending_.substr(s, e - s + 1));
-        pending_.erase(0, e + 1);
     }
     return frames;
 }
@@ -74,6 +88,36 @@ void ServeCommands(const std::function<bool(const std::string&, const std::strin
         std::printf(ok ? "OK\n" : "ERR %s\n", line.c_str());
         std::fflush(stdout);
     }
+}
+
+bool ServeInputLines(const std::function<std::string(const std::string&)>& execute,
+                     const std::function<bool()>& done)
+{
+    // A line is answered as soon as it is whole; the last one may lack its line end.
+    std::string pending;
+    bool end = false;
+    while (!end && !done()) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&in, 1, 200);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        char buf[4096];
+        const ssize_t got = read(STDIN_FILENO, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got > 0)
+            pending.append(buf, size_t(got));
+        else
+            end = true;
+        size_t eol;
+        while ((eol = pending.find('\n')) != std::string::npos || (end && !pending.empty())) {
+            const std::string line = pending.substr(0, eol);
+            pending.erase(0, eol == std::string::npos ? eol : eol + 1);
+            if (line.substr(0, line.find(' ')) == "QUIT") return true;
+            std::printf("%s\n", execute(line).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -196,6 +240,16 @@ bool TcpPeer::Send(const std::string& bytes)
     return true;
 }
 
+void TcpPeer::Log(const std::string& text)
+{
+    int port;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        port = port_;
+    }
+    std::fprintf(stderr, "simtcp: port %d: %s\n", port, text.c_str());
+}
+
 void TcpPeer::CloseClient()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -257,37 +311,67 @@ void TcpPeer::Run()
             while (read(wake_[0], drain, sizeof drain) > 0) {
             }
         }
-        if (listenAt >= 0 && (fds[listenAt].revents & POLLIN)) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (listenFd_ == listenFd) {
-                const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-                if (fd >= 0) {
-                    const int one = 1;
-                    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                    const int old = clientFd_.exchange(fd);  // one handler at a time
-                    splitter_ = FrameSplitter();
-                    if (old >= 0) close(old);
-                    ++accepted_;
-                }
-            }
-            Notify();
-            continue;
-        }
-        if (clientAt >= 0 && (fds[clientAt].revents & (POLLIN | POLLHUP | POLLERR))) {
-            char buf[8192];
-            const ssize_t got = recv(clientFd, buf, sizeof buf, 0);
-            if (got <= 0) {
-                if (clientFd_ == clientFd) CloseClient();
-                Notify();
-                continue;
-            }
-            for (const std::string& frame : splitter_.Add(std::string(buf, size_t(got)))) {
-                const std::string answer = handler_(frame);
-                if (!answer.empty()) Send(answer);
-            }
-            Notify();
-        }
+        // The connection's bytes before a new connection: a client that closed and connected
+        // again at once must be seen gone before its new connection is judged a second client.
+        if (clientAt >= 0 && (fds[clientAt].revents & (POLLIN | POLLHUP | POLLERR)))
+            ReadClient(clientFd);
+        if (listenAt >= 0 && (fds[listenAt].revents & POLLIN)) AcceptClient(listenFd);
+        Notify();
     }
+}
+
+bool TcpPeer::ReadClient(int fd)
+{
+    char buf[8192];
+    const ssize_t got = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+    if (got <= 0) {
+        if (clientFd_ == fd) CloseClient();
+        return false;
+    }
+    const size_t overlongBefore = splitter_.Overlong();
+    const std::vector<std::string> frames = splitter_.Add(std::string(buf, size_t(got)));
+    if (const size_t n = splitter_.Overlong() - overlongBefore) {
+        overlong_ += int(n);
+        Log("a frame of more than " + std::to_string(FrameSplitter::kMaxFrame) +
+            " bytes without ETX dropped");
+    }
+    for (const std::string& frame : frames) {
+        const std::string answer = handler_(frame);
+        if (!answer.empty()) Send(answer);
+    }
+    return true;
+}
+
+void TcpPeer::AcceptClient(int listenFd)
+{
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (listenFd_ != listenFd) return;
+        fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    if (fd < 0) return;
+    // What the connection held sent before it went is taken first; only then is it known whether
+    // it is still there.
+    const int held = clientFd_;
+    if (held >= 0)
+        while (!stopping_ && ReadClient(held)) {
+        }
+    if (clientFd_ >= 0) {
+        close(fd);
+        ++turnedAway_;
+        Log("a second client turned away, one is connected");
+        return;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    splitter_ = FrameSplitter();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        clientFd_ = fd;
+    }
+    ++accepted_;
 }
 
 }  // namespace simtcp

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -8,22 +9,35 @@
 #include <vector>
 
 // The socket side of the TCP simulators: one thread polls a listening socket (a simulated
-// server) or one outgoing connection (a simulated client), hands every STX ... ETX frame it
-// receives to the simulator and sends what the simulator or a test asks for. Thread-safe: a
-// test may send, drop or refuse from any thread.
+// server, serving one client at a time) or one outgoing connection (a simulated client), hands
+// every STX ... ETX frame it receives to the simulator and sends what the simulator or a test
+// asks for. Thread-safe: a test may send, drop or refuse from any thread.
 namespace simtcp {
 
 constexpr char STX = '\x02';
 constexpr char ETX = '\x03';
 
-// Splits STX ... ETX frames out of a byte stream; bytes before an STX are skipped.
+// Splits STX ... ETX frames out of a byte stream; bytes before an STX are skipped. Only the open
+// frame is held, and at most maxFrame bytes of it: a frame that reaches that length without its
+// ETX is dropped and the bytes after it are skipped up to the next STX, as a peer's fixed receive
+// buffer would have it. Each byte is looked at once, however the stream is cut.
 class FrameSplitter {
 public:
+    // Far beyond any frame the handler sends (its tester and host frames are a few kilobytes).
+    static constexpr size_t kMaxFrame = size_t(1) << 20;
+
+    explicit FrameSplitter(size_t maxFrame = kMaxFrame);
     // Adds bytes and returns the frames they complete, STX and ETX included.
     std::vector<std::string> Add(const std::string& bytes);
+    // The bytes of the open frame.
+    size_t Held() const { return pending_.size(); }
+    // The frames dropped for their length so far.
+    size_t Overlong() const { return overlong_; }
 
 private:
-    std::string pending_;
+    size_t max_;
+    std::string pending_;  // from the open frame's STX; empty while looking for one
+    size_t overlong_ = 0;
 };
 
 class TcpPeer {
@@ -46,6 +60,11 @@ public:
     int Port() const { return port_; }
     bool HasClient() const;
     int Accepted() const { return accepted_; }
+    // Connections closed at once because one was being served: the peers serve one client, so a
+    // second is turned away (and logged on standard error) rather than taking the first's place.
+    int TurnedAway() const { return turnedAway_; }
+    // Frames dropped for their length (FrameSplitter), logged on standard error.
+    int Overlong() const { return overlong_; }
     // Waits (real time) until cond holds, checked whenever the peer's state changes.
     bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
 
@@ -61,6 +80,11 @@ private:
     void Run();
     void Notify();
     void CloseClient();
+    // Reads what the client has sent and hands its frames on; false once nothing more is there
+    // now or the client is gone (then closed).
+    bool ReadClient(int fd);
+    void AcceptClient(int listenFd);
+    void Log(const std::string& text);
 
     FrameHandler handler_;
     std::string address_;
@@ -70,6 +94,8 @@ private:
     int wake_[2] = {-1, -1};
     std::atomic<bool> stopping_{false};
     std::atomic<int> accepted_{0};
+    std::atomic<int> turnedAway_{0};
+    std::atomic<int> overlong_{0};
     std::thread thread_;
     mutable std::mutex mutex_;  // writes to the client, the listening socket
     std::mutex waitMutex_;
@@ -88,5 +114,11 @@ std::string TimeField();
 // line is answered "OK" or "ERR <line>". Ends at the end of input or at "QUIT".
 void ServeCommands(
     const std::function<bool(const std::string& command, const std::string& argument)>& run);
+
+// The same control for a program that also serves a control socket: each line of standard input
+// is given to execute, whose reply (its last line "OK..." or "ERR ...") goes to standard output.
+// Returns true at "QUIT", false at the end of input or once done() holds (looked at every 200 ms).
+bool ServeInputLines(const std::function<std::string(const std::string& line)>& execute,
+                     const std::function<bool()>& done);
 
 }  // namespace simtcp

@@ -1,15 +1,20 @@
 // The TCP peers' simulator programs: their options, their refusals and their control lines.
 #include "sim/qmclient/QmClient.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/tcptester/TcpTester.h"
+#include "sim/visionpc/VisionPC.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <arpa/inet.h>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,6 +28,8 @@
 extern char** environ;
 
 namespace {
+
+std::string F(const std::string& body) { return "\x02" + body + "\x03"; }
 
 struct ProgramRun {
     int status = -1;
@@ -146,6 +153,33 @@ public:
     {
         return fd_ >= 0 && write(fd_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     }
+    // Many bytes: false when the peer has not taken them all within 10 s.
+    bool SendAll(const std::string& bytes)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        size_t done = 0;
+        while (fd_ >= 0 && done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n =
+                send(fd_, bytes.data() + done, bytes.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+            if (n > 0) done += size_t(n);
+        }
+        return done == bytes.size();
+    }
+    // Whether the peer closes the connection within 10 s (what it sent before is skipped).
+    bool SeesClose()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            if (read(fd_, buffer, sizeof buffer) <= 0) return true;
+        }
+        return false;
+    }
     // What has come once `count` frames (ETX) have, or after 10 s.
     std::string ReadFrames(int count)
     {
@@ -234,6 +268,96 @@ TEST(TcpSimulators, TheTesterRepeatsItsResultLateAsOftenAsItIsTold)
     EXPECT_NE(next.find("ACK     "), std::string::npos) << next;
     EXPECT_EQ(tester.Repeated(), 1);
     EXPECT_EQ(tester.Results(), 2);
+}
+
+// The simulators serve one handler, as the devices do: a second connection while one is served
+// is closed at once and the first goes on; a handler that closed and came straight back is
+// taken again.
+TEST(TcpSimulators, ASecondClientIsTurnedAwayAndTheFirstKeepsItsLink)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    secsgemsim::Converter converter("127.0.0.1", 0);
+    visionpcsim::VisionPC pc("127.0.0.1", 0);
+    struct Case {
+        const char* name;
+        std::function<bool(std::string*)> start;
+        simtcp::TcpPeer& peer;
+        std::string frame;                 // one the simulator records
+        std::function<size_t()> recorded;  // how many it has recorded
+    };
+    const Case cases[] = {
+        {"tcptester", [&](std::string* e) { return tester.Start(e); }, tester.Peer(),
+         tester.ReplyFrame("SETVAR  ", ""), [&] { return tester.FrameCount(); }},
+        {"secsgem", [&](std::string* e) { return converter.Start(e); }, converter.Peer(),
+         F("CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=x"),
+         [&] { return converter.FrameCount(); }},
+        {"visionpc", [&](std::string* e) { return pc.Start(e); }, pc.Peer(), F("BinSummary?"),
+         [&] { return pc.CommandCount(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        ASSERT_TRUE(c.start(&error)) << error;
+        auto first = std::make_unique<Handler>(c.peer.Port());
+        ASSERT_TRUE(c.peer.WaitFor([&] { return c.peer.Accepted() == 1 && c.peer.HasClient(); }));
+        Handler second(c.peer.Port());
+        EXPECT_TRUE(second.SeesClose());
+        EXPECT_EQ(c.peer.TurnedAway(), 1);
+        EXPECT_EQ(c.peer.Accepted(), 1);
+        ASSERT_TRUE(first->Send(c.frame));
+        EXPECT_TRUE(c.peer.WaitFor([&] { return c.recorded() == 1; })) << "the first was dropped";
+
+        first.reset();
+        Handler again(c.peer.Port());
+        ASSERT_TRUE(again.Send(c.frame));
+        EXPECT_TRUE(c.peer.WaitFor([&] { return c.recorded() == 2; }));
+        EXPECT_EQ(c.peer.Accepted(), 2);
+        EXPECT_EQ(c.peer.TurnedAway(), 1);
+    }
+}
+
+// 20 MiB without ETX: the simulator holds at most one frame's room of it, drops it and finds the
+// next frame, in about the time the bytes take to send.
+TEST(TcpSimulators, AFrameWithoutEndIsDroppedAndTheNextOneIsAnswered)
+{
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    Handler handler(tester.Port());
+    const std::string flood = "\x02" + std::string(20u << 20, 'x');
+    ASSERT_TRUE(handler.SendAll(flood + tester.ReplyFrame("DATA?   ", "")));
+    const std::string reply = handler.ReadFrames(1);
+    EXPECT_NE(reply.find("DATA    "), std::string::npos) << reply.substr(0, 200);
+    EXPECT_EQ(tester.FrameCount(), 1u);
+    EXPECT_EQ(tester.Peer().Overlong(), 1);
+}
+
+// A stream cut at every chunk size gives the same frames: noise skipped, a frame of exactly the
+// room taken, longer ones dropped (never more held than the room) up to the next STX.
+TEST(TcpSimulators, TheSplitterHoldsOneFrameAtMostAndFindsTheNextAfterAnOverlongOne)
+{
+    const size_t room = 16;
+    const std::string stx(1, simtcp::STX), etx(1, simtcp::ETX);
+    const std::string exact = F(std::string(room - 2, 'e'));
+    const std::string stream = "noise" + F("ab") + exact + stx + std::string(room, 'x') + etx +
+                               stx + std::string(3 * room, 'y') + F("cd");
+    const std::vector<std::string> expected{F("ab"), exact, F("cd")};
+    for (size_t chunk = 1; chunk <= stream.size(); ++chunk) {
+        simtcp::FrameSplitter s(room);
+        std::vector<std::string> frames;
+        size_t held = 0;
+        for (size_t at = 0; at < stream.size(); at += chunk) {
+            for (auto& f : s.Add(stream.substr(at, chunk))) frames.push_back(f);
+            held = std::max(held, s.Held());
+        }
+        EXPECT_EQ(frames, expected) << "chunk " << chunk;
+        EXPECT_EQ(s.Overlong(), 2u) << "chunk " << chunk;
+        EXPECT_LE(held, room) << "chunk " << chunk;
+    }
 }
 
 TEST(TcpSimulators, TheSplitterSkipsNoiseAndKeepsAPartialFrame)
