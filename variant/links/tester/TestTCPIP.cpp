@@ -237,6 +237,9 @@ void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
 {
     Connected = true;
     socketActive_ = true;
+    // A request the old connection left unanswered is not the new one's: its first reply
+    // would be an unasked one.
+    dataRequested_ = false;
     ConnectionStatus = 1;
     ReconnectRequested = false;
     ReconnectCount = 0;
