@@ -359,8 +359,9 @@ void TcpPeer::AcceptClient(int listenFd)
         while (!stopping_ && ReadClient(held)) {
         }
     if (clientFd_ >= 0) {
-        close(fd);
+        // Counted before the close, so whoever sees the close also sees the count.
         ++turnedAway_;
+        close(fd);
         Log("a second client turned away, one is connected");
         return;
     }
