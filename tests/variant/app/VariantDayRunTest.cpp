@@ -362,8 +362,7 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         "PPID,RCP1;LOTID,DAY-1;OPID,SUP8;LOTQTY," + lotQty + ";PRODUCT,P-5"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return !Events("103").empty(); }, 60s))
         << "no event 103; " << Conversation();
-    EXPECT_TRUE(LotFrame("HLNP;PPID,RCP1|LOTID,DAY-1|OPID,SUP8|LOTQTY," + lotQty +
-                         "|PRODUCT,P-5"));
+    EXPECT_TRUE(LotFrame("HLNP;PPID,RCP1|LOTID,DAY-1|OPID,SUP8|LOTQTY," + lotQty + "|PRODUCT,P-5"));
     // The two hosts hear of the lot on two connections: the QM host's copy may come later.
     EXPECT_TRUE(kvtest::WaitFor([&] { return LotFrame("LNP;DAY-1;CHIP-Q;SUP8;P-5;"); }, 60s))
         << Conversation();
