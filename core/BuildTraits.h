@@ -26,6 +26,10 @@ inline constexpr const char* kSummaryBinLine = "Bin%4d %.4s   %6d units         
 // Whether clearing a lot's data in the host file link names the bins afresh (the variant's bins
 // stay unnamed until the host's bin table or the tester's bin definition names them).
 inline constexpr bool kLotClearNamesBins = true;
+// Whether the host file link window's start continues the current side's lot even when the side
+// holds none (its continue then fails, or writes its history line without a lot ID); without,
+// a side that never had a lot has nothing to continue at the start.
+inline constexpr bool kStartUpContinuesWithoutLot = true;
 // Whether the product directory's and sub-chip type editor's grids title their columns by the
 // customer (device names for customer 1); without, they keep their own titles.
 inline constexpr bool kMasterGridTitlesByCustomer = true;

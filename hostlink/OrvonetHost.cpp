@@ -3,6 +3,7 @@
 // master-data folder. Each outcome is a dated line in the online log.
 #include "hostlink/Orvonet.h"
 
+#include "core/BuildTraits.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "hostlink/HostFileLink.h"
@@ -144,7 +145,8 @@ void TfrmOrvonet::StartUp()
     // The closed lot files go up first; the lot that was open when the program stopped is then
     // taken up again with the host.
     UploadDataFiles();
-    ContinueLot();
+    const COrvoNet* side = LotSide();
+    if (build::kStartUpContinuesWithoutLot || (side && !Trim(side->LotID).empty())) ContinueLot();
     if (orvoNet) orvoNet->EmptyTempFolders();
     ChooseDbFolder();
     LoadLotRules();

@@ -34,6 +34,8 @@ void PurgeFiles(const AnsiString& folder, int days, const AnsiString& extension)
 
 AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index)
 {
+    // With no lot open the settings hold a blank lot number: its lines belong to no lot's file.
+    if (Trim(lotNo).empty()) return "";
     try {
         return rtl::SafeFileName(lotStart + "_" + lotNo + "_" + IntToStr(index) + ".txt");
     } catch (const std::exception&) {

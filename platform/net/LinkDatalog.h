@@ -7,8 +7,9 @@
 // file itself.
 namespace net {
 
-// "<lot start>_<lot>_<index>.txt", the name of a lot's datalog file; empty when the lot start or
-// the lot number would name another folder or file.
+// "<lot start>_<lot>_<index>.txt", the name of a lot's datalog file; empty when the lot number is
+// blank (no lot is open) or when the lot start or the lot number would name another folder or
+// file.
 AnsiString LotDatalogName(const AnsiString& lotStart, const AnsiString& lotNo, int index);
 
 // Deletes the "*.txt" files of the folder whose last write is `days` whole days ago or longer; a

@@ -242,7 +242,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     if (Socket && Socket->ReceiveLength() <= 0) return;
     if (ReadLoopCount > MaxReadsPerMessage) {
         const AnsiString text = IncompleteText();
-        FileLine(" RX:--" + text);
+        IncompleteFileLine(text);
         ReceiveFailure(text);
         ResetReceiveState();
         return;
@@ -295,7 +295,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     if (skipped) ReceiveFailure(NotSTXText());
     if (cutOff) {
         const AnsiString text = IncompleteText();
-        FileLine(" RX:--" + text);
+        IncompleteFileLine(text);
         ReceiveFailure(text);
     }
     if (frames.size() > size_t(MaxFrames)) {
@@ -317,6 +317,14 @@ AnsiString TTcpClientLink::IncompleteText() const
     return Either(Texts.Incomplete, LinkName +
                                         " raw data incomplete after maximum recursive loop (" +
                                         IntToStr(MaxReadsPerMessage) + ") or no ETX!");
+}
+
+void TTcpClientLink::IncompleteFileLine(const AnsiString& text)
+{
+    if (Texts.IncompleteFile.empty())
+        FileLine(" RX:--" + text);
+    else
+        FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + "--" + Texts.IncompleteFile);
 }
 
 AnsiString TTcpClientLink::NotSTXText() const

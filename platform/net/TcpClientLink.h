@@ -86,6 +86,9 @@ public:
         AnsiString NotSTX;       // a message that does not begin with STX
         AnsiString TooManyFrames;
         AnsiString Incomplete;  // more than 64 reads without ETX
+        // ... and its datalog line after the time when it reads otherwise: it then follows
+        // " RX: Loop:<reads>--"; empty: " RX:--" and the window's text
+        AnsiString IncompleteFile;
     } Texts;
     AnsiString StatusText = "Disabled";
     TDateTime LastLogTime = 0;
@@ -144,6 +147,8 @@ private:
     void ReceiveFailure(const AnsiString& text, const AnsiString& errorText = "");
     AnsiString NotSTXText() const;
     AnsiString IncompleteText() const;
+    // The datalog line of a message given up as incomplete (`text` its window's text).
+    void IncompleteFileLine(const AnsiString& text);
     void StopRequest();
     void Write(const AnsiString& frame);
     void Post(const AnsiString& frame);

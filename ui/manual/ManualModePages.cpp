@@ -363,8 +363,9 @@ void TfrmManualMode::AbortReel(int station)
     Links.PCPLC->AbortTapeReel(station, mode);
     if (Links.ReelProcessor)
         if (CProcessBarcode* p = Links.ReelProcessor(station)) p->AbortReel();
-    const AnsiString line =
-        DateToStr(Date()) + " " + TimeToStr(Time()) + " @# : " + AbortReelText(station);
+    const AnsiString stamp = *kAbortReelStampFormat ? FormatDateTime(kAbortReelStampFormat, Now())
+                                                    : DateToStr(Date()) + " " + TimeToStr(Time());
+    const AnsiString line = stamp + " @# : " + AbortReelText(station);
     if (kAbortReelLineFirst && Links.AddScannerLogLine) Links.AddScannerLogLine(line);
     button->setEnabled(true);
 

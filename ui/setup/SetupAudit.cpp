@@ -140,6 +140,15 @@ int ToInt(const AnsiString& text, const AnsiString& field)
     return value;
 }
 
+int ToIntIn(const AnsiString& text, const AnsiString& field, int lo, int hi)
+{
+    const int value = ToInt(text, field);
+    if (value < lo || value > hi)
+        throw EConvertError("'" + text + "' is outside " + std::to_string(lo) + " to " +
+                            std::to_string(hi) + " (" + field + ")");
+    return value;
+}
+
 bool IsDecimalIn(const AnsiString& text, int lo, int hi)
 {
     if (text.empty() || text.size() > 9) return false;

@@ -64,6 +64,9 @@ AnsiString Stamp();
 // A whole number from an edit's text; a text that is not one raises the standard conversion
 // error, with the field's name after it, so the box names what stopped the OK.
 int ToInt(const AnsiString& text, const AnsiString& field);
+// The same for a value that must lie from lo to hi (a field the soft PLC takes as one word): one
+// outside them raises the conversion error "'<text>' is outside <lo> to <hi> (<field>)".
+int ToIntIn(const AnsiString& text, const AnsiString& field, int lo, int hi);
 
 // Whether the text is a whole number from lo to hi written in decimal digits only: "$10" or
 // "0x10" would read as numbers and reach a link as a host name or another port.

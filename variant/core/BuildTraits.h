@@ -34,6 +34,7 @@ inline constexpr const char* kSummaryBinLine = "Bin%4d %.4s   %6d Units         
 // Whether clearing a lot's data in the host file link names the bins afresh (the variant's bins
 // stay unnamed until the host's bin table or the tester's bin definition names them).
 inline constexpr bool kLotClearNamesBins = false;
+inline constexpr bool kStartUpContinuesWithoutLot = false;
 // Whether the product directory's and sub-chip type editor's grids title their columns by the
 // customer (device names for customer 1); without, they keep their own titles.
 inline constexpr bool kMasterGridTitlesByCustomer = false;

@@ -5,7 +5,6 @@
 #include "platform/rtl/Strings.h"
 
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,12 +19,7 @@ TQMDatalogFile::~TQMDatalogFile() { CloseFd(); }
 AnsiString TQMDatalogFile::NameOf(const AnsiString& lotStart, const AnsiString& lotNo,
                                   int index) const
 {
-    try {
-        // A lot number that would name another folder or file does not become a path.
-        return rtl::SafeFileName(lotStart + "_" + lotNo + "_" + IntToStr(index) + ".txt");
-    } catch (const std::exception&) {
-        return "";
-    }
+    return net::LotDatalogName(lotStart, lotNo, index);
 }
 
 void TQMDatalogFile::CloseFd()

@@ -49,9 +49,12 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
     for (auto& f : tapeAck_) f = true;
     for (auto& f : detapeAck_) f = true;
     LoadFromRegistry();
-    Link.Texts.Incomplete = LinkName +
-                            " client raw data incomplete after maximum recursive loop (" +
-                            IntToStr(net::TTcpClientLink::MaxReadsPerMessage) + ") or no ETX!";
+    const AnsiString incomplete = " client raw data incomplete after maximum recursive loop (" +
+                                  IntToStr(net::TTcpClientLink::MaxReadsPerMessage) +
+                                  ") or no ETX!";
+    Link.Texts.Incomplete = LinkName + incomplete;
+    // The datalog names the channel more fully than the window does.
+    Link.Texts.IncompleteFile = LinkName + " TcpIp" + incomplete;
     Link.Texts.NoDataLine = Link.Texts.NoDataError =
         LinkName + " client raw data event triggered but no data read, bytesRead = -1 !";
     Link.Texts.NotSTX = "Received " + LinkName + " client raw data dont begin with STX!";

@@ -88,15 +88,20 @@ protected:
             return ::testing::AssertionFailure() << "no activation";
         return ::testing::AssertionSuccess();
     }
-    // Exit ran: the stop and the alarm reached the soft PLC.
+    // Exit ran on the machine stopped: its line is the newest of the error history (a refused
+    // Exit writes its refusal after it), and the stop it raises reached the soft PLC. The stop
+    // is a level the soft PLC sees at any scan; the alarm Exit raises with it is a one-exchange
+    // pulse, which a soft PLC that scans late on a loaded machine never sees.
     bool ExitRan()
     {
-        return kvtest::WaitFor(
-            [&] {
-                const std::vector<std::string> lines = plc_.Command("LOG").lines;
-                return std::find(lines.begin(), lines.end(), "ALARM") != lines.end();
-            },
-            30s);
+        const auto history = op_.Command("LINES frmErrHistory txtLine");
+        const std::string exitLine = "@# : 1676 : KAVRON(Main GUI): Exit button is press !";
+        if (!history.ok || history.lines.empty()) return false;
+        const std::string& newest = history.lines[0];
+        if (newest.size() < exitLine.size() ||
+            newest.compare(newest.size() - exitLine.size(), exitLine.size(), exitLine) != 0)
+            return false;
+        return kvtest::WaitFor([&] { return Get("DB1.DBX2.0") == 1; }, 30s);
     }
 
     // The program with tester A1 activated while its tester refuses, once the link has given up
@@ -423,7 +428,6 @@ TEST_F(MainWindowRunTest, LoggedOutMenusRefuseAndExitWaitsForAStop)
     // so logged out the program stays.
     ASSERT_TRUE(Stop());
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     const auto exit = op_.Command("MENU frmMainForm mnuExit");
     ASSERT_TRUE(exit.ok) << exit.text;
     EXPECT_TRUE(ExitRan());
@@ -713,7 +717,6 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRu
     ASSERT_TRUE(shown.ok);
     EXPECT_EQ(shown.text, "25");
     ASSERT_TRUE(op_.Command("SET frmSystemSetupForm txtSampleQty 40").ok);
-    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     EXPECT_EQ(Get("DB51.DBW14"), 40);
     EXPECT_TRUE(ExitRan());
@@ -843,7 +846,6 @@ TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
     for (const char* set : {"SET frmSystemSetupForm txtSampleQty 40",
                             "SET frmSystemSetupForm txtEditSecsGemIPPort 98"})
         ASSERT_TRUE(op_.Command(set).ok) << set;
-    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     ASSERT_TRUE(ExitRan());
     // The program's settings store reaches its file in its own time.

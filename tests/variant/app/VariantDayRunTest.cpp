@@ -355,11 +355,14 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     Shot(plan, "01", "frmMainForm");
 
     // The SECS/GEM host's recipe select creates the lot through the QM host.
-    ASSERT_TRUE(converter_.SendCommand("PP-SELECT", "EQ01", "5",
-                                       "PPID,RCP1;LOTID,DAY-1;OPID,SUP8;PRODUCT,P-5"));
+    // The host's lot is as many units as the day runs.
+    const std::string lotQty = std::to_string(plan.units);
+    ASSERT_TRUE(converter_.SendCommand(
+        "PP-SELECT", "EQ01", "5",
+        "PPID,RCP1;LOTID,DAY-1;OPID,SUP8;LOTQTY," + lotQty + ";PRODUCT,P-5"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return !Events("103").empty(); }, 60s))
         << "no event 103; " << Conversation();
-    EXPECT_TRUE(LotFrame("HLNP;PPID,RCP1|LOTID,DAY-1|OPID,SUP8|PRODUCT,P-5"));
+    EXPECT_TRUE(LotFrame("HLNP;PPID,RCP1|LOTID,DAY-1|OPID,SUP8|LOTQTY," + lotQty + "|PRODUCT,P-5"));
     // The two hosts hear of the lot on two connections: the QM host's copy may come later.
     EXPECT_TRUE(kvtest::WaitFor([&] { return LotFrame("LNP;DAY-1;CHIP-Q;SUP8;P-5;"); }, 60s))
         << Conversation();
@@ -531,6 +534,9 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     };
     EXPECT_TRUE(inHistory("started.")) << "no start in the lot history";
     EXPECT_TRUE(inHistory("ended.")) << "no end in the lot history";
+    // The station had no lot before the host's: its start has none to continue.
+    for (const std::string& line : history)
+        EXPECT_EQ(line.find(" - LotID  "), std::string::npos) << "a line of no lot: " << line;
     // The lot report from its template: the host's lot is the one the main window shows, so its
     // number fills the report's first line.
     const std::vector<std::string> reports = FilesNamed("_RPT1_DAY-1.txt");
@@ -538,6 +544,9 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     const std::vector<std::string> report = apptest::ReadLines(home_ / reports[0]);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0].substr(0, report[0].find('\r')), "Lot: DAY-1");
+    // Its input is the host's lot quantity.
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[1].substr(0, report[1].find('\r')), "Input: " + lotQty);
     const std::vector<std::string> logs = FilesNamed("_DAY-1_");
     ASSERT_FALSE(logs.empty()) << "no combined datalog";
     size_t written = 0;

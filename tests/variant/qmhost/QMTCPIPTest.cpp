@@ -20,6 +20,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -710,6 +712,36 @@ TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
         return true;
     }));
     EXPECT_EQ(program_.errors.back(), "QM client raw data contain more than 5 replies!");
+}
+
+// A message whose ETX never comes is given up at the read event after the 64th: reported in the
+// window's words, and in the lot's datalog as the line of that read event, led by its time.
+TEST_F(QMTCPIPTest, AMessageWithoutEtxIsGivenUpWithItsDatalogLine)
+{
+    link_->SetActivateQMTcpIpLogOption(true);
+    ASSERT_TRUE(link_->StartNewDatalogFile("20261227090000", "LOT1"));
+    ConnectNow();
+    for (int i = 0; i < 70 && program_.errors.empty(); ++i) {
+        const int loops = link_->Link.ReadLoopCount;
+        ASSERT_TRUE(host_.SendRaw(i == 0 ? std::string("\x02TCR;1") : std::string("x")));
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return link_->Link.ReadLoopCount != loops || !program_.errors.empty(); }));
+    }
+    const std::string text =
+        "QM client raw data incomplete after maximum recursive loop (64) or no ETX!";
+    ASSERT_EQ(program_.errors, std::vector<std::string>{text});
+    EXPECT_TRUE(program_.Logged(text));
+    link_->CloseDatalogFile();
+    std::istringstream file(ReadFile("Datalog/QMTcpDatalog/20261227090000_LOT1_1.txt"));
+    std::vector<std::string> limit;
+    for (std::string line; std::getline(file, line);)
+        if (line.find("incomplete") != std::string::npos) limit.push_back(line);
+    ASSERT_EQ(limit.size(), 1u);
+    EXPECT_TRUE(std::regex_match(limit[0], std::regex(R"(\d{8} \d\d:\d\d:\d\d\.\d{3})"
+                                                      R"( RX: Loop:65--QM TcpIp client raw data)"
+                                                      R"( incomplete after maximum recursive)"
+                                                      R"( loop \(64\) or no ETX!\r)")))
+        << limit[0];
 }
 
 TEST_F(QMTCPIPTest, AnUnreachableHostEndsInReconnectTimeoutAndTheKeyHoldsItsDefaults)

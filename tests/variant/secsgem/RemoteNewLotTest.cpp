@@ -490,33 +490,37 @@ void MakeProductDirectory(const std::string& productDir)
 }  // namespace
 
 // The host's recipe select reaches the lot start form itself: the QM host's chip type is looked
-// up in the product directory it brought over, the lot is registered and started; the same lot ID
-// selected again is refused with its code and text.
+// up in the product directory it brought over, the lot is registered and started with the host's
+// lot quantity as its input; the same lot ID selected again is refused with its code and text.
 TEST_F(RemoteNewLotTest, ARecipeSelectStartsTheLotOnTheLotStartFormAndALotIdAgainIsRefused)
 {
     MakeProductDirectory(productDir_);
     TfrmStartLot form(nullptr);
     form.Links.Settings = &globals_;
     form.Links.ChipTypeRecord = ReadChipTypeRecord;
+    form.Links.SecsGemLotQty = [this] { return client_->LotQty; };
     program_.form = &form;
+    globals_.LotInputQuantity = "77";  // the previous lot's
     ConnectBoth();
     host_.ChipType = "CHIP-Q";
-    PPSelect("PPID,RCP1;LOTID,L-90;OPID,OP9;PRODUCT,P-5", 3);
+    PPSelect("PPID,RCP1;LOTID,L-90;OPID,OP9;LOTQTY,250;PRODUCT,P-5", 3);
     EXPECT_EQ(QmFrames(),
-              (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,L-90|OPID,OP9|PRODUCT,P-5", "DADUDO?",
-                                        "LNP;L-90;CHIP-Q;OP9;P-5;"}));
+              (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,L-90|OPID,OP9|LOTQTY,250|PRODUCT,P-5",
+                                        "DADUDO?", "LNP;L-90;CHIP-Q;OP9;P-5;"}));
     EXPECT_EQ(globals_.StartLotNo, "L-90");
+    EXPECT_EQ(globals_.LotInputQuantity, "250") << "the host's lot is the lot's traveller";
     EXPECT_EQ(globals_.ChipType, "CHIP-Q");
     EXPECT_EQ(globals_.MC2CalFile, "Q_ZU300No2CalFile");
     EXPECT_FALSE(CLotID().IsFree("L-90"));
 
-    PPSelect("PPID,RCP1;LOTID,L-90;OPID,OP9;PRODUCT,P-5", 5);
+    PPSelect("PPID,RCP1;LOTID,L-90;OPID,OP9;LOTQTY,999;PRODUCT,P-5", 5);
     const std::vector<std::string> frames = QmFrames();
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames[4],
               "LNP;12;TH unable to complete start new lot process with Error Code: 12, "
               "Error Message: Lot ID is used !!");
     EXPECT_EQ(globals_.StartLotNo, "L-90");
+    EXPECT_EQ(globals_.LotInputQuantity, "250") << "a refused lot changes the running one's";
 }
 
 // The QM host's "LNP;" order reaches the lot start form through the program's binding: the lot

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using visionpcsim::Verdict;
+namespace fs = std::filesystem;
 
 const std::string S = "\x02", E = "\x03", T = "\t";
 
@@ -645,6 +647,47 @@ TEST_F(VisionLinkTest, AFirstStartWritesEveryDefault)
     EXPECT_EQ(reg.ReadInteger("IPPort"), 3000);
     EXPECT_EQ(reg.ReadInteger("TCPMessageTimeout"), 30000);
     EXPECT_EQ(reg.ReadString("TopVisionUnitIDVariableName"), "Tr_DEVICE_DMC");
+}
+
+// With no lot open the settings hold a blank lot number and stamp (" "): the traffic's lines name
+// no datalog file, and the lot's start names the first.
+TEST_F(VisionLinkTest, WithNoLotOpenTheTrafficNamesNoDatalog)
+{
+    AnsiString stamp = " ", lot = " ";
+    TVisionLinks links = LinksOf(machine_);
+    links.TimeStampNewLot = [&] { return stamp; };
+    links.StartLotNo = [&] { return lot; };
+    link_.reset();
+    auto wait = std::make_unique<kvtest::FakeLinkTimer>();
+    window_.timer = wait.get();
+    link_ = std::make_unique<TVisionTCPIP>(
+        links, &window_, std::make_unique<kvtest::FakeLinkTimer>(), std::move(wait));
+    link_->SetIPAddress("127.0.0.1");
+    link_->SetIPPort(pc_.Port());
+    link_->SetActivateVisionDatalogLogOption(true);
+    ConnectNow();
+    ASSERT_TRUE(link_->SendBottomVision(true));
+    EXPECT_EQ(Command(0).raw, S + "BottomVision" + T + "On" + E);
+    EXPECT_EQ(link_->VisionDatalogFileName, "");
+    const fs::path folder = rtl::NativePath("Datalog\\VisionDatalog");
+    const auto files = [&] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(folder, ec))
+            names.push_back(f.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(files(), std::vector<std::string>{});
+
+    stamp = "20261227090000";
+    lot = "LOT1";
+    ASSERT_TRUE(link_->StartLotLogFile(stamp, lot));
+    ASSERT_TRUE(link_->SendBottomVision(false));
+    link_->CloseLogFile();
+    EXPECT_EQ(files(), std::vector<std::string>{"20261227090000_LOT1_1.txt"});
+    EXPECT_NE(kvtest::ReadTextFile((folder / "20261227090000_LOT1_1.txt").string())
+                  .find(" TX: Send (" + S + "BottomVision" + T + "Off" + E + ") to Vision !\r\n"),
+              std::string::npos);
 }
 
 // The TX/RX datalog of a lot: named by the new-lot stamp and the lot, trimmed for the first

@@ -208,6 +208,8 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
     }
 
+    // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input.
+    if (!qm && g) g->LotInputQuantity = Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     HostLotSettings(true, lotId);
     Call(Links.HostLinkStartNewLot);
     Call(Links.ReissueRecordOn);

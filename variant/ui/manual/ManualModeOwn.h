@@ -4,6 +4,8 @@
 
 // A reel abort's line on the scanner window, written before the tape length is counted down.
 static constexpr bool kAbortReelLineFirst = true;
+// Its time stamp, as the scanner window's other event lines have it.
+static constexpr const char* kAbortReelStampFormat = "dd/mm/yyyy h:nn:ss AM/PM";
 static AnsiString AbortReelText(int station)
 {
     // The sixth station's text has no blank before its digit.

@@ -86,11 +86,7 @@ void ShowAddress(const AnsiString& address, const std::array<vcl::TEdit*, 4>& pa
 // A whole number in lo..hi, else OK is refused naming the field.
 int Checked(const AnsiString& text, const AnsiString& field, int lo, int hi)
 {
-    const int v = setupaudit::ToInt(text, field);
-    if (v < lo || v > hi)
-        Refuse("'" + text + "' is outside " + std::to_string(lo) + " to " + std::to_string(hi) +
-               " (" + field + ")");
-    return v;
+    return setupaudit::ToIntIn(text, field, lo, hi);
 }
 
 void CheckAddress(const std::array<vcl::TEdit*, 4>& parts, const AnsiString& field)
@@ -263,6 +259,14 @@ const PositionRow kPositionRows[36] = {
 const char* const kTables[3][2] = {{"grpTableDriveA1Activation", "Table Drive A1 (Main Turner1)"},
                                    {"grpTableDriveB1Activation", "Table Drive B1 (Main Turner 3)"},
                                    {"grpTurretA1Activation", "Turret A1 (Main Turner 2)"}};
+
+// A position edit's label, and the field as a refusal names it: the operator sees the entry's
+// label in its table's group, and the same labels stand in each group.
+std::string PositionLabel(const PositionRow& r) { return "Position " + std::to_string(r.entry); }
+std::string PositionField(const PositionRow& r)
+{
+    return std::string(kTables[r.table][1]) + " - " + PositionLabel(r);
+}
 
 // The datalog edits that mirror the vision TCP page's positions (vision position index) and the
 // tester links' positions (the TCP page's edits, by tester number) at OK.
@@ -650,7 +654,7 @@ void TfrmSystemSetupForm::AddDeviceRows(std::vector<vcl::design::Row<F>>& rows)
         label = "lbl" + label.substr(7);
         rows.push_back(MakeRow<TLabel, F>(label.c_str())
                            .In(kTables[r.table][0])
-                           .Caption(("Position " + std::to_string(r.entry) + ":").c_str())
+                           .Caption((PositionLabel(r) + ":").c_str())
                            .Bounds(8, y + 4, 150, 18));
         rows.push_back(MakeSlotRow<TEdit>(&F::txtEditPositionDatalog, i, r.name)
                            .In(kTables[r.table][0])
@@ -974,14 +978,10 @@ void TfrmSystemSetupForm::AddDeviceItems(std::vector<Item>& items, TGlobalVariab
     for (size_t i = 0; i < std::size(kPositionRows); ++i) {
         const PositionRow& r = kPositionRows[i];
         if (!Links.MachineDatalog(r.table)) continue;
-        Checked(txtEditPositionDatalog[i]->Text(), r.name, 0,
+        Checked(txtEditPositionDatalog[i]->Text(), PositionField(r), 0,
                 r.entry == 22 ? CMachineDatalog::kHighestPosition : 65535);
     }
-    // A tester link the page does not show has no position to mirror.
-    for (size_t t = 0; t < 6; ++t)
-        if (Links.TcpTesters[t])
-            if (const vcl::TEdit* e = txtEditTesterPosition[t])
-                Checked(e->Text(), e->Name(), 0, 65535);
+    // The tester positions these edits mirror were checked with the TCP page.
 }
 
 // ---- OK ----

@@ -518,8 +518,10 @@ void TfrmSystemSetupForm::FillSoftware(TGlobalVariable& g)
 {
     txtScanRate->setText(std::to_string(g.ScanRate));
     txtSampleQty->setText(std::to_string(g.QASampleValue));
-    // The soft PLC counts the QA sample from the value in force.
-    if (Links.Tape) Links.Tape->SetQASampleQty(std::uint16_t(g.QASampleValue));
+    // The soft PLC counts the QA sample from the value in force; a stored value its word cannot
+    // hold (an edited registry) is not sent cut down to another quantity.
+    if (Links.Tape && g.QASampleValue >= 0 && g.QASampleValue <= kMaxQASampleQty)
+        Links.Tape->SetQASampleQty(std::uint16_t(g.QASampleValue));
     cbAutoQASampleEveryReel->setChecked(g.QASampleEveryReel);
 }
 
@@ -627,9 +629,11 @@ void TfrmSystemSetupForm::AddSoftwareItems(std::vector<Item>& items, TGlobalVari
     items.push_back(setupaudit::Number(0, NumberFrame("PC-Scanner - Tape Scanner Selection"),
                                        grpScannerModel->Caption(), g.TapeScannerType,
                                        grpScannerModel->ItemIndex()));
+    // The soft PLC counts the sample in one word: a quantity it cannot hold is no quantity.
     items.push_back(setupaudit::Number(
         0, NumberFrame("Software Control"), grpQASampleValue->Caption(), g.QASampleValue,
-        setupaudit::ToInt(txtSampleQty->Text(), grpQASampleValue->Caption())));
+        setupaudit::ToIntIn(txtSampleQty->Text(), grpQASampleValue->Caption(), 0,
+                            kMaxQASampleQty)));
     items.push_back(setupaudit::Switch(0, NumberFrame("Software Control"),
                                        cbAutoQASampleEveryReel->Caption(), g.QASampleEveryReel,
                                        cbAutoQASampleEveryReel->Checked()));
@@ -826,7 +830,8 @@ void TfrmSystemSetupForm::Store(TGlobalVariable& g)
             p->SetAutoSendNOREAD(autoSend);
             p->SaveScanSettings();
         }
-    g.QASampleValue = setupaudit::ToInt(txtSampleQty->Text(), grpQASampleValue->Caption());
+    g.QASampleValue =
+        setupaudit::ToIntIn(txtSampleQty->Text(), grpQASampleValue->Caption(), 0, kMaxQASampleQty);
     if (Links.Tape) Links.Tape->SetQASampleQty(std::uint16_t(g.QASampleValue));
     g.QASampleEveryReel = cbAutoQASampleEveryReel->Checked();
     vcl::TCheckBox* const resultOnly[6] = {

@@ -51,9 +51,10 @@ struct TSystemSetupFormLinks {
 // audit's Before) and the schedules' hours; edits not applied by OK are lost at the next
 // activation. OK is refused while the machine runs (a box, nothing written): applied then, the
 // live links would take part of a configuration that only a restart completes. Stopped, OK
-// converts every number first (one that is no whole number stops it with a box naming the
-// field, before any line), writes one audit line per changed item, stores every page, says the
-// program closes and closes it through the main window's Exit. GUI thread only.
+// converts every number first (one that is no whole number, or lies outside what its owner
+// takes, stops it with a box naming the field by its caption on the page, before any line),
+// writes one audit line per changed item, stores every page, says the program closes and closes
+// it through the main window's Exit. GUI thread only.
 class TfrmSystemSetupForm : public vcl::TForm {
 public:
     explicit TfrmSystemSetupForm(vcl::TComponent* owner);
@@ -100,6 +101,8 @@ public:
     vcl::TGroupBox* grpQASampleValue;
     vcl::TEdit* txtSampleQty;
     vcl::TCheckBox* cbAutoQASampleEveryReel;
+    // The quantity goes to the soft PLC as one word (DB51.DBW14).
+    static constexpr int kMaxQASampleQty = 65535;
     vcl::TGroupBox* gpScannerIntervalExpire;
     std::array<vcl::TLabel*, 6> lblScanner{};
     vcl::TGroupBox* grpAutoErrorHistory;

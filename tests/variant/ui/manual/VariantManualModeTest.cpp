@@ -309,11 +309,14 @@ TEST_F(VariantManualMode, AReelAbortIsRefusedWhileTheMachineRunsAndLogsFirstWhen
     ASSERT_TRUE(link_.MachineStopped);
     dialogs_.clear();
     dialogs_.answer(vcl::IDOK);
-    Click("btnTape6NewReel");
+    {
+        // An afternoon early in the month: the day's two digits, the hour's one, AM/PM.
+        rtl::ScopedFakeClock clock(46025.0 + (14 * 3600 + 5 * 60 + 9) / 86400.0);
+        Click("btnTape6NewReel");
+    }
     EXPECT_EQ(Taken(), std::vector<std::string>{"REQUEST DBX3.4"});
     ASSERT_EQ(events_.size(), 2u);
-    EXPECT_NE(events_[0].find(" @# : Tape6 : Doing manual abort."), std::string::npos)
-        << events_[0];
+    EXPECT_EQ(events_[0], "log 03/01/2026 2:05:09 PM @# : Tape6 : Doing manual abort.");
     EXPECT_EQ(events_[1], "length 6 450");
 }
 

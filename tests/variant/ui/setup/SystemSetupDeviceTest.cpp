@@ -389,6 +389,39 @@ TEST_F(VariantSystemSetupDevices, TheVisionTcpPageIsStoredAndItsPositionsReachTh
     EXPECT_EQ(exits_, 1);
 }
 
+// A module position the machine datalog cannot take refuses the OK with a box naming the field
+// as the page shows it, its table's group and its label: nothing is stored and Exit does not run.
+TEST_F(VariantSystemSetupDevices, ARefusedPositionIsNamedByItsTableAndLabel)
+{
+    struct Case {
+        int table, entry;
+        const char* text;
+        const char* box;
+    };
+    const Case cases[] = {
+        {0, 12, "70000",
+         "'70000' is outside 0 to 65535 (Table Drive A1 (Main Turner1) - Position 12)"},
+        {1, 15, "-1", "'-1' is outside 0 to 65535 (Table Drive B1 (Main Turner 3) - Position 15)"},
+        {2, 16, "abc",
+         "'abc' is not a valid integer value (Turret A1 (Main Turner 2) - Position 16)"},
+    };
+    const auto held = [this] {
+        return std::array<int, 3>{tables_[0]->TransferIn1Position, tables_[1]->TransferOut2Position,
+                                  tables_[2]->SorterBinPosition};
+    };
+    const std::array<int, 3> before = held();
+    for (const Case& c : cases) {
+        Open();
+        form_->PositionEdit(c.table, c.entry)->setText(c.text);
+        form_->btnOKClick(nullptr);
+        ASSERT_EQ(dialogs_.count(), 1u) << c.text;
+        EXPECT_EQ(dialogs_.last().text, c.box);
+        EXPECT_TRUE(Audit().lines.empty()) << c.text;
+    }
+    EXPECT_EQ(held(), before);
+    EXPECT_EQ(exits_, 0);
+}
+
 // The detape scanners the test made take the page's values and write their keys.
 TEST_F(VariantSystemSetupDevices, TheDetapeScannersTakeThePageAndSaveTheirKeys)
 {

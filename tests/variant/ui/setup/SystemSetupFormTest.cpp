@@ -351,8 +351,9 @@ TEST_F(VariantSystemSetup, ActivatedTesterNeverStaysForResultsOnly)
     EXPECT_TRUE(settings_.ActivateTesterNo1);
 }
 
-// Nothing is written while the machine runs or while a field is no number: no line, no value.
-TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldThatIsNoNumber)
+// Nothing is written while the machine runs, while a field is no number or while the QA sample
+// quantity is none the soft PLC's word (DB51.DBW14) can hold: no line, no value.
+TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldItCannotTake)
 {
     struct Case {
         const char* name;
@@ -369,6 +370,10 @@ TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldTh
          "'' is not a valid integer value (QA Tape Sample Quantity)"},
         {"conversion factor", false, &TfrmSystemSetupForm::txtCTConversion, "1.5",
          "'1.5' is not a valid integer value (Conversion Factor)"},
+        {"sample quantity below a word", false, &TfrmSystemSetupForm::txtSampleQty, "-1",
+         "'-1' is outside 0 to 65535 (QA Tape Sample Quantity)"},
+        {"sample quantity above a word", false, &TfrmSystemSetupForm::txtSampleQty, "70000",
+         "'70000' is outside 0 to 65535 (QA Tape Sample Quantity)"},
     };
     for (const Case& c : cases) {
         Audit().lines.clear();
@@ -387,6 +392,15 @@ TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldTh
         EXPECT_FALSE(form_->ExitAfterClose) << c.name;
     }
     EXPECT_EQ(exits_, 0);
+
+    // The word's top is a quantity.
+    Audit().lines.clear();
+    Open();
+    form_->txtSampleQty->setText("65535");
+    form_->btnOKClick(nullptr);
+    EXPECT_EQ(settings_.QASampleValue, 65535);
+    EXPECT_EQ(Get("DB51.DBW14"), 65535);
+    EXPECT_EQ(exits_, 1);
 }
 
 // The CFT page: shown from the engine's stored settings, the bin-count group only for layouts
