@@ -67,6 +67,10 @@ TTcpClientLink::TTcpClientLink(AnsiString linkName, AnsiString peerName, int def
     socket_->OnRead = [this](vcl::TObject* s, TCustomWinSocket* c) { ClientSocketRead(s, c); };
     timer_->setEnabled(false);
     timer_->OnTick = [this] { ReconnectTimerTimer(); };
+    Faults.Name = Bursts.Name = LinkName;
+    Faults.OnCounted = Bursts.OnCounted = [this](const AnsiString& line) {
+        if (OnAppLogLine) OnAppLogLine(line);
+    };
     ResetReceiveState();
 }
 
@@ -139,8 +143,15 @@ void TTcpClientLink::StopRequest()
     if (OnStopRequest) OnStopRequest();
 }
 
+void TTcpClientLink::EndFaultRuns()
+{
+    Faults.Good();
+    Bursts.Good();
+}
+
 void TTcpClientLink::MarkDisconnected()
 {
+    EndFaultRuns();
     Connected = false;
     LinkState = 2;
     ReconnectPending = Activate;
@@ -160,6 +171,7 @@ void TTcpClientLink::ClientSocketConnect(vcl::TObject*, TCustomWinSocket*)
     LinkState = 1;
     ReconnectPending = false;
     RetryCount = 0;
+    EndFaultRuns();
     SetStatus(LinkName + ": Connected");
     if (timer_->Enabled()) timer_->setEnabled(false);
 }
@@ -167,6 +179,7 @@ void TTcpClientLink::ClientSocketConnect(vcl::TObject*, TCustomWinSocket*)
 void TTcpClientLink::ClientSocketDisconnect(vcl::TObject*, TCustomWinSocket*)
 {
     socketActive_ = socket_->Active();
+    EndFaultRuns();
     Connected = false;
     LinkState = 2;
     if (Activate) ReconnectPending = true;
@@ -217,12 +230,25 @@ void TTcpClientLink::ResetReceiveState()
     RxBuffer.clear();
     for (auto& f : RxFrames) f.clear();
     ReadLoopCount = 0;
+    hunting_ = false;
 }
 
 void TTcpClientLink::ReceiveFailure(const AnsiString& text, const AnsiString& errorText)
 {
     if (OnLogLine) OnLogLine(text);
     if (OnTcpIpError) OnTcpIpError(errorText.empty() ? text : errorText);
+}
+
+void TTcpClientLink::ReceiveFault(const AnsiString& text, const AnsiString& errorText)
+{
+    if (Faults.Fault(text)) ReceiveFailure(text, errorText);
+}
+
+void TTcpClientLink::ReportIncomplete(int loop)
+{
+    const AnsiString text = IncompleteText();
+    IncompleteFileLine(text, loop);
+    ReceiveFault(text);
 }
 
 namespace {
@@ -240,13 +266,6 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // event per arrival, another while bytes are left): such an event has nothing to say and is
     // not counted, as a layer that never raises it would have it.
     if (Socket && Socket->ReceiveLength() <= 0) return;
-    if (ReadLoopCount > MaxReadsPerMessage) {
-        const AnsiString text = IncompleteText();
-        IncompleteFileLine(text);
-        ReceiveFailure(text);
-        ResetReceiveState();
-        return;
-    }
     ++ReadLoopCount;
     char buffer[ReadSize + 1];
     std::memset(buffer, 0, sizeof buffer);
@@ -255,61 +274,92 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     // The bytes up to the first zero byte: what follows a zero byte in one read is not taken.
     const AnsiString bytes(buffer, n > 0 ? std::strlen(buffer) : 0);
     FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + bytes);
+    const int loop = ReadLoopCount;
     if (n == -1) {
         const AnsiString shared = LinkName + " raw data event triggered but no data read!";
-        ReceiveFailure(Either(Texts.NoDataLine, shared), Either(Texts.NoDataError, shared));
+        ReceiveFault(Either(Texts.NoDataLine, shared), Either(Texts.NoDataError, shared));
         return;
     }
-    if (ReadLoopCount == 1 && (bytes.empty() || bytes[0] != kSTX)) {
-        ReceiveFailure(NotSTXText());
-        ResetReceiveState();
-        return;
-    }
-    RxBuffer += bytes;
-    if (RxBuffer.empty() || RxBuffer.back() != kETX) return;
-    if (OnDiagnosticLine) OnDiagnosticLine("RX: " + RxBuffer);
 
-    // Split the collected text into its frames. Bytes between frames (which a sound peer never
-    // sends) are skipped with a report instead of holding every later frame back until the read
-    // limit throws them all away; more than five frames are reported and still each handled
-    // once, in order, rather than left in the slots for a later round to overwrite.
-    // A frame that begins before the previous one ended means that one never will: it is
-    // dropped with a report, or it would swallow the good frame after it.
+    // Cut the frames out of what is held and this read. A frame ends at its ETX, so a read that
+    // ends inside a frame holds only that frame's beginning back; every frame before it is
+    // handed on now. Bytes outside a frame (which a sound peer never sends) are skipped to the
+    // next STX; a frame that begins before the held one ended means that one never will, and a
+    // frame held longer than the bound is given up: either way the link takes up at the next STX
+    // rather than wait for a read that happens to begin with one.
     std::vector<AnsiString> frames;
-    bool skipped = false;
-    bool cutOff = false;
-    for (size_t at = 0; at < RxBuffer.size();) {
-        if (RxBuffer[at] != kSTX) {
-            skipped = true;
-            at = RxBuffer.find(kSTX, at);
-            if (at == std::string::npos) break;
-            continue;
+    bool notSTX = false, cutOff = false, gaveUp = false, begun = false;
+    // A read that gives nothing before a zero byte begins no frame either.
+    if (bytes.empty() && RxBuffer.empty() && !hunting_) notSTX = hunting_ = true;
+    for (size_t at = 0; at < bytes.size();) {
+        if (RxBuffer.empty() && bytes[at] != kSTX) {
+            const size_t stx = bytes.find(kSTX, at);
+            const size_t skip = (stx == std::string::npos ? bytes.size() : stx) - at;
+            if (!hunting_) notSTX = hunting_ = true;
+            Faults.Dropped(skip);
+            if (stx == std::string::npos) break;
+            at = stx;
         }
-        const size_t e = RxBuffer.find(kETX, at);
-        if (e == std::string::npos) break;
-        const size_t start = RxBuffer.rfind(kSTX, e);
-        if (start != at) cutOff = true;
-        frames.push_back(RxBuffer.substr(start, e - start + 1));
-        at = e + 1;
+        if (RxBuffer.empty()) {
+            hunting_ = false;
+            begun = true;
+        }
+        const size_t etx = bytes.find(kETX, at);
+        const size_t end = etx == std::string::npos ? bytes.size() : etx + 1;
+        const size_t restart = bytes.rfind(kSTX, end - 1);
+        if (restart != std::string::npos && restart >= at && (restart > at || !RxBuffer.empty())) {
+            cutOff = true;
+            Faults.Dropped(RxBuffer.size() + (restart - at));
+            RxBuffer = bytes.substr(restart, end - restart);
+            begun = true;
+        } else {
+            RxBuffer.append(bytes, at, end - at);
+        }
+        at = end;
+        if (etx != std::string::npos) {
+            frames.push_back(std::move(RxBuffer));
+            RxBuffer.clear();
+        } else if (RxBuffer.size() > size_t(MaxHeldBytes)) {
+            gaveUp = hunting_ = true;
+            Faults.Dropped(RxBuffer.size());
+            RxBuffer.clear();
+        }
     }
-    if (skipped) ReceiveFailure(NotSTXText());
-    if (cutOff) {
-        const AnsiString text = IncompleteText();
-        IncompleteFileLine(text);
-        ReceiveFailure(text);
+    if (RxBuffer.empty())
+        ReadLoopCount = 0;
+    else if (begun)
+        ReadLoopCount = 1;
+    if (notSTX) ReceiveFault(NotSTXText());
+    if (cutOff || gaveUp) ReportIncomplete(loop);
+    if (frames.empty()) return;
+    if (OnDiagnosticLine) {
+        AnsiString all;
+        for (const auto& f : frames) all += f;
+        OnDiagnosticLine("RX: " + all);
     }
+    // More than five frames are each handled once, in order, rather than left in the slots for
+    // a later round to overwrite; a burst of them is told at its first read.
     if (frames.size() > size_t(MaxFrames)) {
         const AnsiString text =
             Either(Texts.TooManyFrames, LinkName + " raw data contain more than 5 replies !");
-        FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + " Byte:" + IntToStr(n) + "--" + text);
-        ReceiveFailure(text);
+        FileLine(" RX: Loop:" + IntToStr(loop) + " Byte:" + IntToStr(n) + "--" + text);
+        if (Bursts.Fault(text)) ReceiveFailure(text);
+    } else {
+        Bursts.Good();
     }
     for (size_t i = 0; i < frames.size() && i < size_t(MaxFrames); ++i) RxFrames[i] = frames[i];
-    // The frames are taken out first: a handler may reset the receive state or show a modal box
-    // during which the next data event comes.
-    ResetReceiveState();
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (OnFrame && !OnFrame(int(i % MaxFrames), frames[i])) break;
+    // A handler may reset the receive state or show a modal box during which the next data
+    // event comes and goes on with the frame held.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const long faults = Faults.Total();
+        const bool more = !OnFrame || OnFrame(int(i % MaxFrames), frames[i]);
+        // A frame its handler found bad (it told Faults) ends no run of faults.
+        if (Faults.Total() == faults) Faults.Good();
+        if (!more) {
+            ResetReceiveState();
+            break;
+        }
+    }
 }
 
 AnsiString TTcpClientLink::IncompleteText() const
@@ -319,12 +369,12 @@ AnsiString TTcpClientLink::IncompleteText() const
                                         IntToStr(MaxReadsPerMessage) + ") or no ETX!");
 }
 
-void TTcpClientLink::IncompleteFileLine(const AnsiString& text)
+void TTcpClientLink::IncompleteFileLine(const AnsiString& text, int loop)
 {
     if (Texts.IncompleteFile.empty())
         FileLine(" RX:--" + text);
     else
-        FileLine(" RX: Loop:" + IntToStr(ReadLoopCount) + "--" + Texts.IncompleteFile);
+        FileLine(" RX: Loop:" + IntToStr(loop) + "--" + Texts.IncompleteFile);
 }
 
 AnsiString TTcpClientLink::NotSTXText() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
 
@@ -15,9 +16,13 @@ class TTimer;
 // The client design the variant program's TCP links share (the SECS/GEM converter, the QM host's
 // two channels, the vision PC): a non-blocking socket to a peer named by four address parts and
 // a port, a 1000 ms reconnect timer that makes a bounded number of attempts, messages framed as
-// STX text ETX collected over at most 64 reads with at most five frames per collected text, one
-// send rule, and one form of log line. What a frame means and which settings a link stores are
-// the link's own: it binds the hooks below and keeps its settings in its own registry key.
+// STX text ETX, one send rule, and one form of log line. A frame is handed on as soon as its ETX
+// is read, whatever else the read holds; what is held without a frame end is bounded in bytes
+// (the 64 reads of 1024 bytes the design allows a message), and after a give-up or bytes outside
+// a frame the link takes up again at the next STX. A peer's fault is reported once and the
+// repeats counted (CReceiveFaults) until a good frame comes. What a frame means and which settings
+// a link stores are the link's own: it binds the hooks below and keeps its settings in its own
+// registry key.
 //
 // Threads. The socket, the timer and every event run on the GUI thread, which owns the link.
 // SendFrame may be called from any thread: a frame goes to the socket in one write on the GUI
@@ -50,6 +55,8 @@ public:
     static constexpr int MaxReadsPerMessage = 64;
     static constexpr int MaxFrames = 5;
     static constexpr int ReadSize = 1024;
+    // The most held of a frame whose ETX has not come: more is given up.
+    static constexpr int MaxHeldBytes = MaxReadsPerMessage * ReadSize;
     static constexpr unsigned ReconnectIntervalMs = 1000;
 
     // linkName: the first word of the status texts and of the receive reports ("SECSGEM");
@@ -72,7 +79,7 @@ public:
     int LinkState = 0;  // 0 never connected, 1 connected, 2 disconnected, 3 connecting or given up
     int RetryCount = 0;
     int IPPort;
-    int ReadLoopCount = 0;
+    int ReadLoopCount = 0;  // reads of the frame held in RxBuffer
     std::atomic<bool> Connected{false};
     std::atomic<bool> Activate{false};
     std::atomic<bool> ActivateDatalog{false};
@@ -85,11 +92,14 @@ public:
         AnsiString NoDataError;  // ... and the error window's text
         AnsiString NotSTX;       // a message that does not begin with STX
         AnsiString TooManyFrames;
-        AnsiString Incomplete;  // more than 64 reads without ETX
+        AnsiString Incomplete;  // more held than 64 reads bring, without ETX
         // ... and its datalog line after the time when it reads otherwise: it then follows
         // " RX: Loop:<reads>--"; empty: " RX:--" and the window's text
         AnsiString IncompleteFile;
     } Texts;
+    // The peer's receive faults and its reads of more than five frames, each told once a run.
+    CReceiveFaults Faults;
+    CReceiveFaults Bursts;
     AnsiString StatusText = "Disabled";
     TDateTime LastLogTime = 0;
 
@@ -106,6 +116,8 @@ public:
     std::function<void(const AnsiString& text)> OnDiagnosticLine;
     // A file line, time stamp and CR LF included; only called while ActivateDatalog is set.
     std::function<void(const AnsiString& line)> OnFileLine;
+    // A line for the application log: the count of the faults not reported.
+    std::function<void(const AnsiString& line)> OnAppLogLine;
 
     // ---- Connection (GUI thread) ----
     bool Connect();
@@ -145,10 +157,16 @@ public:
 private:
     void SetStatus(const AnsiString& text);
     void ReceiveFailure(const AnsiString& text, const AnsiString& errorText = "");
+    // The first fault since a good frame is reported, the rest counted.
+    void ReceiveFault(const AnsiString& text, const AnsiString& errorText = "");
+    void ReportIncomplete(int loop);
+    // The connection began or ended: counts told, the next fault reported again.
+    void EndFaultRuns();
     AnsiString NotSTXText() const;
     AnsiString IncompleteText() const;
-    // The datalog line of a message given up as incomplete (`text` its window's text).
-    void IncompleteFileLine(const AnsiString& text);
+    // The datalog line of a message given up as incomplete (`text` its window's text) at the
+    // link's `loop`th read of it.
+    void IncompleteFileLine(const AnsiString& text, int loop);
     void StopRequest();
     void Write(const AnsiString& frame);
     void Post(const AnsiString& frame);
@@ -157,6 +175,8 @@ private:
     std::unique_ptr<TClientSocket> socket_;
     std::unique_ptr<ILinkTimer> timer_;
     std::atomic<bool> socketActive_{false};
+    // Skipping to the next STX: after a give-up or a fault already reported.
+    bool hunting_ = false;
     std::mutex sendLock_;
     std::mutex fileLock_;  // a file line and LastLogTime, from either thread
     // Gone with the link: writes still queued find it and do nothing.

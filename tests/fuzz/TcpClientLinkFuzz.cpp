@@ -1,10 +1,10 @@
 // The shared TCP client link's read event (the SECS/GEM converter, the QM host's channels, the
 // vision PC): any bytes, arriving in pieces of any sizes, through the data events a socket
 // raises. Every frame handed out runs from one STX to the only ETX in it and is a piece the peer
-// sent, each of its ETX bytes ending at most one frame; a message never takes more reads than
-// the limit, and the event after the last read it may take reads nothing, reports it incomplete
-// and drops what was gathered. The data events also come while a frame is being handled (a
-// handler's modal box lets them through) and when nothing is left to read.
+// sent, each of its ETX bytes ending at most one frame; what is held of a frame never passes the
+// byte bound, every data event with bytes waiting reads them, and a fault of the peer is reported
+// once until a frame comes (the rest only counted). The data events also come while a frame is
+// being handled (a handler's modal box lets them through) and when nothing is left to read.
 // Input: a byte that seeds the piece sizes and the events' timing, then the stream.
 #include "platform/net/ScktComp.h"
 #include "platform/net/TcpClientLink.h"
@@ -29,8 +29,7 @@ using net::kETX;
 using net::kSTX;
 using net::TTcpClientLink;
 
-const std::string kIncomplete =
-    "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!";
+const std::string kTooMany = "SECSGEM raw data contain more than 5 replies !";
 
 // One data event under way (events nest while a frame is handled).
 struct Event {
@@ -71,7 +70,8 @@ struct State {
     PeerBytes* peer = nullptr;
     net::TCustomWinSocket* socket = nullptr;
     std::vector<bool> claimed;  // per byte of `taken`: an ETX that ended a handed-out frame
-    std::size_t floor = 0;      // `taken` before the last message given up at the read limit
+    std::size_t floor = 0;      // `taken` before the stream began
+    int faultsSinceFrame = 0;   // fault reports since the last frame handed out
     std::uint32_t rng = 1;
     std::string_view stream;  // what the peer sends
     std::size_t at = 0;       // ... of which this much has arrived
@@ -140,6 +140,7 @@ bool OnFrame(int slot, const AnsiString& frame)
     kvfuzz::Check(!e.ended, "a frame handed out after its handler ended the round", frame);
     kvfuzz::Check(slot == e.frames % TTcpClientLink::MaxFrames, "a frame in the wrong slot", frame);
     ++e.frames;
+    s.faultsSinceFrame = 0;
     kvfuzz::Check(frame.size() >= 2 && frame.front() == kSTX && frame.back() == kETX,
                   "a frame without its STX and ETX", frame);
     kvfuzz::Check(frame.find(kETX) == frame.size() - 1, "a frame holding two ETX", frame);
@@ -156,11 +157,6 @@ bool OnFrame(int slot, const AnsiString& frame)
         return false;
     }
     return true;
-}
-
-bool Logged(const Event& e, const std::string& text)
-{
-    return std::find(e.logs.begin(), e.logs.end(), text) != e.logs.end();
 }
 
 void DataEvent()
@@ -180,22 +176,13 @@ void DataEvent()
     if (!waiting) {
         kvfuzz::Check(!read && e.logs.empty() && link.ReadLoopCount == loopsBefore,
                       "a data event with nothing to read was counted or reported");
-    } else if (loopsBefore > TTcpClientLink::MaxReadsPerMessage) {
-        kvfuzz::Check(!read, "the event after the last read a message may take read on");
-        kvfuzz::Check(Logged(e, kIncomplete), "a message past the read limit not reported");
-        kvfuzz::Check(e.frames == 0, "a message past the read limit handed out a frame");
-        kvfuzz::Check(link.RxBuffer.empty() && link.ReadLoopCount == 0,
-                      "a message past the read limit kept its bytes");
-        // Nothing gathered so far may reach a later frame.
-        s.floor = s.peer->taken.size();
     } else {
         kvfuzz::Check(read, "a data event with bytes waiting read nothing");
     }
-    kvfuzz::Check(link.ReadLoopCount <= TTcpClientLink::MaxReadsPerMessage + 1,
-                  "a message took more reads than its limit");
-    kvfuzz::Check(link.RxBuffer.size() <= std::size_t(TTcpClientLink::MaxReadsPerMessage + 1) *
-                                              TTcpClientLink::ReadSize,
-                  "the gathered text outgrew the reads a message may take");
+    kvfuzz::Check(link.RxBuffer.size() <= std::size_t(TTcpClientLink::MaxHeldBytes),
+                  "a frame held past its byte bound");
+    kvfuzz::Check(link.RxBuffer.empty() || link.RxBuffer[0] == kSTX,
+                  "the held text does not begin a frame");
 }
 
 }  // namespace
@@ -208,7 +195,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     link.ActivateDatalog = true;
     link.OnFrame = OnFrame;
     link.OnLogLine = [](const AnsiString& text) {
-        if (!S().peer->events.empty()) S().peer->events.back()->logs.push_back(text);
+        State& s = S();
+        if (!s.peer->events.empty()) s.peer->events.back()->logs.push_back(text);
+        if (text == kTooMany) return;
+        kvfuzz::Check(++s.faultsSinceFrame <= 1, "a fault reported again before a frame came",
+                      text);
     };
     link.OnFileLine = [](const AnsiString& line) {
         kvfuzz::Check(line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0,
@@ -223,6 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kvfuzz::Input in(data, size);
     s.rng = 2654435761u * (1u + in.Byte());
     s.link->ResetReceiveState();
+    // Each input is a connection of its own.
+    s.link->Faults.Good();
+    s.link->Bursts.Good();
+    s.faultsSinceFrame = 0;
     s.peer->pending.clear();
     s.peer->taken.clear();
     s.claimed.clear();

@@ -27,4 +27,14 @@ inline std::string ReadTextFile(const std::string& path)
     }
 }
 
+// Every line the application log holds ("AppLog\\AppLog-yyyymmdd.log", each day's file).
+inline std::string AppLogText()
+{
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(rtl::NativePath("AppLog"), ec))
+        all += ReadTextFile(e.path().string());
+    return all;
+}
+
 }  // namespace kvtest

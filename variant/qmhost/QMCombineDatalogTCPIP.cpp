@@ -1,5 +1,6 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 
+#include "core/Exception.h"
 #include "core/GlobalVariable.h"
 #include "core/UnitBin.h"
 #include "platform/net/Xml.h"
@@ -91,6 +92,9 @@ TQMCombineDatalogTCPIP::TQMCombineDatalogTCPIP(const AnsiString& name, TGlobalVa
     Link.OnLogLine = [this](const AnsiString& text) { Log(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteDatalog(line); };
+    Link.OnAppLogLine = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
     if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog"))
         vcl::Dialogs::MessageBox("Fail to create Datalog directory !!", "QM - Combine Datalog",
                                  vcl::MB_OK | vcl::MB_ICONERROR);

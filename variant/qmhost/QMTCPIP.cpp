@@ -1,5 +1,6 @@
 #include "qmhost/QMTCPIP.h"
 
+#include "core/Exception.h"
 #include "model/LotID.h"
 #include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
@@ -65,6 +66,9 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
     Link.OnLogLine = [this](const AnsiString& text) { Log(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteDatalog(line); };
+    Link.OnAppLogLine = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
     waitTimer_->setEnabled(false);
     waitTimer_->OnTick = [this] { ReplyWaitTimerTick(); };
     if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog"))

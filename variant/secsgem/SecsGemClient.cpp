@@ -1,5 +1,6 @@
 #include "secsgem/SecsGemClient.h"
 
+#include "core/Exception.h"
 #include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Files.h"
@@ -44,6 +45,9 @@ TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, T
     Link.OnLogLine = [this](const AnsiString& text) { WindowLine(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteSecsGemDatalog(line); };
+    Link.OnAppLogLine = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
     MakeFolders();
 }
 

@@ -1,5 +1,6 @@
 #include "visiontcp/VisionTCPIP.h"
 
+#include "core/Exception.h"
 #include "machinelog/MachineDatalog.h"
 #include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
@@ -58,6 +59,9 @@ TVisionTCPIP::TVisionTCPIP(TVisionLinks links, IVisionWaitWindow* wait,
     Link.OnLogLine = [this](const AnsiString& text) { ErrorLine(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteLog(line); };
+    Link.OnAppLogLine = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
     waitTimer_->setEnabled(false);
     waitTimer_->OnTick = [this] { WaitTimerTimer(); };
     ClearPositionRegisters();
@@ -260,6 +264,7 @@ bool TVisionTCPIP::SendCommand(const AnsiString& payload, bool newLot)
 bool TVisionTCPIP::SendNewLot(const AnsiString& lotNumber, const AnsiString& productNumber,
                               const AnsiString& chipType)
 {
+    if (WaitOpen("Vision - New Lot")) return false;
     newLotOK_ = newLotNAK_ = false;
     if (!SendCommand("NEWLOT\t" + lotNumber + "\t" + productNumber + "\t" + chipType, true))
         return false;
@@ -268,6 +273,7 @@ bool TVisionTCPIP::SendNewLot(const AnsiString& lotNumber, const AnsiString& pro
 
 bool TVisionTCPIP::SendEndLot()
 {
+    if (WaitOpen("Vision - End Lot")) return false;
     endLotOK_ = endLotNAK_ = false;
     if (!SendCommand("<ENDLOT=\"true\">")) return false;
     return Wait(2, "Vision - End Lot");
@@ -275,6 +281,7 @@ bool TVisionTCPIP::SendEndLot()
 
 bool TVisionTCPIP::RequestBinSummary()
 {
+    if (WaitOpen("Vision - Request Bin Summary")) return false;
     binSummaryReceived_ = false;
     binSummary_.clear();
     if (!SendCommand("BinSummary?")) return false;
@@ -294,6 +301,18 @@ bool TVisionTCPIP::SendBottomVision(bool on)
     return SendCommand(AnsiString("BottomVision\t") + (on ? "On" : "Off"));
 }
 
+// The wait window is modal and has one timer: a command that would open a second wait from within
+// the first (a host's request handled while an end lot waits) would stop that timer when it ends,
+// and the first wait could then never close. Such a command is refused before it sends or clears
+// anything the open wait is waiting for.
+bool TVisionTCPIP::WaitOpen(const AnsiString& caption)
+{
+    if (!waiting_) return false;
+    ErrorLine("Vision: " + caption +
+              " refused, as a Vision request is still waiting for its reply !");
+    return true;
+}
+
 bool TVisionTCPIP::Wait(int kind, const AnsiString& caption)
 {
     if (!wait_) {
@@ -305,7 +324,9 @@ bool TVisionTCPIP::Wait(int kind, const AnsiString& caption)
     waitKind_ = kind;
     waitTimer_->setEnabled(true);
     wait_->SetCaption(caption);
+    waiting_ = true;
     const bool ok = wait_->ShowModal();
+    waiting_ = false;
     waitTimer_->setEnabled(false);
     return ok;
 }
@@ -463,6 +484,8 @@ bool TVisionTCPIP::HandleFrame(int slot, const AnsiString& frame)
         case ReplyKind::Retest:
             return HandleRetest(reply.Station, frame);
         case ReplyKind::Unknown:
+            // Told once until a frame the link knows comes; the rest are counted.
+            if (!Link.Faults.Fault("Unknown Reply: " + frame)) break;
             Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame);
             TcpIpError("Unknown Reply: " + frame);
             break;

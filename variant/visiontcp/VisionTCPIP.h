@@ -184,6 +184,8 @@ private:
     template <class T>
     void StoreAndSave(T& member, const T& value);
     bool Wait(int kind, const AnsiString& caption);
+    // True, with a log line, while a wait is open.
+    bool WaitOpen(const AnsiString& caption);
     bool SendCommand(const AnsiString& payload, bool newLot = false);
     void ErrorLine(const AnsiString& text);
     void Diagnostic(const AnsiString& text);
@@ -209,6 +211,7 @@ private:
     AnsiString binSummary_;
     int waitRemaining_ = 0;
     int waitKind_ = 0;
+    bool waiting_ = false;
 
     // The hand-over: per station, bin first, ready flag last.
     std::array<std::atomic<int>, kVisionStations> resultBin_;

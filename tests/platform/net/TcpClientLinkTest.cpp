@@ -78,11 +78,12 @@ protected:
     void Chunk(const std::string& bytes)
     {
         const int loops = link_->ReadLoopCount;
-        const size_t frames = record_.frames.size(), logs = record_.logs.size();
+        const size_t frames = record_.frames.size(), logs = record_.logs.size(),
+                     files = record_.files.size();
         ASSERT_TRUE(peer_.Send(bytes));
         ASSERT_TRUE(kvtest::SpinUntil([&] {
             return link_->ReadLoopCount != loops || record_.frames.size() != frames ||
-                   record_.logs.size() != logs;
+                   record_.logs.size() != logs || record_.files.size() != files;
         }));
     }
 
@@ -133,7 +134,7 @@ TEST_F(TcpClientLinkTest, AMessageInThreeReadsIsHandledOnceAtTheThird)
 }
 
 // Frames glued in one read, a read that ends inside the second frame, and more than five frames:
-// each frame is handled once, in order.
+// each frame is handled once, in order, and a read of more than five is told once a run.
 TEST_F(TcpClientLinkTest, GluedFramesAreEachHandledOnceInOrder)
 {
     ConnectNow();
@@ -141,8 +142,9 @@ TEST_F(TcpClientLinkTest, GluedFramesAreEachHandledOnceInOrder)
     EXPECT_EQ(record_.Frames(), (std::vector<AnsiString>{S + "A" + E, S + "B" + E}));
     record_.frames.clear();
 
+    // A frame is handed on at its ETX; the one the read ends inside waits for its own.
     Chunk(S + "C" + E + S + "D");
-    EXPECT_TRUE(record_.frames.empty());
+    EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "C" + E});
     Chunk("d" + E);
     EXPECT_EQ(record_.Frames(), (std::vector<AnsiString>{S + "C" + E, S + "Dd" + E}));
     record_.frames.clear();
@@ -155,20 +157,31 @@ TEST_F(TcpClientLinkTest, GluedFramesAreEachHandledOnceInOrder)
     ASSERT_EQ(record_.frames.size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(record_.frames[size_t(i)].second, S + char('1' + i) + E);
     EXPECT_EQ(record_.frames[5].first, 0);  // the sixth takes the first slot again
+    // The burst goes on: its frames handled, the burst not told again.
+    Chunk(six);
+    EXPECT_EQ(record_.frames.size(), 12u);
+    EXPECT_EQ(record_.errors.size(), 1u);
     record_.frames.clear();
     Chunk(S + "7" + E);
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "7" + E});
+    // A read of at most five ended it: the next burst is told.
+    Chunk(six);
+    EXPECT_EQ(record_.errors.size(), 2u);
 }
 
-TEST_F(TcpClientLinkTest, AFirstReadWithoutStxIsRefusedAndLaterReadsMayHoldAnyByte)
+// Bytes before the first STX are reported and skipped: the link takes up at the STX in the same
+// read. Within a frame any byte but STX, ETX and zero is the frame's.
+TEST_F(TcpClientLinkTest, BytesBeforeAnStxAreReportedAndTheFrameBehindThemTaken)
 {
     ConnectNow();
     Chunk("xx" + S + "A" + E);
     EXPECT_TRUE(record_.Logged("Received SECSGEM raw data not begin with STX!"));
-    EXPECT_EQ(record_.errors.back(), "Received SECSGEM raw data not begin with STX!");
-    EXPECT_TRUE(record_.frames.empty());
+    EXPECT_EQ(record_.errors,
+              std::vector<AnsiString>{"Received SECSGEM raw data not begin with STX!"});
+    EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "A" + E});
     EXPECT_EQ(link_->ReadLoopCount, 0);
     EXPECT_EQ(link_->RxBuffer, "");
+    record_.frames.clear();
 
     Chunk(S + "B");
     Chunk("x" + E);
@@ -212,33 +225,68 @@ TEST_F(TcpClientLinkTest, BytesAfterAZeroByteInOneReadAreNotTaken)
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "AB" + E});
 }
 
-TEST_F(TcpClientLinkTest, TheEventAfterSixtyFiveReadsWithoutEtxGivesTheMessageUp)
+// A frame is held over any number of reads up to the bytes 64 full reads bring; one byte more
+// gives it up, once, and the bytes after it are skipped to the next STX, which begins the next
+// frame, in the same read or a later one.
+TEST_F(TcpClientLinkTest, AFrameHeldPastItsByteBoundIsGivenUpOnceAndTheNextStxTakenUp)
 {
+    const AnsiString text =
+        "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!";
     link_->ActivateDatalog = true;
     ConnectNow();
     Chunk(S + "x");
-    for (int i = 2; i <= 65; ++i) Chunk("y");
-    EXPECT_EQ(link_->ReadLoopCount, 65);
-    EXPECT_EQ(link_->RxBuffer.size(), 66u);
+    for (int i = 2; i <= 100; ++i) Chunk("y");
+    EXPECT_EQ(link_->ReadLoopCount, 100);
+    EXPECT_EQ(link_->RxBuffer.size(), 101u);
+    EXPECT_TRUE(record_.logs.empty());
+    Chunk(std::string(net::TTcpClientLink::MaxHeldBytes - 101, 'y'));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return link_->RxBuffer.size() == size_t(net::TTcpClientLink::MaxHeldBytes); }));
     EXPECT_TRUE(record_.logs.empty());
     record_.files.clear();
 
-    // The next data event reads nothing and gives the message up.
     Chunk("z");
-    const AnsiString text =
-        "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!";
-    EXPECT_TRUE(record_.Logged(text));
-    ASSERT_FALSE(record_.errors.empty());
-    EXPECT_EQ(record_.errors[0], text);
-    ASSERT_FALSE(record_.files.empty());
-    EXPECT_EQ(record_.files[0].substr(21), " RX:--" + text + "\r\n");
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->RxBuffer.empty(); }));
+    EXPECT_EQ(record_.logs, std::vector<AnsiString>{text});
+    EXPECT_EQ(record_.errors, std::vector<AnsiString>{text});
+    ASSERT_EQ(record_.files.size(), 2u);
+    EXPECT_EQ(record_.files[1].substr(21), " RX:--" + text + "\r\n");
+    EXPECT_EQ(link_->RxBuffer, "");
+    EXPECT_EQ(link_->ReadLoopCount, 0);
 
-    // The link takes the next message afresh.
-    record_.frames.clear();
-    Chunk(S + "OK" + E);
+    // The rest of the frame that never ended is skipped without another report, up to the STX.
+    Chunk(std::string(5000, 'w') + E + "w" + S + "OK" + E);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !record_.frames.empty(); }));
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "OK" + E});
-    EXPECT_TRUE(record_.frames.size() == 1);
+    EXPECT_EQ(record_.errors.size(), 1u);
+
+    // Once a good frame has come, the next fault is reported again.
+    Chunk("junk" + S + "B" + E);
+    ASSERT_EQ(record_.errors.size(), 2u);
+    EXPECT_EQ(record_.errors[1], "Received SECSGEM raw data not begin with STX!");
+}
+
+// The faults after the first are counted until a good frame, then told in one line for the
+// application log with the bytes dropped; a good frame after a clean run writes nothing.
+TEST_F(TcpClientLinkTest, TheFaultsAfterTheFirstAreCountedInOneLine)
+{
+    std::vector<AnsiString> appLog;
+    link_->OnAppLogLine = [&](const AnsiString& line) { appLog.push_back(line); };
+    link_->ActivateDatalog = true;  // each read leaves its file line
+    ConnectNow();
+    Chunk(S + "A" + E);
+    Chunk("ab");                 // reported
+    Chunk("cd");                 // skipped on the way to the next STX
+    Chunk(S + "p1" + S + "p2");  // counted: a frame begun before the held one ended
+    Chunk(S + "p3" + E);         // counted again; the frame is good
+    EXPECT_EQ(record_.errors,
+              std::vector<AnsiString>{"Received SECSGEM raw data not begin with STX!"});
+    ASSERT_EQ(appLog.size(), 1u);
+    EXPECT_EQ(appLog[0],
+              "SECSGEM: 2 more receive faults after \"Received SECSGEM raw data not begin with "
+              "STX!\" not reported, 10 bytes without a frame dropped");
+    Chunk(S + "p4" + E);
+    EXPECT_EQ(appLog.size(), 1u);
+    EXPECT_EQ(record_.Frames(), (std::vector<AnsiString>{S + "A" + E, S + "p3" + E, S + "p4" + E}));
 }
 
 TEST_F(TcpClientLinkTest, TheReadsAreInTheFileWithTheirLoopAndByteCounts)

@@ -13,6 +13,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -567,20 +568,24 @@ TEST_F(SecsGemClientTest, EveryFrameIsTakenOnceHoweverTheBytesCome)
     for (int t = 11; t <= 16; ++t) EXPECT_EQ(Next().Value("TID"), std::to_string(t));
     EXPECT_TRUE(machine_.Error("SECSGEM raw data contain more than 5 replies !"));
 
+    // Garbage is reported and the frame behind it, in the same read, is taken.
     machine_.errors.clear();
     ASSERT_TRUE(converter_.SendRaw(
         "garbage" + secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", "20", "1")));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
+    EXPECT_EQ(Next().Value("TID"), "20");
+    ASSERT_FALSE(machine_.errors.empty());
     EXPECT_EQ(machine_.errors[0], "Received SECSGEM raw data not begin with STX!");
 
+    // A frame begun in many small reads is held: more bytes than 64 reads bring give it up.
     machine_.errors.clear();
-    for (int i = 0; i < 70 && machine_.errors.empty(); ++i) {
+    for (int i = 0; i < 80; ++i) {
         const int loops = client_->Link.ReadLoopCount;
         ASSERT_TRUE(converter_.SendRaw(i == 0 ? S + "CMD/A=VID_QUERY" : std::string("x")));
-        ASSERT_TRUE(kvtest::SpinUntil(
-            [&] { return client_->Link.ReadLoopCount != loops || !machine_.errors.empty(); }));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return client_->Link.ReadLoopCount != loops; }));
     }
-    ASSERT_FALSE(machine_.errors.empty());
+    EXPECT_TRUE(machine_.errors.empty());
+    ASSERT_TRUE(converter_.SendRaw(std::string(70000, 'x')));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
     EXPECT_EQ(machine_.errors[0],
               "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!");
     Settle();
@@ -589,6 +594,89 @@ TEST_F(SecsGemClientTest, EveryFrameIsTakenOnceHoweverTheBytesCome)
     EXPECT_EQ(Next().Value("TID"), "30");
     EXPECT_EQ(Unseen(), 0u);
     EXPECT_EQ(converter_.Refused(), 0u);
+}
+
+// 3 000 host queries in one write: the link's reads of 1 024 bytes seldom end on an ETX, and
+// each holds more than five frames. Every query is answered, in order; the burst is told once
+// (one error with its alarm), not at every read, and nothing is reported incomplete.
+TEST_F(SecsGemClientTest, ABurstOfFramesInOneWriteGetsEveryReplyAndIsToldOnce)
+{
+    constexpr int kFrames = 3000;
+    ConnectNow();
+    std::string burst;
+    for (int t = 1; t <= kFrames; ++t)
+        burst += secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", std::to_string(t), "101");
+    // Sent from a thread of its own: the write is larger than the socket holds, and the link
+    // reads it on this thread.
+    std::thread sender([&] { EXPECT_TRUE(converter_.SendRaw(burst)); });
+    const bool all =
+        kvtest::SpinUntil([&] { return converter_.FrameCount() >= size_t(kFrames); }, 60s);
+    sender.join();
+    ASSERT_TRUE(all) << converter_.FrameCount() << " replies";
+    Settle();
+    const auto frames = converter_.Frames();
+    ASSERT_EQ(frames.size(), size_t(kFrames));
+    for (int t = 1; t <= kFrames; ++t) {
+        ASSERT_EQ(frames[size_t(t - 1)].Value("TID"), std::to_string(t));
+        ASSERT_EQ(frames[size_t(t - 1)].Value("VID_VALUE"), "LOT1");
+    }
+    EXPECT_EQ(machine_.errors,
+              std::vector<AnsiString>{"SECSGEM raw data contain more than 5 replies !"});
+    EXPECT_EQ(machine_.errorAlarms, std::vector<bool>{true});
+    // The reads of the burst after the first are counted in the application log once a read of
+    // at most five frames ends it.
+    ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "9999", "101"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() > size_t(kFrames); }));
+    EXPECT_NE(kvtest::AppLogText().find("SECSGEM: "), std::string::npos);
+    EXPECT_NE(
+        kvtest::AppLogText().find(" more receive faults after \"SECSGEM raw data contain more than "
+                                  "5 replies !\" not reported"),
+        std::string::npos);
+}
+
+// Mebibytes from the converter without a frame boundary: bytes without STX, and a frame that
+// never ends. Each is told once (one error, one alarm) however many reads and give-ups it takes,
+// the rest counted in the application log, and the next frame is answered.
+TEST_F(SecsGemClientTest, AFloodWithoutFramesIsToldOnceAndTheNextFrameIsTaken)
+{
+    constexpr size_t kFlood = 4u << 20;
+    struct Case {
+        const char* name;
+        std::string flood;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no STX", std::string(kFlood, 'n'), "Received SECSGEM raw data not begin with STX!"},
+        {"no ETX", S + std::string(kFlood, 'e'),
+         "SECSGEM raw data incomplete after maximum recursive loop (64) or no ETX!"},
+    };
+    ConnectNow();
+    int tid = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_.errors.clear();
+        machine_.errorAlarms.clear();
+        const size_t before = converter_.FrameCount();
+        // The flood and a query behind it in one stream; the query is answered once the link
+        // has read through the flood.
+        const std::string query =
+            secsgemsim::Converter::CommandFrame("VID_QUERY", "EQ01", std::to_string(tid++), "101");
+        std::thread sender([&] { EXPECT_TRUE(converter_.SendRaw(c.flood + query)); });
+        const bool answered =
+            kvtest::SpinUntil([&] { return converter_.FrameCount() > before; }, 60s);
+        sender.join();
+        ASSERT_TRUE(answered);
+        Settle();
+        EXPECT_EQ(machine_.errors, std::vector<AnsiString>{c.error});
+        EXPECT_EQ(machine_.errorAlarms, std::vector<bool>{true});
+        EXPECT_EQ(converter_.FrameCount(), before + 1);
+        EXPECT_EQ(converter_.Frames().back().Value("VID_VALUE"), "LOT1");
+        EXPECT_NE(kvtest::AppLogText().find("SECSGEM: "), std::string::npos);
+        EXPECT_NE(kvtest::AppLogText().find("\"" + std::string(c.error) + "\" not reported"),
+                  std::string::npos);
+    }
+    // The frame that never ended was held no longer than 64 reads of 1 024 bytes bring.
+    EXPECT_LE(client_->Link.RxBuffer.size(), size_t(64 * 1024));
 }
 
 TEST_F(SecsGemClientTest, ADroppedConverterStopsTheMachineAndTheRetriesEndInReconnectTimeout)

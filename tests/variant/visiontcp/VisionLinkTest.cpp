@@ -290,6 +290,44 @@ TEST_F(VisionLinkTest, TheCountdownAndAnOKThatFollowsANAK)
     EXPECT_EQ(window_.messages[1], "Success New Lot from Vision !!");
 }
 
+// A bin summary asked for while the end lot still waits (a QM host's request handled in the
+// wait's message loop) is refused with a line and sends nothing; the end lot's wait keeps its
+// timer and ends at its own time-out.
+TEST_F(VisionLinkTest, ASecondWaitIsRefusedAndTheFirstEndsAtItsTimeOut)
+{
+    TVisionTCPIP::TCPMessageTimeout = 2500;
+    ConnectNow();
+    window_.ready = [&] { return link_->NewLotOK(); };
+    ASSERT_TRUE(link_->SendNewLot("L1", "P1", "C1"));
+    pc_.SetEndLotVerdict(Verdict::Silent);
+    pc_.SetBinSummary("Bin1=4");
+    const size_t sent = pc_.CommandCount();
+    const int ticks = window_.timer->Ticks();
+    int inner = 0;
+    bool innerResult = true;
+    window_.ready = [&] {
+        if (pc_.CommandCount() <= sent) return false;
+        if (inner++ == 0) innerResult = link_->RequestBinSummary();
+        return true;
+    };
+    EXPECT_FALSE(link_->SendEndLot());
+    EXPECT_FALSE(innerResult);
+    EXPECT_EQ(window_.shown, 2);  // the new lot's and the end lot's; none for the summary
+    EXPECT_EQ(window_.caption, "Vision - End Lot");
+    EXPECT_EQ(window_.message, "No response from Vision !!");
+    EXPECT_EQ(window_.timer->Ticks() - ticks, 3);
+    EXPECT_FALSE(window_.timer->Enabled());
+    EXPECT_TRUE(Machine::Has(machine_.errors,
+                             "Vision: Vision - Request Bin Summary refused, as a "
+                             "Vision request is still waiting for its reply !"));
+    EXPECT_EQ(pc_.CommandCount(), sent + 1);
+    EXPECT_EQ(Command(sent).raw, S + "<ENDLOT=\"true\">" + E);
+    // The refused request left nothing behind: the next one is sent and answered.
+    window_.ready = [&] { return link_->BinSummaryReceived(); };
+    EXPECT_TRUE(link_->RequestBinSummary());
+    EXPECT_EQ(link_->BinSummary(), "Bin1=4");
+}
+
 // A program that gives the link no wait window gets the link's own: shown modally, it closes
 // with OK on the verdict, and with Cancel left to the operator on a NAK.
 TEST_F(VisionLinkTest, TheLinksOwnWaitWindowShowsTheVerdict)
@@ -544,10 +582,65 @@ TEST_F(VisionLinkTest, FramesAreReadByTheirItems)
     EXPECT_TRUE(
         Machine::Has(machine_.logLines, "Unknown Reply 0: " + S + "XNEWLOT" + T + "OK" + E));
 
+    // Bytes before a frame are reported, and the link takes up at the frame's STX.
     pc_.SendRaw("garbage" + S + "NEWLOT" + T + "OK" + E);
-    Until([&] { return machine_.tcpIpErrors.size() >= 2; });
+    Until([&] { return link_->NewLotOK(); });
+    ASSERT_EQ(machine_.tcpIpErrors.size(), 2u);
     EXPECT_EQ(machine_.tcpIpErrors[1], "Vision received raw data dont begin with STX!");
-    EXPECT_FALSE(link_->NewLotOK());
+}
+
+// A vision PC that floods: a frame that never ends, and thousands of frames the link does not
+// know, each followed by a result. Each flood is one error in the error window and one line in
+// the link's window; the rest are counted in the application log once the result (a good frame)
+// comes, and the result is taken.
+TEST_F(VisionLinkTest, AFloodOfBadFramesIsToldOnceAndTheLinkTakesUpAtTheNextFrame)
+{
+    using VP = visionpcsim::VisionPC;
+    std::string unknown;
+    for (int i = 0; i < 20000; ++i) unknown += S + "Hello" + std::to_string(i) + E;
+    struct Case {
+        const char* name;
+        std::string flood;
+        std::string error;
+        std::vector<AnsiString> errors;  // the error window's, in order
+    };
+    const std::string incomplete =
+        "Vision raw data incomplete after maximum recursive loop (64) or no ETX!";
+    const std::string unknownError = "Unknown Reply: " + S + "Hello0" + E;
+    const Case cases[] = {
+        {"no ETX", S + "VisionID=" + std::string(200000, 'v'), incomplete, {incomplete}},
+        // Its reads hold many frames each: that burst is told once too.
+        {"unknown frames",
+         unknown,
+         unknownError,
+         {"Vision raw data contain more than 5 replies!", unknownError}},
+    };
+    ConnectNow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine_.tcpIpErrors.clear();
+        machine_.errors.clear();
+        machine_.logLines.clear();
+        const std::string bytes = c.flood + VP::TopResultFrame("TopVisionA", "UA1", 3);
+        // From a thread of its own: the write is larger than the socket holds.
+        std::thread sender([&] { EXPECT_TRUE(pc_.SendRaw(bytes)); });
+        const bool taken =
+            kvtest::SpinUntil([&] { return link_->ResultReady(VisionStation::TopVisionA); }, 60s);
+        sender.join();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(link_->ResultBin(VisionStation::TopVisionA), BinOf(3));
+        link_->ClearVisionResult(VisionStation::TopVisionA);
+        EXPECT_EQ(machine_.tcpIpErrors, c.errors);
+        size_t told = 0;
+        for (const auto& l : machine_.errors) told += l == c.error;
+        for (const auto& l : machine_.logLines) told += l.find("Unknown Reply") == 0;
+        EXPECT_EQ(told, 1u);
+        EXPECT_NE(kvtest::AppLogText().find("Vision: "), std::string::npos);
+        EXPECT_NE(kvtest::AppLogText().find("\"" + c.error + "\" not reported"), std::string::npos);
+    }
+    EXPECT_NE(
+        kvtest::AppLogText().find("Vision: 19999 more receive faults after \"Unknown Reply: "),
+        std::string::npos);
 }
 
 // Six frames in one message: the link's own text tells it, and no frame is lost (each is handled

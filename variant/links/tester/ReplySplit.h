@@ -62,6 +62,7 @@ struct Message {
     AnsiString received;
     std::array<AnsiString, N> replies;
     int readEventCount = 0;
+    bool skipped = false;  // the last read began outside a frame and was taken from its STX
     void Reset()
     {
         received.clear();
@@ -81,9 +82,13 @@ enum class Step {
 };
 
 // One read event's bytes (count -1: the read failed; nullptr: the read limit) into the message.
+// resync: a message's first read that does not begin with STX is taken from its first STX (with
+// skipped set), so that a link that lost a frame boundary (a message given up halfway) finds the
+// next one; without an STX in it the read is thrown away (kNoStx) either way.
 template <size_t N>
-Step Take(Message<N>& m, int maxReadEvents, const char* bytes, int count)
+Step Take(Message<N>& m, int maxReadEvents, const char* bytes, int count, bool resync = false)
 {
+    m.skipped = false;
     if (m.readEventCount > maxReadEvents) {
         m.Reset();
         return Step::kLimit;
@@ -91,10 +96,17 @@ Step Take(Message<N>& m, int maxReadEvents, const char* bytes, int count)
     ++m.readEventCount;
     if (count < 0) return Step::kReadFailed;
     // The bytes up to the first zero byte, as the zeroed buffer gives them.
-    const size_t n = bytes ? strnlen(bytes, size_t(count)) : 0;
+    size_t n = bytes ? strnlen(bytes, size_t(count)) : 0;
     if (m.readEventCount == 1 && (n == 0 || bytes[0] != '\x02')) {
-        m.Reset();
-        return Step::kNoStx;
+        const char* stx =
+            resync && n ? static_cast<const char*>(std::memchr(bytes, '\x02', n)) : nullptr;
+        if (!stx) {
+            m.Reset();
+            return Step::kNoStx;
+        }
+        m.skipped = true;
+        n -= size_t(stx - bytes);
+        bytes = stx;
     }
     m.received.append(bytes, n);
     if (m.received.empty() || m.received.back() != '\x03') return Step::kPartial;

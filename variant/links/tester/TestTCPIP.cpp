@@ -1,5 +1,6 @@
 #include "links/tester/TestTCPIP.h"
 
+#include "core/Exception.h"
 #include "links/tester/ReplySplit.h"
 #include "links/tester/TcpFrames.h"
 #include "platform/rtl/Clock.h"
@@ -114,6 +115,10 @@ TTestTCPIP::TTestTCPIP(int testerNo, CPLCUserSettings* db52)
       alive_(std::make_shared<std::atomic<bool>>(true))
 {
     for (int i = 0; i < ResultSlots; ++i) positionMap_[size_t(i)] = i;
+    faults_.Name = SourceName;
+    faults_.OnCounted = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
     LoadFromRegistry();
     PutBitsToPlc();
 
@@ -235,6 +240,7 @@ void TTestTCPIP::MarkDisconnected()
 
 void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
 {
+    faults_.Good();
     Connected = true;
     socketActive_ = true;
     // A request the old connection left unanswered is not the new one's: its first reply
@@ -256,6 +262,7 @@ void TTestTCPIP::SocketConnecting(vcl::TObject*, net::TCustomWinSocket*)
 
 void TTestTCPIP::SocketDisconnect(vcl::TObject*, net::TCustomWinSocket*)
 {
+    faults_.Good();
     MarkDisconnected();
     socketActive_ = ClientSocket->Active();
     if (OnStopRequest) OnStopRequest();
@@ -529,8 +536,18 @@ void TTestTCPIP::Error(const AnsiString& line, const AnsiString& report)
     if (!report.empty() && OnTcpIpError) OnTcpIpError(report);
 }
 
+// A receive fault: the first since the last good message is told as Error tells it, the rest
+// counted, so that a peer that lost its framing stops the machine once, not at every read.
+void TTestTCPIP::Fault(const AnsiString& line, const AnsiString& report)
+{
+    if (faults_.Fault(line)) Error(line, report);
+}
+
 void TTestTCPIP::ClientSocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
 {
+    // The socket layer may raise a data event for bytes an earlier event already read: it has
+    // nothing to say, and taken as a read it would be a message not beginning with STX.
+    if (Socket && Socket->ReceiveLength() <= 0) return;
     replysplit::ReadEvent<ReadSize>(
         Socket, message_.readEventCount, MaxReadEvents,
         [this](const char* bytes, int count) { Receive(bytes, count); });
@@ -547,19 +564,23 @@ void TTestTCPIP::Receive(const char* bytes, int count)
         " RX: Loop:" + IntToStr(message_.readEventCount + 1) + " Byte:" + IntToStr(count) + "--";
     if (ActivateTestDatalogLogOption && message_.readEventCount <= MaxReadEvents)
         DatalogLine(loop + read);
-    switch (replysplit::Take(message_, MaxReadEvents, bytes, count)) {
+    const replysplit::Step step = replysplit::Take(message_, MaxReadEvents, bytes, count, true);
+    if (message_.skipped)
+        Fault("Tester received raw data dont begin with STX!",
+              "Tester received raw data dont begin with STX !");
+    switch (step) {
         case replysplit::Step::kLimit: {
             const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
             if (ActivateTestDatalogLogOption) DatalogLine(" RX:--" + text);
-            Error(text, text);
+            Fault(text, text);
             return;
         }
         case replysplit::Step::kReadFailed:
-            Error("Tester raw data event triggered but no data read, bytesRead = -1 !",
+            Fault("Tester raw data event triggered but no data read, bytesRead = -1 !",
                   "Tester raw data event triggered but no data read, bytesRead = -1 !");
             return;
         case replysplit::Step::kNoStx:
-            Error("Tester received raw data dont begin with STX!",
+            Fault("Tester received raw data dont begin with STX!",
                   "Tester received raw data dont begin with STX !");
             return;
         case replysplit::Step::kPartial:
@@ -572,13 +593,14 @@ void TTestTCPIP::Receive(const char* bytes, int count)
             if (ActivateTestDatalogLogOption)
                 DatalogLine(loop + "Tester raw data contain more than " + IntToStr(MaxReplies) +
                             " replies!");
-            Error("Tester raw data contain more than " + IntToStr(MaxReplies) + " replies!",
+            Fault("Tester raw data contain more than " + IntToStr(MaxReplies) + " replies!",
                   "Tester raw data contain more than " + IntToStr(MaxReplies) + " replies !");
             return;
         case replysplit::Step::kDone:
             break;
     }
     Diagnostic("RX: " + gathered);
+    faults_.Good();
     const auto replies = message_.replies;
     message_.Reset();
     for (int slot = 0; slot < MaxReplies; ++slot)

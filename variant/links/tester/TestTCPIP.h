@@ -1,6 +1,7 @@
 #pragma once
 #include "links/tester/ReplySplit.h"
 #include "platform/net/LinkDatalog.h"
+#include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
 
@@ -209,6 +210,7 @@ private:
     void HandleReply(int slot, const AnsiString& reply);
     void TakeResult(const AnsiString& reply);
     void Error(const AnsiString& line, const AnsiString& report);
+    void Fault(const AnsiString& line, const AnsiString& report);
     void Diagnostic(const AnsiString& text);
     void PutBitsToPlc();
     AnsiString OwnKey() const;
@@ -233,6 +235,7 @@ private:
     std::atomic<bool> dataRequested_{false};
     // GUI thread: the receive state.
     replysplit::Message<MaxReplies> message_;
+    net::CReceiveFaults faults_;
     int lastReadResult_ = 0;
     net::TLinkDatalogFile datalog_;
     std::shared_ptr<std::atomic<bool>> alive_;

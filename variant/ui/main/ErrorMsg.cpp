@@ -12,6 +12,8 @@
 #include "ui/main/ErrorLine.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 TfrmErrorMsg* frmErrorMsg = nullptr;
 
@@ -23,6 +25,26 @@ constexpr int kLinkError = 1677;
 constexpr int kMachineStarted = 1;
 constexpr int kMachineStopped = 2;
 constexpr int kSilentPlcError = 2928;
+// The lines the window keeps: a peer or PLC that keeps failing must not grow the list, and the
+// program with it, without end; the oldest lines go first.
+constexpr int kMaxLines = 1000;
+
+// The host alarm a listed line gave: the id is the number behind the marker, the text what
+// follows the number's colon. Lines without the marker (a refused reset's note) and lines whose
+// id is no number (the catalogue's not-found line) name no alarm the host was given.
+bool AlarmOfLine(const AnsiString& line, AnsiString& id, AnsiString& text)
+{
+    const size_t marker = line.find("@#");
+    if (marker == AnsiString::npos) return false;
+    const AnsiString rest = line.substr(std::min(line.size(), marker + 5));
+    const size_t colon = rest.find(':');
+    if (colon == AnsiString::npos || colon < 1) return false;
+    id = rest.substr(0, colon - 1);
+    int number = 0;
+    if (!TryStrToInt(id, number)) return false;
+    text = rest.substr(std::min(rest.size(), colon + 2));
+    return true;
+}
 
 // A catalogue field as text, or the fallback when it cannot be read.
 AnsiString FieldText(db::TTable& table, const char* name, const char* fallback)
@@ -65,7 +87,7 @@ void TfrmErrorMsg::ShowPlcError()
     if (!LocateInCatalogue(number, found)) return;
     if (!found) {
         const AnsiString line = ErrorLineStamp() + "Kavron : " + kNotFoundLine + IntToStr(number);
-        txtErrorMsg->Lines()->Add(line);
+        AddLine(line);
         AddToErrorHistory(line);
         return;
     }
@@ -92,7 +114,7 @@ void TfrmErrorMsg::ShowPlcError()
     if (number > kMachineStopped && number != kSilentPlcError) {
         ShowErrorPictures(number);
         if (!BringUp()) return;
-        txtErrorMsg->Lines()->Add(line);
+        AddLine(line);
         lblErrorMsg->setCaption(numberText + " : " + category + " : " + description);
     }
     BlinkActive = number != kMachineStarted;
@@ -155,7 +177,7 @@ void TfrmErrorMsg::PostMessage(int number, const AnsiString& sourceWord, const A
         if (alarm) plc->AlarmRequest = true;
         if (stopRequest) plc->StopRequest = true;
     }
-    txtErrorMsg->Lines()->Add(line);
+    AddLine(line);
     lblErrorMsg->setCaption(piece + text);
     AddToErrorHistory(line);
     LoadPictures(kProductCategoryPicture, kProductErrorPicture);
@@ -180,24 +202,30 @@ void TfrmErrorMsg::PostTcpIpError(const AnsiString& text, const AnsiString& erro
 
 // ---- Reset ----
 
-// Each listed error's alarm is cleared at the host: the id is the number behind the marker, the
-// text what follows the number's colon. Lines without the marker (a refused reset's note) and
-// lines whose id is no number (the catalogue's not-found line) name no alarm the host was given.
+// Each listed error's alarm is cleared at the host, and each alarm of a line the list let go.
 void TfrmErrorMsg::ClearHostAlarms()
 {
+    std::set<std::pair<AnsiString, AnsiString>> dropped;
+    dropped.swap(droppedAlarms_);
     if (!SecsGemOnline() || !Links.SendAlarmClear) return;
+    for (const auto& [id, text] : dropped) Links.SendAlarmClear(id, text);
     vcl::TStrings& lines = *txtErrorMsg->Lines();
     for (int i = 0; i < lines.Count(); ++i) {
-        const AnsiString line = lines.Get(i);
-        const size_t marker = line.find("@#");
-        if (marker == AnsiString::npos) continue;
-        const AnsiString rest = line.substr(std::min(line.size(), marker + 5));
-        const size_t colon = rest.find(':');
-        if (colon == AnsiString::npos || colon < 1) continue;
-        const AnsiString id = rest.substr(0, colon - 1);
-        int number = 0;
-        if (!TryStrToInt(id, number)) continue;
-        Links.SendAlarmClear(id, rest.substr(std::min(rest.size(), colon + 2)));
+        AnsiString id, text;
+        if (AlarmOfLine(lines.Get(i), id, text)) Links.SendAlarmClear(id, text);
+    }
+}
+
+void TfrmErrorMsg::AddLine(const AnsiString& line)
+{
+    vcl::TStrings& lines = *txtErrorMsg->Lines();
+    lines.Add(line);
+    while (lines.Count() > kMaxLines) {
+        AnsiString id, text;
+        // Kept (once each) for the reset, up to as many as the list holds.
+        if (AlarmOfLine(lines.Get(0), id, text) && droppedAlarms_.size() < size_t(kMaxLines))
+            droppedAlarms_.emplace(id, text);
+        lines.Delete(0);
     }
 }
 

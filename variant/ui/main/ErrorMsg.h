@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 
 class CColletOrClamperActivation;
 
@@ -53,8 +55,12 @@ private:
     void PostMessage(int number, const AnsiString& sourceWord, const AnsiString& text,
                      const AnsiString& errorType, bool alarm, bool stopRequest);
     void SendToQMHost(const AnsiString& type, int number, const AnsiString& text);
+    // A line into the list, the oldest let go past its bound.
+    void AddLine(const AnsiString& line);
     void ChargeColletOrClamper(int number);
     bool SecsGemOnline() const { return Links.SecsGemOnline && Links.SecsGemOnline(); }
+    // The host alarms (id, text) of the lines let go, cleared at the next reset.
+    std::set<std::pair<AnsiString, AnsiString>> droppedAlarms_;
 };
 
 extern TfrmErrorMsg* frmErrorMsg;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,30 @@ TEST_F(VariantErrorWindow, EachPosterKindShowsItsLineAndTellsBothHosts)
     }
     EXPECT_EQ(collets_->GetMT1Counter(1) + collets_->GetMT2Counter(4), 0);
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// A link that keeps failing does not grow the list without end: it keeps the newest 1000 lines,
+// and the reset still clears at the SECS/GEM host the alarm of every line it let go.
+TEST_F(VariantErrorWindow, TheListKeepsTheNewestLinesAndTheResetClearsEveryAlarm)
+{
+    constexpr int kPosts = 1003;
+    ASSERT_NO_FATAL_FAILURE(ConnectHosts());
+    for (int i = 0; i < kPosts; ++i)
+        window_->PostTcpIpError("Link fault " + std::to_string(i), "", true, true);
+    const std::vector<std::string> memo = Memo();
+    ASSERT_EQ(memo.size(), 1000u);
+    EXPECT_EQ(memo.front(), std::string(kStamp) + "1677 : TcpIp : Link fault 3");
+    EXPECT_EQ(memo.back(), std::string(kStamp) + "1677 : TcpIp : Link fault 1002");
+    ASSERT_EQ(HostFrames(kPosts).size(), size_t(kPosts));
+    Reset();
+    std::vector<std::string> frames = HostFrames(2 * kPosts);
+    ASSERT_EQ(frames.size(), size_t(2 * kPosts));
+    frames.erase(frames.begin(), frames.begin() + kPosts);
+    std::set<std::string> cleared(frames.begin(), frames.end());
+    EXPECT_EQ(cleared.size(), size_t(kPosts));
+    for (int i : {0, 2, 3, 1002})
+        EXPECT_EQ(cleared.count("CLEAR 1677 TcpIp : Link fault " + std::to_string(i)), 1u) << i;
+    EXPECT_TRUE(Memo().empty());
 }
 
 // Error 2 sends "UB" and reaches the hosts without the window; a number the catalogue lacks is
