@@ -78,6 +78,10 @@ inline constexpr const char* kNgBinMapCaption =
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = false;
 
+// The data blocks a first start (no block list in the registry yet) registers with the PLC
+// manager: those the program reads through it at its start.
+inline constexpr std::array<int, 0> kFirstStartDataBlocks{};
+
 // The high-yield group: the primary keeps the yields, the mapping and pre-run bookkeeping and its
 // switches beside the map; the other build only the switch, the map and the two pre-run values.
 // The most words each of DB84, DB86, DB87 and DB88 may hold.

@@ -1,5 +1,6 @@
 #include "plc/PLCManager.h"
 
+#include "core/BuildTraits.h"
 #include "core/Exception.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/StringList.h"
@@ -106,7 +107,12 @@ void CPLCManager::LoadList()
     try {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);
+        const bool firstStart = !reg.KeyExists(RegistryKey);
         if (!reg.OpenKey(RegistryKey, true)) return;
+        // An installed machine lists the blocks the program reads at its start; a list the
+        // engineer has edited since is kept as it is.
+        if (firstStart)
+            for (int n : build::kFirstStartDataBlocks) reg.WriteInteger(ValueName(n), MaxWords);
         for (int n = kFirstDB; n <= kLastDB; ++n) {
             if (!reg.ValueExists(ValueName(n))) continue;
             // A block that cannot be read now stays registered; it is read again when asked for.

@@ -10,7 +10,8 @@ class TStringList;
 // The process-wide list of data blocks the operator registered in the data-block monitor, kept in
 // HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\PLC\DataBlocks" (one value "DB n" per block) and
 // shared by every screen and report that reads a block by its number. Each block is an image of
-// up to MaxWords words whose length is learned at its first read.
+// up to MaxWords words whose length is learned at its first read. A first start, which finds no
+// list, lists the blocks the program reads at its start (build::kFirstStartDataBlocks).
 //
 // Created on first use; after that it has no lock and is used from the GUI thread.
 class CPLCManager {

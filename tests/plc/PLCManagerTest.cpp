@@ -95,6 +95,30 @@ TEST_F(Manager, ListIsLoadedAtCreationUnreadableBlocksIncluded)
     EXPECT_NE(m->GetDataBlock(9), nullptr);
 }
 
+// A first start finds no list: the variant's lists the blocks its start puts counters back into
+// (DB3, DB12), the primary's none. A list there already, edited since, is kept as it is.
+TEST_F(Manager, AFirstStartListsTheBlocksTheStartReads)
+{
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (reg.KeyExists(kKey)) ASSERT_TRUE(reg.DeleteKey(kKey));
+    }
+    const std::vector<std::string> first = kvtest::VariantBuild()
+                                               ? std::vector<std::string>{"DB 3", "DB 12"}
+                                               : std::vector<std::string>{};
+    CPLCManager* m = CPLCManager::GetInstance();
+    EXPECT_EQ(List(*m), first);
+    EXPECT_EQ(RegistryValues().size(), first.size());
+    if (!first.empty()) {
+        ASSERT_NE(m->GetDataBlock(12), nullptr) << "read as a listed block";
+        ASSERT_TRUE(m->RemoveDataBlock(12));
+    }
+    CPLCManager::DestroyInstance();
+    m = CPLCManager::GetInstance();
+    EXPECT_EQ(List(*m), first.empty() ? first : std::vector<std::string>{"DB 3"});
+}
+
 TEST_F(Manager, HoldModeReadsARunOfRequestsOnce)
 {
     CPLCManager* m = CPLCManager::GetInstance();

@@ -240,6 +240,7 @@ void LinksStructs(std::vector<HookState>& out)
     X(ClearLotData) \
     X(ResetTesterCounters) \
     X(StartHostFileLot) \
+    X(LotOpen) \
     X(RemoteNewLot) \
     X(RemotePreRunBeginLot) \
     X(PreRunEndHandlerClear) \

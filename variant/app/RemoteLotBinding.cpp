@@ -3,8 +3,8 @@
 //
 // Bound: the QM host link's new-lot request with its reply wait ("HLNP;"), its Dunmir request,
 // "DADUDO?", and the lot's outcome or error ("LNP;"); the dialog's link object (the log window's);
-// the lot start form's new lots, remote and offline, and the close of its product directory; the
-// QM host's own lot order "LNP;" (BindQmRemoteLot).
+// the lot start form's new lots, remote and offline, the close of its product directory and
+// whether a lot is still open; the QM host's own lot order "LNP;" (BindQmRemoteLot).
 // The link's error window is bound in app/ErrorMsgBinding.cpp, the master host's
 // ActivateDunmirFormat in app/SecsGemBinding.cpp and the main window's lot-active state in
 // app/MainFormBinding.cpp.
@@ -57,6 +57,7 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
     l.CloseMasterDataTables = [] {
         if (frmStartLot) frmStartLot->CloseProductDirectory();
     };
+    l.LotOpen = [] { return frmStartLot && frmStartLot->HostLotOpen(); };
     TfrmSecsGEMCreateNewLot::LinkObject() = [] {
         return frmSECSGEM ? frmSECSGEM->Client() : nullptr;
     };
@@ -64,6 +65,7 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
 
 void BindQmRemoteLot(TQMLinks& l)
 {
+    l.LotOpen = [] { return frmStartLot && frmStartLot->HostLotOpen(); };
     l.RemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
                         const AnsiString& employeeId, const AnsiString& productNo,
                         const AnsiString& grouping) {

@@ -82,6 +82,11 @@ inline constexpr const char* kNgBinMapCaption = "Test Handler NG Bin Configurati
 // The collet and clamper use counters (120, kept in the registry beside the deactivation flags).
 inline constexpr bool kColletCounters = true;
 
+// The data blocks a first start (no block list in the registry yet) registers with the PLC
+// manager: DB3, where the link puts the machine yield counter back, and DB12, where the bins,
+// tape stations and lot quantities put their counters back.
+inline constexpr std::array<int, 2> kFirstStartDataBlocks{{3, 12}};
+
 // The high-yield group: the primary keeps the yields, the mapping and pre-run bookkeeping and its
 // switches beside the map; the other build only the switch, the map and the two pre-run values.
 // The most words each of DB84, DB86, DB87 and DB88 may hold.

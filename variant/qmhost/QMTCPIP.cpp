@@ -747,6 +747,16 @@ void TQMTCPIP::ProcessLotNewProcess(const AnsiString& payload)
         SendReply("LNP", "21");
         return;
     }
+    auto refused = [this](int code) {
+        SendReply("LNP", IntToStr(code));
+        Log("LNP: Lot creation with error code: " + IntToStr(code));
+        FileMessage(" LNP: Lot creation with error code: " + IntToStr(code) + "!");
+    };
+    if (links_.LotOpen && links_.LotOpen()) {
+        // Refused before the product database the running lot works with is replaced.
+        refused(2);
+        return;
+    }
     const AnsiString from = links_.ProductDirectoryPath ? links_.ProductDirectoryPath() : "";
     if (from.empty() || !CopyProductDB(from, ProductDBDir)) {
         TcpIpError("TH unable to copy Product DB file from QM Product Directory!", false, false);
@@ -758,9 +768,7 @@ void TQMTCPIP::ProcessLotNewProcess(const AnsiString& payload)
     }
     const int n = links_.RemoteNewLot ? links_.RemoteNewLot(f[2], f[1], "", f[3], f[4], f[5]) : 99;
     if (n != 0) {
-        SendReply("LNP", IntToStr(n));
-        Log("LNP: Lot creation with error code: " + IntToStr(n));
-        FileMessage(" LNP: Lot creation with error code: " + IntToStr(n) + "!");
+        refused(n);
         return;
     }
     SendReply("LNP", payload.substr(4));

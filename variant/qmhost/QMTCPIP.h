@@ -82,7 +82,8 @@ struct TQMLinks {
     std::function<void()> ClearLotData;
     std::function<void()> ResetTesterCounters;
     std::function<void()> StartHostFileLot;
-    // The lot start.
+    // The lot start: its new lot, and whether it would refuse one as a lot is still open.
+    std::function<bool()> LotOpen;
     std::function<int(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
                       const AnsiString& employeeId, const AnsiString& productNo,
                       const AnsiString& grouping)>

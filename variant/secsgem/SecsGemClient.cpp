@@ -292,13 +292,16 @@ bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
     }
 }
 
+// The parameters make the ordered lot's record; the running lot's stays the link's (its events
+// carry its lot ID) until the ordered lot has started. The machine ID is saved at once.
 bool TSecsGemTHDataClientTCPIP::DoPPSelect(const HostCommand& c)
 {
-    const AnsiString list = ApplyParameterList(c.value);
-    if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ActivatePPUpdate);
+    TSecsGemLotRecord ordered = LotRecord();
+    const AnsiString list = ApplyParameterList(ordered, c.value);
+    SaveToRegistry();
     SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
     HostLog(c, "performed, " + list);
-    StartRemoteNewLot(list);
+    StartRemoteNewLot(list, ordered);
     return true;
 }
 

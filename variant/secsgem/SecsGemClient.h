@@ -29,6 +29,13 @@ struct TSecsGemSorterBin {
     AnsiString BinName, WendixBinName;
 };
 
+// The host's lot record: what a recipe select's parameters fill.
+struct TSecsGemLotRecord {
+    AnsiString PPID, LotID, OperatorID, LotQty, DeviceGroup, ProfileName, FamilyName, SubFamilyName,
+        OperationCode, EPACode, ProductNo, FacilityName, ProcessName, ChipTypeName, OperationName;
+    bool ActivatePPUpdate = false;  // unit validation
+};
+
 struct TSecsGemLinks {
 #define KV_FIELD(...) __VA_ARGS__;
 #define KV_HOOK(name, ...) __VA_ARGS__ name;
@@ -137,21 +144,32 @@ public:
     void ApplyParameter(const AnsiString& name, const AnsiString& value);
     // Applies "name,value;..." in order, saves the settings, answers the pairs joined by "|".
     AnsiString ApplyParameterList(const AnsiString& list);
+    // The same on a record of the caller's, the link's own left as it is.
+    static void ApplyParameter(TSecsGemLotRecord& record, const AnsiString& name,
+                               const AnsiString& value);
+    static AnsiString ApplyParameterList(TSecsGemLotRecord& record, const AnsiString& list);
+    // The lot record as it stands; another put in its place and saved.
+    TSecsGemLotRecord LotRecord() const;
+    void SetLotRecord(const TSecsGemLotRecord& record);
 
     // ---- The new lot for the host (GUI thread) ----
-    // The recipe select's lot: list is what ApplyParameterList answered. The lot ID is checked
-    // first; then the QM host is asked, the lot-start form starts the lot, and the outcome goes
-    // to the QM host and, for a started lot, as event 103 to this host.
-    void StartRemoteNewLot(const AnsiString& list);
+    // The recipe select's lot: list is what ApplyParameterList answered, ordered the record its
+    // parameters make. The lot ID is checked first, then that no lot is open; then the QM host is
+    // asked, the lot-start form starts the lot, and the outcome goes to the QM host and, for a
+    // started lot, as event 103 to this host. The link's record, which the running lot's events
+    // carry, becomes the ordered one only once the lot has started (with its unit validation to
+    // the PLC); a lot that does not start leaves it, and the chip type, as they were.
+    void StartRemoteNewLot(const AnsiString& list, const TSecsGemLotRecord& ordered);
     // The six tape label texts emptied in memory; the registry keeps them until the next save.
     void ClearTapeLabelData();
     // The lot start's refusal as the QM host and the operator get it: the remote way's text
     // ("... Error Code: 4, Error Message: ...") or the offline dialog's ("... error code: 4: ...").
     static AnsiString NewLotErrorText(int code, bool remote);
     // The lot-start form's codes for an empty lot ID (10 + 1) and for one its register refuses
-    // (10 + EInvalidLotID's 4).
+    // (10 + EInvalidLotID's 4), and for a lot still open.
     static constexpr int kEmptyLotIdCode = 11;
     static constexpr int kInvalidLotIdCode = 14;
+    static constexpr int kLotOpenCode = 2;
 
     // ---- Outbound messages ----
     void SendAlarmSet(const AnsiString& alarmId, const AnsiString& alarmText);
@@ -249,6 +267,7 @@ private:
     void HostLog(const HostCommand& c, const AnsiString& outcome);
     bool SyncSettings(bool save);
     void StoreAndSave(bool& member, bool value);
+    void PutLotRecord(const TSecsGemLotRecord& record);  // in memory only
     void MakeFolders();
 
     bool DoPPSelect(const HostCommand& c);

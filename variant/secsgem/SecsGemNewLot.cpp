@@ -45,47 +45,62 @@ void TSecsGemTHDataClientTCPIP::ClearTapeLabelData()
     for (AnsiString& label : TapeLabelData) label.clear();
 }
 
-void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list)
+void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
+                                                  const TSecsGemLotRecord& ordered)
 {
-    AnsiString lotId, chipType, operatorId, productNo;
-    {
-        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        lotId = LotID;
-        operatorId = OperatorID;
-        productNo = ProductNo;
-    }
+    const AnsiString& lotId = ordered.LotID;
     auto refuse = [this](const AnsiString& code, const AnsiString& text, const AnsiString& line) {
         if (links_.SendNewLotError) links_.SendNewLotError(code, text);
         ErrorWindow(text);
         Link.FileLine(line);
     };
+    auto refuseWithCode = [&](int code) {
+        const AnsiString text = NewLotErrorText(code, true);
+        refuse(IntToStr(code), text, " Message: " + text + " !");
+    };
     // The lot ID names the lot's register entry and its files: an empty one, or one the
     // operator's dialogs would refuse, is answered with the lot start's code for it before the
     // QM host makes its lot or the product database is copied for it.
     if (lotId.empty() || !CLotID::HasOnlyValidChars(lotId)) {
-        const int code = lotId.empty() ? kEmptyLotIdCode : kInvalidLotIdCode;
-        const AnsiString text = NewLotErrorText(code, true);
-        refuse(IntToStr(code), text, " Message: " + text + " !");
+        refuseWithCode(lotId.empty() ? kEmptyLotIdCode : kInvalidLotIdCode);
         return;
     }
+    // The lot start would refuse it too, but only after the QM host's acceptance had replaced
+    // the product database the running lot works with.
+    if (links_.LotOpen && links_.LotOpen()) {
+        refuseWithCode(kLotOpenCode);
+        return;
+    }
+    // The QM host's acceptance stores its chip type for the ordered lot; a lot that does not
+    // start puts the running lot's back.
+    AnsiString runningChipType;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        runningChipType = ChipType;
+    }
     if (!links_.RequestNewLot || !links_.RequestNewLot(list)) {
+        SetChipType(runningChipType);  // accepted, but the product database did not come
         refuse("99", "Unable to New Lot by QM !",
                " Message: Unable to New Lot by QM (" + list + ") !");
         return;
     }
+    AnsiString chipType;
     {
         // Stored by the QM host link when it accepted the lot.
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
         chipType = ChipType;
     }
     const int code = links_.SecsGemRemoteNewLot
-                         ? links_.SecsGemRemoteNewLot(chipType, lotId, productNo, "")
+                         ? links_.SecsGemRemoteNewLot(chipType, lotId, ordered.ProductNo, "")
                          : 99;
     if (code >= 1) {
-        const AnsiString text = NewLotErrorText(code, true);
-        refuse(IntToStr(code), text, " Message: " + text + " !");
+        SetChipType(runningChipType);
+        refuseWithCode(code);
         return;
     }
+    // Started: the ordered lot's record becomes the link's, its unit validation the PLC's.
+    SetLotRecord(ordered);
+    if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ordered.ActivatePPUpdate);
     if (links_.DunmirFormat && links_.DunmirFormat()) {
         if (!links_.RequestDunmirInfo || !links_.RequestDunmirInfo()) {
             // The lot stays started; the QM host hears of the refusal, not of the lot.
@@ -100,7 +115,7 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list)
         links_.IssueTcpDadudoCommand("mainform->btnStepperRef");
     }
     if (links_.SendNewLotResult)
-        links_.SendNewLotResult(lotId, chipType, operatorId, productNo, "");
+        links_.SendNewLotResult(lotId, chipType, ordered.OperatorID, ordered.ProductNo, "");
     SendEventReport103();
     ClearTapeLabelData();
     if (links_.SetLotActive) links_.SetLotActive(true);

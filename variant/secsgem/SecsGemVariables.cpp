@@ -230,39 +230,86 @@ bool TSecsGemTHDataClientTCPIP::UpdateVid(int vid, int value)
     return false;
 }
 
-void TSecsGemTHDataClientTCPIP::ApplyParameter(const AnsiString& name, const AnsiString& value)
+namespace {
+
+// The record's texts and the link's members that hold them.
+const std::pair<AnsiString TSecsGemTHDataClientTCPIP::*, AnsiString TSecsGemLotRecord::*>
+    kLotRecordTexts[] = {
+        {&TSecsGemTHDataClientTCPIP::PPID, &TSecsGemLotRecord::PPID},
+        {&TSecsGemTHDataClientTCPIP::LotID, &TSecsGemLotRecord::LotID},
+        {&TSecsGemTHDataClientTCPIP::OperatorID, &TSecsGemLotRecord::OperatorID},
+        {&TSecsGemTHDataClientTCPIP::LotQty, &TSecsGemLotRecord::LotQty},
+        {&TSecsGemTHDataClientTCPIP::DeviceGroup, &TSecsGemLotRecord::DeviceGroup},
+        {&TSecsGemTHDataClientTCPIP::ProfileName, &TSecsGemLotRecord::ProfileName},
+        {&TSecsGemTHDataClientTCPIP::FamilyName, &TSecsGemLotRecord::FamilyName},
+        {&TSecsGemTHDataClientTCPIP::SubFamilyName, &TSecsGemLotRecord::SubFamilyName},
+        {&TSecsGemTHDataClientTCPIP::OperationCode, &TSecsGemLotRecord::OperationCode},
+        {&TSecsGemTHDataClientTCPIP::EPACode, &TSecsGemLotRecord::EPACode},
+        {&TSecsGemTHDataClientTCPIP::ProductNo, &TSecsGemLotRecord::ProductNo},
+        {&TSecsGemTHDataClientTCPIP::FacilityName, &TSecsGemLotRecord::FacilityName},
+        {&TSecsGemTHDataClientTCPIP::ProcessName, &TSecsGemLotRecord::ProcessName},
+        {&TSecsGemTHDataClientTCPIP::ChipTypeName, &TSecsGemLotRecord::ChipTypeName},
+        {&TSecsGemTHDataClientTCPIP::OperationName, &TSecsGemLotRecord::OperationName},
+};
+
+}  // namespace
+
+TSecsGemLotRecord TSecsGemTHDataClientTCPIP::LotRecord() const
+{
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    TSecsGemLotRecord record;
+    for (const auto& [member, field] : kLotRecordTexts) record.*field = this->*member;
+    record.ActivatePPUpdate = ActivatePPUpdate;
+    return record;
+}
+
+void TSecsGemTHDataClientTCPIP::PutLotRecord(const TSecsGemLotRecord& record)
+{
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    for (const auto& [member, field] : kLotRecordTexts) this->*member = record.*field;
+    ActivatePPUpdate = record.ActivatePPUpdate;
+}
+
+void TSecsGemTHDataClientTCPIP::SetLotRecord(const TSecsGemLotRecord& record)
+{
+    PutLotRecord(record);
+    SaveToRegistry();
+}
+
+void TSecsGemTHDataClientTCPIP::ApplyParameter(TSecsGemLotRecord& record, const AnsiString& name,
+                                               const AnsiString& value)
 {
     const AnsiString key = UpperCase(name);
-    const std::pair<const char*, AnsiString*> fields[] = {
-        {"PPID", &PPID},
-        {"LOTID", &LotID},
-        {"OPERATORID", &OperatorID},
-        {"OPID", &OperatorID},
-        {"LOTQTY", &LotQty},
-        {"DEVICEGROUP", &DeviceGroup},
-        {"DEVICE", &DeviceGroup},
-        {"PROFILE", &ProfileName},
-        {"FAMILY", &FamilyName},
-        {"SUBFAMILY", &SubFamilyName},
-        {"OPERATION", &OperationCode},
-        {"EPA", &EPACode},
-        {"PRODUCT", &ProductNo},
-        {"FACILITY", &FacilityName},
-        {"PROCESSNAME", &ProcessName},
-        {"CHIPTYPE", &ChipTypeName},
-        {"OPNAME", &OperationName},
+    const std::pair<const char*, AnsiString TSecsGemLotRecord::*> fields[] = {
+        {"PPID", &TSecsGemLotRecord::PPID},
+        {"LOTID", &TSecsGemLotRecord::LotID},
+        {"OPERATORID", &TSecsGemLotRecord::OperatorID},
+        {"OPID", &TSecsGemLotRecord::OperatorID},
+        {"LOTQTY", &TSecsGemLotRecord::LotQty},
+        {"DEVICEGROUP", &TSecsGemLotRecord::DeviceGroup},
+        {"DEVICE", &TSecsGemLotRecord::DeviceGroup},
+        {"PROFILE", &TSecsGemLotRecord::ProfileName},
+        {"FAMILY", &TSecsGemLotRecord::FamilyName},
+        {"SUBFAMILY", &TSecsGemLotRecord::SubFamilyName},
+        {"OPERATION", &TSecsGemLotRecord::OperationCode},
+        {"EPA", &TSecsGemLotRecord::EPACode},
+        {"PRODUCT", &TSecsGemLotRecord::ProductNo},
+        {"FACILITY", &TSecsGemLotRecord::FacilityName},
+        {"PROCESSNAME", &TSecsGemLotRecord::ProcessName},
+        {"CHIPTYPE", &TSecsGemLotRecord::ChipTypeName},
+        {"OPNAME", &TSecsGemLotRecord::OperationName},
     };
     for (const auto& [n, field] : fields) {
         if (key == n) {
-            std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-            *field = value;
+            record.*field = value;
             return;
         }
     }
-    if (key == "UNITVALIDATION") ActivatePPUpdate = value == "1";
+    if (key == "UNITVALIDATION") record.ActivatePPUpdate = value == "1";
 }
 
-AnsiString TSecsGemTHDataClientTCPIP::ApplyParameterList(const AnsiString& list)
+AnsiString TSecsGemTHDataClientTCPIP::ApplyParameterList(TSecsGemLotRecord& record,
+                                                         const AnsiString& list)
 {
     // The same items, separated by "|" as the QM host takes them; an item without a comma has
     // no name and fills nothing.
@@ -273,13 +320,33 @@ AnsiString TSecsGemTHDataClientTCPIP::ApplyParameterList(const AnsiString& list)
         const AnsiString item = list.substr(start, semi - start);
         const size_t comma = item.find(',');
         if (comma == std::string::npos)
-            ApplyParameter("", item);
+            ApplyParameter(record, "", item);
         else
-            ApplyParameter(item.substr(0, comma), item.substr(comma + 1));
+            ApplyParameter(record, item.substr(0, comma), item.substr(comma + 1));
         result += item;
         if (semi == list.size()) break;
         result += "|";
         start = semi + 1;
+    }
+    return result;
+}
+
+void TSecsGemTHDataClientTCPIP::ApplyParameter(const AnsiString& name, const AnsiString& value)
+{
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    TSecsGemLotRecord record = LotRecord();
+    ApplyParameter(record, name, value);
+    PutLotRecord(record);
+}
+
+AnsiString TSecsGemTHDataClientTCPIP::ApplyParameterList(const AnsiString& list)
+{
+    AnsiString result;
+    {
+        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+        TSecsGemLotRecord record = LotRecord();
+        result = ApplyParameterList(record, list);
+        PutLotRecord(record);
     }
     SaveToRegistry();
     return result;

@@ -266,6 +266,31 @@ TEST_F(VariantStartTest, BesideTheSoftPlcItMakesItsSixtyEightFormsInOrder)
             << n << ": " << labels;
 }
 
+// A first start on a fresh home beside the soft PLC, as an installation leaves it: no settings, no
+// PLC data-block list, no working file of the error history. The start lists DB3 and DB12 with
+// the PLC manager, so the yield counter and the bins', tape stations' and lot's counters go back
+// into them without a box; the error history says in its two boxes that it makes its missing
+// working file, and the start runs.
+TEST_F(VariantStartTest, AFirstStartOnAFreshHomeTellsOnlyOfTheErrorHistorysNewFile)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    fs::remove(home_ / "TEMP.RTF");
+    auto program = Run("fresh", 1);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_TRUE(Has(Trace("fresh"), "run"));
+    const std::vector<Box> boxes = Boxes("fresh");
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].caption, "Error History - Open File");
+    EXPECT_EQ(boxes[0].text, "Unable to open TEMP.RTF");
+    EXPECT_EQ(boxes[1].caption, "Error History - Create File");
+    EXPECT_EQ(boxes[1].text, "Create a TEMP.RTF");
+    EXPECT_TRUE(fs::is_regular_file(home_ / "TEMP.RTF"));
+    const std::string list = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks";
+    const std::map<std::string, long> blocks = varianttest::ExportIntegers(home_, list);
+    EXPECT_EQ(blocks,
+              (std::map<std::string, long>{{list + "\\DB 12", 8096}, {list + "\\DB 3", 8096}}));
+}
+
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
 // soft PLC, the start says so in its box and goes on.
 TEST_F(VariantStartTest, WithoutDB3InThePlcBlockListItShowsTheYieldBoxAndRuns)

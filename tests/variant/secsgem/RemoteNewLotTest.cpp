@@ -7,6 +7,7 @@
 #include "app/RemoteLotBinding.h"
 #include "core/GlobalVariable.h"
 #include "platform/db/Pxlib.h"
+#include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/UITypes.h"
@@ -52,6 +53,7 @@ struct Program {
     TfrmStartLot* form = nullptr;  // set: the real lot start form starts the lot
     bool dunmirFormat = false;
     int dunmirResult = 0;
+    std::vector<bool> unitValidationBits;  // written to the PLC
 };
 
 class RemoteNewLotTest : public ::testing::Test {
@@ -95,6 +97,10 @@ protected:
         links.CloseMasterDataTables = [&p] { p.steps.push_back("close tables"); };
         links.DunmirFormat = [&p] { return p.dunmirFormat; };
         links.SetLotActive = [&p](bool on) { p.steps.push_back(on ? "lot active" : "lot idle"); };
+        links.WriteUnitValidationBit = [&p](bool on) { p.unitValidationBits.push_back(on); };
+        // A reel of tape 1 is complete at 10 units.
+        links.TapedCount = [](int) { return 10u; };
+        links.RequiredQuantityCaption = [](int) { return AnsiString("10"); };
         client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
             &globals_, links, std::make_unique<kvtest::FakeLinkTimer>());
         client_->SetIPPort(converter_.Port());
@@ -355,6 +361,73 @@ TEST_F(RemoteNewLotTest, ALotIdTheDialogsWouldRefuseIsAnsweredBeforeAnyLotOrFile
     EXPECT_FALSE(fs::exists("DB"));
 }
 
+// The link's lot record as the registry holds it: lot ID, recipe, operator, unit validation.
+std::vector<std::string> StoredLotRecord()
+{
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false)) return {};
+    return {reg.ReadString("LotID"), reg.ReadString("PPID"), reg.ReadString("OperatorID"),
+            reg.ReadBool("ActivatePPUpdate") ? "1" : "0"};
+}
+
+// A recipe select whose lot does not start, sent while lot DAY-1 runs, leaves DAY-1's record as
+// it was: in the registry, the PLC's unit-validation bit, and the lot ID that the running lot's
+// unit and reel events carry. The lot start refusing puts back the chip type the QM host's
+// acceptance stored; the QM host down refuses at its request.
+TEST_F(RemoteNewLotTest, ARecipeSelectWhoseLotDoesNotStartLeavesTheRunningLotsRecord)
+{
+    ConnectBoth();
+    host_.ChipType = "CHIP-Q";
+    PPSelect("PPID,RCP1;LOTID,DAY-1;OPID,OP9;UNITVALIDATION,1", 3);
+    ASSERT_EQ(program_.steps.back(), "lot active");
+    const std::vector<std::string> running = {"DAY-1", "RCP1", "OP9", "1"};
+    EXPECT_EQ(StoredLotRecord(), running);
+    EXPECT_EQ(program_.unitValidationBits, (std::vector<bool>{false, true}));  // made, started
+
+    // The QM host accepts with another chip type; the lot start refuses.
+    program_ = Program();
+    program_.lotStartCode = 4;
+    host_.ChipType = "CHIP-Z";
+    host_.ClearLotFrames();
+    PPSelect("PPID,RCP7;LOTID,OTHER-2;OPID,OP2;UNITVALIDATION,0", 2);
+    EXPECT_EQ(QmFrames().back(),
+              "LNP;4;TH unable to complete start new lot process with Error Code: 4, Error "
+              "Message: Unable to find ChipType !!");
+    EXPECT_EQ(StoredLotRecord(), running);
+    EXPECT_EQ(client_->ChipType, "CHIP-Q");
+    EXPECT_TRUE(program_.unitValidationBits.empty());
+
+    // The QM host down: acknowledged, then refused.
+    host_.Stop();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !qm_->Connected; }));
+    program_ = Program();
+    converter_.ClearFrames();
+    PPSelect("PPID,RCP9;LOTID,INTRUDER;OPID,OP1;UNITVALIDATION,0", 0);
+    EXPECT_EQ(program_.errors, std::vector<std::string>{"Unable to New Lot by QM !"});
+    EXPECT_EQ(ConverterFrames(), std::vector<std::string>{kAck});
+    EXPECT_EQ(StoredLotRecord(), running);
+    EXPECT_TRUE(program_.unitValidationBits.empty());
+    EXPECT_EQ(client_->LotID, "DAY-1");
+    EXPECT_TRUE(client_->ActivatePPUpdate);
+
+    // The running lot's units and reels go on reporting DAY-1.
+    converter_.ClearFrames();
+    client_->ReportSortA1(1);
+    client_->FinishReel(1);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() >= 2; }));
+    // Each event's number and its lot (VID 101).
+    std::vector<std::string> events;
+    for (const auto& f : converter_.Frames()) {
+        const std::string vids = ";" + f.Value("VID");
+        const size_t at = vids.find(";101,");
+        const std::string lot =
+            at == std::string::npos ? "" : vids.substr(at + 5, vids.find(';', at + 5) - at - 5);
+        events.push_back(f.Value("EVENT_ID") + " " + lot);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"104 DAY-1", "105 DAY-1"}));
+}
+
 // The offline dialog: the operator's checks with their boxes, then the same road as the host's
 // without the SECS/GEM host.
 TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheLot)
@@ -557,4 +630,45 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
         }
     }
     EXPECT_EQ(globals_.StartLotNo, "Q-1");
+}
+
+// A host's lot ordered while a lot is open is refused with 2 before anything of the running lot
+// changes: the QM host's "LNP;" and the SECS/GEM host's recipe select alike leave "DB\" as the
+// running lot has it, and the lot start uploads, purges and resets nothing; the recipe select
+// asks the QM host nothing and tells it the refusal.
+TEST_F(RemoteNewLotTest, AHostLotOrderedWhileALotIsOpenIsRefusedBeforeAnythingChanges)
+{
+    MakeProductDirectory(productDir_);
+    fs::create_directories("DB");
+    std::ofstream("DB/CHIP_TYPE.DB") << "the running lot's";
+    TfrmStartLot form(nullptr);
+    form.Links.Settings = &globals_;
+    form.Links.ChipTypeRecord = ReadChipTypeRecord;
+    form.Links.LotOpen = [] { return true; };
+    std::vector<std::string> steps;
+    form.Links.OpenProductDirectory = [&] { steps.push_back("open directory"); };
+    form.Links.UploadAndCheckProgramsQuiet = [&] { steps.push_back("upload"); };
+    form.Links.PurgeDetapeFiles = [&] { steps.push_back("purge"); };
+    form.TapeBauNo[1] = "BAU-1";
+    struct Made {
+        explicit Made(TfrmStartLot* f) { frmStartLot = f; }
+        ~Made() { frmStartLot = nullptr; }
+    } made(&form);
+    program_.form = &form;
+    ConnectBoth();
+    host_.ChipType = "CHIP-Q";
+    ASSERT_TRUE(host_.SendOrder("LNP;Q-1;CHIP-Q;E7;P9;G2"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 1; }));
+    PPSelect("PPID,RCP1;LOTID,L-91;OPID,OP9;PRODUCT,P-5", 2);
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{"LNP;2",
+                                        "LNP;2;TH unable to complete start new lot process with "
+                                        "Error Code: 2, Error Message: Previous Lot is not end "
+                                        "properly !!"}));
+    EXPECT_EQ(ReadAll("DB/CHIP_TYPE.DB"), "the running lot's");
+    EXPECT_EQ(steps, std::vector<std::string>{});
+    EXPECT_EQ(form.TapeBauNo[1], "BAU-1");
+    EXPECT_TRUE(program_.steps.empty());
+    EXPECT_EQ(globals_.StartLotNo, "LOT1");
+    EXPECT_EQ(ConverterFrames(), std::vector<std::string>{kAck});
 }

@@ -54,6 +54,7 @@ struct Machine {
     std::vector<bool> lotAbort;
     std::vector<bool> endLots;
     std::vector<AnsiString> remoteLots;
+    bool qmAccepts = false;  // the QM host's verdict on a new lot; the lot start then starts it
     std::vector<AnsiString> chipTypes;
     bool cft = false;
     unsigned assistSeconds = 0;
@@ -89,11 +90,13 @@ TSecsGemLinks LinksOf(Machine& m)
         m.endLots.push_back(fromHost);
         return m.endLotSucceeds;
     };
-    // The QM host asked for the new lot (and refusing it).
+    // The QM host asked for the new lot, and the lot start.
     l.RequestNewLot = [&m](const AnsiString& p) {
         m.remoteLots.push_back(p);
-        return false;
+        return m.qmAccepts;
     };
+    l.SecsGemRemoteNewLot = [](const AnsiString&, const AnsiString&, const AnsiString&,
+                               const AnsiString&) { return 0; };
     l.ChipTypes = [&m] { return m.chipTypes; };
     l.PackageType = [] { return AnsiString("QFN48"); };
     l.CycleTexts = [] { return std::array<AnsiString, 3>{"2.5", "9000", "0.40"}; };
@@ -308,7 +311,28 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
              EXPECT_TRUE(m.Error("Check CMD/A=STOP tray 3"));  // a message, not a STOP
              EXPECT_EQ(m.stopRequests, 0);
          }},
-        {"recipe select", nullptr, "PP-SELECT", "LOTID,L-77;opid,OP9;UNITVALIDATION,1;X,1",
+        // A lot that does not start leaves the record, the registry's and the PLC's bit as the
+        // running lot has them.
+        {"recipe select whose lot the QM host refuses", nullptr, "PP-SELECT",
+         "LOTID,L-76;opid,OP8;UNITVALIDATION,1",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
+             EXPECT_EQ(c.LotID, "");
+             EXPECT_EQ(c.OperatorID, "");
+             EXPECT_FALSE(c.ActivatePPUpdate);
+             EXPECT_EQ(m.unitValidationBits, (std::vector<bool>{false}));
+             ASSERT_EQ(m.remoteLots.size(), 1u);
+             EXPECT_EQ(m.remoteLots[0], "LOTID,L-76|opid,OP8|UNITVALIDATION,1");
+             EXPECT_TRUE(m.Error("Unable to New Lot by QM !"));
+             TRegistry reg;
+             reg.setRootKey(HKEY_LOCAL_MACHINE);
+             ASSERT_TRUE(reg.OpenKey(TSecsGemTHDataClientTCPIP::RegistryKey, false));
+             EXPECT_EQ(reg.ReadString("LotID"), "");
+             EXPECT_FALSE(reg.ReadBool("ActivatePPUpdate"));
+             EXPECT_EQ(reg.ReadString("MachineID"), "EQ01");  // saved at once
+         }},
+        {"recipe select", [](Machine& m) { m.qmAccepts = true; }, "PP-SELECT",
+         "LOTID,L-77;opid,OP9;UNITVALIDATION,1;X,1",
          "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
          [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
              EXPECT_EQ(c.LotID, "L-77");
@@ -349,7 +373,8 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
         client_->Link.ActivateDatalog = true;
         ASSERT_TRUE(converter_.SendCommand("VARIABLE_LIST", "EQ02", "6"));
         Next();
-        if (std::string(c.command) == "START") Next();  // event 101 came before
+        // Event 101 came before, or the started lot's event 103.
+        if (std::string(c.command) == "START" || std::string(c.name) == "recipe select") Next();
         EXPECT_EQ(client_->SecsGemDatalogFileName, "20261227090000_LOT1_1.txt");
         const std::string log =
             rtl::ReadWholeFile(client_->SecsGemDatalogDir + client_->SecsGemDatalogFileName);

@@ -73,9 +73,13 @@ protected:
 };
 
 // The stored switch reaches the PLC when the link is made; each recipe select's UNITVALIDATION
-// then sets or clears the bit, and the neighbouring bits of the byte stay as they were.
+// then sets or clears the bit once its lot has started, and the neighbouring bits of the byte
+// stay as they were.
 TEST_F(SecsGemSettingsTest, TheRecipeSelectsUnitValidationIsThePlcsBit)
 {
+    links_.RequestNewLot = [](const AnsiString&) { return true; };
+    links_.SecsGemRemoteNewLot = [](const AnsiString&, const AnsiString&, const AnsiString&,
+                                    const AnsiString&) { return 0; };
     {
         TRegistry reg;
         reg.setRootKey(HKEY_LOCAL_MACHINE);

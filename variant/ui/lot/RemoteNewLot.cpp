@@ -171,14 +171,16 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     const bool qm = kind == HostKind::Qm;
     TGlobalVariable* g = Links.Settings;
     if (qm) Call(Links.PostProgramError, "QM: Remote creating New Lot!!");
-    PrepareForHostLot(qm ? "IN STARTLOT - REMOTE" : "IN STARTLOT - SECSGEM REMOTE");
     if (qm && Ask(Links.DualLotActive, false)) {
         Call(Links.SelectDualLotSide, side, true);
         setCaption("Start Lot - Side " + (Links.DualLotSide ? Links.DualLotSide() : AnsiString()));
     }
+    // The side's running lot refuses the order before its machine, stations, programs and
+    // detape files are touched.
+    if (LotOpen()) return 2;
+    PrepareForHostLot(qm ? "IN STARTLOT - REMOTE" : "IN STARTLOT - SECSGEM REMOTE");
     HoldAndOpenDirectory();
     Call(Links.Trace, qm ? "NEW LOT - REMOTE" : "NEW LOT - SECSGEM REMOTE");
-    if (LotOpen()) return 2;
     try {
         if (Links.Plc) Links.Plc->ReadYieldDataQuiet();
     } catch (...) {

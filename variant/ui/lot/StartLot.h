@@ -174,6 +174,9 @@ public:
     // lot still open, 3 yield read failed, 4 chip type not found, 8 tester files missing, 99
     // any other failure.
     int RemotePreRunBeginLot(const AnsiString& chipType);
+    // A lot still open on the current side, which a host's new lot is refused for (code 2)
+    // before anything of the running lot is changed.
+    bool HostLotOpen() const { return LotOpen(); }
     int RegisterRemoteLotId(const AnsiString& lotId);
     int RemoteSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
                             const AnsiString& side, const AnsiString& productNo);

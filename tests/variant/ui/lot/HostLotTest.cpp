@@ -265,9 +265,10 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
         if (*c.lot && std::string(c.lot).find_first_not_of(' ') != std::string::npos &&
             CLotID::HasOnlyValidChars(c.lot) && fs::is_directory("LotID.DB"))
             EXPECT_EQ(!CLotID().IsFree(c.lot), c.registered);
-        // Held from the start; the manual-mode checks after the upload release the machine.
-        const bool released = c.code == 0 || (c.code >= 5 && c.code <= 7);
-        EXPECT_EQ(plc_.StopRequest.load(), !released);
+        // Held from the start, unless a lot still open refused the order before anything; the
+        // manual-mode checks after the upload release the machine.
+        const bool held = !(c.code == 0 || c.code == 2 || (c.code >= 5 && c.code <= 7));
+        EXPECT_EQ(plc_.StopRequest.load(), held);
         if (c.code != 0) {
             EXPECT_EQ(settings_.StartLotNo, "RUNNING");
             EXPECT_FALSE(form_.LotActive());
@@ -290,6 +291,33 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
     EXPECT_TRUE(form_.LotActive());
     // The vision steps asked the vision the machine has, with the lot's name for it.
     for (const auto& b : dialogs_.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+}
+
+// A lot still open refuses a host's new lot, whichever way it is ordered, before anything of the
+// running lot changes: the machine is not held, no station slot is reset, nothing is uploaded,
+// purged or sent to the PLC, and the product directory is not opened.
+TEST_F(VariantHostLot, ALotStillOpenRefusesAHostLotBeforeAnythingChanges)
+{
+    lotOpen_ = true;
+    std::vector<std::string> touched;
+    form_.Links.OpenProductDirectory = [&] { touched.push_back("open directory"); };
+    form_.Links.UploadAndCheckProgramsQuiet = [&] { touched.push_back("upload"); };
+    form_.Links.PurgeDetapeFiles = [&] { touched.push_back("purge"); };
+    form_.TapeBauNo[1] = "BAU-1";
+    form_.TapeLeader[1] = 77;
+    const size_t lnBefore = LogCount("MAILBOX LN 0");
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-B", "L2", "A", "EMP", "P-1", "G"), 2);
+    EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-B", "L3", "", "P-1"), 2);
+    EXPECT_EQ(form_.OfflineSecsGemNewLot("CHIP-B", "L4", "", "P-1"), 2);
+    EXPECT_FALSE(plc_.StopRequest.load());
+    EXPECT_FALSE(plc_.AlarmRequest.load());
+    EXPECT_EQ(touched, std::vector<std::string>{});
+    EXPECT_EQ(form_.TapeBauNo[1], "BAU-1");
+    EXPECT_EQ(form_.TapeLeader[1], 77);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), lnBefore);
+    EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+    EXPECT_EQ(steps_, std::vector<std::string>{});
+    for (const char* lot : {"L2", "L3", "L4"}) EXPECT_TRUE(CLotID().IsFree(lot)) << lot;
 }
 
 TEST_F(VariantHostLot, TheVisionsAreAskedByMachineAndSide)
