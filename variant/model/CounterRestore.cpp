@@ -37,8 +37,24 @@ CPLCDataBlock* ReadBlock()
     return block;
 }
 
+// The block as just read holds the live count. After a crash the registry's copy can be older
+// than the soft PLC, which counted on while the program was down; only a counter the soft PLC
+// holds lower (emptied by a power cycle, restarted) takes the stored value.
+bool LiveHolds(const CPLCDataBlock& block, const TCounterWord& w)
+{
+    try {
+        const std::uint32_t live =
+            w.Double ? block.GetDataDword(w.Address) : std::uint32_t(block.GetDataWord(w.Address));
+        const std::uint32_t stored = w.Double ? w.Value : std::uint32_t(std::uint16_t(w.Value));
+        return live >= stored;
+    } catch (const EException&) {
+        return false;  // outside the block: the write tells it
+    }
+}
+
 bool WriteOne(CPLCDataBlock& block, const TCounterWord& w)
 {
+    if (LiveHolds(block, w)) return true;
     try {
         if (w.Double) {
             block.SetDataDword(w.Address, w.Value);

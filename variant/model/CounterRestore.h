@@ -29,8 +29,10 @@ constexpr int kLotInputAddress[2] = {348, 408};  // double words, sides A and B
 
 // Reads DB12 through the process's block list; when it is missing or unreadable shows
 // "Unable to read DB12. Size must > 900 Word !" captioned readCaption and writes nothing (true:
-// the element stays usable). Otherwise writes each counter, only its own words, so a count the
-// soft PLC made since the read is not put back; the first failed write shows "Unable to write
+// the element stays usable). Otherwise writes each counter the block holds lower than its stored
+// value, only its own words, so a count the soft PLC made since the read is not put back; one the
+// block holds as high or higher is the soft PLC's newer count (it ran on while the program was
+// down) and is left as it is. The first failed write shows "Unable to write
 // counter to DB 12 !" captioned writeCaption and answers false. No counter: nothing is read or
 // written, and the restore counts as done.
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,

@@ -6,7 +6,7 @@
 // run start and the module timers come from DB98.
 #include "sequence/ThreadMain.h"
 
-#include "model/OtherRejectBin.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "sequence/CounterMap.h"
 #include "sequence/RefreshTables.h"
@@ -99,12 +99,25 @@ void TThreadMain::RunCycle()
 
 void TThreadMain::HandCountWords()
 {
+    // A failed read hands none of its words on, so every bin keeps its last good count; the
+    // operator hears of it once, until both reads succeed again.
+    if (variance_.IsValid() && rejects_.IsValid()) {
+        countReadBoxShown_ = false;
+    } else if (!countReadBoxShown_) {
+        countReadBoxShown_ = true;
+        vcl::Dialogs::MessageBox("Error in extracting reject counters! Pls exit program.",
+                                 "Main Thread", vcl::MB_OK);
+    }
     auto plain = [this](int first, int last) {
         for (int row = first; row <= last; ++row)
             HandWord(variance_, CountByte(kPlainCounters[row].Address),
                      [this, row] { RefreshPlainCounter(row); });
     };
-    Sync([this] { sharedBinWord_.fill(std::nullopt); });
+    const bool plainRead = variance_.IsValid();
+    Sync([this, plainRead] {
+        sharedBinWord_.fill(std::nullopt);
+        plainWordsRead_ = plainRead;
+    });
     plain(0, 9);
     HandDoubleWord(variance_, CountByte(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
     for (int station = 1; station <= 4; ++station)
@@ -125,15 +138,6 @@ void TThreadMain::HandCountWords()
     for (int which = 0; which < 3; ++which)
         HandWord(rejects_, RejectByte(kVarianceCounterAddress[which]),
                  [this, which] { UpdateVarianceCounterA(which); });
-    // A plain word whose per-class word did not come (a failed reject read) still reaches its bin.
-    Sync([this] {
-        for (size_t bin = 0; bin < sharedBinWord_.size(); ++bin) {
-            if (!sharedBinWord_[bin]) continue;
-            if (COtherRejectBin* b = OtherRejectBin(int(bin)))
-                b->SetCurrentCounter(*sharedBinWord_[bin]);
-            sharedBinWord_[bin].reset();
-        }
-    });
 }
 
 bool TThreadMain::HandSorterWords()

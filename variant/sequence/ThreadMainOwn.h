@@ -69,5 +69,10 @@ CCounterBlock db98_{908};
 std::array<uint16_t, 454> db98Image_{};  // the last good read of DB98 (GUI thread)
 bool lifespanRunChecked_ = false;        // worker thread
 // With the other-reject sorter not "Activated", bins 10, 20, 40 and 99 to 104 are fed by a
-// plain word and a per-class word in one cycle; the plain word waits here for the other.
+// plain word and a per-class word in one cycle; the plain word waits here for the other. Either
+// word alone (the other's read failed) reaches no bin: it can be lower than the bin's count,
+// which the counter rule would take for the soft PLC restarting the bin and count it again.
 std::array<std::optional<uint32_t>, 401> sharedBinWord_{};  // GUI thread
+// The plain words were read in this cycle.
+bool plainWordsRead_ = false;     // GUI thread
+bool countReadBoxShown_ = false;  // worker thread

@@ -149,6 +149,13 @@ bool FedTwice(int bin)
                        [bin](const TCounterRow& r) { return r.Bin == bin; });
 }
 
+// A per-class counter's bin that a plain counter feeds as well.
+bool FedByPlainWord(int bin)
+{
+    return std::any_of(std::begin(kPlainCounters), std::end(kPlainCounters),
+                       [bin](const TCounterRow& r) { return r.Bin == bin; });
+}
+
 }  // namespace
 
 void TThreadMain::RefreshPlainCounter(int row)
@@ -175,7 +182,12 @@ void TThreadMain::RefreshClassCounter(int row)
     COtherRejectBin* b = OtherRejectBin(r.Bin);
     if (b) {
         std::optional<uint32_t>& plain = sharedBinWord_[size_t(r.Bin)];
-        b->SetCurrentCounter(plain ? std::max(v, *plain) : v);
+        const COtherRejectBinSorter* sorter = host_.OtherRejectBinSorter;
+        const bool plainUsed = !(sorter && sorter->Activated) && FedByPlainWord(r.Bin);
+        if (plain)
+            b->SetCurrentCounter(std::max(v, *plain));
+        else if (plainWordsRead_ || !plainUsed)
+            b->SetCurrentCounter(v);  // else the plain word could not be read: wait for both
         plain.reset();
     }
     VariantDisplay.ClassCounterEdit[size_t(row)] = IntToStr(int(v));

@@ -116,6 +116,19 @@ protected:
         return std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, log);
     }
+    // The first units of a lot under a program just started: its cycle running, the machine in
+    // auto, 300 units over every bin in a scattered order and a top vision all reject (DBW920)
+    // every tenth, with the program's cycle run over them.
+    void SortFirstUnits()
+    {
+        ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+        ASSERT_TRUE(GoIntoAuto());
+        for (int unit = 0; unit < 300; ++unit) {
+            Ask("BIN " + std::to_string(1 + unit * 37 % 128));
+            if (unit % 10 == 0) Ask("BUMP DB12.DBW920");
+        }
+        ASSERT_TRUE(CyclesRanOver());
+    }
     // Auto, as the machine's start does it: a rising AutoRun bit, raised until the machine runs.
     bool GoIntoAuto()
     {
@@ -376,13 +389,7 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
         ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
         ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
         auto program = StartProgram("run1.log");
-        ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
-        ASSERT_TRUE(GoIntoAuto());
-        for (int unit = 0; unit < 300; ++unit) {
-            Ask("BIN " + std::to_string(1 + unit * 37 % 128));
-            if (unit % 10 == 0) Ask("BUMP DB12.DBW920");
-        }
-        ASSERT_TRUE(CyclesRanOver());
+        ASSERT_NO_FATAL_FAILURE(SortFirstUnits());
         for (int n = 1; n <= 128; ++n) first[n] = Get("DB12.DBW" + std::to_string(SorterWord(n)));
         firstReject = Get("DB12.DBW920");
         program->Signal(SIGTERM);
@@ -430,6 +437,49 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
     }
     const std::map<std::string, long> others = RegistryTotals("OtherRejectBin");
     EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, firstReject + 1);
+}
+
+// A crash beside a soft PLC that runs on: the program is killed mid-lot, the soft PLC sorts on
+// while it is down, and the restarted program's restore from the registry (now older than the
+// block) lowers none of the soft PLC's counts; the program then counts on from the live words.
+TEST_F(VariantRunTest, ARestartAfterACrashLowersNoCountTheSoftPlcHeldOn)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    {
+        auto program = StartProgram("run1.log");
+        ASSERT_NO_FATAL_FAILURE(SortFirstUnits());
+        program->Signal(SIGKILL);
+        ASSERT_EQ(program->Wait(), 128 + SIGKILL);
+    }
+    // Units the machine finished sorting while the program was down.
+    for (int unit = 0; unit < 40; ++unit) Ask("BIN " + std::to_string(1 + unit * 3 % 128));
+    Ask("BUMP DB12.DBW920 4");
+    const std::map<int, long> live = SorterCounts();
+    const long liveReject = Get("DB12.DBW920");
+    long units = 0;
+    for (const auto& [n, count] : live) units += count;
+    ASSERT_EQ(units, 340);
+
+    auto program = StartProgram("run2.log");
+    ASSERT_TRUE(CyclesRanOver());
+    EXPECT_EQ(SorterCounts(), live) << "the restore lowered the soft PLC's counts";
+    EXPECT_EQ(Get("DB12.DBW920"), liveReject);
+
+    ASSERT_TRUE(GoIntoAuto());
+    for (int unit = 0; unit < 60; ++unit) Ask("BIN " + std::to_string(1 + unit * 11 % 128));
+    ASSERT_TRUE(CyclesRanOver());
+    const std::map<int, long> last = SorterCounts();
+    units = 0;
+    for (const auto& [n, count] : last) units += count;
+    ASSERT_EQ(units, 400);
+    program->Signal(SIGTERM);
+    ASSERT_EQ(program->Wait(), 0);
+    EXPECT_EQ(Boxes(), std::vector<apptest::Box>{});
+    EXPECT_EQ(RegistryBinCounts(), last) << "each bin's total is what the soft PLC counted";
+    const std::map<std::string, long> others = RegistryTotals("OtherRejectBin");
+    EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, liveReject);
 }
 
 // At the main window's first show the program writes the switches the soft PLC reads before the

@@ -120,21 +120,30 @@ TEST_F(VariantCounters, SortAndRejectBinsPutTheirStoredCountersAtTheirWords)
         kvtest::PutInteger(OtherKey(n), "CounterCurrent", 2000 + n);
     for (int n : {9, 105, 189, 209, 305, 389, 393, 400})
         kvtest::PutInteger(OtherKey(n), "CounterCurrent", 7);
-    Fill(0xEE);
+    // Every word lower than the stored counters, as after the soft PLC's restart, but not
+    // cleared, so a word written where none belongs shows.
+    Fill(0x01);
+    // Bins 2 and R11 counted on in the soft PLC past their stored counters: the live counts stay.
+    kvtest::PutInteger(BinKey(2), "CounterCurrent", 30);
+    kvtest::PutInteger(OtherKey(11), "CounterCurrent", 30);
+    SetWord(2, 31);
+    SetWord(902, 30);
 
     CBinSorter bins(256);
     COtherRejectBinSorter rejects(400);
     EXPECT_EQ(dialogs_.count(), 0u);
     for (const auto& [n, address] : sorter) EXPECT_EQ(Word(address), 1000 + n) << "bin " << n;
     for (const auto& [n, address] : others) EXPECT_EQ(Word(address), 2000 + n) << "bin R" << n;
+    EXPECT_EQ(Word(2), 31);
+    EXPECT_EQ(Word(902), 30);
     // Bins 129 to 256 have no word; the block beyond the sorter area is as the PLC had it.
-    EXPECT_EQ(Word(490), 0xEEEE);
-    EXPECT_EQ(Word(744), 0xEEEE);
+    EXPECT_EQ(Word(490), 0x0101);
+    EXPECT_EQ(Word(744), 0x0101);
     // Bins without a word (9, 105, 189, ...) wrote nothing: the words between stay.
-    EXPECT_EQ(Word(898), 0xEEEE);
-    EXPECT_EQ(Word(1090), 0xEEEE);
-    EXPECT_EQ(Word(1298), 0xEEEE);
-    EXPECT_EQ(Word(1786), 0xEEEE);
+    EXPECT_EQ(Word(898), 0x0101);
+    EXPECT_EQ(Word(1090), 0x0101);
+    EXPECT_EQ(Word(1298), 0x0101);
+    EXPECT_EQ(Word(1786), 0x0101);
     EXPECT_EQ(Word(1798), 2000 + 392);
 }
 
@@ -144,9 +153,10 @@ TEST_F(VariantCounters, TapeStationsAndLotInfoTouchNoSorterWord)
         kvtest::PutInteger(TapeKey(s), "CounterCurrent", 300 + s);
         kvtest::PutInteger(TapeKey(s), "EmptyPocketCounter", 400 + s);
     }
+    // Side A's input count the soft PLC holds higher (0x01010101) stays; side B's goes back.
     kvtest::PutInteger(CLotInfo::RegistryKey, "LotInputQtyA", 70001);
-    kvtest::PutInteger(CLotInfo::RegistryKey, "LotInputQtyB", 123456);
-    Fill(0xEE);
+    kvtest::PutInteger(CLotInfo::RegistryKey, "LotInputQtyB", 0x02000001);
+    Fill(0x01);
 
     std::vector<std::unique_ptr<CTapeStation>> tapes;
     for (int s = 1; s <= 12; ++s) tapes.push_back(std::make_unique<CTapeStation>(s));
@@ -159,14 +169,14 @@ TEST_F(VariantCounters, TapeStationsAndLotInfoTouchNoSorterWord)
         EXPECT_EQ(Word(counter[s - 1]), 300 + s) << "station " << s;
         EXPECT_EQ(Word(pockets[s - 1]), 400 + s) << "station " << s;
     }
-    EXPECT_EQ(Dword(348), 70001);
-    EXPECT_EQ(Dword(408), 123456);
+    EXPECT_EQ(Dword(348), 0x01010101);
+    EXPECT_EQ(Dword(408), 0x02000001);
 
     // Not one word of the 128 sorter bins changed: 8n+38 would have put stations 8 to 12 on
     // bins 24, 28, 32, 36 and 40.
     for (int n = 1; n <= 128; ++n) {
         const int address = n <= 20 ? 2 * (n - 1) : n <= 64 ? 2 * (n - 1) + 56 : 2 * (n - 1) + 72;
-        EXPECT_EQ(Word(address), 0xEEEE) << "sorter bin " << n;
+        EXPECT_EQ(Word(address), 0x0101) << "sorter bin " << n;
     }
     // Stations 7 to 10 went where the worker thread reads them back; 11 and 12 have no word.
     for (int s = 7; s <= 10; ++s)
@@ -250,12 +260,15 @@ TEST_F(VariantCounters, ARestartMidLotLosesAndDoublesNoCount)
         EXPECT_EQ(bins.GetBin(bin)->GetTotal(), 40);
     }
     {
-        // The program alone restarts; the soft PLC kept counting on its words.
+        // The program alone restarts; the soft PLC counted on while it was down, and the
+        // registry's older copy lowers none of its words.
+        SetWord(114, 43);
+        SetWord(920, 10);
         CBinSorter bins(128);
         COtherRejectBinSorter rejects(400);
-        EXPECT_EQ(Word(114), 40);
+        EXPECT_EQ(Word(114), 43);
+        EXPECT_EQ(Word(920), 10);
         SetWord(114, 45);
-        SetWord(920, 10);
         handOver(bins, rejects);
         EXPECT_EQ(bins.GetBin(bin)->GetTotal(), 45);
         EXPECT_EQ(rejects.GetBin(reject)->GetTotal(), 10);
@@ -298,6 +311,9 @@ TEST_F(VariantCounters, AMissingBlockIsToldOncePerKindAndAFailedWriteSaysSo)
     EXPECT_EQ(Boxes(read, "Tape Counter"), 2u);
     EXPECT_EQ(Boxes(read, "Input Counter"), 1u);
 
+    // Counters above the block's, which the restore must write.
+    kvtest::PutInteger(CLotInfo::RegistryKey, "LotInputQtyA", 5);
+    kvtest::PutInteger(OtherKey(10), "CounterCurrent", 5);
     ASSERT_TRUE(CPLCManager::GetInstance()->AddDataBlock(12));
     image_->SetFault('D', 12, plc32::BlockFault{false, true, -1});
     dialogs_.clear();

@@ -1,7 +1,8 @@
 // The variant's machine cycle over the soft PLC laid out as the variant's, one cycle at a time on
 // the test's (the GUI) thread: the counts a run leaves in the soft PLC reach the bins, the count
-// form, the yield counter in the registry; a failed sorter read loses and doubles nothing; the
-// alarms, the state report, the lifespan check, the module timers and the pre-run watcher.
+// form, the yield counter in the registry; a failed sorter or count read loses and doubles
+// nothing; the alarms, the state report, the lifespan check, the module timers and the pre-run
+// watcher.
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCLinkHost.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +158,52 @@ TEST_F(VariantCycle, ABinFedByTwoWordsTakesTheLargerOnce)
     EXPECT_EQ(Shown().PlainCounterEdit[0], "3");
     EXPECT_EQ(otherReject_->GetBin(99)->GetTotal(), 6);
     EXPECT_EQ(otherReject_->GetBin(10)->GetTotal(), 4);
+}
+
+// With the other-reject sorter not "Activated", bin 20 is fed by the top vision reject word
+// DBW342 and the top vision all reject word DBW920. While one of DB12's two count reads fails
+// (for 3 s: 50 cycles), the other word alone, lower than the bin's count, would be taken for the
+// soft PLC restarting the bin and the bin counted again (8 -> 16). It keeps its last good count
+// instead, the operator is told once, and the next good reads count on from there.
+TEST_F(VariantCycle, AFailedCountReadKeepsABinTwoWordsFeedAndIsToldOnce)
+{
+    struct Case {
+        const char* block;
+        int firstWord;    // of the failing read
+        long plain, all;  // DBW342, DBW920
+    };
+    const Case cases[] = {{"reject words fail", 450, 5, 8}, {"count words fail", 164, 12, 10}};
+    Thread();
+    COtherRejectBin& bin = *otherReject_->GetBin(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const long good = std::max(c.plain, c.all);
+        Set("DB12.DBW342", c.plain);
+        Set("DB12.DBW920", c.all);
+        for (int i = 0; i < 3; ++i) Cycle();
+        ASSERT_EQ(bin.GetTotal(), good);
+        const size_t boxes = dialogs_.count();
+
+        Sim("FAULT DB12 READS 50 FROM " + std::to_string(c.firstWord));
+        for (int i = 0; i < 50; ++i) Cycle();
+        EXPECT_EQ(bin.GetTotal(), good);
+        EXPECT_EQ(bin.CounterCurrent, uint32_t(good));
+        ASSERT_EQ(dialogs_.count(), boxes + 1) << "once for the whole failure";
+        EXPECT_EQ(dialogs_.last().text, "Error in extracting reject counters! Pls exit program.");
+        EXPECT_EQ(dialogs_.last().caption, "Main Thread");
+
+        Set("DB12.DBW342", c.plain + 1);
+        Set("DB12.DBW920", c.all + 1);
+        for (int i = 0; i < 3; ++i) Cycle();
+        EXPECT_EQ(bin.GetTotal(), good + 1);
+        EXPECT_EQ(bin.CounterAccumulated, 0);
+        EXPECT_EQ(dialogs_.count(), boxes + 1);
+        // A new failure after good reads is told again.
+        Sim("FAULT DB12 READS 1 FROM " + std::to_string(c.firstWord));
+        Cycle();
+        EXPECT_EQ(dialogs_.count(), boxes + 2);
+        EXPECT_EQ(bin.GetTotal(), good + 1);
+    }
 }
 
 TEST_F(VariantCycle, ARejectBinOverItsRetestLimitStopsTheMachineNamedByDrawer)
