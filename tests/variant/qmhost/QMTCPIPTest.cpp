@@ -714,8 +714,9 @@ TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
     EXPECT_EQ(program_.errors.back(), "QM client raw data contain more than 5 replies!");
 }
 
-// A message whose ETX never comes is given up at the read event after the 64th: reported in the
-// window's words, and in the lot's datalog as the line of that read event, led by its time.
+// A message whose ETX never comes is given up once it holds more than 64 full reads (the 65th
+// read of 1 024 bytes): reported in the window's words, and in the lot's datalog as the line of
+// that read event, led by its time.
 TEST_F(QMTCPIPTest, AMessageWithoutEtxIsGivenUpWithItsDatalogLine)
 {
     link_->SetActivateQMTcpIpLogOption(true);
@@ -723,7 +724,8 @@ TEST_F(QMTCPIPTest, AMessageWithoutEtxIsGivenUpWithItsDatalogLine)
     ConnectNow();
     for (int i = 0; i < 70 && program_.errors.empty(); ++i) {
         const int loops = link_->Link.ReadLoopCount;
-        ASSERT_TRUE(host_.SendRaw(i == 0 ? std::string("\x02TCR;1") : std::string("x")));
+        ASSERT_TRUE(host_.SendRaw(i == 0 ? "\x02TCR;1" + std::string(1018, 'x')
+                                         : std::string(1024, 'x')));
         ASSERT_TRUE(kvtest::SpinUntil(
             [&] { return link_->Link.ReadLoopCount != loops || !program_.errors.empty(); }));
     }

@@ -293,6 +293,8 @@ TEST_F(VariantVisionWindow, TheVisionPcLinksLinesAndTheirTrimming)
     // A diagnostic line only while "TCP Diagnostic" is ticked.
     tcp.HandleFrame(0, "Hello");
     EXPECT_EQ(Texts().size(), 1u);
+    // A good frame between them, or the second unknown reply would only be counted.
+    tcp.Link.Faults.Good();
     form->cbVisionTcpIpResultDiagnostic->setChecked(true);
     tcp.HandleFrame(0, "Hello");
     ASSERT_EQ(Texts().size(), 2u);
