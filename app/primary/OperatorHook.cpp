@@ -8,6 +8,9 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/Threads.h"
 
+#include <QMainWindow>
+#include <QMdiArea>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +66,13 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// "left top right bottom".
+std::string RectText(const QRect& r)
+{
+    return std::to_string(r.left()) + " " + std::to_string(r.top()) + " " +
+           std::to_string(r.left() + r.width()) + " " + std::to_string(r.top() + r.height());
+}
+
 bool WriteAll(int fd, const std::string& text)
 {
     size_t done = 0;
@@ -106,6 +116,25 @@ std::string OperatorCommand(const std::string& line)
     }
     if (cmd == "SHOT" && w.size() == 3)
         return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
+    // The window's caption, as its title bar shows it.
+    if (cmd == "TEXT" && w.size() == 2) return "OK " + OneLine(form->Caption());
+    // Where the window stands on the screen, and where its MDI children are shown within it.
+    if (cmd == "BOUNDS" && w.size() == 2) {
+        const QWidget* window = form->Window();
+        return "OK " + RectText(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    }
+    // The window system puts the window back to the normal state at a size of its own, as a
+    // restore from the title bar does.
+    if (cmd == "RESTORE" && w.size() == 2) {
+        form->Window()->showNormal();
+        form->Window()->resize(640, 480);
+        return "OK";
+    }
+    if (cmd == "CLIENT" && w.size() == 2) {
+        const QWidget* area = form->MdiArea();
+        if (!area || !area->isVisible()) return "OK none";
+        return "OK " + RectText(QRect(area->mapTo(form->Window(), QPoint(0, 0)), area->size()));
+    }
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
     if (cmd == "MENU" && w.size() == 3) {
         auto* item = dynamic_cast<vcl::TMenuItem*>(form->FindComponent(w[2]));
@@ -206,6 +235,23 @@ std::string OperatorCommand(const std::string& line)
         return "ERR " + w[2] + " has no state";
     }
     if (cmd == "COLOR" && w.size() == 3) return "OK " + std::to_string(control->Color());
+    // Where the control is drawn within its window, or that it is not shown.
+    if (cmd == "BOUNDS" && w.size() == 3) {
+        const QWidget* widget = control->Widget();
+        if (!widget || !widget->isVisible()) return "OK hidden";
+        return "OK " + RectText(QRect(widget->mapTo(form->Window(), QPoint(0, 0)), widget->size()));
+    }
+    // A status bar's width, then where each panel shows within it: "left-right", or "-" for a
+    // panel that lies past its right edge.
+    if (auto* bar = dynamic_cast<vcl::TStatusBar*>(control); bar && cmd == "PANELS") {
+        std::string out = std::to_string(bar->Widget()->width());
+        for (int i = 0; i < bar->Panels()->Count(); ++i) {
+            const vcl::TRect r = bar->PanelRect(i);
+            out += r.Width() > 0 ? " " + std::to_string(r.Left) + "-" + std::to_string(r.Right)
+                                 : std::string(" -");
+        }
+        return "OK " + out;
+    }
     if (cmd == "LINES" && w.size() == 3) {
         const vcl::TStrings* lines = nullptr;
         if (auto* rich = dynamic_cast<vcl::TRichEdit*>(control)) lines = rich->Lines();

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace vcl {
 
@@ -215,10 +217,32 @@ void TProgressBar::setPosition(int value)
 
 // --- TStatusBar ---
 
-TStatusPanel::TStatusPanel(QLabel* label, TStatusBar* bar) : label_(label), bar_(bar)
-{
-    label_->setFixedWidth(width_);
-}
+namespace {
+
+// The panels' strip: as high as a panel's text needs, placing its panels again at each resize.
+class PanelStrip : public QWidget {
+public:
+    explicit PanelStrip(std::function<void()> place) : place_(std::move(place)) {}
+    QSize sizeHint() const override
+    {
+        int height = fontMetrics().height() + 4;
+        for (const QObject* child : children())
+            if (const auto* label = qobject_cast<const QLabel*>(child))
+                height = std::max(height, label->sizeHint().height());
+        return {0, height};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place_(); }
+
+private:
+    std::function<void()> place_;
+};
+
+}  // namespace
+
+TStatusPanel::TStatusPanel(QLabel* label, TStatusBar* bar) : label_(label), bar_(bar) {}
 
 void TStatusPanel::setText(const AnsiString& text)
 {
@@ -237,8 +261,7 @@ void TStatusPanel::setFontColor(TColor color)
 void TStatusPanel::setWidth(int width)
 {
     width_ = std::max(width, 0);
-    label_->setFixedWidth(width_);
-    bar_->Arrange();
+    bar_->PlacePanels();
 }
 
 TStatusPanel* TStatusPanels::Items(int index) const
@@ -248,10 +271,9 @@ TStatusPanel* TStatusPanels::Items(int index) const
 
 TStatusPanel* TStatusPanels::Add()
 {
-    auto* label = new QLabel;
+    auto* label = new QLabel(bar_->strip_);
     label->setTextFormat(Qt::PlainText);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bar_->Bar()->addWidget(label);
     panels_.push_back(std::unique_ptr<TStatusPanel>(new TStatusPanel(label, bar_)));
     bar_->Arrange();
     return panels_.back().get();
@@ -261,6 +283,7 @@ void TStatusPanels::Clear()
 {
     for (auto& p : panels_) delete p->label_;
     panels_.clear();
+    bar_->Arrange();
 }
 
 TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QStatusBar), panels_(this)
@@ -268,6 +291,8 @@ TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner, new QStatusBar), 
     simple_ = new QLabel;
     simple_->setTextFormat(Qt::PlainText);
     Bar()->addWidget(simple_, 1);
+    strip_ = new PanelStrip([this] { PlacePanels(); });
+    Bar()->addWidget(strip_, 1);
     // Panels wider than the bar are cut off at its right edge, as the class library's are, rather
     // than widening the form.
     Bar()->setMinimumWidth(1);
@@ -292,20 +317,36 @@ void TStatusBar::setSimpleText(const AnsiString& text)
 
 void TStatusBar::Arrange()
 {
-    const bool simple = simplePanel_;
-    simple_->setVisible(simple);
+    simple_->setVisible(simplePanel_);
+    strip_->setVisible(!simplePanel_);
+    strip_->updateGeometry();
+    PlacePanels();
+}
+
+// A box layout squeezes widgets it cannot fit and lets the fixed-width ones overlap; the panels
+// are placed here instead, each at the sum of the widths before it.
+void TStatusBar::PlacePanels()
+{
+    int left = 0;
+    const int height = strip_->height();
     for (int i = 0; i < panels_.Count(); ++i) {
-        QLabel* label = panels_.panels_[size_t(i)]->label_;
-        label->setVisible(!simple);
-        // The last panel reaches to the end of the bar.
-        if (i + 1 == panels_.Count()) {
-            label->setMinimumWidth(panels_.panels_[size_t(i)]->width_);
-            label->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-        Bar()->removeWidget(label);
-        Bar()->addWidget(label, i + 1 == panels_.Count() ? 1 : 0);
-        label->setVisible(!simple);
+        const TStatusPanel& p = *panels_.panels_[size_t(i)];
+        const bool last = i + 1 == panels_.Count();
+        const int width = last ? std::max(p.width_, strip_->width() - left) : p.width_;
+        p.label_->setGeometry(left, 0, width, height);
+        p.label_->setVisible(width > 0);
+        left += width;
     }
+}
+
+TRect TStatusBar::PanelRect(int index) const
+{
+    const TStatusPanel* p = panels_.Items(index);
+    if (!p || simplePanel_) return {};
+    const QRect shown = p->label_->geometry().intersected(strip_->rect());
+    if (shown.isEmpty()) return {};
+    const QPoint at = strip_->mapTo(Bar(), shown.topLeft());
+    return Rect(at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height());
 }
 
 }  // namespace vcl

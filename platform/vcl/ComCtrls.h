@@ -139,6 +139,9 @@ private:
 };
 
 // A status bar: Panels, or with SimplePanel one SimpleText. On a form it sits along the bottom.
+// The panels stand side by side from the left edge, each as wide as its Width and the last to
+// the bar's end; on a bar narrower than they are, what lies past its right edge is cut off and
+// no panel is drawn over another.
 class TStatusBar : public TWinControl {
 public:
     explicit TStatusBar(TComponent* owner);
@@ -148,6 +151,10 @@ public:
     void setSimplePanel(bool on);
     AnsiString SimpleText() const { return simpleText_; }
     void setSimpleText(const AnsiString& text);
+    // Where the panel is drawn, in the bar's coordinates, as far as it shows inside the bar (the
+    // rectangle an owner-drawn panel is painted in); empty when it lies wholly past the right
+    // edge, the bar shows its simple text or there is no such panel.
+    TRect PanelRect(int index) const;
 
     QStatusBar* Bar() const;
 
@@ -155,7 +162,10 @@ private:
     friend class TStatusPanels;
     friend class TStatusPanel;
     void Arrange();
+    void PlacePanels();
     TStatusPanels panels_;
+    // The panels' strip, the width the bar gives it.
+    QWidget* strip_ = nullptr;
     QLabel* simple_ = nullptr;
     AnsiString simpleText_;
     bool simplePanel_ = false;

@@ -5,10 +5,13 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/vcl/Pump.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -145,6 +148,45 @@ TEST_F(OperatorCommands, StateReadsWindowsBoxesAndLabelsAndAStatusBarItsPanels)
     EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe lblNote"), "OK center");
     EXPECT_EQ(starttest::OperatorCommand("STATE frmProbe btnOpen"), "ERR btnOpen has no state");
     EXPECT_EQ(starttest::OperatorCommand("TEXT frmProbe barStatus"), "OK 06:00:01||");
+}
+
+}  // namespace
+
+namespace {
+
+// Where things stand as the operator sees them: the window's caption, a control's place within
+// the window (or that it is not shown), a status bar's panels and the room of an MDI frame's
+// children.
+TEST_F(OperatorCommands, BoundsPanelsAndCaptionTellTheWindowsLayout)
+{
+    form_->setCaption("VELMARKE - KAVRON  Ver 1");
+    EXPECT_EQ(starttest::OperatorCommand("TEXT frmProbe"), "OK VELMARKE - KAVRON  Ver 1");
+    auto* bar = new vcl::TStatusBar(form_.get());
+    bar->setName("barStatus");
+    bar->setParent(form_.get());
+    for (int width : {100, 300, 300}) bar->Panels()->Add()->setWidth(width);
+    button_->SetBounds(10, 20, 75, 25);
+    form_->SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(starttest::OperatorCommand("BOUNDS frmProbe btnOpen"), "OK hidden");
+    form_->Show();
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return bar->Widget()->isVisible(); }));
+    vcl::Application->ProcessMessages();
+
+    EXPECT_EQ(starttest::OperatorCommand("BOUNDS frmProbe btnOpen"), "OK 10 20 85 45");
+    // The second panel reaches past the edge of a bar about 400 wide, the third lies beyond it.
+    const std::string panels = starttest::OperatorCommand("PANELS frmProbe barStatus");
+    int width = 0, a = 0, b = 0, c = 0, d = 0;
+    char rest[8] = {};
+    ASSERT_EQ(std::sscanf(panels.c_str(), "OK %d %d-%d %d-%d %7s", &width, &a, &b, &c, &d, rest), 6)
+        << panels;
+    EXPECT_EQ(b - a, 100) << panels;
+    EXPECT_EQ(c, b) << panels;
+    EXPECT_GT(d, c) << panels;
+    EXPECT_LE(d, width) << panels << ": cut off at the bar's edge";
+    EXPECT_STREQ(rest, "-") << panels;
+    EXPECT_EQ(starttest::OperatorCommand("PANELS frmProbe btnOpen"),
+              "ERR unknown command: PANELS frmProbe btnOpen");
+    EXPECT_EQ(starttest::OperatorCommand("CLIENT frmProbe"), "OK none") << "no MDI frame";
 }
 
 }  // namespace

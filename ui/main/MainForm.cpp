@@ -103,34 +103,7 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
                 .On(&TTimer::OnTimer, &TfrmMainForm::binSlipTimerTimer),
             // The lot panel is the second strip along the top; the MDI children start below it.
             VCL_ROW(pnlUser).Caption("").Color(clNavy).Align(alTop).Bounds(0, 40, 800, 100),
-            VCL_ROW_OF(TLabel, "lblLotNo")
-                .In("pnlUser")
-                .Like(userText)
-                .Caption("Lot No :")
-                .Bounds(8, 8, 100, 18),
-            VCL_ROW(txtLotNo).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 8, 300, 18),
-            VCL_ROW_OF(TLabel, "lblStaffID")
-                .In("pnlUser")
-                .Like(userText)
-                .Caption("Staff ID :")
-                .Bounds(8, 30, 100, 18),
-            VCL_ROW(txtStaffID).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 30, 300, 18),
-            VCL_ROW_OF(TLabel, "lblTimeStamp")
-                .In("pnlUser")
-                .Like(userText)
-                .Caption("Time Stamp :")
-                .Bounds(8, 52, 100, 18),
-            VCL_ROW(txtTimeStamp)
-                .In("pnlUser")
-                .Like(userText)
-                .Caption(" ")
-                .Bounds(110, 52, 300, 18),
-            VCL_ROW_OF(TLabel, "lblProduct")
-                .In("pnlUser")
-                .Like(userText)
-                .Caption("Product :")
-                .Bounds(8, 74, 100, 18),
-            VCL_ROW(txtProduct).In("pnlUser").Like(userText).Caption(" ").Bounds(110, 74, 300, 18),
+#include "ui/main/LotLabelRows.def"
             VCL_ROW(lblOperator).In("pnlUser").Like(userText).Caption(" ").Bounds(430, 8, 160, 18),
             VCL_ROW(lblAutoLogOffRemainingSecond)
                 .In("pnlUser")

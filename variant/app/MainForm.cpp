@@ -23,6 +23,7 @@
 #include "model/FlexiBin.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/Pellax.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "app/ReportsBinding.h"
 #include "core/LogStrings.h"
@@ -96,10 +97,24 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner)
       sysMasterTimer(new vcl::TTimer(this)),
       barMainStatusBar(new vcl::TStatusBar(this))
 {
-    setName("frmMainForm");
+    using namespace vcl;
     // The frame of every other window: they open inside it, and the master timer closes those
-    // above the user's level.
-    setFormStyle(vcl::fsMDIForm);
+    // above the user's level. Designed maximised; without a window manager the size is all that
+    // says so.
+    Build(*this,
+          FormRow("frmMainForm")
+              .Caption(AnsiString("VELMARKE - KAVRON  Ver ") + VersionText)
+              .FormStyle(fsMDIForm)
+              .BorderStyle(bsSingle)
+              .BorderIcons(biMaximize)
+              .Color(clNavy)
+              .Font("Arial", -13)
+              .Bounds(0, 0, Screen->Width(), Screen->Height())
+              .WindowState(wsMaximized),
+          {
+              VCL_ROW(pnlToolBar).Caption("").Align(alTop).Bounds(0, 0, 800, 40),
+              VCL_ROW(pnlUser).Caption("").Align(alTop).Bounds(0, 40, 800, 100),
+          });
     HandheldScanner = std::make_unique<TCommHandheldScanner>(this);
     HandheldScanner->setName("HandheldScanner");
     BinScans.Bind(*HandheldScanner);
@@ -194,6 +209,11 @@ void TfrmMainForm::FormShow(vcl::TObject*)
 }
 
 void TfrmMainForm::FormPaint(vcl::TObject*) { PlcInitCountdown = 10; }
+
+void TfrmMainForm::FormResize(vcl::TObject*)
+{
+    if (WindowState() != vcl::wsMaximized) setWindowState(vcl::wsMaximized);
+}
 
 // Closing needs a user of the Exit command's level, unless the host file link asked for the
 // restart (its marker, once it is not the one this run started with). The last-use, test, retest

@@ -106,6 +106,15 @@ public:
     bool PlcInitPending = true;
     int PlcInitCountdown = 0;
     void FormPaint(vcl::TObject* Sender);
+    // The frame stays maximised: a resize that leaves it any other way puts it back.
+    void FormResize(vcl::TObject* Sender) override;
+    // Along the top the tool bar, then the user panel (the login, the running lot and the
+    // references); the run panel stands in the lower strip beside the tape stations. The MDI
+    // children take what is left between them and the status bars.
+    vcl::TPanel* pnlToolBar = nullptr;
+    vcl::TPanel* pnlUser = nullptr;
+    vcl::TPanel* pnlTape7 = nullptr;  // input feeding
+    vcl::TPanel* pnlTape8 = nullptr;  // Cycle Run, Stop, Auto Run, End Lot
     // Busy wait of the start-up between ports; tests shorten it.
     std::function<void()> PortPause;
 

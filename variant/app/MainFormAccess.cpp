@@ -8,6 +8,7 @@
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "hostlink/HostFileLink.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "ui/manual/ManualMode.h"
@@ -85,25 +86,21 @@ void SetEnabled(vcl::TComponent* c, bool on)
 
 }  // namespace
 
+// The running lot down the left of the user panel, the logged-in user's name beside it.
 void TfrmMainForm::MakeUserPanel()
 {
-    txtStaffID = new vcl::TLabel(this);
-    txtStaffID->setName("txtStaffID");
-    txtStaffID->setParent(this);
-    txtStaffID->setCaption("");
-    lblOperator = new vcl::TLabel(this);
-    lblOperator->setName("lblOperator");
-    lblOperator->setParent(this);
-    lblOperator->setHint("Current User Name");
-    lblOperator->setCaption("");
-    for (auto [label, name] :
-         {std::pair{&txtLotNo, "txtLotNo"}, std::pair{&txtTimeStamp, "txtTimeStamp"},
-          std::pair{&txtProduct, "txtProduct"}}) {
-        *label = new vcl::TLabel(this);
-        (*label)->setName(name);
-        (*label)->setParent(this);
-        (*label)->setCaption("");
-    }
+    using namespace vcl;
+    const Style userText = Style().FontColor(clWhite).AutoSize(false);
+    Build(*this, FormRow("frmMainForm"),
+          {
+#include "ui/main/LotLabelRows.def"
+              VCL_ROW(lblOperator)
+                  .In("pnlUser")
+                  .Like(userText)
+                  .Caption("")
+                  .Hint("Current User Name")
+                  .Bounds(430, 8, 160, 18),
+          });
 }
 
 void TfrmMainForm::ShowLot(const AnsiString& chipType, const AnsiString& timeStamp,

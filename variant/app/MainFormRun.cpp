@@ -21,6 +21,7 @@
 #include "links/tester/Tester.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCSeqResetButton.h"
@@ -50,40 +51,82 @@ AnsiString Reconnecting(const AnsiString& link)
 
 }  // namespace
 
+// The run strip beside the tape stations: the buttons along its top, each panel's state below
+// them; the references stand on the user panel.
 void TfrmMainForm::MakeRunPanel()
 {
-    const auto button = [this](const char* name, const char* hint,
-                               void (TfrmMainForm::*handler)(vcl::TObject*)) {
-        auto* b = new vcl::TButton(this);
-        b->setName(name);
-        b->setParent(this);
-        b->setHint(hint);
-        b->OnClick = [this, handler](vcl::TObject* sender) { (this->*handler)(sender); };
-        return b;
-    };
-    btnCycleRun =
-        button("btnCycleRun", "Activate machine to run 1 cycle", &TfrmMainForm::btnCycleRunClick);
-    btnStopRun =
-        button("btnStopRun", "Stop machine running in Auto mode", &TfrmMainForm::btnStopRunClick);
-    btnAutoRun = button("btnAutoRun", "Activate machine to run in AUTO mode",
-                        &TfrmMainForm::btnAutoRunClick);
-    btnEndLot = button("btnEndLot", "End production lot by clearing machine",
-                       &TfrmMainForm::btnEndLotClick);
-    btnBowlStop = button("btnBowlStop", "Start or Stop Input Feeding(VB/ Tube)",
-                         &TfrmMainForm::btnBowlStopClick);
-    btnServoRef = button("btnServoRef", "Activate machine servomotors reference and clear machine",
-                         &TfrmMainForm::btnServoRefClick);
-    btnStepperRef = button("btnStepperRef", "Activate machine stepper motors reference",
-                           &TfrmMainForm::btnStepperRefClick);
-    labelMachineStatus = new vcl::TLabel(this);
-    labelMachineStatus->setName("labelMachineStatus");
-    labelMachineStatus->setParent(this);
-    labelMachineStatus->setCaption("STOP");
-    labelBowlStatus = new vcl::TLabel(this);
-    labelBowlStatus->setName("labelBowlStatus");
-    labelBowlStatus->setParent(this);
-    labelBowlStatus->setCaption("RUN");
-    labelBowlStatus->Font()->setColor(vcl::clLime);
+    using namespace vcl;
+    constexpr int kButtonTop = 1, kButtonHeight = 76, kStatusTop = 79;
+    const Style runButton = Style().ShowHint(true);
+    const Style status =
+        Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
+    Build(*this, FormRow("frmMainForm"),
+          {
+              VCL_ROW(pnlTape7).In("Panel1").Caption("").Bounds(577, 1, 83, 115),
+              VCL_ROW(btnBowlStop)
+                  .In("pnlTape7")
+                  .Like(runButton)
+                  .Caption("Feeding")
+                  .Hint("Start or Stop Input Feeding(VB/ Tube)")
+                  .Bounds(1, kButtonTop, 81, kButtonHeight)
+                  .OnClick(&TfrmMainForm::btnBowlStopClick),
+              VCL_ROW(labelBowlStatus)
+                  .In("pnlTape7")
+                  .Like(status)
+                  .Caption("RUN")
+                  .FontStyle(fsBold | fsItalic)
+                  .FontColor(clLime)
+                  .Bounds(1, kStatusTop, 81, 30),
+              VCL_ROW(pnlTape8).In("Panel1").Caption("").Bounds(661, 1, 329, 115),
+              VCL_ROW(btnCycleRun)
+                  .In("pnlTape8")
+                  .Like(runButton)
+                  .Caption("Cycle Run")
+                  .Hint("Activate machine to run 1 cycle")
+                  .Bounds(1, kButtonTop, 81, kButtonHeight)
+                  .OnClick(&TfrmMainForm::btnCycleRunClick),
+              VCL_ROW(btnStopRun)
+                  .In("pnlTape8")
+                  .Like(runButton)
+                  .Caption("Stop")
+                  .Hint("Stop machine running in Auto mode")
+                  .Bounds(83, kButtonTop, 81, kButtonHeight)
+                  .OnClick(&TfrmMainForm::btnStopRunClick),
+              VCL_ROW(btnAutoRun)
+                  .In("pnlTape8")
+                  .Like(runButton)
+                  .Caption("Auto Run")
+                  .Hint("Activate machine to run in AUTO mode")
+                  .Bounds(165, kButtonTop, 81, kButtonHeight)
+                  .OnClick(&TfrmMainForm::btnAutoRunClick),
+              VCL_ROW(btnEndLot)
+                  .In("pnlTape8")
+                  .Like(runButton)
+                  .Caption("End Lot")
+                  .Hint("End production lot by clearing machine")
+                  .Bounds(247, kButtonTop, 81, kButtonHeight)
+                  .OnClick(&TfrmMainForm::btnEndLotClick),
+              VCL_ROW(labelMachineStatus)
+                  .In("pnlTape8")
+                  .Like(status)
+                  .Caption("STOP")
+                  .FontColor(clRed)
+                  .Bounds(1, kStatusTop, 327, 30),
+              VCL_ROW(btnServoRef)
+                  .In("pnlUser")
+                  .Like(runButton)
+                  .Caption("Servo Ref")
+                  .Hint("Activate machine servomotors reference and clear machine")
+                  .Bounds(610, 8, 90, 36)
+                  .OnClick(&TfrmMainForm::btnServoRefClick),
+              VCL_ROW(btnStepperRef)
+                  .In("pnlUser")
+                  .Like(runButton)
+                  .Caption("Stepper Ref")
+                  .Hint("Activate machine stepper motors reference")
+                  .Bounds(702, 8, 90, 36)
+                  .OnClick(&TfrmMainForm::btnStepperRefClick),
+          });
 }
 
 void TfrmMainForm::HistoryLine(const AnsiString& event)

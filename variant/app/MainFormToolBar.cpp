@@ -11,41 +11,53 @@ using F = TfrmMainForm;
 struct ToolButton {
     vcl::TButton* F::*member;
     const char* name;
+    const char* caption;
     const char* hint;
     void (F::*handler)(vcl::TObject*);
 };
 
 const ToolButton kToolButtons[] = {
-    {&F::btnPassword, "btnPassword", "Login or Logout", &F::mnuLogoutClick},
-    {&F::btnExit, "btnExit", "Exit Application", &F::mnuExitClick},
-    {&F::btnStartLot, "btnStartLot", "Start New Production Lot", &F::mnuStartLotClick},
-    {&F::btnBinSorter, "btnBinSorter", "Bin Sorter/ Tubes Information", &F::mnuBinSorterQtyClick},
-    {&F::btnMachineSetup, "btnMachineSetup", "Machine Setup", &F::mnuMachineSetupClick},
-    {&F::btnManualMode, "btnManualMode", "Manual Mode Control", &F::btnManualModeClick},
-    {&F::btnErrMsgHistory, "btnErrMsgHistory", "View Error Message History",
+    {&F::btnPassword, "btnPassword", "Login", "Login or Logout", &F::mnuLogoutClick},
+    {&F::btnExit, "btnExit", "Exit", "Exit Application", &F::mnuExitClick},
+    {&F::btnStartLot, "btnStartLot", "Start Lot", "Start New Production Lot", &F::mnuStartLotClick},
+    {&F::btnBinSorter, "btnBinSorter", "Bins", "Bin Sorter/ Tubes Information",
+     &F::mnuBinSorterQtyClick},
+    {&F::btnMachineSetup, "btnMachineSetup", "Machine", "Machine Setup", &F::mnuMachineSetupClick},
+    {&F::btnManualMode, "btnManualMode", "Manual", "Manual Mode Control", &F::btnManualModeClick},
+    {&F::btnErrMsgHistory, "btnErrMsgHistory", "History", "View Error Message History",
      &F::mnuErrorHistoryClick},
-    {&F::btnTester, "btnTester", "Tester Diagnostic Mode", &F::mnuTesterOnlineClick},
-    {&F::btnBarcode, "btnBarcode", "Barcode Diagnostic Mode", &F::mnuBarcodeClick},
-    {&F::btnDetape, "btnDetape", "View Detape Information", &F::btnDetapeClick},
-    {&F::btnProductDirectory, "btnProductDirectory", "Chip Type Setup",
+    {&F::btnTester, "btnTester", "Tester", "Tester Diagnostic Mode", &F::mnuTesterOnlineClick},
+    {&F::btnBarcode, "btnBarcode", "Scanner", "Barcode Diagnostic Mode", &F::mnuBarcodeClick},
+    {&F::btnDetape, "btnDetape", "Detape", "View Detape Information", &F::btnDetapeClick},
+    {&F::btnProductDirectory, "btnProductDirectory", "Product", "Chip Type Setup",
      &F::mnuProductDirectoryClick},
-    {&F::btnBinDef, "btnBinDef", "Bin No Defination Setup", &F::mnuBinDefClick},
-    {&F::btnReelType, "btnReelType", "Reel Type Setup", &F::mnuReelSetupClick},
-    {&F::btnShiftSetup, "btnShiftSetup", "Shift Information Setup", &F::mnuShiftSetupClick},
-    {&F::btnLotControl, "btnLotControl", "Production Lot Control ", &F::mnuLotControlClick},
-    {&F::btnEditErrMsg, "btnEditErrMsg", "Error Code / Message Setup", &F::mnuErrorMsgSetupClick},
-    {&F::btnSysSetup, "btnSysSetup", "System Application Setup", &F::mnuSystemSetupClick},
-    {&F::btnSysPwdSetup, "btnSysPwdSetup", "System Password Setup", &F::mnuSystemPasswordClick},
+    {&F::btnBinDef, "btnBinDef", "Bin Def", "Bin No Defination Setup", &F::mnuBinDefClick},
+    {&F::btnReelType, "btnReelType", "Reel", "Reel Type Setup", &F::mnuReelSetupClick},
+    {&F::btnShiftSetup, "btnShiftSetup", "Shift", "Shift Information Setup",
+     &F::mnuShiftSetupClick},
+    {&F::btnLotControl, "btnLotControl", "Lot Ctrl", "Production Lot Control ",
+     &F::mnuLotControlClick},
+    {&F::btnEditErrMsg, "btnEditErrMsg", "Errors", "Error Code / Message Setup",
+     &F::mnuErrorMsgSetupClick},
+    {&F::btnSysSetup, "btnSysSetup", "System", "System Application Setup", &F::mnuSystemSetupClick},
+    {&F::btnSysPwdSetup, "btnSysPwdSetup", "Users", "System Password Setup",
+     &F::mnuSystemPasswordClick},
 };
 
 }  // namespace
 
+// Side by side along the tool bar, in the order of the table.
 void TfrmMainForm::MakeToolBar()
 {
+    constexpr int kWidth = 54, kGap = 2;
+    int left = kGap;
     for (const ToolButton& t : kToolButtons) {
         auto* b = new vcl::TButton(this);
         b->setName(t.name);
-        b->setParent(this);
+        b->setParent(pnlToolBar);
+        b->SetBounds(left, 2, kWidth, 36);
+        left += kWidth + kGap;
+        b->setCaption(t.caption);
         b->setHint(t.hint);
         b->setShowHint(true);
         b->OnClick = [this, handler = t.handler](vcl::TObject* sender) {

@@ -467,6 +467,54 @@ TEST(Controls, StatusBarPanelsAndSimpleText)
     EXPECT_EQ(sb->SimpleText(), "Loading");
 }
 
+// The panels stand side by side at their widths from the bar's left edge and the last reaches
+// to its end; on a bar narrower than they are, what lies past the right edge is cut off (a
+// panel wholly past it shows nowhere) and no panel is drawn over another.
+TEST(Controls, StatusBarPanelsStandSideBySideAndAreCutOffAtTheRightEdge)
+{
+    TForm form(nullptr);
+    auto* sb = new TStatusBar(&form);
+    sb->setParent(&form);
+    for (int width : {150, 150, 150, 150, 150}) sb->Panels()->Add()->setWidth(width);
+    sb->Panels()->Items(1)->setText("a text far wider than its panel of one hundred and fifty");
+    form.SetBounds(0, 0, 500, 300);
+    form.Show();
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return sb->Widget()->width() >= 480; }));
+    vcl::Application->ProcessMessages();
+    const int width = sb->Widget()->width();
+    ASSERT_LT(width, 600) << "the bar widened the form";
+
+    const TRect first = sb->PanelRect(0);
+    EXPECT_LE(first.Left, 4);
+    EXPECT_EQ(first.Width(), 150);
+    const TRect second = sb->PanelRect(1);
+    EXPECT_EQ(second.Left, first.Right);
+    EXPECT_EQ(second.Width(), 150) << "a long text does not widen its panel";
+    const TRect third = sb->PanelRect(2);
+    EXPECT_EQ(third.Left, second.Right);
+    EXPECT_EQ(third.Width(), 150);
+    const TRect fourth = sb->PanelRect(3);
+    EXPECT_EQ(fourth.Left, third.Right);
+    EXPECT_GT(fourth.Width(), 0);
+    EXPECT_LT(fourth.Width(), 150) << "cut off at the bar's edge";
+    EXPECT_LE(fourth.Right, width);
+    EXPECT_EQ(sb->PanelRect(4), TRect{}) << "wholly past the edge";
+    EXPECT_EQ(sb->PanelRect(5), TRect{}) << "no such panel";
+
+    // Room for them all: the last reaches to the bar's end.
+    form.SetBounds(0, 0, 900, 300);
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return sb->Widget()->width() >= 880; }));
+    vcl::Application->ProcessMessages();
+    const TRect last = sb->PanelRect(4);
+    EXPECT_EQ(last.Left, sb->PanelRect(3).Right);
+    EXPECT_EQ(sb->PanelRect(3).Width(), 150);
+    EXPECT_GT(last.Width(), 150);
+    EXPECT_GE(last.Right, sb->Widget()->width() - 24) << "up to the size grip at most";
+
+    sb->setSimplePanel(true);
+    EXPECT_EQ(sb->PanelRect(0), TRect{}) << "the simple text shows instead";
+}
+
 TEST(Controls, MenuItemsClickWhenEnabled)
 {
     TForm form(nullptr);

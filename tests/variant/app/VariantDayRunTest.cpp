@@ -587,6 +587,9 @@ TEST_F(VariantDayRunTest, DISABLED_TheDemosDay)
     ASSERT_GT(plan.units, 0) << units;
     plan.faults = false;
     plan.shots = shots;
+    // The program on the demo's display (scripts/demo names its platform).
+    if (const char* platform = std::getenv("KAVRON_DEMO_PLATFORM"); platform && *platform)
+        env_["QT_QPA_PLATFORM"] = platform;
     Day(plan);
     std::printf("demo: the day's station home: %s\n", home_.c_str());
 }
