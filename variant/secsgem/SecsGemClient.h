@@ -160,6 +160,9 @@ public:
     // carry, becomes the ordered one only once the lot has started (with its unit validation to
     // the PLC); a lot that does not start leaves it, and the chip type, as they were.
     void StartRemoteNewLot(const AnsiString& list, const TSecsGemLotRecord& ordered);
+    // The lot quantity of the lot the lot start is making: the ordered lot's while its start
+    // runs (the link's record is still the running lot's then), else the link's.
+    AnsiString StartingLotQty() const { return starting_ ? starting_->LotQty : LotQty; }
     // The six tape label texts emptied in memory; the registry keeps them until the next save.
     void ClearTapeLabelData();
     // The lot start's refusal as the QM host and the operator get it: the remote way's text
@@ -251,6 +254,7 @@ public:
     bool HandleFrame(int slot, const AnsiString& frame);
 
 private:
+    const TSecsGemLotRecord* starting_ = nullptr;  // the ordered lot while its start runs
     using HostCommand = secsgem::HostCommand;
     struct Item {
         const char* header;  // " MID/A=", ...

@@ -90,9 +90,11 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
         chipType = ChipType;
     }
+    starting_ = &ordered;
     const int code = links_.SecsGemRemoteNewLot
                          ? links_.SecsGemRemoteNewLot(chipType, lotId, ordered.ProductNo, "")
                          : 99;
+    starting_ = nullptr;
     if (code >= 1) {
         SetChipType(runningChipType);
         refuseWithCode(code);

@@ -45,7 +45,8 @@ protected:
         StartPlc();
         kvtest::DeleteKey("\\Software\\Velmarke\\Kavron");
         CPLCManager::DestroyInstance();
-        EXPECT_TRUE(CPLCManager::GetInstance()->AddDataBlock(12));
+        // With no block list the first start lists DB12 itself, as the variant's start reads it.
+        EXPECT_NE(CPLCManager::GetInstance()->GetDataBlock(12), nullptr);
     }
     ~VariantCounters() override
     {

@@ -571,7 +571,7 @@ TEST_F(RemoteNewLotTest, ARecipeSelectStartsTheLotOnTheLotStartFormAndALotIdAgai
     TfrmStartLot form(nullptr);
     form.Links.Settings = &globals_;
     form.Links.ChipTypeRecord = ReadChipTypeRecord;
-    form.Links.SecsGemLotQty = [this] { return client_->LotQty; };
+    form.Links.SecsGemLotQty = [this] { return client_->StartingLotQty(); };
     program_.form = &form;
     globals_.LotInputQuantity = "77";  // the previous lot's
     ConnectBoth();
