@@ -343,7 +343,9 @@ void BindStartLot()
     };
     l.SecsGemActivated = [] { return SecsGemClient() && SecsGemClient()->Activate.load(); };
     l.SecsGemControlState = [] { return SecsGemClient() ? SecsGemClient()->ControlState : 0; };
-    l.SecsGemLotQty = [] { return SecsGemClient() ? SecsGemClient()->StartingLotQty() : AnsiString(); };
+    l.SecsGemLotQty = [] {
+        return SecsGemClient() ? SecsGemClient()->StartingLotQty() : AnsiString();
+    };
     l.ClearSecsGemTapeLabel = [](int station) {
         TSecsGemTHDataClientTCPIP* c = SecsGemClient();
         if (c && c->Activate) c->SetTapeLabelData(station, "");

@@ -654,7 +654,8 @@ TEST_F(QmHostRunTest, TheTesterWindowClosesTheQmDatalogFilesAndKeepsTheirNames)
             "[" + kKavron + "\\TCPClient\\" + c.link + "]\r\n\"" + c.option +
             "\"=dword:00000001\r\n\r\n";
     // The lot the datalog files are named after (with no lot number they name none).
-    settings += "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"StartLotNo\"=\"LOTQM\"\r\n\r\n";
+    settings +=
+        "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"StartLotNo\"=\"LOTQM\"\r\n\r\n";
     ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
     ASSERT_TRUE(varianttest::ImportSettings(home_, settings));
     modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";

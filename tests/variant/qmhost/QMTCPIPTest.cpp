@@ -724,8 +724,8 @@ TEST_F(QMTCPIPTest, AMessageWithoutEtxIsGivenUpWithItsDatalogLine)
     ConnectNow();
     for (int i = 0; i < 70 && program_.errors.empty(); ++i) {
         const int loops = link_->Link.ReadLoopCount;
-        ASSERT_TRUE(host_.SendRaw(i == 0 ? "\x02TCR;1" + std::string(1018, 'x')
-                                         : std::string(1024, 'x')));
+        ASSERT_TRUE(
+            host_.SendRaw(i == 0 ? "\x02TCR;1" + std::string(1018, 'x') : std::string(1024, 'x')));
         ASSERT_TRUE(kvtest::SpinUntil(
             [&] { return link_->Link.ReadLoopCount != loops || !program_.errors.empty(); }));
     }
