@@ -34,9 +34,7 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
     ASSERT_TRUE(ixeClient.ConnectWithin(ixeControl, 20s));
 
     apptest::Environment env = apptest::ProgramEnvironment(home);
-    apptest::Environment first = env;
-    first["KAVRON_RUN_SECONDS"] = "0";
-    ASSERT_EQ(apptest::RunToEnd(KAVRON_HALBRECK_EXE, {}, home, first), 0);
+    ASSERT_EQ(apptest::FirstStart(KAVRON_HALBRECK_EXE, home, env), 0);
     const fs::path reg = home / "ixe.reg";
     std::ofstream(reg) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
                           "\"ActivatedTS2\"=dword:00000001\r\n\r\n"

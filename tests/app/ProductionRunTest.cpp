@@ -102,9 +102,7 @@ protected:
     // tester 1's port on the simulator's pty, until the test ends.
     void StartProgram()
     {
-        apptest::Environment first = Env();
-        first["KAVRON_RUN_SECONDS"] = "0";
-        ASSERT_EQ(apptest::RunToEnd(KAVRON_HALBRECK_EXE, {}, home_, first), 0);
+        ASSERT_EQ(apptest::FirstStart(KAVRON_HALBRECK_EXE, home_, Env()), 0);
         ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE,
                                     {"import", kvtest::SourceDir() + "/scripts/demo-settings.reg"},
                                     home_, Env()),

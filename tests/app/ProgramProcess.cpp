@@ -1,15 +1,25 @@
 #include "tests/app/ProgramProcess.h"
 
+#include "platform/plc32/Image.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -43,11 +53,8 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return fields;
 }
 
-}  // namespace
-
-ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std::string>& args,
-                               const std::filesystem::path& home, const Environment& env,
-                               const std::string& log)
+// This process's environment with env on top: what a program started from here sees.
+Environment Merged(const Environment& env)
 {
     Environment all;
     for (char** e = environ; *e; ++e) {
@@ -55,6 +62,16 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std
         if (eq) all[std::string(*e, size_t(eq - *e))] = eq + 1;
     }
     for (const auto& [name, value] : env) all[name] = value;
+    return all;
+}
+
+}  // namespace
+
+ProgramProcess::ProgramProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::filesystem::path& home, const Environment& env,
+                               const std::string& log)
+{
+    const Environment all = Merged(env);
     std::vector<std::string> envStrings;
     for (const auto& [name, value] : all) envStrings.push_back(name + "=" + value);
     std::vector<char*> envp;
@@ -171,6 +188,285 @@ std::filesystem::path FreshProgramHome()
     std::filesystem::create_directories(home);
     std::ofstream(home / "TEMP.RTF").flush();
     return home;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FNV-1a over everything a first start depends on; the length beside it. Enough to tell apart
+// the few hundred first starts of one build's tests.
+class StartKey {
+public:
+    void Add(const void* data, size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            hash_ ^= p[i];
+            hash_ *= 1099511628211ull;
+        }
+        length_ += n;
+    }
+    void Add(const std::string& s)
+    {
+        const uint64_t n = s.size();
+        Add(&n, sizeof n);
+        Add(s.data(), s.size());
+    }
+    void AddFileIdentity(const std::string& file)
+    {
+        struct stat st {};
+        if (stat(file.c_str(), &st) != 0) {
+            Add("missing " + file);
+            return;
+        }
+        Add(file + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+            "." + std::to_string(st.st_mtim.tv_nsec));
+    }
+    std::string Name() const
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "%016llx-%llx", static_cast<unsigned long long>(hash_),
+                      static_cast<unsigned long long>(length_));
+        return text;
+    }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+    uint64_t length_ = 0;
+};
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The regular files and folders under root, relative to it, in name order; sockets and links
+// are no part of what a start leaves.
+void Tree(const fs::path& root, std::vector<fs::path>* files, std::vector<fs::path>* dirs)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
+        if (fs::is_regular_file(st)) files->push_back(it->path().lexically_relative(root));
+        if (fs::is_directory(st) && dirs) dirs->push_back(it->path().lexically_relative(root));
+    }
+    std::sort(files->begin(), files->end());
+}
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return s;
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+// What names this test's places, longest first: a first start made elsewhere is the same start
+// when it differs only in these.
+std::vector<std::pair<std::string, std::string>> OwnNames(const fs::path& home)
+{
+    const std::string unique = kvtest::UniqueName();
+    const std::string testHome = kvtest::Home();
+    return {{home.string(), "<home>"},
+            {testHome, "<test>"},
+            {fs::path(testHome).parent_path().string(), "<tests>"},
+            {unique, "<unique>"},
+            {unique.substr(0, unique.rfind('-')), "<process>"}};
+}
+
+std::string Neutral(std::string s, const std::vector<std::pair<std::string, std::string>>& names)
+{
+    for (const auto& [own, placeholder] : names) s = ReplaceAll(std::move(s), own, placeholder);
+    return s;
+}
+
+bool NamesOwnPlace(const std::string& bytes,
+                   const std::vector<std::pair<std::string, std::string>>& names)
+{
+    for (const auto& [own, placeholder] : names)
+        if (own.size() > 8 && bytes.find(own) != std::string::npos) return true;
+    return false;
+}
+
+// Every block and area of the soft PLC image `name` with its bytes ("D12", "E0"...), and the
+// image's fault knobs; nothing when no soft PLC publishes it.
+std::map<std::string, std::string> PlcParts(const std::string& name)
+{
+    std::map<std::string, std::string> parts;
+    const std::shared_ptr<plc32::Image> image =
+        name.empty() ? nullptr : plc32::Image::AttachShared(name, nullptr);
+    if (!image) return parts;
+    std::vector<std::pair<char, int>> areas;
+    for (const plc32::ImageLayout::Block& b : image->Layout().blocks)
+        areas.push_back({'D', b.number});
+    for (char area : {'E', 'A', 'M'}) areas.push_back({area, 0});
+    std::string knobs =
+        std::to_string(image->LinkDown()) + " " + std::to_string(image->SlowAnswer().count());
+    for (const auto& [area, db] : areas) {
+        const plc32::BlockFault f = image->Fault(area, db);
+        knobs += " " + std::to_string(f.unreadable) + std::to_string(f.unwritable) + " " +
+                 std::to_string(f.shortLength) + " " + std::to_string(f.failReads) + " " +
+                 std::to_string(f.failReadsFrom);
+    }
+    parts["knobs"] = knobs;
+    plc32::Image::Lock lock(*image);
+    if (!lock.ok()) return {};
+    for (const auto& [area, db] : areas) {
+        const std::span<uint8_t> bytes = image->Bytes(area, db);
+        if (!bytes.empty())
+            parts[std::string(1, area) + std::to_string(db)].assign(
+                reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    return parts;
+}
+
+bool RestorePlc(const std::string& name, const fs::path& saved)
+{
+    std::vector<fs::path> files;
+    Tree(saved, &files, nullptr);
+    if (files.empty()) return true;
+    const std::shared_ptr<plc32::Image> image = plc32::Image::AttachShared(name, nullptr);
+    if (!image) return false;
+    plc32::Image::Lock lock(*image);
+    if (!lock.ok()) return false;
+    for (const fs::path& file : files) {
+        const std::string part = file.string();
+        if (part == "knobs") continue;
+        const std::span<uint8_t> bytes = image->Bytes(part[0], std::atoi(part.c_str() + 1));
+        const std::string value = ReadAll(saved / file);
+        if (bytes.size() != value.size()) return false;
+        std::memcpy(bytes.data(), value.data(), value.size());
+    }
+    return true;
+}
+
+// What of a file a start can depend on. A Paradox table's header holds, besides its fields,
+// the writer's memory addresses and its own path, which differ from one writer to the next:
+// only its size, its field types and its record blocks are taken.
+std::string Records(const fs::path& file, const std::string& bytes)
+{
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (ext != ".DB" || bytes.size() < 0x78) return bytes;
+    const auto byte = [&](size_t at) { return size_t(static_cast<unsigned char>(bytes[at])); };
+    const size_t header = byte(2) | byte(3) << 8;
+    const size_t fields = byte(0x21) | byte(0x22) << 8;
+    if (header > bytes.size() || 0x78 + 2 * fields > header) return bytes;
+    return std::to_string(bytes.size()) + " " + bytes.substr(0x78, 2 * fields) + " " +
+           bytes.substr(header);
+}
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+}  // namespace
+
+int FirstStart(const std::string& program, const std::filesystem::path& home,
+               const Environment& env)
+{
+    Environment start = env;
+    start["KAVRON_RUN_SECONDS"] = "0";
+    const Environment all = Merged(start);
+    const auto names = OwnNames(home);
+
+    // The start's inputs: the program and the library it loads, the day, the environment, the
+    // home's files and the soft PLC's memory. Variables that only name the test or its shard
+    // are left out.
+    StartKey key;
+    key.AddFileIdentity(program);
+#ifdef KAVRON_PROGRAM_LIBRARY
+    key.AddFileIdentity(KAVRON_PROGRAM_LIBRARY);
+#endif
+    key.Add(Today());
+    for (const auto& [name, value] : all)
+        if (name.rfind("GTEST_", 0) != 0 && name != "KAVRON_TEST_PROCESS_TAG")
+            key.Add(name + "=" + Neutral(value, names));
+    std::vector<fs::path> before;
+    Tree(home, &before, nullptr);
+    std::map<fs::path, std::string> had;
+    for (const fs::path& file : before) {
+        had[file] = ReadAll(home / file);
+        key.Add(file.string());
+        key.Add(Neutral(Records(file, had[file]), names));
+    }
+    const auto plcShm = all.find("KAVRON_SOFTPLC_SHM");
+    const std::string shm = plcShm == all.end() ? std::string() : plcShm->second;
+    for (auto [part, bytes] : PlcParts(shm)) {
+        // DB1.DBW8 is the soft PLC's activity count, which it moves and rewrites every scan.
+        if (part == "D1" && bytes.size() >= 10) bytes[8] = bytes[9] = 0;
+        key.Add(part);
+        key.Add(bytes);
+    }
+
+    // Kept: the list of the files the start left, those it wrote, and the soft PLC's bytes.
+    const fs::path cache = fs::path(program + ".first-starts") / key.Name();
+    std::error_code ec;
+    if (fs::is_regular_file(cache / "files", ec)) {
+        std::vector<fs::path> left;
+        for (const std::string& line : ReadLines(cache / "files")) left.push_back(line);
+        std::sort(left.begin(), left.end());
+        for (const fs::path& file : before)
+            if (!std::binary_search(left.begin(), left.end(), file)) fs::remove(home / file, ec);
+        std::vector<fs::path> written, dirs;
+        Tree(cache / "home", &written, &dirs);
+        for (const fs::path& dir : dirs) fs::create_directories(home / dir, ec);
+        ec.clear();
+        for (const fs::path& file : written)
+            if (!fs::copy_file(cache / "home" / file, home / file,
+                               fs::copy_options::overwrite_existing, ec))
+                break;
+        if (!ec && RestorePlc(shm, cache / "plc")) return 0;
+        ADD_FAILURE() << "cannot copy the first start made before from " << cache << ": "
+                      << ec.message();
+        return -1;
+    }
+
+    const int status = RunToEnd(program, {}, home, start);
+    if (status != 0) return status;
+    const std::map<std::string, std::string> plc = PlcParts(shm);
+    std::vector<fs::path> after, dirs;
+    Tree(home, &after, &dirs);
+    std::map<fs::path, std::string> wrote;
+    for (const fs::path& file : after) {
+        std::string bytes = ReadAll(home / file);
+        const auto was = had.find(file);
+        if (was != had.end() && was->second == bytes) continue;
+        // What names this test's own places is no use to another test.
+        if (NamesOwnPlace(bytes, names)) return status;
+        wrote[file] = std::move(bytes);
+    }
+    const fs::path fresh =
+        cache.string() + ".new-" + std::to_string(getpid()) + "-" + kvtest::UniqueName();
+    fs::remove_all(fresh, ec);
+    fs::create_directories(fresh / "home", ec);
+    fs::create_directories(fresh / "plc", ec);
+    for (const fs::path& dir : dirs) fs::create_directories(fresh / "home" / dir, ec);
+    for (const auto& [file, bytes] : wrote) {
+        std::ofstream(fresh / "home" / file, std::ios::binary) << bytes;
+        // The mode is part of what the start left: the machine key, say, is its owner's alone.
+        fs::permissions(fresh / "home" / file, fs::status(home / file, ec).permissions(), ec);
+    }
+    for (const auto& [part, bytes] : plc)
+        std::ofstream(fresh / "plc" / part, std::ios::binary) << bytes;
+    {
+        std::ofstream list(fresh / "files", std::ios::binary);
+        for (const fs::path& file : after) list << file.string() << "\n";
+    }
+    // Another test may have kept the same start meanwhile: the first one stays.
+    fs::rename(fresh, cache, ec);
+    if (ec) fs::remove_all(fresh, ec);
+    return status;
 }
 
 }  // namespace apptest

@@ -67,4 +67,11 @@ long StatusField(const std::string& status, const std::string& name);
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env = {});
 
+// The program's first start in home (it lays out every settings group and ends at once), with
+// env on top of this process's environment; its exit status. A first start that another test
+// of this build already made from the same home, environment, soft PLC image and day is not run
+// again: its home and the soft PLC bytes it left are copied in instead.
+int FirstStart(const std::string& program, const std::filesystem::path& home,
+               const Environment& env);
+
 }  // namespace apptest

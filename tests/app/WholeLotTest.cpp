@@ -142,9 +142,7 @@ protected:
     // dialog is filled with lotNo, then with the numbers of moreLots_ in turn.
     void StartProgram(const std::string& lotNo, const std::string& extraReg = "")
     {
-        apptest::Environment first = Env();
-        first["KAVRON_RUN_SECONDS"] = "0";
-        ASSERT_EQ(apptest::RunToEnd(KAVRON_HALBRECK_EXE, {}, home_, first), 0);
+        ASSERT_EQ(apptest::FirstStart(KAVRON_HALBRECK_EXE, home_, Env()), 0);
         ASSERT_NO_FATAL_FAILURE(Import(kvtest::SourceDir() + "/scripts/demo-settings.reg"));
         ASSERT_NO_FATAL_FAILURE(Import(kvtest::SourceDir() + "/scripts/demo-lot.reg"));
         if (!extraReg.empty()) {

@@ -653,9 +653,8 @@ TEST_F(MainWindowRunTest, AnActivatedIxeWhosePortDoesNotOpenIsToldAndTheStartGoe
 {
     // A first start writes the group's values; the switch is then turned on among them.
     apptest::Environment first = apptest::ProgramEnvironment(home_);
-    first["KAVRON_RUN_SECONDS"] = "0";
     first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
-    ASSERT_EQ(apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first), 0);
+    ASSERT_EQ(apptest::FirstStart(KAVRON_VARIANT_EXE, home_, first), 0);
     ASSERT_TRUE(varianttest::ImportSettings(
         home_,
         "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n\"ActivateIXE\"=dword:00000001\r\n"));

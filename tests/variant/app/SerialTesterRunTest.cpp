@@ -59,9 +59,8 @@ protected:
     {
         // A first start writes the groups' values; the testers' are then set among them.
         apptest::Environment first = apptest::ProgramEnvironment(home_);
-        first["KAVRON_RUN_SECONDS"] = "0";
         first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
-        ASSERT_EQ(apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first), 0);
+        ASSERT_EQ(apptest::FirstStart(KAVRON_VARIANT_EXE, home_, first), 0);
         ASSERT_TRUE(varianttest::ImportSettings(
             home_, "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty1_.DevicePath() +
                        "\"\r\n\"COM22\"=\"" + pty2_.DevicePath() +

@@ -168,9 +168,8 @@ long ProgramRun::Get(const std::string& address)
 bool ProgramRun::LayOut(const std::string& settings)
 {
     apptest::Environment first = apptest::ProgramEnvironment(home_);
-    first["KAVRON_RUN_SECONDS"] = "0";
     first["KAVRON_TEST_DIALOGS"] = (home_ / "first-dialogs.txt").string();
-    return apptest::RunToEnd(KAVRON_VARIANT_EXE, {}, home_, first) == 0 &&
+    return apptest::FirstStart(KAVRON_VARIANT_EXE, home_, first) == 0 &&
            ImportSettings(home_, settings);
 }
 
