@@ -561,7 +561,7 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         }
         ASSERT_NO_FATAL_FAILURE(Unit(unit));
     }
-    EXPECT_EQ(Stopped(), 0) << "the machine left auto";
+    EXPECT_EQ(Stopped(), 0) << "the machine left auto:\n" << ErrorLines();
     Shot(plan, "05", "frmMainForm");
 
     // What the host got: one record per station and unit, each a document it parsed and
