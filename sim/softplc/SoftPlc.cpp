@@ -473,7 +473,7 @@ std::string SoftPlc::CmdHandOver(const Words& w)
 {
     Words upper;
     for (const auto& word : w) upper.push_back(Upper(word));
-    if (config_.variant && (upper[0] == "UNITS" || upper[0] == "SIGNAL")) {
+    if (config_.variant && (upper[0] == "UNITS" || upper[0] == "SIGNAL" || upper[0] == "RESULTS")) {
         plc32::Image::Lock lock(*image_);
         if (!lock.ok()) return Err("image lock unusable");
         return variantHandover_.Command(upper);
@@ -602,6 +602,7 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
     if (cmd == "SYNC") return CmdSync(w, lock);
     if (cmd == "TIMES") return CmdTimes(w);
     if (cmd == "SIGNAL" || cmd == "ANSWER" || cmd == "UNITS") return CmdHandOver(w);
+    if (cmd == "RESULTS" && config_.variant) return CmdHandOver(w);
     if (cmd == "PULSE") return CmdPulse(w);
     if (cmd == "COUNT") return counting_.Command(w);
     if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);
@@ -758,27 +759,35 @@ std::string SoftPlc::CmdBin(const Words& w)
     if (w.size() == 3 && !ParseValue(w[2], 1, 65535, count))
         return Err("BIN count \"" + w[2] + "\" outside 1 to 65535");
     plc32::Image::Lock lock(*image_);
+    if (!lock.ok()) return Err("DB12 or DB3 too short for bin " + std::to_string(bin));
+    const std::optional<uint32_t> counted = SortLocked(int(bin), uint32_t(count));
+    if (!counted) return Err("DB12 or DB3 too short for bin " + std::to_string(bin));
+    return Ok(std::to_string(*counted));
+}
+
+std::optional<uint32_t> SoftPlc::SortLocked(int bin, uint32_t count)
+{
     auto db12 = image_->Bytes('D', kCounterBlock);
     auto db3 = image_->Bytes('D', kYieldBlock);
-    const size_t c = BinCounterByte(int(bin));
-    const size_t y = BinYieldByte(int(bin));
-    if (!lock.ok() || c + 2 > db12.size() || y + 4 > db3.size() || kTotalCountByte + 4 > db3.size())
-        return Err("DB12 or DB3 too short for bin " + std::to_string(bin));
+    if (bin < 1 || bin > config_.bins) return std::nullopt;
+    const size_t c = BinCounterByte(bin);
+    const size_t y = BinYieldByte(bin);
+    if (c + 2 > db12.size() || y + 4 > db3.size() || kTotalCountByte + 4 > db3.size())
+        return std::nullopt;
     auto add = [](std::span<uint8_t> b, size_t at, int width, uint32_t n) {
         uint64_t v = uint64_t(GetBE(b, at, width)) + n;
         for (int i = 0; i < width; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * (width - 1 - i)));
     };
-    add(db12, c, 2, uint32_t(count));
-    add(db3, y, 4, uint32_t(count));
-    add(db3, kTotalCountByte, 4, uint32_t(count));
-    CountStatistics(image_->Bytes('D', kStatsBlock), int(bin), uint32_t(count),
-                    CycleTimesMs().second);
-    highYield_.Sorted(int(bin), uint32_t(count), HighYieldBlocks());
-    CountLifespan(image_->Bytes('D', kLifespanBlock), int(bin), uint32_t(count));
+    add(db12, c, 2, count);
+    add(db3, y, 4, count);
+    add(db3, kTotalCountByte, 4, count);
+    CountStatistics(image_->Bytes('D', kStatsBlock), bin, count, CycleTimesMs().second);
+    highYield_.Sorted(bin, count, HighYieldBlocks());
+    CountLifespan(image_->Bytes('D', kLifespanBlock), bin, count);
     if (config_.variant) {
         // The variant's PLC program counts every unit in the gross total DB3.DBD80 as well, and
         // measures each unit's machine cycle and test time into DB98.DBD900 and DBD904.
-        add(db3, kGrossTotalByte, 4, uint32_t(count));
+        add(db3, kGrossTotalByte, 4, count);
         auto db98 = image_->Bytes('D', kUnitTimesBlock);
         const auto [cycleMs, testMs] = CycleTimesMs();
         if (db98.size() >= kUnitTimesByte + 8) {
@@ -790,7 +799,7 @@ std::string SoftPlc::CmdBin(const Words& w)
         }
     }
     PostCounterChange(kSortBinChange);
-    return Ok(std::to_string(GetBE(db12, c, 2)));
+    return GetBE(db12, c, 2);
 }
 
 std::string SoftPlc::CmdHandlerBin(const Words& w)

@@ -100,6 +100,10 @@ private:
     std::string CmdBump(const Words& w);
     std::string CmdError(const Words& w);
     std::string CmdBin(const Words& w);
+    // With the image's lock held: `count` units sorted into sort bin `bin` as the sorter counts
+    // them (DB12, DB3, the statistics, lifespan and high-yield counters, the change bit); the
+    // bin word's new value, or none for a bin the blocks do not have.
+    std::optional<uint32_t> SortLocked(int bin, uint32_t count);
     std::string CmdHandlerBin(const Words& w);
     // The counter side: tape, reject-place, insertion, detape and module-timer counters, the
     // open/short result and the PLC's own counter restart, each with its DB1 change bit.
@@ -150,7 +154,8 @@ private:
     std::deque<std::string> log_;
     std::function<void(const std::string&)> logObserver_;
     HandOverSim handover_{[this](const std::string& entry) { Log(entry); }};
-    VariantHandOverSim variantHandover_{[this](const std::string& entry) { Log(entry); }};
+    VariantHandOverSim variantHandover_{[this](const std::string& entry) { Log(entry); },
+                                        [this](int bin) { return SortLocked(bin, 1).has_value(); }};
     HighYieldSim highYield_;
     // The high-yield blocks, with the image's lock held.
     HighYieldSim::Blocks HighYieldBlocks();

@@ -86,8 +86,8 @@ bool Number(const std::string& text, long low, long high, int& out)
 
 }  // namespace
 
-VariantHandOverSim::VariantHandOverSim(Logger log)
-    : log_(std::move(log)), pending_(std::size(kHandshakes))
+VariantHandOverSim::VariantHandOverSim(Logger log, Sorter sort)
+    : log_(std::move(log)), sort_(std::move(sort)), pending_(std::size(kHandshakes))
 {
 }
 
@@ -108,6 +108,14 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
             ++takenCount_[size_t(n)];
             log_("RESULT " + std::to_string(n) + " " + std::to_string(r.bin) + " " +
                  std::to_string(r.value2));
+            ++byBin_[size_t(n)][r.bin];
+            // The PC's full TCP bit: the unit leaves the station with its result and the
+            // sorter takes it; in the I/O mode the test sorts the units itself.
+            if (Bit(db52, 156, 2) && sort_ && !sort_(r.bin)) {
+                ++unsorted_[size_t(n)];
+                log_("REFUSED SORT " + std::to_string(n) + " " + std::to_string(r.bin) +
+                     ": no such sort bin");
+            }
             Put(db53, 0, n - 1, true);
         } else if (!request && ack) {
             Put(db53, 0, n - 1, false);
@@ -149,7 +157,7 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
                 if (!Bit(db52, 152, n) || ResultsOf(n) <= s.resultsAtStart) break;
                 ++done_[size_t(n)];
                 --s.left;
-                s.gap = kIndexScans;
+                s.gap = turnScans_;
                 s.phase = Phase::Idle;
                 break;
         }
@@ -238,6 +246,12 @@ std::string VariantHandOverSim::Signal(const std::vector<std::string>& w)
 std::string VariantHandOverSim::Command(const std::vector<std::string>& w)
 {
     if (w.empty()) return "ERR unknown variant hand-over command";
+    if (w[0] == "UNITS" && w.size() == 3 && w[1] == "TURN") {
+        int scans = 0;
+        if (!Number(w[2], 0, 100000, scans)) return "ERR UNITS TURN takes 0 to 100000 scans";
+        turnScans_ = scans;
+        return "OK";
+    }
     if (w[0] == "UNITS") {
         int count = 0, station = 0;
         if (w.size() < 2 || !Number(w[1], 0, 100000000, count)) return "ERR UNITS needs a count";
@@ -247,7 +261,28 @@ std::string VariantHandOverSim::Command(const std::vector<std::string>& w)
         return "OK";
     }
     if (w[0] == "SIGNAL") return Signal(w);
+    if (w[0] == "RESULTS") return Tally(w);
     return "ERR unknown variant hand-over command";
+}
+
+// "RESULTS": the results taken per station, "OK 1=n 2=n ... 6=n"; "RESULTS station": that
+// station's, "OK taken=n unsorted=n bins=bin:count,..." (bins rising).
+std::string VariantHandOverSim::Tally(const std::vector<std::string>& w) const
+{
+    int station = 0;
+    if (w.size() > 2 || (w.size() == 2 && !Number(w[1], 1, 6, station)))
+        return "ERR RESULTS takes a station of 1 to 6 or none";
+    if (station == 0) {
+        std::string out = "OK";
+        for (int n = 1; n <= 6; ++n)
+            out += " " + std::to_string(n) + "=" + std::to_string(takenCount_[size_t(n)]);
+        return out;
+    }
+    std::string bins;
+    for (const auto& [bin, count] : byBin_[size_t(station)])
+        bins += (bins.empty() ? "" : ",") + std::to_string(bin) + ":" + std::to_string(count);
+    return "OK taken=" + std::to_string(takenCount_[size_t(station)]) +
+           " unsorted=" + std::to_string(unsorted_[size_t(station)]) + " bins=" + bins;
 }
 
 }  // namespace softplc

@@ -123,8 +123,24 @@ int TcpTester::NextBin(int fixed)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     ++results_;
-    if (options_.binSequence.empty()) return fixed;
-    return options_.binSequence[size_t(results_ - 1) % options_.binSequence.size()];
+    const int bin = options_.binSequence.empty()
+                        ? fixed
+                        : options_.binSequence[size_t(results_ - 1) % options_.binSequence.size()];
+    given_.push_back(bin);
+    return bin;
+}
+
+std::vector<int> TcpTester::ResultBins() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return given_;
+}
+
+std::map<int, int> TcpTester::ResultsByBin() const
+{
+    std::map<int, int> tally;
+    for (int bin : ResultBins()) ++tally[bin];
+    return tally;
 }
 
 int TcpTester::Results() const

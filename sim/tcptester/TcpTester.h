@@ -1,6 +1,7 @@
 #pragma once
 #include "sim/tcpcommon/TcpPeer.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -61,8 +62,11 @@ public:
     std::string Ack();
     std::string Eot();
     std::string Eom();
-    // DATA replies sent so far (each is one unit's result).
+    // DATA replies sent so far (each is one unit's result); their bins in order, and how many
+    // gave each bin.
     int Results() const;
+    std::vector<int> ResultBins() const;
+    std::map<int, int> ResultsByBin() const;
     void SetBinSequence(std::vector<int> bins);
     std::string Error(const std::string& text);
     // A "DATA" reply with the Info Bin value as given (a number, or anything, to test refusal).
@@ -95,7 +99,8 @@ private:
     int heldCount_ = 0;
     int counter_ = 0;
     int results_ = 0;
-    std::string again_;  // the DATA reply to send once more
+    std::vector<int> given_;  // the bins of the results, in order
+    std::string again_;       // the DATA reply to send once more
     int repeated_ = 0;
     simtcp::TcpPeer peer_;
 };

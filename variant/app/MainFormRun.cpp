@@ -359,6 +359,20 @@ void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
         if (ThreadMain && ThreadMain->IsQmReferenceRequested()) ThreadMain->CancelQmReference();
         return;
     }
+    // The vision and tester links' result state, before the jobs are released: a released start
+    // of test triggers its tester in the thread's next pass, and clearing the link's request
+    // flags after that would lose the trigger, so the job would time out again.
+    if (TVisionTCPIP* vision = VisionLink(); vision && vision->ConnectVision()) {
+        for (VisionStation s :
+             {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S})
+            vision->ClearVisionResult(s);
+        vision->ClearReception();
+    }
+    for (int n = 1; n <= 6; ++n)
+        if (TTestTCPIP* link = ExchangeTester(n); link && link->ConnectTester) {
+            link->ClearAllRequestFlags();
+            link->ClearReceiveBuffer();
+        }
     // The hand-over jobs a failure holds ("please perform stepper reference") are released, and
     // every job's handshake bits go down with the thread's next pass.
     if (frmTester && frmTester->ResultThread) frmTester->ResultThread->ResetHandshake();
@@ -371,16 +385,4 @@ void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
     if (frmTester && frmTester->OtherRejectBinSorter)
         frmTester->OtherRejectBinSorter->SetAllFrozen(false);
     EndLotRun = false;
-    // The vision and tester links' result state.
-    if (TVisionTCPIP* vision = VisionLink(); vision && vision->ConnectVision()) {
-        for (VisionStation s :
-             {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S})
-            vision->ClearVisionResult(s);
-        vision->ClearReception();
-    }
-    for (int n = 1; n <= 6; ++n)
-        if (TTestTCPIP* link = ExchangeTester(n); link && link->ConnectTester) {
-            link->ClearAllRequestFlags();
-            link->ClearReceiveBuffer();
-        }
 }

@@ -133,7 +133,10 @@ int main(int argc, char** argv)
         const std::string head = line.substr(0, line.find(' '));
         std::string upper;
         for (char c : head) upper += char(std::toupper(static_cast<unsigned char>(c)));
-        if (!softplc::UnitRunner::IsCommand(upper)) return plc.Execute(line);
+        // The variant's units run through its own six stations ("UNITS n [station]"); the unit
+        // runner serves the primary layout's result channel 1.
+        if (!softplc::UnitRunner::IsCommand(upper) || plc.config().variant)
+            return plc.Execute(line);
         std::vector<std::string> words;
         std::string word;
         for (char c : line + " ") {

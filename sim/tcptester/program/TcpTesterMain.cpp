@@ -17,7 +17,8 @@ void Usage(std::FILE* to)
         "                 [--glue N] [--drop N] [--garble N] [--repeat N]\n"
         "                 [--bin-sequence A,B,...]\n"
         "commands on standard input: EOT, EOM, ERROR text, DATA bin, ACK, RAW text, BIN n,\n"
-        "DROP n, GARBLE n, REPEAT n, REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, QUIT\n");
+        "DROP n, GARBLE n, REPEAT n, REPLY ON|OFF, DISCONNECT, REFUSE ON|OFF, FRAMES, RESULTS, "
+        "QUIT\n");
 }
 
 bool Number(const char* text, int low, int high, int& out)
@@ -156,6 +157,15 @@ int main(int argc, char** argv)
             return true;
         }
         if (cmd == "REFUSE") return tester.SetRefusing(arg == "ON");
+        if (cmd == "RESULTS") {
+            std::string bins;
+            for (const auto& [bin, count] : tester.ResultsByBin())
+                bins +=
+                    (bins.empty() ? "" : ",") + std::to_string(bin) + ":" + std::to_string(count);
+            std::printf("results=%d repeated=%d bins=%s\n", tester.Results(), tester.Repeated(),
+                        bins.c_str());
+            return true;
+        }
         if (cmd != "FRAMES") return false;
         for (const auto& f : tester.Frames()) std::printf("%s\n", simtcp::Visible(f.raw).c_str());
         return true;

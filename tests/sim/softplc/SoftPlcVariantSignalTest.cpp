@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 using plc32::Image;
 using softplc::Config;
 using softplc::SoftPlc;
+using softplc::VariantHandOverSim;
 
 // A soft PLC with the variant's blocks, scanned by hand.
 class VariantSignalTest : public ::testing::Test {
@@ -348,6 +350,114 @@ TEST_F(VariantSignalTest, BadSignalsAreRefusedAndRaiseNothing)
     EXPECT_EQ(Get("DB53.DBW44"), 0);
     EXPECT_EQ(Get("DB39.DBW44"), 0);
     EXPECT_EQ(Cmd("signal turret"), "OK") << "commands are not case-sensitive";
+}
+
+// The PC's result hand-over of one station as the program's result job makes it: the bin word,
+// the request raised, the PLC's acknowledge awaited, the request lowered, the acknowledge's fall.
+// Which bin words then count the unit is the sorter's business.
+class VariantResultTest : public VariantSignalTest {
+protected:
+    void HandOver(int station, int bin)
+    {
+        const std::string request = "DB52.DBX150." + std::to_string(station + 1);
+        const std::string ack = "DB53.DBX0." + std::to_string(station - 1);
+        Set("DB52.DBW" + std::to_string(110 + 2 * (station - 1)), bin);
+        Set(request, 1);
+        Scans(1);
+        ASSERT_EQ(Get(ack), 1) << "station " << station;
+        Set(request, 0);
+        Scans(1);
+        ASSERT_EQ(Get(ack), 0) << "station " << station;
+    }
+};
+
+// In the full TCP mode (the PC's DB52.DBX156.2) each result taken is a unit sorted into its bin's
+// DB12 word (bins 1 to 20 at DBW 2(n-1), 21 to 64 at 2(n-1)+56, 65 to 128 at 2(n-1)+72) and
+// counted in DB3's total; a bin the sorter has not is sorted nowhere and logged. In the I/O mode
+// results are only taken. RESULTS tells each station's results as handed over, sorted or not.
+TEST_F(VariantResultTest, InTheFullTcpModeEachResultIsSortedIntoItsBinAndTalliedPerStation)
+{
+    struct Case {
+        int station, bin;
+        const char* word;  // the DB12 word that counts it; "" none
+    } cases[] = {
+        {2, 7, "DB12.DBW12"},
+        {2, 7, "DB12.DBW12"},
+        {2, 30, "DB12.DBW114"},
+        {5, 100, "DB12.DBW270"},
+        {6, 1, "DB12.DBW0"},
+        {6, 128, "DB12.DBW326"},
+        {5, 0, ""},
+        {5, 129, ""},
+    };
+    Set("DB52.DBX156.2", 1);
+    std::map<std::string, long> counted;
+    long sorted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("station " + std::to_string(c.station) + " bin " + std::to_string(c.bin));
+        ASSERT_NO_FATAL_FAILURE(HandOver(c.station, c.bin));
+        if (*c.word) {
+            ++counted[c.word];
+            ++sorted;
+        }
+        for (const auto& [word, n] : counted) EXPECT_EQ(Get(word), n) << word;
+        EXPECT_EQ(Get("DB3.DBD84"), sorted);
+    }
+    EXPECT_EQ(Logged("REFUSED SORT 5 0: no such sort bin"), 1u);
+    EXPECT_EQ(Logged("REFUSED SORT 5 129: no such sort bin"), 1u);
+    EXPECT_EQ(Cmd("RESULTS"), "OK 1=0 2=3 3=0 4=0 5=3 6=2");
+    EXPECT_EQ(Cmd("RESULTS 2"), "OK taken=3 unsorted=0 bins=7:2,30:1");
+    EXPECT_EQ(Cmd("RESULTS 5"), "OK taken=3 unsorted=2 bins=0:1,100:1,129:1");
+    EXPECT_EQ(Cmd("RESULTS 1"), "OK taken=0 unsorted=0 bins=");
+
+    // The I/O mode: taken and tallied, not sorted.
+    Set("DB52.DBX156.2", 0);
+    ASSERT_NO_FATAL_FAILURE(HandOver(2, 30));
+    EXPECT_EQ(Get("DB12.DBW114"), 1);
+    EXPECT_EQ(Get("DB3.DBD84"), sorted);
+    EXPECT_EQ(Cmd("RESULTS 2"), "OK taken=4 unsorted=0 bins=7:2,30:2");
+
+    for (const char* bad : {"RESULTS 0", "RESULTS 7", "RESULTS 1 2", "RESULTS x"})
+        EXPECT_EQ(Cmd(bad).rfind("ERR ", 0), 0u) << bad << ": " << Cmd(bad);
+}
+
+// A unit of the full TCP mode end to end at one station: its start of test, the PC's SOT done,
+// the result the PC hands over and its end of test. The next unit starts once the table turned:
+// kIndexScans scans later, or as UNITS TURN sets.
+TEST_F(VariantResultTest, AUnitOfTheFullTcpModeIsSortedWhenItsResultIsTaken)
+{
+    Set("DB52.DBX156.2", 1);
+    ASSERT_EQ(Cmd("UNITS 2 4"), "OK");
+    Scans(1);
+    for (int unit = 0; unit < 3; ++unit) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        // Station 4's start of test DB53.DBX6.1, its SOT done DB52.DBX156.6, its end DB52.DBX152.4.
+        ASSERT_EQ(Get("DB53.DBX6.1"), 1);
+        Set("DB52.DBX152.4", 0);
+        Set("DB52.DBX156.6", 1);
+        Scans(1);
+        ASSERT_EQ(Get("DB53.DBX6.1"), 0);
+        Set("DB52.DBX156.6", 0);
+        ASSERT_NO_FATAL_FAILURE(HandOver(4, 40 + unit));
+        Set("DB52.DBX152.4", 1);
+        Scans(1);
+        EXPECT_EQ(plc_->VariantUnitsDone()[4], unit + 1);
+        EXPECT_EQ(Get("DB12.DBW" + std::to_string(2 * (40 + unit - 1) + 56)), 1);
+        if (unit == 0) {
+            Scans(VariantHandOverSim::kIndexScans);
+            EXPECT_EQ(Get("DB53.DBX6.1"), 0) << "the table has not turned yet";
+            ASSERT_EQ(Cmd("UNITS TURN 0"), "OK");
+            Scans(1);
+        } else if (unit == 1) {
+            Scans(3);
+            EXPECT_EQ(Get("DB53.DBX6.1"), 0) << "two units were asked for";
+            ASSERT_EQ(Cmd("UNITS 1 4"), "OK");
+            Scans(1);
+        }
+    }
+    EXPECT_EQ(Cmd("RESULTS 4"), "OK taken=3 unsorted=0 bins=40:1,41:1,42:1");
+    for (const char* bad : {"UNITS TURN", "UNITS TURN -1", "UNITS TURN 100001", "UNITS TURN x"})
+        EXPECT_EQ(Cmd(bad).rfind("ERR ", 0), 0u) << bad << ": " << Cmd(bad);
 }
 
 }  // namespace

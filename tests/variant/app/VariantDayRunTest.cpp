@@ -4,12 +4,19 @@
 // printer. The operator logs in, the SECS/GEM host creates the lot through the QM host with its
 // recipe select, the lot's trolleys are scanned, the machine runs its units in auto with the
 // combined datalog on, the QM host stops and releases the machine with its alarm, a high-yield
-// container is scanned and labelled, and the host's abort ends the lot. On the way the peers
-// misbehave: tester A1 never answers, the QM host drops both of its connections, the converter
-// sends bytes that are no frame and the temperature controllers answer the lot's end late. The
-// day is judged by what the program sent and wrote: one combined-datalog record and one event 104
-// per station and unit, every record a document the QM host reads, the bin counts the soft PLC's,
-// and the lot's files.
+// container is scanned and labelled, and the host's abort ends the lot. Every unit is tested at
+// the six stations over the testers' full TCP mode: the soft PLC's start of test, the trigger,
+// the tester's end of measurement and end of test, the data request and its reply, the result
+// handed to the soft PLC, which sorts the unit into the bin the tester gave; at each table index
+// testers A3 and B3 get the bin their side's second tester gave (SETVAR). On the way the peers
+// misbehave: tester A1 falls silent for a unit (its trigger times out, the machine stops, and the
+// operator's stepper reference tests the unit again once it answers), tester A2 repeats replies,
+// the QM host drops both of its connections, the converter sends bytes that are no frame and the
+// temperature controllers answer the lot's end late. The day is judged by what the program sent
+// and wrote and by what the simulators handed out: one combined-datalog record and one event 104
+// per station and unit, every record a document the QM host reads, the results the soft PLC took
+// and the bin counts it sorted as the testers gave them, the lot report's output, and the lot's
+// files.
 //
 // The same day is the variant's demo (scripts/demo --variant): DISABLED_TheDemosDay runs it on
 // the demo's count of units without the faults and saves each window on the way.
@@ -72,8 +79,8 @@ std::string Login(const std::string& staffId, const std::string& password)
 }
 
 // The units of the day. A thousand at full rate run within the time a system test may take
-// under AddressSanitizer: every unit is one soft-PLC sort and one table and turret index with
-// its four records acknowledged.
+// under AddressSanitizer: every unit is tested at the six stations, then one table and turret
+// index with its four records acknowledged.
 constexpr int kUnits = 1000;
 constexpr int kRecordsPerUnit = 4;  // table drive A1's two reject stations, the turret's two
 constexpr int kTesters = 6;
@@ -98,6 +105,8 @@ protected:
             tcptester::Options o;
             o.port = 0;
             o.device = "QM000" + std::to_string(n);
+            // Each tester's own bins, good and reject, over the sorter's three counter ranges.
+            o.binSequence = {n, 20 + n, 60 + n, 100 + n, 5};
             testers_.push_back(std::make_unique<tcptester::TcpTester>(o));
             ASSERT_TRUE(testers_.back()->Start(&error)) << error;
         }
@@ -156,18 +165,22 @@ protected:
             "\\TCPClient\\QMCombineDatalog]\r\n" + kLoopback +
             "\"PortNo\"=dword:" + varianttest::Hex(host_.DatalogPort()) +
             "\r\n\"Activate\"=dword:00000001\r\n"
-            "\"ActivateCombineDatalogLogOption\"=dword:00000001\r\n\r\n" +
+            "\"ActivateCombineDatalogLogOption\"=dword:00000001\r\n"
+            // Each unit's records carry the replies of its side's three tests.
+            "\"TestDatalogType\"=dword:00000004\r\n\r\n" +
             "[" + kKavron + "\\VelmSECSGEM]\r\n" + kLoopback +
             "\"IPPort\"=dword:" + varianttest::Hex(converter_.Port()) +
             "\r\n\"Activate\"=dword:00000001\r\n\r\n" + "[" + kKavron +
             "\\Orvonet\\Settings]\r\n\"ProductDirectoryPath\"=\"" +
             RegText(product.string() + "/") + "\"\r\n\"AllowMachineToRun\"=dword:00000000\r\n\r\n" +
-            // The index jobs run in auto once the testers' end of test comes over the I/O, with
-            // the DB53 reader switched on as on the machine.
+            // The DB53 reader switched on as on the machine.
             "[" + kKavron + "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n";
+        // The testers' full TCP mode (start of test, end of measurement and end of test over TCP),
+        // with no end of test over the I/O; each link's key holds the shared values.
         for (int n = 1; n <= 6; ++n)
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) +
-                        "]\r\n\"IOEOT\"=dword:00000001\r\n\r\n";
+                        "]\r\n\"IOEOT\"=dword:00000000\r\n"
+                        "\"ActivateTesterFullTcpIpFeature\"=dword:00000001\r\n\r\n";
         // The six testers, each on its simulator.
         for (int n = 1; n <= kTesters; ++n)
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) + "]\r\n" + kLoopback +
@@ -195,15 +208,22 @@ protected:
                     kKavron +
                     "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
                     "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
+        // The unit records: table drive A1's index carries the tested unit's record from place 0
+        // to 1, where a transfer-in takes it to the turret's place 6; the turret's index carries
+        // it to 7, the sorter's report. The records the vision-reject reports read stay put.
         settings += "[" + kKavron +
                     "\\MachineDatalog\\TableDriveA1]\r\n"
                     "\"TopVisionRejectBinPosition\"=dword:00000002\r\n"
-                    "\"TopVisionRejectBin2Position\"=dword:00000004\r\n\r\n"
+                    "\"TopVisionRejectBin2Position\"=dword:00000004\r\n"
+                    "\"TransferOutPosition\"=dword:00000001\r\n"
+                    "\"LastPositionInDriveStation\"=dword:00000001\r\n\r\n"
                     "[" +
                     kKavron +
                     "\\MachineDatalog\\TurretA1]\r\n"
                     "\"SorterBinPosition\"=dword:00000006\r\n"
-                    "\"5SVisionRejectPosition\"=dword:00000008\r\n\r\n";
+                    "\"5SVisionRejectPosition\"=dword:00000008\r\n"
+                    "\"TransferIn1Position\"=dword:00000006\r\n"
+                    "\"LastPositionInDriveStation\"=dword:00000007\r\n\r\n";
         // The temperature controllers on COM11, tape station 2's activated.
         settings += "[" + kKavron +
                     "\\ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n"
@@ -225,12 +245,71 @@ protected:
             Ask(std::string("SET ") + flag + " 1");
     }
 
-    // One unit: sorted into its bin by the soft PLC, then the index that moves it past the four
-    // datalog stations, every record acknowledged and the soft PLC released.
+    // The results the soft PLC took from each station (index 1 to 6).
+    std::vector<long> Taken()
+    {
+        const std::string reply = Ask("RESULTS");
+        std::vector<long> taken(7, -1);
+        for (int n = 1; n <= 6; ++n)
+            taken[size_t(n)] = apptest::StatusField(reply, std::to_string(n));
+        return taken;
+    }
+    bool AllTaken(long units)
+    {
+        const std::vector<long> taken = Taken();
+        return std::all_of(taken.begin() + 1, taken.end(), [&](long n) { return n >= units; });
+    }
+    std::string TakenText() { return Ask("RESULTS"); }
+    // The units the turret takes from table A1 to its sorter: one in nine, each of the testers'
+    // bins in turn.
+    static bool Transferred(int unit) { return unit % 9 == 3; }
+
+    // The error window's lines; whether one of them holds `source` and right after it `text`.
+    std::string ErrorLines()
+    {
+        std::string all;
+        for (const std::string& l : op_.Command("LINES frmErrorMsg txtErrorMsg").lines)
+            all += l + "\n";
+        return all;
+    }
+    bool ErrorShown(const std::string& source, const std::string& text)
+    {
+        return kvtest::WaitFor(
+            [&] {
+                const auto errors = op_.Command("LINES frmErrorMsg txtErrorMsg");
+                return errors.ok &&
+                       std::any_of(errors.lines.begin(), errors.lines.end(), [&](const auto& l) {
+                           return l.find(source + text) != std::string::npos;
+                       });
+            },
+            30s);
+    }
+
+    // One unit at the six stations: the soft PLC's start of test, each tester's test and result
+    // handed over and sorted; then the index that moves it past the four datalog stations, every
+    // record acknowledged and the soft PLC released.
     void Unit(int unit)
     {
-        Ask("BIN " + std::to_string(1 + unit * 37 % 128));
-        Ask("SIGNAL INDEX");
+        // The soft PLC's log keeps its last 10000 entries, and a handshake is judged by the
+        // entries it adds: emptied between units now and then.
+        if (unit % 200 == 0) Ask("LOG CLEAR");
+        Ask("UNITS 1");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(unit + 1); }, 60s))
+            << "unit " << unit << ": results " << TakenText() << "\n"
+            << ErrorLines();
+        UnitIndex(unit);
+    }
+    void UnitIndex(int unit)
+    {
+        // Each station's end of test stood when its result was taken: its unit is done.
+        if (Transferred(unit)) {
+            // The table moves the unit one place on, to its transfer-out position, and the turret
+            // takes it from there to the place before its sorter, where its index brings it.
+            ASSERT_TRUE(Signal("INDEX", "DB52.DBX151.6", "", 60s)) << "unit " << unit;
+            ASSERT_TRUE(Signal("TRANSFERIN A", "DB52.DBX155.4", "", 60s)) << "unit " << unit;
+        } else {
+            Ask("SIGNAL INDEX");
+        }
         ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3", "", 60s))
             << "unit " << unit << ": the index is not taken, " << host_.RecordCount() << " records";
         const size_t records = size_t(kRecordsPerUnit * (unit + 1));
@@ -242,8 +321,7 @@ protected:
             60s))
             << "unit " << unit << ": " << host_.RecordCount() << " records";
         // A datalog job ends in the pass after it releases the soft PLC; the next index comes
-        // a scan later, as the machine's does.
-        Ask("SYNC 2");
+        // scans later, after the next unit's tests, as the machine's does.
     }
 
     // The converter's event reports of one event.
@@ -325,8 +403,9 @@ void VariantDayRunTest::Day(const DayPlan& plan)
 {
     kvtest::PtyPair line;
     shinkosim::ControllerBank controllers{line.FarFd()};
-    if (plan.faults) testers_[0]->SetAutoReply(false);
     ASSERT_NO_FATAL_FAILURE(Install());
+    // The stations' next unit stands as soon as the day's own index has turned the table.
+    Ask("UNITS TURN 0");
 
     // The operator's login; the QM host's reply waits are left to the host, as an operator
     // watches them.
@@ -402,8 +481,46 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         << Shown();
 
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
+    // Tester A2 sends five of its replies a second time, late.
+    if (plan.faults) testers_[1]->SetRepeat(5);
     for (int unit = 0; unit < plan.units; ++unit) {
         SCOPED_TRACE("unit " + std::to_string(unit));
+        if (plan.faults && unit == plan.units / 10) {
+            // Tester A1 falls silent: its trigger is never acknowledged, the start of test times
+            // out with its text and stops the machine, the other stations test their unit. Once
+            // A1 answers again the operator's stepper reference releases the start of test, the
+            // unit is triggered again and tested once, and the machine starts again.
+            testers_[0]->SetAutoReply(false);
+            Ask("UNITS 1");
+            ASSERT_TRUE(kvtest::WaitFor([&] { return Stopped() == 1; }, 60s))
+                << "the silent tester does not stop the machine; results " << TakenText();
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] {
+                    const std::vector<long> taken = Taken();
+                    return std::all_of(taken.begin() + 2, taken.end(),
+                                       [&](long n) { return n >= unit + 1; });
+                },
+                60s))
+                << TakenText();
+            EXPECT_EQ(Taken()[1], unit) << "a result of the silent tester";
+            // The error window names the station: its source and the message joined.
+            EXPECT_TRUE(ErrorShown(
+                "1677 : TcpIp : Tester_ExBox1_Or_A1",
+                " Fail to exchange SOT signal with PLC (2. Kavron not receive SOT "
+                "acknowledgement from tester, please perform stepper reference and check for "
+                "Tester TCP connection status !), Timeout: 2300ms"))
+                << ErrorLines();
+            testers_[0]->SetAutoReply(true);
+            // The reference needs the machine stopped as the program's PLC link sees it.
+            ASSERT_TRUE(TwoExchanges());
+            ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStepperRef").ok);
+            ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(unit + 1); }, 60s))
+                << "the unit is not tested again after the stepper reference; " << TakenText();
+            ASSERT_TRUE(PressStart());
+            ASSERT_TRUE(IntoAuto()) << "the machine does not start again after the reference";
+            ASSERT_NO_FATAL_FAILURE(UnitIndex(unit));
+            continue;
+        }
         if (plan.faults && unit == plan.units / 5) {
             // Bytes before STX, a frame of no command, a piece that never ends: none is a host
             // command, and the link goes on with the next good frame.
@@ -444,7 +561,7 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         }
         ASSERT_NO_FATAL_FAILURE(Unit(unit));
     }
-    EXPECT_EQ(Stopped(), 0) << "the machine left auto";
+    EXPECT_EQ(Stopped(), 0) << "the machine left auto:\n" << ErrorLines();
     Shot(plan, "05", "frmMainForm");
 
     // What the host got: one record per station and unit, each a document it parsed and
@@ -469,13 +586,32 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     for (const secsgemsim::Frame& f : converter_.Frames())
         EXPECT_TRUE(f.accepted) << f.fault << ": " << f.raw;
 
-    std::map<int, long> sorter;
+    // What the testers handed out, against what the soft PLC took and sorted: each station's
+    // results bin for bin, no repeated reply counted, the silent tester's unit once; every sorter
+    // bin's DB12 word the sum of what the six testers gave it.
+    std::map<int, long> given;
+    long handedOut = 0;
+    for (int n = 1; n <= kTesters; ++n) {
+        SCOPED_TRACE("tester " + std::to_string(n));
+        const tcptester::TcpTester& tester = *testers_[size_t(n - 1)];
+        EXPECT_EQ(tester.Results(), plan.units);
+        std::string bins;
+        for (const auto& [bin, count] : tester.ResultsByBin()) {
+            bins += (bins.empty() ? "" : ",") + std::to_string(bin) + ":" + std::to_string(count);
+            given[bin] += count;
+        }
+        handedOut += tester.Results();
+        EXPECT_EQ(Ask("RESULTS " + std::to_string(n)),
+                  "taken=" + std::to_string(tester.Results()) + " unsorted=0 bins=" + bins);
+    }
+    if (plan.faults) EXPECT_EQ(testers_[1]->Repeated(), 5);
     long sorted = 0;
     for (int n = 1; n <= 128; ++n) {
-        sorter[n] = std::stol(Ask("GET DB12.DBW" + std::to_string(SorterWord(n))));
-        sorted += sorter[n];
+        const long word = std::stol(Ask("GET DB12.DBW" + std::to_string(SorterWord(n))));
+        EXPECT_EQ(word, given.count(n) ? given[n] : 0) << "sorter bin " << n;
+        sorted += word;
     }
-    EXPECT_EQ(sorted, plan.units);
+    EXPECT_EQ(sorted, handedOut);
 
     // The operator stops the machine and takes high-yield container 7 off: the worker's refresh
     // reads its count, the scan prints its label and clears the count in the soft PLC.
@@ -544,12 +680,17 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     const std::vector<std::string> report = apptest::ReadLines(home_ / reports[0]);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0].substr(0, report[0].find('\r')), "Lot: DAY-1");
-    // Its input is the host's lot quantity.
-    ASSERT_GE(report.size(), 2u);
+    // Its input is the host's lot quantity, its output every unit the testers' results sorted.
+    ASSERT_GE(report.size(), 3u);
     EXPECT_EQ(report[1].substr(0, report[1].find('\r')), "Input: " + lotQty);
+    EXPECT_EQ(report[2].substr(0, report[2].find('\r')), "Output: " + std::to_string(handedOut));
     const std::vector<std::string> logs = FilesNamed("_DAY-1_");
     ASSERT_FALSE(logs.empty()) << "no combined datalog";
     size_t written = 0;
+    // The sorter's records of the units the turret took: the replies of side A's three tests,
+    // each with the bin the tester gave that unit.
+    std::vector<std::vector<int>> sortedUnits;
+    std::string sorterRecord;  // the first, for a failure's message
     for (size_t n = 1; n <= logs.size(); ++n) {
         const fs::path file = home_ / "Datalog" / "QMCombineDatalog" /
                               (fs::path(logs[0]).filename().string().substr(0, 15) + "DAY-1_" +
@@ -565,9 +706,23 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             const qmhostsim::Record r = qmhostsim::ParseRecord(line.substr(xml + 2));
             EXPECT_TRUE(r.parsed) << r.fault << ": " << line;
             ++written;
+            if (line.find(" TX: BinSort--", at) == std::string::npos) continue;
+            if (sorterRecord.empty()) sorterRecord = line;
+            std::vector<int> bins;
+            for (size_t b = line.find("<Info Bin=\""); b != std::string::npos;
+                 b = line.find("<Info Bin=\"", b + 1))
+                bins.push_back(std::atoi(line.c_str() + b + 11));
+            if (!bins.empty()) sortedUnits.push_back(bins);
         }
     }
     EXPECT_EQ(written, expected);
+    std::vector<std::vector<int>> testedBins;
+    for (int unit = 0; unit < plan.units; ++unit)
+        if (Transferred(unit))
+            testedBins.push_back({testers_[0]->ResultBins().at(size_t(unit)),
+                                  testers_[1]->ResultBins().at(size_t(unit)),
+                                  testers_[4]->ResultBins().at(size_t(unit))});
+    EXPECT_EQ(sortedUnits, testedBins) << "the first sorter record: " << sorterRecord;
 }
 
 TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileThroughItsFaults)

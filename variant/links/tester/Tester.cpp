@@ -575,10 +575,11 @@ void TfrmTester::ExchangeLine(::ExchangeLine kind, const AnsiString& source, con
             break;
         case ::ExchangeLine::ProgramError:
         case ::ExchangeLine::TcpIpError:
-            // The failure's status line follows on its own.
+            // The failure's status line follows on its own. The error window names the station
+            // or drive that failed: its source and the message joined, as the log line has them.
             OnGuiThread([&] {
                 if (Links.PostExchangeError)
-                    Links.PostExchangeError(kind == ::ExchangeLine::TcpIpError, text);
+                    Links.PostExchangeError(kind == ::ExchangeLine::TcpIpError, source + text);
             });
             break;
     }

@@ -329,8 +329,9 @@ TEST_F(VariantTesterForm, EachWriterIsGatedByItsBoxAndTheLogKeepsFiftyLines)
         << rs;
 }
 
-// A hand-over job's failure goes to the error window as program message 1676 or link message 1677
-// (the thread writes its status line on its own); the other kinds stay in the log.
+// A hand-over job's failure goes to the error window as program message 1676 or link message 1677,
+// its source and its message joined (the thread writes its status line on its own); the other
+// kinds stay in the log.
 TEST_F(VariantTesterForm, TheThreadsFailuresGoToTheErrorWindowAndItsLinesToTheLog)
 {
     Make();
@@ -338,8 +339,8 @@ TEST_F(VariantTesterForm, TheThreadsFailuresGoToTheErrorWindowAndItsLinesToTheLo
     form_->ExchangeLine(ExchangeLine::ProgramError, "Tape1",
                         "Fail to abort tape (2. ), Timeout: 500ms");
     form_->ExchangeLine(ExchangeLine::TcpIpError, "TableDrive", "Fail to send datalog");
-    const std::vector<std::string> posted = {"1676 Fail to abort tape (2. ), Timeout: 500ms",
-                                             "1677 Fail to send datalog"};
+    const std::vector<std::string> posted = {"1676 Tape1Fail to abort tape (2. ), Timeout: 500ms",
+                                             "1677 TableDriveFail to send datalog"};
     EXPECT_EQ(posted_, posted);
     EXPECT_EQ(form_->txtRETester->Lines()->Count(), 0);
     form_->ExchangeLine(ExchangeLine::Status, "Tape1", "status");
