@@ -237,6 +237,10 @@ std::shared_ptr<Image> Image::Create(const std::string& name, const ImageLayout&
     pthread_mutexattr_init(&attr);
     pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
     pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+    // The soft PLC's scan and the program's hand-over thread run under SCHED_FIFO; a thread at
+    // normal priority preempted while it holds the lock takes their priority until it lets go,
+    // rather than holding them back on a loaded machine.
+    pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
     pthread_mutex_init(&h->mutex, &attr);
     pthread_mutexattr_destroy(&attr);
     for (size_t i = 0; i < planned.size(); ++i) {

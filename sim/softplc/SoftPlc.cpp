@@ -161,7 +161,7 @@ bool SoftPlc::OwnedByPlc(size_t b)
 void SoftPlc::Scan()
 {
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<PiMutex> guard(mutex_);
         ScanLocked();
     }
     scanned_.notify_all();
@@ -441,31 +441,31 @@ void SoftPlc::Log(const std::string& entry)
 
 void SoftPlc::SetLogObserver(std::function<void(const std::string&)> observer)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PiMutex> guard(mutex_);
     logObserver_ = std::move(observer);
 }
 
 std::vector<std::string> SoftPlc::CommandLog() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PiMutex> guard(mutex_);
     return {log_.begin(), log_.end()};
 }
 
 std::vector<HandOverSim::Result> SoftPlc::HandOverResults() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PiMutex> guard(mutex_);
     return handover_.Results();
 }
 
 std::vector<VariantHandOverSim::Result> SoftPlc::VariantResults() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PiMutex> guard(mutex_);
     return variantHandover_.Results();
 }
 
 std::array<int, 7> SoftPlc::VariantUnitsDone() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PiMutex> guard(mutex_);
     return variantHandover_.UnitsDone();
 }
 
@@ -523,7 +523,7 @@ void SoftPlc::ServePulses()
 
 uint64_t SoftPlc::ScanCount() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::lock_guard<PiMutex> guard(mutex_);
     return scans_;
 }
 
@@ -553,7 +553,7 @@ void SoftPlc::Run(const std::atomic<bool>& stop)
         if (ns(now) > due + period) {
             // More than a whole period late: count it and start afresh rather than racing to
             // catch up with scans nobody waited for.
-            std::lock_guard<std::mutex> guard(mutex_);
+            std::lock_guard<PiMutex> guard(mutex_);
             ++late_;
             due = ns(now);
         }
@@ -564,7 +564,7 @@ void SoftPlc::Run(const std::atomic<bool>& stop)
         }
     }
     {
-        std::lock_guard<std::mutex> guard(mutex_);
+        std::lock_guard<PiMutex> guard(mutex_);
         halted_ = true;
     }
     scanned_.notify_all();
@@ -577,11 +577,11 @@ std::string SoftPlc::Execute(const std::string& line)
     for (std::string w; in >> w;) words.push_back(w);
     if (words.empty()) return Err("empty command");
     words[0] = Upper(words[0]);
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<PiMutex> lock(mutex_);
     return Command(words, lock);
 }
 
-std::string SoftPlc::Command(const Words& w, std::unique_lock<std::mutex>& lock)
+std::string SoftPlc::Command(const Words& w, std::unique_lock<PiMutex>& lock)
 {
     const std::string& cmd = w[0];
     const std::string arg = w.size() > 1 ? Upper(w[1]) : "";
@@ -880,7 +880,7 @@ std::string SoftPlc::CmdTimes(const Words& w)
     return Ok();
 }
 
-std::string SoftPlc::CmdSync(const Words& w, std::unique_lock<std::mutex>& lock)
+std::string SoftPlc::CmdSync(const Words& w, std::unique_lock<PiMutex>& lock)
 {
     long long n = 1;
     if (w.size() > 2 || (w.size() == 2 && !ParseValue(w[1], 1, 1000, n)))

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <pthread.h>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,6 +44,32 @@ namespace softplc {
 // DBW10 and DBW14: at the end of every machine cycle that runs, the cycle time and the test time
 // in four BCD digits of 10 ms, from the scan (a cycle of `cycleScans` scans) or as set by TIMES.
 // Inputs: the PLC owns them; E4.3 (the reset button) idles at 1.
+
+// The lock between the scan and the control commands, with priority inheritance: the scan runs
+// under SCHED_FIFO, and a command thread at normal priority that a loaded machine preempts while
+// it holds the lock would otherwise keep the scan back past the handshake windows the program on
+// the other side keeps.
+class PiMutex {
+public:
+    PiMutex()
+    {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+        pthread_mutex_init(&mutex_, &attr);
+        pthread_mutexattr_destroy(&attr);
+    }
+    ~PiMutex() { pthread_mutex_destroy(&mutex_); }
+    PiMutex(const PiMutex&) = delete;
+    PiMutex& operator=(const PiMutex&) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+
+private:
+    pthread_mutex_t mutex_;
+};
+
 class SoftPlc {
 public:
     SoftPlc(std::shared_ptr<plc32::Image> image, Config config);
@@ -95,7 +122,7 @@ private:
     void ClearMultiBins(uint16_t value);
     void Log(const std::string& entry);
 
-    std::string Command(const Words& w, std::unique_lock<std::mutex>& lock);
+    std::string Command(const Words& w, std::unique_lock<PiMutex>& lock);
     std::string CmdGetSet(const Words& w);
     std::string CmdBump(const Words& w);
     std::string CmdError(const Words& w);
@@ -113,7 +140,7 @@ private:
     std::optional<uint32_t> AddCounter(int db, size_t at, int width, uint32_t count);
     static constexpr std::pair<int, int> kSortBinChange{4, 0};  // DB1.DBX4.0
     std::string CmdFault(const Words& w);
-    std::string CmdSync(const Words& w, std::unique_lock<std::mutex>& lock);
+    std::string CmdSync(const Words& w, std::unique_lock<PiMutex>& lock);
     std::string CmdTimes(const Words& w);
     std::string CmdHandOver(const Words& w);
     std::string CmdPulse(const Words& w);
@@ -128,8 +155,8 @@ private:
     void PutValue(const Address& a, std::span<uint8_t> bytes, uint64_t value);
     static bool OwnedByPlc(size_t db1Byte);
 
-    mutable std::mutex mutex_;
-    std::condition_variable scanned_;
+    mutable PiMutex mutex_;
+    std::condition_variable_any scanned_;
     std::shared_ptr<plc32::Image> image_;
     Config config_;
 
