@@ -29,21 +29,16 @@
 //   which the library never enables; unixODBC passes on only the driver's own result.
 #include "tests/dbaccess/Fixture.h"
 
+#include "tests/dbaccess/LoopbackPeer.h"
 #include "tests/support/TestHome.h"
 
 #include <gmock/gmock.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kvtest {
@@ -52,62 +47,6 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// A peer that accepts every connection and closes it at once, until it is destroyed.
-class ClosingPeer {
-public:
-    // On 127.0.0.1 at a free port.
-    ClosingPeer() : fd_(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
-            port_ = ntohs(a.sin_port);
-        }
-        Listen();
-    }
-    // On a Unix socket at path.
-    explicit ClosingPeer(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0))
-    {
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) port_ = 0;
-        Listen();
-    }
-    ~ClosingPeer()
-    {
-        stop_ = true;
-        shutdown(fd_, SHUT_RDWR);  // wakes the accept
-        if (thread_.joinable()) thread_.join();
-        close(fd_);
-    }
-    int Port() const { return port_; }
-    int Accepted() const { return accepted_; }
-
-private:
-    void Listen()
-    {
-        if (listen(fd_, 8) != 0) return;
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                const int c = accept(fd_, nullptr, nullptr);
-                if (c < 0) break;
-                ++accepted_;
-                close(c);
-            }
-        });
-    }
-
-    int fd_;
-    int port_ = -1;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
-    std::thread thread_;
-};
 
 TEST(ConnectFailure, ADriverListNamingAMissingSharedObjectIsRefusedWithCode7)
 {
@@ -133,7 +72,7 @@ TEST(ConnectFailure, APeerThatClosesTheConnectionAtOnceIsRefusedWithCode7)
 {
     {
         // SQL Server's driver over TCP.
-        ClosingPeer peer;
+        LoopbackPeer peer;  // closes every connection at once
         ASSERT_GT(peer.Port(), 0);
         const std::string server = "127.0.0.1," + std::to_string(peer.Port());
         EXPECT_EQ(ConnectToDatabase("FreeTDS", server.c_str(), "sa", "secret", "Factory"), 7);
@@ -147,7 +86,7 @@ TEST(ConnectFailure, APeerThatClosesTheConnectionAtOnceIsRefusedWithCode7)
         // PostgreSQL's driver over a Unix socket where the server's would be.
         const std::string folder = Home() + "/pg";
         std::filesystem::create_directories(folder);
-        ClosingPeer peer(folder + "/.s.PGSQL.5432");
+        LoopbackPeer peer(folder + "/.s.PGSQL.5432");
         ASSERT_EQ(peer.Port(), 0);
         EXPECT_EQ(ConnectToDatabase("PostgreSQL ANSI", folder.c_str(), "tester", "pw", "quindle"),
                   7);

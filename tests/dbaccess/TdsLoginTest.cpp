@@ -4,15 +4,12 @@
 // needed; the peer closes the connection after the login, so every connect ends in 7.
 #include "tests/dbaccess/Fixture.h"
 
+#include "tests/dbaccess/LoopbackPeer.h"
+
 #include <gmock/gmock.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,37 +24,9 @@ struct TdsLogin {
 // every TDS 7 login (LOGIN7) it reads and closes each connection after its login.
 class TdsPeer {
 public:
-    TdsPeer() : fd_(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0 ||
-            listen(fd_, 8) != 0) {
-            return;
-        }
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] {
-            for (;;) {
-                const int c = accept(fd_, nullptr, nullptr);
-                if (c < 0) break;
-                ++accepted_;
-                Serve(c);
-                close(c);
-            }
-        });
-    }
-    ~TdsPeer()
-    {
-        shutdown(fd_, SHUT_RDWR);  // wakes the accept
-        if (thread_.joinable()) thread_.join();
-        close(fd_);
-    }
-    std::string Server() const { return "127.0.0.1," + std::to_string(port_); }
-    int Port() const { return port_; }
-    int Accepted() const { return accepted_; }
+    std::string Server() const { return "127.0.0.1," + std::to_string(Port()); }
+    int Port() const { return peer_.Port(); }
+    int Accepted() const { return peer_.Accepted(); }
     std::vector<TdsLogin> Logins() const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -157,12 +126,10 @@ private:
         }
     }
 
-    int fd_;
-    int port_ = -1;
-    std::atomic<int> accepted_{0};
     mutable std::mutex mutex_;
     std::vector<TdsLogin> logins_;
-    std::thread thread_;
+    // Last, so that its thread ends before what it serves goes.
+    LoopbackPeer peer_{[this](int c) { Serve(c); }};
 };
 
 int ConnectThroughFreeTds(const TdsPeer& peer, const std::string& user, const std::string& password,

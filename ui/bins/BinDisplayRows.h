@@ -89,7 +89,7 @@ template <class F>
 std::vector<vcl::design::Row<F>> TopPanelRows()
 {
     using namespace vcl;
-    return {
+    std::vector<design::Row<F>> rows = {
         KV_BIN_ROW(pnlTop).Align(alTop).Bounds(0, 0, 1016, 45).Caption(""),
         KV_BIN_ROW(btnClose)
             .In("pnlTop")
@@ -102,49 +102,36 @@ std::vector<vcl::design::Row<F>> TopPanelRows()
             .Bounds(104, 8, 90, 30)
             .OnClick(&F::btnExecuteClick),
         KV_BIN_ROW(grpLastScanInfo).In("pnlTop").Caption("").Bounds(210, 0, 800, 44).Visible(false),
-        // The scanner's link beside its title, the scan condition under both: a refusal text is
-        // the row's longest, and its label keeps its width so it never runs under its
-        // neighbours. The last label's values keep their columns too, cut at their edge.
-        KV_BIN_ROW(lblStatus).In("grpLastScanInfo").Caption("Status:").Bounds(8, 4, 44, 16),
-        KV_BIN_ROW(lblActivate)
-            .In("grpLastScanInfo")
-            .Caption("Activate")
-            .AutoSize(false)
-            .Bounds(56, 4, 90, 16),
-        KV_BIN_ROW(lblCondition)
-            .In("grpLastScanInfo")
-            .Caption("Condition")
-            .AutoSize(false)
-            .Bounds(8, 24, 326, 16),
-        KV_BIN_ROW(lblLastScanInfo)
-            .In("grpLastScanInfo")
-            .Caption("Printed Info:")
-            .Bounds(340, 16, 72, 16),
-        KV_BIN_ROW(lblTitleTime).In("grpLastScanInfo").Caption("Time").Bounds(416, 4, 30, 16),
-        KV_BIN_ROW(lblTime)
-            .In("grpLastScanInfo")
-            .Caption("")
-            .AutoSize(false)
-            .Bounds(416, 24, 124, 16),
-        KV_BIN_ROW(lblTitleBinNo).In("grpLastScanInfo").Caption("Bin No").Bounds(546, 4, 48, 16),
-        KV_BIN_ROW(lblBinNo)
-            .In("grpLastScanInfo")
-            .Caption("")
-            .AutoSize(false)
-            .Bounds(546, 24, 48, 16),
-        KV_BIN_ROW(lblTitleGroup).In("grpLastScanInfo").Caption("Group").Bounds(600, 4, 50, 16),
-        KV_BIN_ROW(lblGroup)
-            .In("grpLastScanInfo")
-            .Caption("")
-            .AutoSize(false)
-            .Bounds(600, 24, 104, 16),
-        KV_BIN_ROW(lblTitleQty).In("grpLastScanInfo").Caption("Qty").Bounds(710, 4, 40, 16),
-        KV_BIN_ROW(lblQty)
-            .In("grpLastScanInfo")
-            .Caption("")
-            .AutoSize(false)
-            .Bounds(710, 24, 44, 16),
     };
+    // The scanner's link beside its title, the scan condition under both: a refusal text is the
+    // row's longest, and its label keeps its width so it never runs under its neighbours. The
+    // last label's values keep their columns too, cut at their edge.
+    const struct {
+        design::Row<F> row;
+        const char* caption;
+        int left, top, width;
+        bool keepsWidth;
+    } labels[] = {
+        {KV_BIN_ROW(lblStatus), "Status:", 8, 4, 44, false},
+        {KV_BIN_ROW(lblActivate), "Activate", 56, 4, 90, true},
+        {KV_BIN_ROW(lblCondition), "Condition", 8, 24, 326, true},
+        {KV_BIN_ROW(lblLastScanInfo), "Printed Info:", 340, 16, 72, false},
+        {KV_BIN_ROW(lblTitleTime), "Time", 416, 4, 30, false},
+        {KV_BIN_ROW(lblTime), "", 416, 24, 124, true},
+        {KV_BIN_ROW(lblTitleBinNo), "Bin No", 546, 4, 48, false},
+        {KV_BIN_ROW(lblBinNo), "", 546, 24, 48, true},
+        {KV_BIN_ROW(lblTitleGroup), "Group", 600, 4, 50, false},
+        {KV_BIN_ROW(lblGroup), "", 600, 24, 104, true},
+        {KV_BIN_ROW(lblTitleQty), "Qty", 710, 4, 40, false},
+        {KV_BIN_ROW(lblQty), "", 710, 24, 44, true},
+    };
+    for (const auto& l : labels) {
+        design::Row<F> row = l.row;
+        row.In("grpLastScanInfo").Caption(l.caption).Bounds(l.left, l.top, l.width, 16);
+        if (l.keepsWidth) row.AutoSize(false);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 // Sort page p: its 32 bins' count edits (a double click asks to clear the bin, bin 23's a single

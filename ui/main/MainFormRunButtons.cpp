@@ -92,10 +92,9 @@ constexpr int kQMServerListening = 4;
 constexpr int kTcpLinkDisconnected = 2;
 constexpr int kTcpLinkFailed = 3;
 
-// The run strip's buttons: 81 high in a 115-high panel, the status label below them.
-constexpr int kRunButtonTop = 1;
+// The run strip's buttons (RunStripRows.def): 81 high in a 115-high panel, the status labels
+// below them.
 constexpr int kRunButtonHeight = 81;
-constexpr int kStatusTop = 79;
 
 }  // namespace
 
@@ -128,57 +127,7 @@ void TfrmMainForm::BuildRunControls()
         Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
     Build(*this, FormRow("frmMainForm"),
           {
-              VCL_ROW(pnlTape7).In("Panel1").Caption("").Bounds(577, 1, 83, 115),
-              VCL_ROW(btnBowlStop)
-                  .In("pnlTape7")
-                  .Like(runButton)
-                  .Caption("Feeding")
-                  .Hint("Start or Stop Input Feeding(VB/ Tube)")
-                  .Bounds(1, kRunButtonTop, 81, kRunButtonHeight)
-                  .OnClick(&TfrmMainForm::btnBowlStopClick),
-              VCL_ROW(labelBowlStatus)
-                  .In("pnlTape7")
-                  .Like(status)
-                  .Caption("RUN")
-                  .FontStyle(fsBold | fsItalic)
-                  .FontColor(clLime)
-                  .Bounds(1, kStatusTop, 81, 30),
-
-              VCL_ROW(pnlTape8).In("Panel1").Caption("").Bounds(661, 1, 329, 115),
-              VCL_ROW(btnCycleRun)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("Cycle Run")
-                  .Hint("Activate machine to run 1 cycle")
-                  .Bounds(1, kRunButtonTop, 81, kRunButtonHeight)
-                  .OnClick(&TfrmMainForm::btnCycleRunClick),
-              VCL_ROW(btnStopRun)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("Stop")
-                  .Hint("Stop machine running in Auto mode")
-                  .Bounds(83, kRunButtonTop, 81, kRunButtonHeight)
-                  .OnClick(&TfrmMainForm::btnStopRunClick),
-              VCL_ROW(btnAutoRun)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("Auto Run")
-                  .Hint("Activate machine to run in AUTO mode")
-                  .Bounds(165, kRunButtonTop, 81, kRunButtonHeight)
-                  .OnClick(&TfrmMainForm::btnAutoRunClick),
-              VCL_ROW(btnEndLot)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("End Lot")
-                  .Hint("End production lot by clearing machine")
-                  .Bounds(247, kRunButtonTop, 81, kRunButtonHeight)
-                  .OnClick(&TfrmMainForm::btnEndLotClick),
-              VCL_ROW(labelMachineStatus)
-                  .In("pnlTape8")
-                  .Like(status)
-                  .Caption("STOP")
-                  .FontColor(clRed)
-                  .Bounds(1, kStatusTop, 327, 30),
+#include "ui/main/RunStripRows.def"
 
               VCL_ROW(pnlProdInfo).Caption("").Align(alTop).Bounds(0, 0, 800, 40),
               VCL_ROW(btnServoRef)

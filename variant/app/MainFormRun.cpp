@@ -56,62 +56,13 @@ AnsiString Reconnecting(const AnsiString& link)
 void TfrmMainForm::MakeRunPanel()
 {
     using namespace vcl;
-    constexpr int kButtonTop = 1, kButtonHeight = 76, kStatusTop = 79;
+    constexpr int kRunButtonHeight = 76;  // the primary's are 81: these end above the state labels
     const Style runButton = Style().ShowHint(true);
     const Style status =
         Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
     Build(*this, FormRow("frmMainForm"),
           {
-              VCL_ROW(pnlTape7).In("Panel1").Caption("").Bounds(577, 1, 83, 115),
-              VCL_ROW(btnBowlStop)
-                  .In("pnlTape7")
-                  .Like(runButton)
-                  .Caption("Feeding")
-                  .Hint("Start or Stop Input Feeding(VB/ Tube)")
-                  .Bounds(1, kButtonTop, 81, kButtonHeight)
-                  .OnClick(&TfrmMainForm::btnBowlStopClick),
-              VCL_ROW(labelBowlStatus)
-                  .In("pnlTape7")
-                  .Like(status)
-                  .Caption("RUN")
-                  .FontStyle(fsBold | fsItalic)
-                  .FontColor(clLime)
-                  .Bounds(1, kStatusTop, 81, 30),
-              VCL_ROW(pnlTape8).In("Panel1").Caption("").Bounds(661, 1, 329, 115),
-              VCL_ROW(btnCycleRun)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("Cycle Run")
-                  .Hint("Activate machine to run 1 cycle")
-                  .Bounds(1, kButtonTop, 81, kButtonHeight)
-                  .OnClick(&TfrmMainForm::btnCycleRunClick),
-              VCL_ROW(btnStopRun)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("Stop")
-                  .Hint("Stop machine running in Auto mode")
-                  .Bounds(83, kButtonTop, 81, kButtonHeight)
-                  .OnClick(&TfrmMainForm::btnStopRunClick),
-              VCL_ROW(btnAutoRun)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("Auto Run")
-                  .Hint("Activate machine to run in AUTO mode")
-                  .Bounds(165, kButtonTop, 81, kButtonHeight)
-                  .OnClick(&TfrmMainForm::btnAutoRunClick),
-              VCL_ROW(btnEndLot)
-                  .In("pnlTape8")
-                  .Like(runButton)
-                  .Caption("End Lot")
-                  .Hint("End production lot by clearing machine")
-                  .Bounds(247, kButtonTop, 81, kButtonHeight)
-                  .OnClick(&TfrmMainForm::btnEndLotClick),
-              VCL_ROW(labelMachineStatus)
-                  .In("pnlTape8")
-                  .Like(status)
-                  .Caption("STOP")
-                  .FontColor(clRed)
-                  .Bounds(1, kStatusTop, 327, 30),
+#include "ui/main/RunStripRows.def"
               VCL_ROW(btnServoRef)
                   .In("pnlUser")
                   .Like(runButton)

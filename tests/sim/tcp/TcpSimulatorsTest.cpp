@@ -84,6 +84,13 @@ TEST(TcpSimulators, TheyRefuseWhatTheyDoNotKnow)
     for (const Case& c : cases) EXPECT_EQ(RunProgram(c.exe, c.args, "").status, 2) << c.args[0];
 }
 
+// The tester simulator's options on a port the system picks.
+tcptester::Options OnFreePort(tcptester::Options o = {})
+{
+    o.port = 0;
+    return o;
+}
+
 TEST(TcpSimulators, TheTesterProgramListensAndTakesItsCommands)
 {
     const ProgramRun r = RunProgram(KAVRON_TCPTESTER_EXE, {"--port", "0", "--bin", "7"},
@@ -98,9 +105,7 @@ TEST(TcpSimulators, TheTesterProgramListensAndTakesItsCommands)
 
 TEST(TcpSimulators, TheQmHostProgramSaysWhenNobodyListens)
 {
-    tcptester::Options o;
-    o.port = 0;
-    tcptester::TcpTester probe(o);  // a port that was free a moment ago
+    tcptester::TcpTester probe(OnFreePort());  // a port that was free a moment ago
     std::string error;
     ASSERT_TRUE(probe.Start(&error));
     const int port = probe.Port();
@@ -133,7 +138,9 @@ TEST(TcpSimulators, FramesAreReadIntoTheirFields)
 // The handler's end of a TCP tester link, as bare as it gets.
 class Handler {
 public:
-    explicit Handler(int port)
+    Handler() = default;
+    explicit Handler(int port) { Connect(port); }
+    bool Connect(int port)
     {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -144,6 +151,7 @@ public:
             close(fd_);
             fd_ = -1;
         }
+        return fd_ >= 0;
     }
     ~Handler()
     {
@@ -201,32 +209,45 @@ private:
     int fd_ = -1;
 };
 
+// A tester simulator on a free port with a handler connected to it, and the handler's two
+// requests; `started` says why not when it is not.
+struct TesterLink {
+    explicit TesterLink(const tcptester::Options& o = {}) : tester(OnFreePort(o))
+    {
+        std::string error;
+        if (!tester.Start(&error))
+            started = testing::AssertionFailure() << error;
+        else if (!handler.Connect(tester.Port()))
+            started = testing::AssertionFailure() << "the handler did not connect";
+        request = tester.ReplyFrame("DATA?   ", "");
+        setvar = tester.ReplyFrame("SETVAR  ", "");
+    }
+
+    tcptester::TcpTester tester;
+    Handler handler;
+    std::string request, setvar;
+    testing::AssertionResult started = testing::AssertionSuccess();
+};
+
 // A dropped reply never comes (the reply to the next request comes in its place); a garbled one
 // comes with one bit changed.
 TEST(TcpSimulators, TheTesterDropsAndGarblesTheRepliesItIsToldTo)
 {
-    tcptester::Options o;
-    o.port = 0;
-    o.bin = 7;
-    tcptester::TcpTester tester(o);
-    std::string error;
-    ASSERT_TRUE(tester.Start(&error)) << error;
-    Handler handler(tester.Port());
-    const std::string request = tester.ReplyFrame("DATA?   ", "");
-    const std::string setvar = tester.ReplyFrame("SETVAR  ", "");
+    TesterLink link({.bin = 7});
+    ASSERT_TRUE(link.started);
 
-    tester.SetDrop(1);
-    ASSERT_TRUE(handler.Send(request));
-    ASSERT_TRUE(handler.Send(setvar));
-    const std::string afterDrop = handler.ReadFrames(1);
+    link.tester.SetDrop(1);
+    ASSERT_TRUE(link.handler.Send(link.request));
+    ASSERT_TRUE(link.handler.Send(link.setvar));
+    const std::string afterDrop = link.handler.ReadFrames(1);
     EXPECT_NE(afterDrop.find("ACK     "), std::string::npos) << afterDrop;
     EXPECT_EQ(afterDrop.find("DATA    "), std::string::npos) << afterDrop;
 
-    tester.SetGarble(1);
-    ASSERT_TRUE(handler.Send(request));
-    const std::string garbled = handler.ReadFrames(1);
-    ASSERT_TRUE(handler.Send(request));
-    const std::string clean = handler.ReadFrames(1);
+    link.tester.SetGarble(1);
+    ASSERT_TRUE(link.handler.Send(link.request));
+    const std::string garbled = link.handler.ReadFrames(1);
+    ASSERT_TRUE(link.handler.Send(link.request));
+    const std::string clean = link.handler.ReadFrames(1);
     ASSERT_EQ(garbled.size(), clean.size());
     int differing = 0;
     for (size_t i = 0; i < clean.size(); ++i) differing += garbled[i] != clean[i] ? 1 : 0;
@@ -235,39 +256,32 @@ TEST(TcpSimulators, TheTesterDropsAndGarblesTheRepliesItIsToldTo)
     ASSERT_NE(body, std::string::npos) << clean;
     EXPECT_NE(garbled.substr(body), clean.substr(body));
     EXPECT_GE(differing, 1);
-    EXPECT_EQ(tester.FrameCount(), 4u);
+    EXPECT_EQ(link.tester.FrameCount(), 4u);
 }
 
 // A repeated reply comes late: the same DATA frame again, in a write of its own ahead of the
 // answer to the handler's next frame, and only as often as it was told; the copy is no result.
 TEST(TcpSimulators, TheTesterRepeatsItsResultLateAsOftenAsItIsTold)
 {
-    tcptester::Options o;
-    o.port = 0;
-    o.binSequence = {4, 5, 6};
-    tcptester::TcpTester tester(o);
-    std::string error;
-    ASSERT_TRUE(tester.Start(&error)) << error;
-    Handler handler(tester.Port());
-    const std::string request = tester.ReplyFrame("DATA?   ", "");
-    const std::string setvar = tester.ReplyFrame("SETVAR  ", "");
+    TesterLink link({.binSequence = {4, 5, 6}});
+    ASSERT_TRUE(link.started);
 
-    tester.SetRepeat(1);
-    ASSERT_TRUE(handler.Send(request));
-    const std::string first = handler.ReadFrames(1);
+    link.tester.SetRepeat(1);
+    ASSERT_TRUE(link.handler.Send(link.request));
+    const std::string first = link.handler.ReadFrames(1);
     ASSERT_NE(first.find("<Info Bin=\"4\" />"), std::string::npos) << first;
-    ASSERT_TRUE(handler.Send(setvar));
-    const std::string late = handler.ReadFrames(2);
+    ASSERT_TRUE(link.handler.Send(link.setvar));
+    const std::string late = link.handler.ReadFrames(2);
     EXPECT_EQ(late.substr(0, first.size()), first);
     EXPECT_NE(late.find("ACK     ", first.size()), std::string::npos) << late;
-    ASSERT_TRUE(handler.Send(request));
-    ASSERT_TRUE(handler.Send(setvar));
-    const std::string next = handler.ReadFrames(2);
+    ASSERT_TRUE(link.handler.Send(link.request));
+    ASSERT_TRUE(link.handler.Send(link.setvar));
+    const std::string next = link.handler.ReadFrames(2);
     EXPECT_NE(next.find("<Info Bin=\"5\" />"), std::string::npos) << next;
     EXPECT_EQ(next.find("<Info Bin=\"4\" />"), std::string::npos) << next;
     EXPECT_NE(next.find("ACK     "), std::string::npos) << next;
-    EXPECT_EQ(tester.Repeated(), 1);
-    EXPECT_EQ(tester.Results(), 2);
+    EXPECT_EQ(link.tester.Repeated(), 1);
+    EXPECT_EQ(link.tester.Results(), 2);
 }
 
 // The simulators serve one handler, as the devices do: a second connection while one is served
@@ -275,9 +289,7 @@ TEST(TcpSimulators, TheTesterRepeatsItsResultLateAsOftenAsItIsTold)
 // taken again.
 TEST(TcpSimulators, ASecondClientIsTurnedAwayAndTheFirstKeepsItsLink)
 {
-    tcptester::Options o;
-    o.port = 0;
-    tcptester::TcpTester tester(o);
+    tcptester::TcpTester tester(OnFreePort());
     secsgemsim::Converter converter("127.0.0.1", 0);
     visionpcsim::VisionPC pc("127.0.0.1", 0);
     struct Case {
@@ -322,18 +334,14 @@ TEST(TcpSimulators, ASecondClientIsTurnedAwayAndTheFirstKeepsItsLink)
 // next frame, in about the time the bytes take to send.
 TEST(TcpSimulators, AFrameWithoutEndIsDroppedAndTheNextOneIsAnswered)
 {
-    tcptester::Options o;
-    o.port = 0;
-    tcptester::TcpTester tester(o);
-    std::string error;
-    ASSERT_TRUE(tester.Start(&error)) << error;
-    Handler handler(tester.Port());
+    TesterLink link;
+    ASSERT_TRUE(link.started);
     const std::string flood = "\x02" + std::string(20u << 20, 'x');
-    ASSERT_TRUE(handler.SendAll(flood + tester.ReplyFrame("DATA?   ", "")));
-    const std::string reply = handler.ReadFrames(1);
+    ASSERT_TRUE(link.handler.SendAll(flood + link.request));
+    const std::string reply = link.handler.ReadFrames(1);
     EXPECT_NE(reply.find("DATA    "), std::string::npos) << reply.substr(0, 200);
-    EXPECT_EQ(tester.FrameCount(), 1u);
-    EXPECT_EQ(tester.Peer().Overlong(), 1);
+    EXPECT_EQ(link.tester.FrameCount(), 1u);
+    EXPECT_EQ(link.tester.Peer().Overlong(), 1);
 }
 
 // A stream cut at every chunk size gives the same frames: noise skipped, a frame of exactly the

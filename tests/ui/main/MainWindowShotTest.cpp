@@ -79,6 +79,13 @@ TextContrast Measure(const QImage& shot, const QRect& r)
     return t;
 }
 
+// A text that stands out from its background.
+void ExpectReadable(const TextContrast& t)
+{
+    EXPECT_GE(t.best, 4.5);
+    EXPECT_GE(t.readable, 8);
+}
+
 QRect In(QWidget* w, QWidget* top, const QRect& r)
 {
     return QRect(w->mapTo(top, r.topLeft()), r.size());
@@ -96,6 +103,21 @@ protected:
     {
         main_.FormDestroy(&main_);
         vcl::Application->ClearTerminated();
+    }
+
+    // The machine's screen is 1024x768; the test platform's is another size, so the window,
+    // which maximises itself on each resize, is given the machine's screen size instead. The bin
+    // display is opened maximised in it.
+    TfrmDisplayBinsQty* ShowAt1024x768WithTheBinDisplay()
+    {
+        main_.OnResize = nullptr;
+        main_.setWindowState(vcl::wsNormal);
+        main_.Show();
+        main_.SetBounds(0, 0, 1024, 768);
+        auto* bins = new TfrmDisplayBinsQty(&main_);
+        bins->setWindowState(vcl::wsMaximized);
+        bins->Show();
+        return bins;
     }
 
     static void Pump(std::chrono::milliseconds ms)
@@ -136,15 +158,7 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
     main_.pnlTape[0]->setVisible(true);
     main_.pnlTape[1]->setVisible(true);
 
-    // The machine's screen is 1024x768; the test platform's is another size, so the window,
-    // which maximises itself on each resize, is given the machine's screen size instead.
-    main_.OnResize = nullptr;
-    main_.setWindowState(vcl::wsNormal);
-    main_.Show();
-    main_.SetBounds(0, 0, 1024, 768);
-    auto* bins = new TfrmDisplayBinsQty(&main_);
-    bins->setWindowState(vcl::wsMaximized);
-    bins->Show();
+    TfrmDisplayBinsQty* bins = ShowAt1024x768WithTheBinDisplay();
     Pump(std::chrono::milliseconds(300));
     ASSERT_EQ(main_.Window()->size(), QSize(1024, 768));
     ASSERT_GE(main_.MDIChildCount(), 1);
@@ -159,9 +173,7 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
     for (QAction* a : menuBar->actions()) {
         if (a->text().isEmpty() || !a->isVisible()) continue;
         SCOPED_TRACE("menu " + a->text().toStdString());
-        const TextContrast t = Measure(shot, In(menuBar, top, menuBar->actionGeometry(a)));
-        EXPECT_GE(t.best, 4.5);
-        EXPECT_GE(t.readable, 8);
+        ExpectReadable(Measure(shot, In(menuBar, top, menuBar->actionGeometry(a))));
         ++items;
     }
     EXPECT_GE(items, 6);
@@ -170,9 +182,7 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
         for (QLabel* label : bar->Bar()->findChildren<QLabel*>()) {
             if (label->text().trimmed().isEmpty() || !label->isVisible()) continue;
             SCOPED_TRACE("status " + label->text().toStdString());
-            const TextContrast t = Measure(shot, In(label, top, label->rect()));
-            EXPECT_GE(t.best, 4.5);
-            EXPECT_GE(t.readable, 8);
+            ExpectReadable(Measure(shot, In(label, top, label->rect())));
             ++panels;
         }
     }
@@ -185,8 +195,7 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
             const TextContrast t = Measure(shot, In(label->Widget(), top, label->Widget()->rect()));
             const vcl::TColor face = label->Color();
             EXPECT_EQ(t.background, qRgb(face & 0xFF, (face >> 8) & 0xFF, (face >> 16) & 0xFF));
-            EXPECT_GE(t.best, 4.5);
-            EXPECT_GE(t.readable, 8);
+            ExpectReadable(t);
         }
     }
 
@@ -227,13 +236,7 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
 // and the scanner's link write: each text is drawn whole, inside the row, over no other.
 TEST_F(MainWindowShot, TheBinDisplaysStatusRowDrawsEachTextWholeAndOverNoOther)
 {
-    main_.OnResize = nullptr;
-    main_.setWindowState(vcl::wsNormal);
-    main_.Show();
-    main_.SetBounds(0, 0, 1024, 768);
-    auto* bins = new TfrmDisplayBinsQty(&main_);
-    bins->setWindowState(vcl::wsMaximized);
-    bins->Show();
+    TfrmDisplayBinsQty* bins = ShowAt1024x768WithTheBinDisplay();
     bins->grpLastScanInfo->setVisible(true);
     bins->lblBinSlipTimerDisplay->setCaption("300");
     bins->lblTime->setCaption("29/12/2026 15:14:40");

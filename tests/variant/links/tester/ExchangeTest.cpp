@@ -16,6 +16,7 @@
 #include "sim/tcptester/TcpTester.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/variant/links/tester/SilentTester.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
@@ -477,15 +478,9 @@ protected:
     // data request is the answer to it.
     void ConnectToSilentTester()
     {
-        tcptester::Options o;
-        o.port = 0;
-        o.autoReply = false;
-        tester_ = std::make_unique<tcptester::TcpTester>(o);
-        std::string error;
-        ASSERT_TRUE(tester_->Start(&error)) << error;
+        tester_ = kvtest::StartSilentTester();
         link_.IPPort = tester_->Port();
-        link_.Connect();
-        ASSERT_TRUE(kvtest::SpinUntil([this] { return link_.Connected.load(); }));
+        ASSERT_TRUE(kvtest::ConnectBothEnds(link_, *tester_));
     }
     std::unique_ptr<tcptester::TcpTester> tester_;
     TTestTCPIP link_;

@@ -9,6 +9,7 @@
 #include "sim/tcptester/TcpTester.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TestHome.h"
+#include "tests/variant/links/tester/SilentTester.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,7 @@ protected:
     {
         kvtest::ResetTesterLinkShared();
         clock_.Advance(1234ms);
-        tcptester::Options o;
-        o.port = 0;
-        o.autoReply = false;
-        tester_ = std::make_unique<tcptester::TcpTester>(o);
-        std::string error;
-        EXPECT_TRUE(tester_->Start(&error)) << error;
+        tester_ = kvtest::StartSilentTester();
         link_ = std::make_unique<TTestTCPIP>(1);
         link_->IPPort = tester_->Port();
         link_->ActivateTestDatalogLogOption = true;
@@ -53,14 +49,7 @@ protected:
         kvtest::ResetTesterLinkShared();
     }
 
-    void Connect()
-    {
-        link_->Connect();
-        // Both ends: the link's connect can end before the tester's thread has taken the client,
-        // and the tester sends nothing until it has.
-        ASSERT_TRUE(kvtest::SpinUntil(
-            [&] { return link_->Connected.load() && tester_->Peer().HasClient(); }));
-    }
+    void Connect() { ASSERT_TRUE(kvtest::ConnectBothEnds(*link_, *tester_)); }
     static std::string Read(const std::string& name)
     {
         return FileExists("Datalog\\TestDatalog\\" + name)

@@ -6,6 +6,7 @@
 #include "sim/tcptester/TcpTester.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TextFiles.h"
+#include "tests/variant/links/tester/SilentTester.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,7 @@ protected:
     TesterLinkFaults()
     {
         kvtest::ResetTesterLinkShared();
-        tcptester::Options o;
-        o.port = 0;
-        o.autoReply = false;
-        tester_ = std::make_unique<tcptester::TcpTester>(o);
-        std::string error;
-        EXPECT_TRUE(tester_->Start(&error)) << error;
+        tester_ = kvtest::StartSilentTester();
         link_ = std::make_unique<TTestTCPIP>(1);
         link_->IPPort = tester_->Port();
         link_->OnTcpIpError = [this](const AnsiString& text) { errors_.push_back(text); };
@@ -64,8 +60,7 @@ TEST_F(TesterLinkFaults, JunkIsToldOnceAndTheAckBehindItIsTaken)
          "Tester raw data incomplete after maximum recursive loop (64) or no ETX!"},
         {"no STX", std::string(400000, 'n'), "Tester received raw data dont begin with STX !"},
     };
-    link_->Connect();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->Connected && tester_->Peer().HasClient(); }));
+    ASSERT_TRUE(kvtest::ConnectBothEnds(*link_, *tester_));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errors_.clear();
