@@ -11,6 +11,7 @@
 #include "plc/PCPLC.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -452,8 +453,7 @@ TEST_F(VariantManualMode, TheImqSelectionsGoToDb19AsTheirCodes)
 
 std::vector<std::string> Golden(const std::string& name)
 {
-    std::ifstream in(std::string(std::getenv("KAVRON_SOURCE_DIR")) +
-                     "/tests/variant/ui/manual/golden/" + name);
+    std::ifstream in(kvtest::SourceDir() + "/tests/variant/ui/manual/golden/" + name);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
