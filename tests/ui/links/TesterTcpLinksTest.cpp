@@ -16,6 +16,8 @@
 
 #include <QTcpServer>
 
+#include <unistd.h>
+
 namespace {
 
 class TesterTcpLinksTest : public SoftPlcFixture {
@@ -73,10 +75,15 @@ TEST_F(TesterTcpLinksTest, ASetClientConnectsAndItsBinsReachTheFormsLog)
     tcptester::TcpTester tester(o);
     std::string error;
     ASSERT_TRUE(tester.Start(&error)) << error;
-    QTcpServer probe;  // a free port for the server's setting
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const int serverPort = probe.serverPort();
-    probe.close();
+    // A free port for the server's setting, below the system's ephemeral range: one taken with
+    // port 0 could go to another test's outgoing connection before the server listens on it.
+    int serverPort = 0;
+    for (int i = 0; i < 2000 && !serverPort; ++i) {
+        QTcpServer probe;
+        const int port = 20000 + (getpid() * 7 + i) % 12000;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port))) serverPort = port;
+    }
+    ASSERT_NE(serverPort, 0);
     Write("TCPClient\\3", [&](TRegistry& r) {
         r.WriteBool("ConnectTester", true);
         r.WriteInteger("IPPort", tester.Port());
