@@ -436,7 +436,6 @@ void T::SignalEndOfTest(int station)
 
 void T::ResetHandshake()
 {
-    for (auto& flag : inhibit_) flag = false;
     const bool full = ActivateTesterFullTcpIpFeature;
     Guarded("Handshake reset", [&] {
         Db52(151, 6, false);
@@ -454,6 +453,10 @@ void T::ResetHandshake()
     });
     for (int job = 1; job <= JobCount; ++job)
         if (JobInfo::Table[job - 1].arm != Auto::None) J(job).JobActive = false;
+    // Only now may a failed job arm again: the thread's passes go on meanwhile, and a start of
+    // test armed before the bits and jobs above were reset would have its trigger wiped and its
+    // job ended, so the unit would never be tested again.
+    for (auto& flag : inhibit_) flag = false;
 }
 
 void T::ApplyTesterFullTcpIpBits()
