@@ -6,7 +6,7 @@
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
-
+#include <ctime>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -55,7 +55,12 @@ TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndStartsTes
     EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
     const std::map<std::string, long> stored = varianttest::ExportIntegers(home_, kKey);
     EXPECT_EQ(stored.at(kKey + "\\TotalInput"), 40);
-    EXPECT_EQ(stored.at(kKey + "\\TotalOutputHourly23"), 0);
+    // An hour far from this one: the current hour's total holds the restored output.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(stored.at(kKey + "\\TotalOutputHourly" + std::to_string((local.tm_hour + 12) % 24)),
+              0);
     EXPECT_EQ(stored.count(kKey + "\\TotalGoodOutput"),
               0u);  // the primary's value, not the variant's
 }
