@@ -6,7 +6,7 @@
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
-#include <ctime>
+
 #include <csignal>
 #include <memory>
 #include <string>
@@ -44,6 +44,8 @@ TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndStartsTes
     ASSERT_TRUE(plc_.Command("SET DB59.DBD14 33").ok);
     apptest::Environment env = apptest::ProgramEnvironment(home_);
     env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    // The current hour's total takes the restored output: the run's hour is kept off hour 23.
+    env["KAVRON_TEST_CLOCK"] = "2026-03-04 10:00:00";
     auto program = std::make_unique<apptest::ProgramProcess>(
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
     ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB59.DBD6") == 40; }, 30s))
@@ -55,12 +57,7 @@ TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndStartsTes
     EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});
     const std::map<std::string, long> stored = varianttest::ExportIntegers(home_, kKey);
     EXPECT_EQ(stored.at(kKey + "\\TotalInput"), 40);
-    // An hour far from this one: the current hour's total holds the restored output.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(stored.at(kKey + "\\TotalOutputHourly" + std::to_string((local.tm_hour + 12) % 24)),
-              0);
+    EXPECT_EQ(stored.at(kKey + "\\TotalOutputHourly23"), 0);
     EXPECT_EQ(stored.count(kKey + "\\TotalGoodOutput"),
               0u);  // the primary's value, not the variant's
 }
