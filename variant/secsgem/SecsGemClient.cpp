@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/UITypes.h"
 
+#include <algorithm>
 #include <utility>
 
 std::atomic<int> TSecsGemTHDataClientTCPIP::NumberOfRetry{10};
@@ -18,6 +19,27 @@ using secsgem::HostCommand;
 namespace {
 
 const AnsiString kPerformed = "Acknowledge, command has been performed.";
+
+// The recipe select's parameters travel on to the QM host as "NAME,value" items joined by "|",
+// framed by STX and ETX: a value holding either would make items or frames of its own there.
+AnsiString ParameterListFault(const AnsiString& list)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t semi = std::min(list.find(';', start), list.size());
+        const AnsiString item = list.substr(start, semi - start);
+        const size_t comma = item.find(',');
+        const AnsiString name = comma == std::string::npos ? AnsiString() : item.substr(0, comma);
+        for (const char ch : item) {
+            if (ch == '|' || static_cast<unsigned char>(ch) < 0x20)
+                return "the value of " + (name.empty() ? AnsiString("an unnamed item") : name) +
+                       (ch == '|' ? AnsiString(" holds a \"|\"")
+                                  : AnsiString(" holds a control character"));
+        }
+        if (semi == list.size()) return "";
+        start = semi + 1;
+    }
+}
 
 }  // namespace
 
@@ -254,6 +276,8 @@ bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
     if (fault.empty() && c.command == secsgem::Command::kVidUpdate &&
         !secsgem::ParseVidPairs(c.value, pairs))
         fault = "a pair is not two decimal numbers";
+    if (fault.empty() && c.command == secsgem::Command::kPPSelect)
+        fault = ParameterListFault(c.value);
     if (!fault.empty()) {
         // Nothing of the command is carried out, the machine ID included.
         const AnsiString text =

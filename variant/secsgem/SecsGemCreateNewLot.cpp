@@ -140,6 +140,15 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
     if (!Present(txtProductNo, "Make sure Product No is not empty !!")) return;
     Rewrite({txtProductNo, txtFacilityName, txtChipTypeName, txtOperationName});
 
+    // The entries are joined by ";" here and by "|" for the QM host: one holding either would
+    // send an item the operator never typed in a field of its own.
+    for (const Field& f : kFields) {
+        const AnsiString& text = (this->*f.edit)->Text();
+        if (text.find_first_of(";|") != std::string::npos) {
+            Box(AnsiString("Make sure ") + f.caption + " holds no \";\" or \"|\" !!", 0);
+            return;
+        }
+    }
     AnsiString list;
     for (const Field& f : kFields)
         list += (list.empty() ? "" : ";") + (f.parameter + (this->*f.edit)->Text());

@@ -361,6 +361,30 @@ TEST_F(RemoteNewLotTest, ALotIdTheDialogsWouldRefuseIsAnsweredBeforeAnyLotOrFile
     EXPECT_FALSE(fs::exists("DB"));
 }
 
+// A value that would make an item or a frame of its own in the list the QM host is sent is
+// refused with the converter's invalid-parameter code: no request, no lot, the record as it was.
+TEST_F(RemoteNewLotTest, AValueThatWouldAddAnItemToTheQmHostsListIsRefused)
+{
+    ConnectBoth();
+    client_->LotID = "DAY-1";
+    for (const char* params :
+         {"LOTID,L-1|OPID,X;OPID,OP9", "LOTID,L-1;OPID,OP9|LOTQTY,1", "PPID,R|X,1;LOTID,L-1"}) {
+        SCOPED_TRACE(params);
+        program_ = Program();
+        host_.ClearLotFrames();
+        converter_.ClearFrames();
+        PPSelect(params, 0);
+        const std::vector<std::string> acks = ConverterFrames();
+        ASSERT_EQ(acks.size(), 1u);
+        EXPECT_NE(acks[0].find("TID/U4=5 ECD/B=3 ETX/A=At least one parameter is invalid."),
+                  std::string::npos)
+            << acks[0];
+        EXPECT_EQ(QmFrames(), std::vector<std::string>{});
+        EXPECT_TRUE(program_.steps.empty());
+        EXPECT_EQ(client_->LotID, "DAY-1");
+    }
+}
+
 // The link's lot record as the registry holds it: lot ID, recipe, operator, unit validation.
 std::vector<std::string> StoredLotRecord()
 {
@@ -456,6 +480,9 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
         {"R", "l_1", "OP9", "P5", "Make sure LotID is valid !!"},
         {"R", "l-1", "", "P5", "Make sure OperatorID is not empty !!"},
         {"R", "l-1", "OP9", "", "Make sure Product No is not empty !!"},
+        // An entry that would add an item to the lists the QM host is sent.
+        {"R|X,1", "l-1", "OP9", "P5", "Make sure PPID holds no \";\" or \"|\" !!"},
+        {"R", "l-1", "OP9;LOTQTY,5", "P5", "Make sure OperatorID holds no \";\" or \"|\" !!"},
     };
     for (const Check& c : checks) {
         SCOPED_TRACE(c.box);
