@@ -32,7 +32,7 @@ void CLotManager::SetActivated(bool on)
 
 COrvoNet* CLotManager::SelectSide(const AnsiString& side)
 {
-    CurrentSide = IsDualLotActive() && side == "B" ? SideB : SideA;
+    CurrentSide = SideFor(side);
     return CurrentSide;
 }
 

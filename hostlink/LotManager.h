@@ -24,6 +24,11 @@ public:
     // A twin machine with dual lot switched on.
     bool IsDualLotActive() const { return TwinMachine && Activated; }
     // Side B only for exactly "B" while dual lot is active; side A for everything else.
+    COrvoNet* SideFor(const AnsiString& side) const
+    {
+        return IsDualLotActive() && side == "B" ? SideB : SideA;
+    }
+    // That side made current.
     COrvoNet* SelectSide(const AnsiString& side);
     // A lot runs on that side.
     bool IsSideARunAllowed() const;

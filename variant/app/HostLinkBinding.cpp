@@ -84,6 +84,11 @@ AnsiString Side1LotBinSummary(const AnsiString& extra)
 void BindStartLotHostLink(TStartLotFormLinks& l)
 {
     l.LotOpen = LotOpen;
+    l.SideLotOpen = [](const AnsiString& side) {
+        const CLotManager* m = LotManager();
+        const COrvoNet* s = m ? m->SideFor(side) : nullptr;
+        return s && s->AllowMachineToRun;
+    };
     l.PrerunActive = [] {
         const COrvoNet* two = HostSide(2);
         return Side1PrerunActive() || (two && two->LotPrerunActive);

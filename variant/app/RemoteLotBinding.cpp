@@ -65,7 +65,8 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
 
 void BindQmRemoteLot(TQMLinks& l)
 {
-    l.LotOpen = [] { return frmStartLot && frmStartLot->HostLotOpen(); };
+    // Its "LNP;" orders name no side.
+    l.LotOpen = [] { return frmStartLot && frmStartLot->HostLotOpenOnSide(""); };
     l.RemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
                         const AnsiString& employeeId, const AnsiString& productNo,
                         const AnsiString& grouping) {

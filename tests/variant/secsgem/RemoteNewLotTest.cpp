@@ -659,6 +659,51 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
     EXPECT_EQ(globals_.StartLotNo, "Q-1");
 }
 
+// With dual lot the QM host's order, which names no side, starts its lot on side A: it is taken
+// while side B, the operator's current side, runs, and refused before "DB\\" is replaced while
+// side A runs though the current side B is free.
+TEST_F(RemoteNewLotTest, TheQmHostsLotOrderIsJudgedOnTheSideItsLotTakes)
+{
+    MakeProductDirectory(productDir_);
+    TfrmStartLot form(nullptr);
+    form.Links.Settings = &globals_;
+    form.Links.ChipTypeRecord = ReadChipTypeRecord;
+    form.Links.UploadTestProgramsOfEdits = [](bool, bool) { return true; };
+    bool running[2] = {false, false};  // side A, side B
+    int current = 1;                   // the operator chose side B
+    form.Links.DualLotActive = [] { return true; };
+    form.Links.SelectDualLotSide = [&](const AnsiString& side, bool) {
+        current = side == "B" ? 1 : 0;
+    };
+    form.Links.LotOpen = [&] { return running[current]; };
+    form.Links.SideLotOpen = [&](const AnsiString& side) { return running[side == "B" ? 1 : 0]; };
+    struct Made {
+        explicit Made(TfrmStartLot* f) { frmStartLot = f; }
+        ~Made() { frmStartLot = nullptr; }
+    } made(&form);
+    ConnectBoth();
+
+    // Side A runs, side B is current and free: refused, the running lot's tables kept.
+    running[0] = true;
+    fs::create_directories("DB");
+    std::ofstream("DB/CHIP_TYPE.DB") << "side A's";
+    ASSERT_TRUE(host_.SendOrder("LNP;Q-1;CHIP-Q;E7;P9;G2"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 1; }));
+    EXPECT_EQ(QmFrames().back(), "LNP;2");
+    EXPECT_EQ(ReadAll("DB/CHIP_TYPE.DB"), "side A's");
+    EXPECT_EQ(globals_.StartLotNo, "LOT1");
+
+    // Side B runs, side A is free: the lot starts on side A.
+    running[0] = false;
+    running[1] = true;
+    current = 1;
+    ASSERT_TRUE(host_.SendOrder("LNP;Q-2;CHIP-Q;E7;P9;G2"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 2; }));
+    EXPECT_EQ(QmFrames().back(), "LNP;Q-2;CHIP-Q;E7;P9;G2");
+    EXPECT_EQ(globals_.StartLotNo, "Q-2");
+    EXPECT_EQ(current, 0) << "side A is the lot's";
+}
+
 // A host's lot ordered while a lot is open is refused with 2 before anything of the running lot
 // changes: the QM host's "LNP;" and the SECS/GEM host's recipe select alike leave "DB\" as the
 // running lot has it, and the lot start uploads, purges and resets nothing; the recipe select

@@ -177,6 +177,14 @@ public:
     // A lot still open on the current side, which a host's new lot is refused for (code 2)
     // before anything of the running lot is changed.
     bool HostLotOpen() const { return LotOpen(); }
+    // The same for a host's order of `side`: with dual lot, the side the lot would be started on
+    // (the QM host's orders name none and start on side A), not the one the operator last chose.
+    bool HostLotOpenOnSide(const AnsiString& side) const
+    {
+        if (Links.DualLotActive && Links.DualLotActive() && Links.SideLotOpen)
+            return Links.SideLotOpen(side);
+        return LotOpen();
+    }
     int RegisterRemoteLotId(const AnsiString& lotId);
     int RemoteSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
                             const AnsiString& side, const AnsiString& productNo);
