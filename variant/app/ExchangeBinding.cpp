@@ -34,10 +34,14 @@
 #include "links/tester/TestTCPIPServer.h"
 #include "links/tester/VisionExchangeBinding.h"
 #include "links/tester/Tester.h"
+#include "model/FlexiBin.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PCPLC.h"
+#include "plc/PLCTape.h"
+#include "reports/VarianceCount.h"
+#include "app/StartLotBinding.h"
 #include "plc/PLCUserSettings.h"
 #include "app/QmHostBinding.h"
 #include "app/RestBinding.h"
@@ -101,7 +105,8 @@ void SetPreRunBits(CPLCUserSettings& settings, bool on)
 
 // The switches the soft PLC reads before the first unit, each written at once: the pre-run bits
 // (DB52.DBX150.0, 151.3, 151.4) from host-file-link side 1's pre-run while the master-host options
-// are activated, the tape-abort features (DB52.DBX153.0) from the thread's copies of the
+// are activated, the count report's bin count (DB52 word 6), the QA sample quantity (DB51), the
+// tape-abort features (DB52.DBX153.0) from the thread's copies of the
 // master-host options and the tape log switch, the other-reject bins (DB52.DBX155.1) from the
 // tester form's sorter.
 void WriteStartUpBits(const tManageXmtTestResultWtPLC& t, CPLCUserSettings& settings)
@@ -110,6 +115,12 @@ void WriteStartUpBits(const tManageXmtTestResultWtPLC& t, CPLCUserSettings& sett
     const CQuelmMaster* master = frmTester ? frmTester->QuelmMaster : nullptr;
     const bool prerun = side1 && side1->LotPrerunActive && master && master->Activated;
     SetPreRunBits(settings, prerun);
+    if (TfrmVarianceCount && TfrmVarianceCount->VarianceCount)
+        WriteReportBinCountToPLC(&settings, TfrmVarianceCount->VarianceCount->ReportBinCount);
+    // A stored quantity its word cannot hold (an edited registry) is not sent cut down to another.
+    const TGlobalVariable* g = ProgramSettings();
+    if (g && g->QASampleValue >= 0 && g->QASampleValue <= 0xFFFF)
+        if (CPLCTape* tape = ProgramTape()) tape->SetQASampleQty(std::uint16_t(g->QASampleValue));
     settings.SetHandshakeBit(db52::PartialReelRemovalFeature,
                              t.PartialOrFullReelAbortFeature ||
                                  t.PartialOrFullReelAbortFeatureWithUnitIDInTape ||

@@ -263,6 +263,33 @@ TEST_F(MainWindowRunTest, StartOpensLinksThenReleasesTheHandOver)
     Terminate();
 }
 
+// The start sends the soft PLC every switch and word it counts with from the first unit, each
+// over what the soft PLC held before: the pre-run bits (no master host: off), the count report's
+// bin count (DB52.DBW122, 64 bins), the QA sample quantity (DB51.DBW14, 25), the tape log switch
+// (DB52.DBX153.0), the other-reject bins (DB52.DBX155.1, off), and the full TCP/IP testers' bits
+// of groups 2 and 7 (off), which the hand-over writes with its first pass.
+TEST_F(MainWindowRunTest, TheStartSendsEachOfItsStartUpWordsToTheSoftPlc)
+{
+    for (const char* set : {"SET DB51.DBW14 9999", "SET DB52.DBW122 7", "SET DB52.DBX150.0 1",
+                            "SET DB52.DBX151.3 1", "SET DB52.DBX151.4 1", "SET DB52.DBX153.0 0",
+                            "SET DB52.DBX155.1 1", "SET DB52.DBB152 126", "SET DB52.DBB157 126"})
+        ASSERT_TRUE(plc_.Command(set).ok) << set;
+    ASSERT_TRUE(varianttest::ImportSettings(home_,
+                                            "[HKEY_CURRENT_USER\\Software\\Kavron\\Modules]\r\n"
+                                            "\"ActivateTapeLogFeature\"=dword:00000001\r\n"));
+    Start();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    EXPECT_EQ(Get("DB51.DBW14"), 25) << "the QA sample quantity";
+    EXPECT_EQ(Get("DB52.DBW122"), 64) << "the count report's bin count";
+    for (const char* bit : {"DB52.DBX150.0", "DB52.DBX151.3", "DB52.DBX151.4", "DB52.DBX155.1"})
+        EXPECT_EQ(Get(bit), 0) << bit;
+    EXPECT_EQ(Get("DB52.DBX153.0"), 1) << "the tape log switch";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return (Get("DB52.DBB152") & 0x7E) == 0 && (Get("DB52.DBB157") & 0x7E) == 0; }, 30s))
+        << "the full TCP/IP testers' bits";
+    Terminate();
+}
+
 // A fresh machine's first start writes its type 0, the status 3 and no lot. The machine put in
 // auto is reported to the SECS/GEM host as event 5 (running after 0) and the status 2 stored;
 // stopped again, 0 after 2.
