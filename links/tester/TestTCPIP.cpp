@@ -783,10 +783,12 @@ bool TTestTCPIP::StartTestDatalog(short testerNo, const AnsiString& text)
 bool TTestTCPIP::WriteTestDatalog(short testerNo, const AnsiString& text)
 {
     if (TestDatalogFileName.empty()) {
-        AnsiString lot = " _ ";
-        if (StationMain() && StationMain()->GlobalVar)
-            lot = StationMain()->GlobalVar->TimeStampStartLot + "_" +
-                  StationMain()->GlobalVar->StartLotNo;
+        // With no lot open the lot number is blank: its lines belong to no lot's file.
+        if (!StationMain() || !StationMain()->GlobalVar ||
+            Trim(StationMain()->GlobalVar->StartLotNo).empty())
+            return false;
+        const AnsiString lot = StationMain()->GlobalVar->TimeStampStartLot + "_" +
+                               StationMain()->GlobalVar->StartLotNo;
         const AnsiString name = DatalogName(testerNo, lot);
         if (name.empty()) return false;
         TestDatalogFileName = name;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -368,6 +370,17 @@ TEST_F(TcpLinkTest, TheTesterDatalogHoldsEveryFrameSentAndTheAcknowledgement)
     EXPECT_NE(log.find(" Message: Received SETVAR ACK from Tester !\r\n"), std::string::npos)
         << log;
     EXPECT_EQ(link_->TestDatalogFileName, "");
+}
+
+// With no lot open the lines belong to no lot: no file is named or made.
+TEST_F(TcpLinkTest, WithNoLotOpenTheDatalogNamesNoFile)
+{
+    link_->SetActivateTestDatalogLogOption(true);
+    link_->SendFTBin(3);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->SETVARAcknowledged.load(); }));
+    EXPECT_EQ(link_->TestDatalogFileName, "");
+    const std::filesystem::path folder = rtl::NativePath("Datalog\\TestDatalog\\");
+    EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
 }
 
 TEST_F(TcpLinkTest, ALotTextThatIsNoFileNameMakesNoDatalog)

@@ -790,11 +790,17 @@ AnsiString TTestTCPIP::TestDatalogName(int testerNo, const AnsiString& timeStamp
 }
 
 // The file named from the settings object's values as they stand, and saved; false when they
-// name none.
+// name none. With no lot open the settings hold a blank lot number: its lines belong to no lot's
+// file, as the other links' datalogs have it, and that is no fault.
 bool TTestTCPIP::NameTestDatalogFromSettings(int testerNo)
 {
     const auto [stamp, lot] =
         LotNameParts ? LotNameParts() : std::pair<AnsiString, AnsiString>(" ", "");
+    if (Trim(lot).empty()) {
+        TestDatalogFileName.clear();
+        SaveToRegistry();
+        return false;
+    }
     TestDatalogFileName = TestDatalogName(testerNo, stamp, lot);
     SaveToRegistry();
     if (!TestDatalogFileName.empty()) return true;

@@ -103,6 +103,27 @@ TEST_F(TestDatalog, EachFrameSentAndEachReadIsALineOfTheLotsFile)
     EXPECT_TRUE(errors_.empty());
 }
 
+// With no lot open (a blank lot number, a fresh home's) the lines belong to no lot: no file is
+// made, no name stored, and no fault told.
+TEST_F(TestDatalog, WithNoLotOpenNoFileIsNamed)
+{
+    stamp_ = " ";
+    lot_ = " ";
+    Connect();
+    ASSERT_TRUE(link_->SendSetVarFTBin(3));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->Frames().size() >= 1; }));
+    ASSERT_TRUE(tester_->SendRaw(tester_->Ack()));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->SetVarAckReceived.load(); }));
+    EXPECT_EQ(link_->TestDatalogFileName, "");
+    const fs::path folder = rtl::NativePath("Datalog\\TestDatalog\\");
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\1", false));
+    EXPECT_EQ(reg.ReadString("TestDatalogFileName"), "");
+    EXPECT_TRUE(errors_.empty());
+}
+
 // Six replies in one read: the read's line, then the refusal's; a message that never ends:
 // its 65 read events each a line, then the limit's line without a count.
 TEST_F(TestDatalog, TooManyRepliesAndTheReadLimitAreLinesOfTheirOwn)
