@@ -70,6 +70,24 @@ std::string ReelLabel(const LotProduct& product, const std::string& lotId)
            product.Grouping + "S001," + lotId + ",B7";
 }
 
+std::string WriteSubTypes(const std::filesystem::path& path, const LotProduct& p)
+{
+    std::vector<PxField> subFields = {{"ChipType", pxfAlpha, 100},
+                                      {"SubType", pxfAlpha, 50},
+                                      {"BauNo", pxfAlpha, 10},
+                                      {"Grouping", pxfAlpha, 55}};
+    std::vector<PxValue> subRow = {p.ChipType, std::string("S1"), p.ProductNo, p.Grouping};
+    for (int n = 1; n <= 10; ++n) {
+        subFields.push_back({"MCResult" + std::to_string(n), pxfShort, 2});
+        subRow.push_back(n == 1 ? p.TapeBin : 99L);
+    }
+    subFields.push_back({"Priority", pxfShort, 2});
+    subFields.push_back({"ReelType", pxfAlpha, 15});
+    subRow.push_back(1L);
+    subRow.push_back(std::string("R7"));
+    return WriteTable(path, subFields, 3, {subRow});
+}
+
 std::string WriteLotMasterData(const std::filesystem::path& folder, const LotProduct& p)
 {
     const std::string chip =
@@ -84,20 +102,7 @@ std::string WriteLotMasterData(const std::filesystem::path& folder, const LotPro
                    {{p.ChipType, p.ControlFile, p.TestProgram, std::string("SOT23B.PRG"),
                      std::string("SOT23C.PRG"), std::string("SOT23.CAL")}});
     if (!chip.empty()) return chip;
-    std::vector<PxField> subFields = {{"ChipType", pxfAlpha, 100},
-                                      {"SubType", pxfAlpha, 50},
-                                      {"BauNo", pxfAlpha, 10},
-                                      {"Grouping", pxfAlpha, 55}};
-    std::vector<PxValue> subRow = {p.ChipType, std::string("S1"), p.ProductNo, p.Grouping};
-    for (int n = 1; n <= 10; ++n) {
-        subFields.push_back({"MCResult" + std::to_string(n), pxfShort, 2});
-        subRow.push_back(n == 1 ? p.TapeBin : 99L);
-    }
-    subFields.push_back({"Priority", pxfShort, 2});
-    subFields.push_back({"ReelType", pxfAlpha, 15});
-    subRow.push_back(1L);
-    subRow.push_back(std::string("R7"));
-    const std::string sub = WriteTable(folder / "Sub_Type.DB", subFields, 3, {subRow});
+    const std::string sub = WriteSubTypes(folder / "Sub_Type.DB", p);
     if (!sub.empty()) return sub;
     return WriteTable(folder / "ReelInfo.DB",
                       {{"ReelType", pxfAlpha, 15},

@@ -38,6 +38,9 @@ struct LotProduct {
 // The reel label of the product's sub-type, as the tape station's reader reads it.
 std::string ReelLabel(const LotProduct& product, const std::string& lotId = "L42");
 
+// The product's one sub-type as a sub-type table at `path`. Empty on success.
+std::string WriteSubTypes(const std::filesystem::path& path, const LotProduct& product = {});
+
 // Chip_Type.DB, Sub_Type.DB and ReelInfo.DB of the product into folder. Empty on success.
 std::string WriteLotMasterData(const std::filesystem::path& folder, const LotProduct& product = {});
 

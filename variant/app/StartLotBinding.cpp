@@ -172,10 +172,12 @@ bool ChipTypeInDirectory(const AnsiString& chipType)
     }
 }
 
-// The chip types and sub-types open for the form's grids; the grids browse, never edit.
-void OpenProductDirectory()
+// The chip types and sub-types open for the form's grids; the grids browse, never edit. False,
+// after its box, when either table cannot be read.
+bool OpenProductDirectory()
 {
-    if (!clsDMChip) return;
+    if (!clsDMChip) return false;
+    bool opened = true;
     try {
         clsDMChip->dboDBProductDirectory->setConnected(true);
         for (db::TTable* t : {clsDMChip->dboTableTestCfg.get(), clsDMChip->dboTableSubType.get()})
@@ -183,8 +185,10 @@ void OpenProductDirectory()
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(AnsiString("The product directory cannot be opened: ") + e.what(),
                                  "Start Lot", vcl::MB_OK | vcl::MB_ICONERROR);
+        opened = false;
     }
     clsDMChip->dboDataSourceTestCfg->setAutoEdit(false);
+    return opened;
 }
 
 void CloseProductDirectory()

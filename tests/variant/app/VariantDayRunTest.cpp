@@ -153,9 +153,13 @@ protected:
             row.push_back(std::string("Q_") + f);
         }
         ASSERT_EQ(masterdatasim::WriteTable(product / "CHIP_TYPE.DB", fields, 1, {row}), "");
-        // The rest of the set the QM host's acceptance copies into "DB\" with the table.
-        for (const char* f :
-             {"CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.DB", "SUB_TYPE.PX", "SUB_TYPE.VAL"})
+        // The chip type's one sub-type, a table the lot start opens with the chip types.
+        masterdatasim::LotProduct subType;
+        subType.ChipType = "CHIP-Q";
+        subType.ProductNo = "P-5";
+        ASSERT_EQ(masterdatasim::WriteSubTypes(product / "SUB_TYPE.DB", subType), "");
+        // The rest of the set the QM host's acceptance copies into "DB\" with the tables.
+        for (const char* f : {"CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.PX", "SUB_TYPE.VAL"})
             std::ofstream(product / f) << "set " << f;
 
         std::string settings =
@@ -345,7 +349,7 @@ protected:
     {
         std::string out;
         for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
-            out += b.caption + ": " + b.text + "\n";
+            out += b.caption + ": " + b.text + (b.icon.empty() ? "" : " (" + b.icon + ")") + "\n";
         return out;
     }
 
@@ -440,7 +444,8 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         "PP-SELECT", "EQ01", "5",
         "PPID,RCP1;LOTID,DAY-1;OPID,SUP8;LOTQTY," + lotQty + ";PRODUCT,P-5"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return !Events("103").empty(); }, 60s))
-        << "no event 103; " << Conversation();
+        << "no event 103; " << Conversation() << "\nboxes:\n"
+        << Shown();
     EXPECT_TRUE(LotFrame("HLNP;PPID,RCP1|LOTID,DAY-1|OPID,SUP8|LOTQTY," + lotQty + "|PRODUCT,P-5"));
     // The two hosts hear of the lot on two connections: the QM host's copy may come later.
     EXPECT_TRUE(kvtest::WaitFor([&] { return LotFrame("LNP;DAY-1;CHIP-Q;SUP8;P-5;"); }, 60s))
@@ -723,6 +728,11 @@ void VariantDayRunTest::Day(const DayPlan& plan)
                                   testers_[1]->ResultBins().at(size_t(unit)),
                                   testers_[4]->ResultBins().at(size_t(unit))});
     EXPECT_EQ(sortedUnits, testedBins) << "the first sorter record: " << sorterRecord;
+    // Nothing of the day but the trolley it scans again on purpose was a fault the operator had
+    // to be told of in an error box.
+    for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
+        if (b.text.rfind("New TrolleyID same as previous lot TrolleyID.", 0) != 0)
+            EXPECT_NE(b.icon, "error") << b.caption << ": " << b.text;
 }
 
 TEST_F(VariantDayRunTest, ADayOfAThousandUnitsLosesNoRecordEventCountOrLotFileThroughItsFaults)

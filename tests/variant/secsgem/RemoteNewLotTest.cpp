@@ -718,7 +718,10 @@ TEST_F(RemoteNewLotTest, AHostLotOrderedWhileALotIsOpenIsRefusedBeforeAnythingCh
     form.Links.ChipTypeRecord = ReadChipTypeRecord;
     form.Links.LotOpen = [] { return true; };
     std::vector<std::string> steps;
-    form.Links.OpenProductDirectory = [&] { steps.push_back("open directory"); };
+    form.Links.OpenProductDirectory = [&] {
+        steps.push_back("open directory");
+        return true;
+    };
     form.Links.UploadAndCheckProgramsQuiet = [&] { steps.push_back("upload"); };
     form.Links.PurgeDetapeFiles = [&] { steps.push_back("purge"); };
     form.TapeBauNo[1] = "BAU-1";

@@ -81,18 +81,20 @@ void TfrmStartLot::PrepareForHostLot(const AnsiString& trace)
     ParseControlFile(txtEditControlFile->Text());
 }
 
-void TfrmStartLot::HoldAndOpenDirectory()
+bool TfrmStartLot::HoldAndOpenDirectory()
 {
     if (Links.Plc) {
         Links.Plc->StopRequest = true;
         Links.Plc->AlarmRequest = true;
     }
-    Call(Links.OpenProductDirectory);
+    // A product set the station cannot read would start a lot on chip types nobody can check.
+    if (!Ask(Links.OpenProductDirectory, true)) return false;
     LockSelection();
     ShowTapeStationStates();
     for (int n = 1; n <= 8; ++n) ResetStationSlot(n);
     Call(Links.UploadAndCheckProgramsQuiet);
     Call(Links.PurgeDetapeFiles);
+    return true;
 }
 
 void TfrmStartLot::LoadChipTypeRecord(const AnsiString& chipType, const TChipTypeRecord& record)
@@ -179,7 +181,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // detape files are touched.
     if (LotOpen()) return 2;
     PrepareForHostLot(qm ? "IN STARTLOT - REMOTE" : "IN STARTLOT - SECSGEM REMOTE");
-    HoldAndOpenDirectory();
+    if (!HoldAndOpenDirectory()) return 4;
     Call(Links.Trace, qm ? "NEW LOT - REMOTE" : "NEW LOT - SECSGEM REMOTE");
     try {
         if (Links.Plc) Links.Plc->ReadYieldDataQuiet();
@@ -288,7 +290,7 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         Call(Links.PostProgramError, "QM: Remote re-registering new ChipType!!");
         PrepareForHostLot("IN STARTLOT - REMOTE");
         if (Ask(Links.DualLotActive, false)) Call(Links.SelectDualLotSide, side, false);
-        HoldAndOpenDirectory();
+        if (!HoldAndOpenDirectory()) return 4;
         Call(Links.Trace, "NEW LOT - REMOTE");
         if (Links.Plc) Links.Plc->SendNewLotClearCommand();
         if (!LoadHostChipType(chipType, "CHIPTYPE DBLCLK - REMOTE Selected")) return 4;
@@ -347,7 +349,7 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
         }
         TGlobalVariable* g = Links.Settings;
         if (g) g->TestProgramVerified = false;
-        Call(Links.OpenProductDirectory);
+        if (!Ask(Links.OpenProductDirectory, true)) return 4;
         if (!LoadHostChipType(chipType, "CHIPTYPE DBLCLK - REMOTE Selected")) return 4;
         if (!LoadTesterFilesOfChipType()) return 8;
         if (g) g->TestProgramVerified = true;

@@ -229,7 +229,9 @@ private:
     int HostNewLotSteps(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
                         const AnsiString& side, const AnsiString& productNo);
     void PrepareForHostLot(const AnsiString& trace);
-    void HoldAndOpenDirectory();
+    // The machine held and the product directory opened for a host's lot; false when the
+    // directory cannot be read.
+    bool HoldAndOpenDirectory();
     // Locates the chip type and loads it into the edits (the host lots' steps 12 and 13).
     bool LoadHostChipType(const AnsiString& chipType, const AnsiString& trace);
     int HostVisionNewLot(const AnsiString& side, const AnsiString& chipType,

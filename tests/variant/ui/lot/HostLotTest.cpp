@@ -300,7 +300,10 @@ TEST_F(VariantHostLot, ALotStillOpenRefusesAHostLotBeforeAnythingChanges)
 {
     lotOpen_ = true;
     std::vector<std::string> touched;
-    form_.Links.OpenProductDirectory = [&] { touched.push_back("open directory"); };
+    form_.Links.OpenProductDirectory = [&] {
+        touched.push_back("open directory");
+        return true;
+    };
     form_.Links.UploadAndCheckProgramsQuiet = [&] { touched.push_back("upload"); };
     form_.Links.PurgeDetapeFiles = [&] { touched.push_back("purge"); };
     form_.TapeBauNo[1] = "BAU-1";
@@ -317,6 +320,24 @@ TEST_F(VariantHostLot, ALotStillOpenRefusesAHostLotBeforeAnythingChanges)
     EXPECT_EQ(LogCount("MAILBOX LN 0"), lnBefore);
     EXPECT_EQ(settings_.StartLotNo, "RUNNING");
     EXPECT_EQ(steps_, std::vector<std::string>{});
+    for (const char* lot : {"L2", "L3", "L4"}) EXPECT_TRUE(CLotID().IsFree(lot)) << lot;
+}
+
+// A product directory the station cannot read refuses a host's lot, whichever way it is ordered,
+// with the chip-type code: no lot is registered, started or told to the PLC.
+TEST_F(VariantHostLot, AnUnreadableProductDirectoryRefusesAHostLot)
+{
+    form_.Links.OpenProductDirectory = [] { return false; };
+    const size_t lnBefore = LogCount("MAILBOX LN 0");
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-B", "L2", "A", "EMP", "P-1", "G"), 4);
+    EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-B", "L3", "", "P-1"), 4);
+    EXPECT_EQ(form_.OfflineSecsGemNewLot("CHIP-B", "L4", "", "P-1"), 4);
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), lnBefore);
+    // A pre-run tells the PLC of its new lot before it looks the chip type up, as it does for
+    // one the directory lacks.
+    EXPECT_EQ(form_.RemotePreRunBeginLot("CHIP-B"), 4);
+    EXPECT_EQ(steps_, std::vector<std::string>{});
+    EXPECT_FALSE(form_.LotActive());
     for (const char* lot : {"L2", "L3", "L4"}) EXPECT_TRUE(CLotID().IsFree(lot)) << lot;
 }
 
