@@ -1,12 +1,12 @@
 // The database library's two guards of caller text: the connection text, whose five values come
 // from settings an installer typed, and the table-name check. The driver's name picks how its
 // driver reads the text (a library path, as the driver list would give it: "libtdsodbc.so",
-// "psqlodbca.so", "libsqlite3odbc.so", anything else ODBC's grammar). Every value that is written
-// at all reads back whole and alone under its own keyword both by the driver manager and by that
-// driver's reader (so none can add or change an attribute); a value is refused only for a
-// control character or for what that reader cannot carry; the masked text differs only in the
-// password; and a table name passes only when it is dot-separated parts of letters, digits and
-// underscores.
+// "psqlodbca.so", "libsqlite3odbc.so", "libmsodbcsql-18.so" for ODBC's grammar, anything else
+// only what all of them read alike). Every value that is written at all reads back whole and alone
+// under its own keyword both by the driver manager and by that driver's reader (so none can add or
+// change an attribute); a value is refused only for a control character or for what that reader
+// cannot carry; the masked text differs only in the password; and a table name passes only when it
+// is dot-separated parts of letters, digits and underscores.
 #include "dbaccess/ConnectionText.h"
 #include "dbaccess/TableName.h"
 #include "tests/fuzz/support/FuzzHome.h"
@@ -133,6 +133,9 @@ bool Uncarriable(quindle::Reader reader, int field, const std::string& v)
             return field != 0 && field != 3 && plainFails;
         case quindle::Reader::SQLite:
             return field == 0 ? Holds(v, '}') || Holds(v, ';') : plainFails;
+        case quindle::Reader::Unknown:
+            if (field == 0) return Holds(v, '}') || Holds(v, ';');
+            return plainFails || (field == 3 && (Holds(v, '+') || Holds(v, '%')));
     }
     return true;
 }
@@ -249,6 +252,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Attributes lite = ParseSqlite(ct.text);
             if (!lite.empty()) lite[0].second = v[0];
             kvfuzz::Check(lite == expected, "SQLite's driver reads each value whole", ct.text);
+            break;
+        }
+        case quindle::Reader::Unknown: {
+            // Every known reader takes each value whole, the driver's name aside, which only the
+            // driver manager uses.
+            Attributes lite = ParseSqlite(ct.text);
+            Attributes tds = ParseFreeTds(ct.text);
+            Attributes pg;
+            std::size_t at = 0;
+            Parse(ct.text, pg, at, true);
+            for (Attributes* a : {&lite, &tds, &pg}) {
+                if (!a->empty()) (*a)[0].second = v[0];
+            }
+            kvfuzz::Check(lite == expected && tds == expected && pg == expected,
+                          "every known reader reads an unknown driver's values alike", ct.text);
             break;
         }
     }
