@@ -55,6 +55,14 @@ std::optional<std::string> Written(Reader reader, std::string_view field, std::s
         case Reader::SQLite:
             if (PlainEverywhere(value)) return std::string(value);
             return std::nullopt;
+        case Reader::Unknown:
+            // Braces mean something else to each reader, and psqlodbc decodes a plain
+            // password's "+" and "%xx": only a plain value that none of them reads otherwise.
+            if (!PlainEverywhere(value)) return std::nullopt;
+            if (field == "password" && value.find_first_of("+%") != std::string_view::npos) {
+                return std::nullopt;
+            }
+            return std::string(value);
     }
     return std::nullopt;
 }
@@ -70,6 +78,7 @@ std::optional<std::string> WrittenDriver(Reader reader, std::string_view driver)
             if (Holds(driver, '}')) return std::nullopt;
             return "{" + std::string(driver) + "}";
         case Reader::SQLite:
+        case Reader::Unknown:
             if (Holds(driver, '}') || Holds(driver, ';')) return std::nullopt;
             return "{" + std::string(driver) + "}";
     }
@@ -90,7 +99,8 @@ Reader ReaderOfLibrary(std::string_view libraryPath)
     if (has("tdsodbc")) return Reader::FreeTDS;
     if (has("psqlodbc")) return Reader::PostgreSQL;
     if (has("sqlite") && has("odbc")) return Reader::SQLite;
-    return Reader::Odbc;
+    if (has("msodbcsql")) return Reader::Odbc;
+    return Reader::Unknown;
 }
 
 bool CanExpress(std::string_view value)

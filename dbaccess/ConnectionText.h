@@ -13,7 +13,7 @@ namespace quindle {
 
 // How the driver behind a driver name reads its connection text.
 enum class Reader {
-    Odbc,     // ODBC's grammar, as the driver manager reads it (any driver not named below)
+    Odbc,     // ODBC's grammar, as the driver manager reads it: Microsoft's driver (libmsodbcsql)
     FreeTDS,  // a braced value ends at the first "};" (or at the text's end, brace and all);
               // "}}" is no escape; a plain value runs to the next ";"; the last of a keyword wins
     PostgreSQL,  // psqlodbc: ODBC's grammar, but only the password loses its braces (a plain
@@ -21,9 +21,13 @@ enum class Reader {
                  // and server keep them
     SQLite,      // SQLite's driver: no braces at all, every value runs to the next ";" and the
                  // first of a keyword wins
+    Unknown,     // a library none of the above: only what every reader above takes alike goes
+                 // (a value plain up to the next ";", a password without "+" or "%", a braced
+                 // driver name without "}" or ";"); anything else is refused
 };
 
-// The reader of a driver library, by its file name (libtdsodbc.so, psqlodbca.so, ...).
+// The reader of a driver library, by its file name (libtdsodbc.so, psqlodbca.so, ...): the name
+// of the real file, links resolved, since the name an entry gives may be any.
 Reader ReaderOfLibrary(std::string_view libraryPath);
 
 enum class Refusal {

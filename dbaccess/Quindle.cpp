@@ -7,11 +7,14 @@
 #include "dbaccess/Statements.h"
 #include "dbaccess/TableName.h"
 
+#include <dlfcn.h>
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -85,6 +88,28 @@ void ReleaseHandles()
     s.dialect = Dialect::SqlServer;
 }
 
+// The file the driver manager loads for a library that the driver list names, with every link
+// resolved: an entry may give any name (a link of one's own to a driver), and only the real
+// file's name tells the driver. A bare name is looked for where the driver manager keeps its
+// drivers, the folder "odbc" beside its own library. The name as given when no file is found
+// (an unknown name then, read as an unknown driver).
+std::string RealLibrary(const std::string& library)
+{
+    std::string path = library;
+    if (path.find('/') == std::string::npos) {
+        Dl_info manager{};
+        if (dladdr(reinterpret_cast<void*>(&SQLDriverConnect), &manager) == 0 ||
+            manager.dli_fname == nullptr || std::strchr(manager.dli_fname, '/') == nullptr) {
+            return library;
+        }
+        const std::string own = manager.dli_fname;
+        path = own.substr(0, own.rfind('/')) + "/odbc/" + library;
+    }
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real) == nullptr) return library;
+    return real;
+}
+
 // How the driver the driver manager loads for this name reads its connection text: by the library
 // that the name's entry in the driver list gives (the 64-bit entry first, as the driver manager
 // looks), or the name itself when it is a library's path.
@@ -95,10 +120,10 @@ Reader ReaderOfDriver(const char* driver)
         if (SQLGetPrivateProfileString(driver, key, "", library, sizeof library, "ODBCINST.INI") >
                 0 &&
             library[0] != '\0') {
-            return ReaderOfLibrary(library);
+            return ReaderOfLibrary(RealLibrary(library));
         }
     }
-    return ReaderOfLibrary(driver);
+    return ReaderOfLibrary(RealLibrary(driver));
 }
 
 // A value an operation hands to its statement.
@@ -253,6 +278,7 @@ struct Operation {
     bool clearStatusAndOutput = true;
     std::string success;                                   // the status message on 200
     std::function<std::string(const std::string&)> noRow;  // a query's status message on 103
+    std::string refused;  // the status message of a value refused before anything is sent
 };
 
 int Run(const char* table, Operation op)
@@ -265,6 +291,10 @@ int Run(const char* table, Operation op)
     }
     if (!IsPlainIdentifier(table)) {
         s.status = TableNameRefused;
+        return 102;
+    }
+    if (!op.refused.empty()) {
+        s.status = op.refused;
         return 102;
     }
     const Statement st = op.statement(s.dialect);
@@ -312,6 +342,15 @@ int Insert(const char* table, std::vector<Column> columns, std::vector<Value> va
     Operation op;
     const std::string t = table;
     op.statement = [t, columns](Dialect d) { return InsertBatch(d, t, columns); };
+    for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+        if (columns[i].sent == Sent::Date && !values[i].null && !DateReadAlike(values[i].text)) {
+            op.refused = std::string("The ") + columns[i].name + " text \"" + values[i].text +
+                         "\" is not a day/month/year date, with or without a time (hh:nn or "
+                         "hh:nn:ss on the 24-hour clock, or 01 to 12 with AM or PM), that "
+                         "every database reads alike; nothing was stored.";
+            break;
+        }
+    }
     op.values = std::move(values);
     op.insertBatch = true;
     op.clearStatusAndOutput = clearStatusAndOutput;

@@ -62,7 +62,55 @@ void Date(Builder& b, Dialect d, int value)
     }
 }
 
+// The number of `count` digits at `at`; -1 when any is not a digit.
+int Digits(std::string_view text, std::size_t at, std::size_t count)
+{
+    if (text.size() < at + count) return -1;
+    int n = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+int DaysIn(int month, int year)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 }  // namespace
+
+bool DateReadAlike(std::string_view text)
+{
+    if (text.empty()) return true;
+    const int day = Digits(text, 0, 2);
+    const int month = Digits(text, 3, 2);
+    const int year = Digits(text, 6, 4);
+    if (day < 0 || month < 0 || year < 0 || text[2] != '/' || text[5] != '/') return false;
+    // SQL Server's datetime starts in 1753; the others would store an earlier year.
+    if (year < 1753) return false;
+    if (month >= 1 && month <= 12 && day > DaysIn(month, year)) return false;
+    std::string_view time = text.substr(10);
+    if (time.empty()) return true;
+    bool halfDay = false;
+    if (time.size() > 3 && time[time.size() - 3] == ' ') {
+        std::string marker(time.substr(time.size() - 2));
+        for (char& c : marker) c = static_cast<char>(c & ~0x20);
+        if (marker != "AM" && marker != "PM") return false;
+        halfDay = true;
+        time.remove_suffix(3);
+    }
+    if (time.size() != 6 && time.size() != 9) return false;
+    const int hour = Digits(time, 1, 2);
+    const int minute = Digits(time, 4, 2);
+    const int second = time.size() == 9 ? Digits(time, 7, 2) : 0;
+    if (time[0] != ' ' || time[3] != ':' || (time.size() == 9 && time[6] != ':')) return false;
+    if (hour < 0 || minute < 0 || second < 0 || minute > 59 || second > 59) return false;
+    return halfDay ? hour >= 1 && hour <= 12 : hour <= 23;
+}
 
 Dialect DialectOf(std::string_view dbmsName)
 {

@@ -11,11 +11,13 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -87,6 +89,280 @@ bool WriteAll(int fd, const std::string& text)
 
 }  // namespace
 
+namespace {
+
+// One command as the table runs it: its words, the whole line (SET's text keeps its blanks), the
+// form it names and, for a control's command, the control.
+struct Call {
+    const std::string& line;
+    const std::vector<std::string>& w;
+    vcl::TForm& form;
+    vcl::TControl* control = nullptr;
+};
+
+// A reply, or nothing when the command does not apply to what it names (then "unknown command").
+using Reply = std::optional<std::string>;
+
+struct Command {
+    const char* name;
+    // The words a form's command takes, the command's own included; 0 for a control's command,
+    // which takes "<form> <control>" and checks the words after them itself.
+    std::size_t formWords;
+    Reply (*run)(const Call&);
+};
+
+Reply PickMenuItem(const Call& c)
+{
+    auto* item = dynamic_cast<vcl::TMenuItem*>(c.form.FindComponent(c.w[2]));
+    if (!item) return "ERR no menu item " + c.w[2] + " on " + c.w[1];
+    if (!item->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    item->Click();
+    return "OK";
+}
+
+Reply ShowForm(const Call& c)
+{
+    c.form.Show();
+    // A window waiting minimised comes back as the operator brings it up.
+    if (c.form.WindowState() == vcl::wsMinimized) c.form.setWindowState(vcl::wsNormal);
+    return "OK";
+}
+
+// A window's state as its title bar shows it.
+Reply FormState(const Call& c)
+{
+    switch (c.form.WindowState()) {
+        case vcl::wsMinimized:
+            return "OK minimized";
+        case vcl::wsMaximized:
+            return "OK maximized";
+        default:
+            return "OK normal";
+    }
+}
+
+// Where the window stands on the screen.
+Reply FormBounds(const Call& c)
+{
+    const QWidget* window = c.form.Window();
+    return "OK " + RectText(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+}
+
+// The window system puts the window back to the normal state at a size of its own, as a restore
+// from the title bar does.
+Reply RestoreForm(const Call& c)
+{
+    c.form.Window()->showNormal();
+    c.form.Window()->resize(640, 480);
+    return "OK";
+}
+
+// Where the window's MDI children are shown within it.
+Reply ClientArea(const Call& c)
+{
+    const QWidget* area = c.form.MdiArea();
+    if (!area || !area->isVisible()) return "OK none";
+    return "OK " + RectText(QRect(area->mapTo(c.form.Window(), QPoint(0, 0)), area->size()));
+}
+
+Reply Click(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    // A page is picked by its tab: it becomes the page shown and the page control's OnChange
+    // runs, as after the operator's pick.
+    if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(c.control)) {
+        if (vcl::TPageControl* pages = sheet->PageControl()) {
+            pages->setActivePage(sheet);
+            if (pages->OnChange) pages->OnChange(pages);
+        }
+        return "OK";
+    }
+    c.control->Click();
+    return "OK";
+}
+
+Reply DoubleClick(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (c.control->OnDblClick) c.control->OnDblClick(c.control);
+    return "OK";
+}
+
+// A left-button release over the control's top left corner, as the operator's click ends.
+Reply MouseUp(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (c.control->OnMouseUp) c.control->OnMouseUp(c.control, vcl::mbLeft, 0, 0, 0);
+    return "OK";
+}
+
+Reply PostClick(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    // Looked up again when it runs: the form may be gone by then.
+    vcl::Queue([formName = c.w[1], name = c.w[2]] {
+        vcl::TForm* f = FindForm(formName);
+        auto* control = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
+        if (control && control->Enabled()) control->Click();
+    });
+    return "OK";
+}
+
+Reply SetText(const Call& c)
+{
+    const std::string text = RestAfter(c.line, 3);
+    // A radio group's item is picked by its text, as the operator's click picks it.
+    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c.control)) {
+        if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+        const int index = group->Items()->IndexOf(text);
+        if (index < 0) return "ERR " + c.w[2] + " has no item " + OneLine(text);
+        group->setItemIndex(index);
+        return "OK";
+    }
+    const bool edit = dynamic_cast<vcl::TCustomEdit*>(c.control) != nullptr;
+    if (!edit && !dynamic_cast<vcl::TComboBox*>(c.control)) return "ERR " + c.w[2] + " is no edit";
+    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto* e = dynamic_cast<vcl::TCustomEdit*>(c.control); e && e->ReadOnly())
+        return "ERR " + c.w[2] + " is read-only";
+    c.control->setText(text);
+    return "OK";
+}
+
+Reply Check(const Call& c)
+{
+    if (c.w.size() != 4 || (c.w[3] != "0" && c.w[3] != "1")) return std::nullopt;
+    auto* box = dynamic_cast<vcl::TCheckBox*>(c.control);
+    if (!box) return "ERR " + c.w[2] + " is no check box";
+    box->setChecked(c.w[3] == "1");
+    return "OK";
+}
+
+// A radio group's text is its chosen item's; a status bar's is its panels', each followed by
+// "|".
+Reply ControlText(const Call& c)
+{
+    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c.control)) {
+        const int index = group->ItemIndex();
+        return "OK " + (index >= 0 && index < group->Items()->Count()
+                            ? OneLine(group->Items()->Strings(index))
+                            : std::string());
+    }
+    if (auto* bar = dynamic_cast<vcl::TStatusBar*>(c.control)) {
+        std::string out;
+        for (int i = 0; i < bar->Panels()->Count(); ++i)
+            out += OneLine(bar->Panels()->Items(i)->Text()) + "|";
+        return "OK " + out;
+    }
+    if (c.w.size() != 3) return std::nullopt;
+    return "OK " + OneLine(c.control->Text());
+}
+
+// What a check box or a label shows besides its text: ticked ("1"/"0"), aligned ("left",
+// "center", "right").
+Reply ControlState(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    if (auto* box = dynamic_cast<vcl::TCheckBox*>(c.control))
+        return box->Checked() ? "OK 1" : "OK 0";
+    if (auto* label = dynamic_cast<vcl::TLabel*>(c.control)) {
+        switch (label->Alignment()) {
+            case vcl::taCenter:
+                return "OK center";
+            case vcl::taRightJustify:
+                return "OK right";
+            default:
+                return "OK left";
+        }
+    }
+    return "ERR " + c.w[2] + " has no state";
+}
+
+Reply ControlColor(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    return "OK " + std::to_string(c.control->Color());
+}
+
+// Where the control is drawn within its window, or that it is not shown.
+Reply ControlBounds(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    const QWidget* widget = c.control->Widget();
+    if (!widget || !widget->isVisible()) return "OK hidden";
+    return "OK " + RectText(QRect(widget->mapTo(c.form.Window(), QPoint(0, 0)), widget->size()));
+}
+
+// A status bar's width, then where each panel shows within it: "left-right", or "-" for a panel
+// that lies past its right edge.
+Reply Panels(const Call& c)
+{
+    auto* bar = dynamic_cast<vcl::TStatusBar*>(c.control);
+    if (!bar) return std::nullopt;
+    std::string out = std::to_string(bar->Widget()->width());
+    for (int i = 0; i < bar->Panels()->Count(); ++i) {
+        const vcl::TRect r = bar->PanelRect(i);
+        out += r.Width() > 0 ? " " + std::to_string(r.Left) + "-" + std::to_string(r.Right)
+                             : std::string(" -");
+    }
+    return "OK " + out;
+}
+
+Reply Lines(const Call& c)
+{
+    if (c.w.size() != 3) return std::nullopt;
+    const vcl::TStrings* lines = nullptr;
+    if (auto* rich = dynamic_cast<vcl::TRichEdit*>(c.control)) lines = rich->Lines();
+    if (auto* memo = dynamic_cast<vcl::TMemo*>(c.control)) lines = memo->Lines();
+    if (!lines) return "ERR " + c.w[2] + " holds no lines";
+    std::string out;
+    for (int i = 0; i < lines->Count(); ++i) out += OneLine(lines->Strings(i)) + "\n";
+    return out + "OK " + std::to_string(lines->Count());
+}
+
+// Every command but PING, each with its line in app/README.md. A form's commands come first: a
+// name with a form's command of the line's length is that command (STATE, TEXT, BOUNDS).
+const Command kCommands[] = {
+    {"SHOW", 2, ShowForm},
+    {"VISIBLE", 2, [](const Call& c) -> Reply { return c.form.Visible() ? "OK 1" : "OK 0"; }},
+    {"STATE", 2, FormState},
+    {"SHOT", 3,
+     [](const Call& c) -> Reply {
+         return vcl::SaveScreenshot(c.form, c.w[2]) ? "OK" : "ERR cannot write " + c.w[2];
+     }},
+    // The window's caption, as its title bar shows it.
+    {"TEXT", 2, [](const Call& c) -> Reply { return "OK " + OneLine(c.form.Caption()); }},
+    {"BOUNDS", 2, FormBounds},
+    {"RESTORE", 2, RestoreForm},
+    {"CLIENT", 2, ClientArea},
+    {"MENU", 3, PickMenuItem},
+    {"CLICK", 0, Click},
+    {"DBLCLICK", 0, DoubleClick},
+    {"MOUSEUP", 0, MouseUp},
+    {"POST", 0, PostClick},
+    {"SET", 0, SetText},
+    {"CHECK", 0, Check},
+    {"TEXT", 0, ControlText},
+    {"STATE", 0, ControlState},
+    {"COLOR", 0, ControlColor},
+    {"BOUNDS", 0, ControlBounds},
+    {"PANELS", 0, Panels},
+    {"LINES", 0, Lines},
+};
+
+}  // namespace
+
+std::vector<std::string> OperatorCommandNames()
+{
+    std::vector<std::string> names = {"PING"};
+    for (const Command& c : kCommands)
+        if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
+    return names;
+}
+
 std::string OperatorCommand(const std::string& line)
 {
     const std::vector<std::string> w = Words(line);
@@ -96,170 +372,14 @@ std::string OperatorCommand(const std::string& line)
     if (w.size() < 2) return "ERR " + cmd + " takes a form";
     vcl::TForm* form = FindForm(w[1]);
     if (!form) return "ERR no form " + w[1];
-    if (cmd == "SHOW" && w.size() == 2) {
-        form->Show();
-        // A window waiting minimised comes back as the operator brings it up.
-        if (form->WindowState() == vcl::wsMinimized) form->setWindowState(vcl::wsNormal);
-        return "OK";
-    }
-    if (cmd == "VISIBLE" && w.size() == 2) return form->Visible() ? "OK 1" : "OK 0";
-    // A window's state as its title bar shows it.
-    if (cmd == "STATE" && w.size() == 2) {
-        switch (form->WindowState()) {
-            case vcl::wsMinimized:
-                return "OK minimized";
-            case vcl::wsMaximized:
-                return "OK maximized";
-            default:
-                return "OK normal";
-        }
-    }
-    if (cmd == "SHOT" && w.size() == 3)
-        return vcl::SaveScreenshot(*form, w[2]) ? "OK" : "ERR cannot write " + w[2];
-    // The window's caption, as its title bar shows it.
-    if (cmd == "TEXT" && w.size() == 2) return "OK " + OneLine(form->Caption());
-    // Where the window stands on the screen, and where its MDI children are shown within it.
-    if (cmd == "BOUNDS" && w.size() == 2) {
-        const QWidget* window = form->Window();
-        return "OK " + RectText(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-    }
-    // The window system puts the window back to the normal state at a size of its own, as a
-    // restore from the title bar does.
-    if (cmd == "RESTORE" && w.size() == 2) {
-        form->Window()->showNormal();
-        form->Window()->resize(640, 480);
-        return "OK";
-    }
-    if (cmd == "CLIENT" && w.size() == 2) {
-        const QWidget* area = form->MdiArea();
-        if (!area || !area->isVisible()) return "OK none";
-        return "OK " + RectText(QRect(area->mapTo(form->Window(), QPoint(0, 0)), area->size()));
-    }
+    for (const Command& c : kCommands)
+        if (c.formWords == w.size() && cmd == c.name) return *c.run(Call{line, w, *form});
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
-    if (cmd == "MENU" && w.size() == 3) {
-        auto* item = dynamic_cast<vcl::TMenuItem*>(form->FindComponent(w[2]));
-        if (!item) return "ERR no menu item " + w[2] + " on " + w[1];
-        if (!item->Enabled()) return "ERR " + w[2] + " is disabled";
-        item->Click();
-        return "OK";
-    }
     auto* control = dynamic_cast<vcl::TControl*>(form->FindComponent(w[2]));
     if (!control) return "ERR no control " + w[2] + " on " + w[1];
-    if (cmd == "CLICK" && w.size() == 3) {
-        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
-        // A page is picked by its tab: it becomes the page shown and the page control's OnChange
-        // runs, as after the operator's pick.
-        if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(control)) {
-            if (vcl::TPageControl* pages = sheet->PageControl()) {
-                pages->setActivePage(sheet);
-                if (pages->OnChange) pages->OnChange(pages);
-            }
-            return "OK";
-        }
-        control->Click();
-        return "OK";
-    }
-    if (cmd == "DBLCLICK" && w.size() == 3) {
-        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
-        if (control->OnDblClick) control->OnDblClick(control);
-        return "OK";
-    }
-    // A left-button release over the control's top left corner, as the operator's click ends.
-    if (cmd == "MOUSEUP" && w.size() == 3) {
-        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
-        if (control->OnMouseUp) control->OnMouseUp(control, vcl::mbLeft, 0, 0, 0);
-        return "OK";
-    }
-    if (cmd == "POST" && w.size() == 3) {
-        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
-        // Looked up again when it runs: the form may be gone by then.
-        vcl::Queue([formName = w[1], name = w[2]] {
-            vcl::TForm* f = FindForm(formName);
-            auto* c = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
-            if (c && c->Enabled()) c->Click();
-        });
-        return "OK";
-    }
-    // A radio group's item is picked by its text, as the operator's click picks it.
-    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(control); group && cmd == "SET") {
-        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
-        const int index = group->Items()->IndexOf(RestAfter(line, 3));
-        if (index < 0) return "ERR " + w[2] + " has no item " + OneLine(RestAfter(line, 3));
-        group->setItemIndex(index);
-        return "OK";
-    }
-    if (auto* group = dynamic_cast<vcl::TRadioGroup*>(control); group && cmd == "TEXT") {
-        const int index = group->ItemIndex();
-        return "OK " + (index >= 0 && index < group->Items()->Count()
-                            ? OneLine(group->Items()->Strings(index))
-                            : std::string());
-    }
-    if (cmd == "SET") {
-        const bool edit = dynamic_cast<vcl::TCustomEdit*>(control) != nullptr;
-        if (!edit && !dynamic_cast<vcl::TComboBox*>(control)) return "ERR " + w[2] + " is no edit";
-        if (!control->Enabled()) return "ERR " + w[2] + " is disabled";
-        if (auto* e = dynamic_cast<vcl::TCustomEdit*>(control); e && e->ReadOnly())
-            return "ERR " + w[2] + " is read-only";
-        control->setText(RestAfter(line, 3));
-        return "OK";
-    }
-    if (cmd == "CHECK" && w.size() == 4 && (w[3] == "0" || w[3] == "1")) {
-        auto* box = dynamic_cast<vcl::TCheckBox*>(control);
-        if (!box) return "ERR " + w[2] + " is no check box";
-        box->setChecked(w[3] == "1");
-        return "OK";
-    }
-    // A status bar's text is its panels', each followed by "|".
-    if (auto* bar = dynamic_cast<vcl::TStatusBar*>(control); bar && cmd == "TEXT") {
-        std::string out;
-        for (int i = 0; i < bar->Panels()->Count(); ++i)
-            out += OneLine(bar->Panels()->Items(i)->Text()) + "|";
-        return "OK " + out;
-    }
-    if (cmd == "TEXT" && w.size() == 3) return "OK " + OneLine(control->Text());
-    // What a check box or a label shows besides its text: ticked ("1"/"0"), aligned ("left",
-    // "center", "right").
-    if (cmd == "STATE" && w.size() == 3) {
-        if (auto* box = dynamic_cast<vcl::TCheckBox*>(control))
-            return box->Checked() ? "OK 1" : "OK 0";
-        if (auto* label = dynamic_cast<vcl::TLabel*>(control)) {
-            switch (label->Alignment()) {
-                case vcl::taCenter:
-                    return "OK center";
-                case vcl::taRightJustify:
-                    return "OK right";
-                default:
-                    return "OK left";
-            }
-        }
-        return "ERR " + w[2] + " has no state";
-    }
-    if (cmd == "COLOR" && w.size() == 3) return "OK " + std::to_string(control->Color());
-    // Where the control is drawn within its window, or that it is not shown.
-    if (cmd == "BOUNDS" && w.size() == 3) {
-        const QWidget* widget = control->Widget();
-        if (!widget || !widget->isVisible()) return "OK hidden";
-        return "OK " + RectText(QRect(widget->mapTo(form->Window(), QPoint(0, 0)), widget->size()));
-    }
-    // A status bar's width, then where each panel shows within it: "left-right", or "-" for a
-    // panel that lies past its right edge.
-    if (auto* bar = dynamic_cast<vcl::TStatusBar*>(control); bar && cmd == "PANELS") {
-        std::string out = std::to_string(bar->Widget()->width());
-        for (int i = 0; i < bar->Panels()->Count(); ++i) {
-            const vcl::TRect r = bar->PanelRect(i);
-            out += r.Width() > 0 ? " " + std::to_string(r.Left) + "-" + std::to_string(r.Right)
-                                 : std::string(" -");
-        }
-        return "OK " + out;
-    }
-    if (cmd == "LINES" && w.size() == 3) {
-        const vcl::TStrings* lines = nullptr;
-        if (auto* rich = dynamic_cast<vcl::TRichEdit*>(control)) lines = rich->Lines();
-        if (auto* memo = dynamic_cast<vcl::TMemo*>(control)) lines = memo->Lines();
-        if (!lines) return "ERR " + w[2] + " holds no lines";
-        std::string out;
-        for (int i = 0; i < lines->Count(); ++i) out += OneLine(lines->Strings(i)) + "\n";
-        return out + "OK " + std::to_string(lines->Count());
+    for (const Command& c : kCommands) {
+        if (c.formWords != 0 || cmd != c.name) continue;
+        if (Reply reply = c.run(Call{line, w, *form, control})) return *reply;
     }
     return "ERR unknown command: " + OneLine(line);
 }

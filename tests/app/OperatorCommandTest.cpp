@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -187,6 +190,48 @@ TEST_F(OperatorCommands, BoundsPanelsAndCaptionTellTheWindowsLayout)
     EXPECT_EQ(starttest::OperatorCommand("PANELS frmProbe btnOpen"),
               "ERR unknown command: PANELS frmProbe btnOpen");
     EXPECT_EQ(starttest::OperatorCommand("CLIENT frmProbe"), "OK none") << "no MDI frame";
+}
+
+TEST_F(OperatorCommands, ACommandIsTakenOnlyWithTheWordsItTakes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "ERR empty command"},
+        {"CLICK", "ERR CLICK takes a form"},
+        {"CLICK frmNone btnOpen", "ERR no form frmNone"},
+        {"CLICK frmProbe", "ERR CLICK takes a form and a control"},
+        {"MENU frmProbe", "ERR MENU takes a form and a control"},
+        {"CLICK frmProbe btnNone", "ERR no control btnNone on frmProbe"},
+        {"FLY frmProbe btnNone", "ERR no control btnNone on frmProbe"},
+        {"FLY frmProbe btnOpen", "ERR unknown command: FLY frmProbe btnOpen"},
+        {"VISIBLE frmProbe btnOpen", "ERR unknown command: VISIBLE frmProbe btnOpen"},
+        {"CLICK frmProbe btnOpen now", "ERR unknown command: CLICK frmProbe btnOpen now"},
+        {"CHECK frmProbe btnOpen 2", "ERR unknown command: CHECK frmProbe btnOpen 2"},
+        {"CHECK frmProbe btnOpen 1", "ERR btnOpen is no check box"},
+        {"SET frmProbe btnOpen x", "ERR btnOpen is no edit"},
+        {"LINES frmProbe btnOpen", "ERR btnOpen holds no lines"},
+        {"STATE frmProbe btnOpen", "ERR btnOpen has no state"},
+    };
+    for (const auto& [line, reply] : cases)
+        EXPECT_EQ(starttest::OperatorCommand(line), reply) << line;
+    EXPECT_EQ(clicks_, 0);
+}
+
+// app/README.md lists the operator socket's commands, one line each ("- `NAME ..."): every
+// command the hook takes has its line.
+TEST(OperatorCommandReadme, EveryCommandHasItsLineInTheReadme)
+{
+    const char* source = std::getenv("KAVRON_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/app/README.md");
+    ASSERT_TRUE(in) << source;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string readme = "\n" + text.str();
+    for (const std::string& name : starttest::OperatorCommandNames()) {
+        const bool alone = readme.find("\n- `" + name + "`") != std::string::npos;
+        const bool withWords = readme.find("\n- `" + name + " ") != std::string::npos;
+        EXPECT_TRUE(alone || withWords) << name << " has no line in app/README.md";
+    }
 }
 
 }  // namespace

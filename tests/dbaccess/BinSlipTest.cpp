@@ -50,6 +50,7 @@ TEST_P(BinSlipTest, ATimeWithAmOrPmIsStoredAsThatTimeOfDay)
         {"01/02/2021 09:15:07 AM", "2021-02-01 09:15:07"},
         {"01/02/2021 04:20 PM", "2021-02-01 16:20:00"},
         {"01/02/2021 16:20:00", "2021-02-01 16:20:00"},
+        {"29/02/2020 11:00 pm", "2020-02-29 23:00:00"},
     };
     for (const auto& [sent, stored] : cases) {
         const BinSlipDllRecord slip{sent, "M01", "G2", "", "BP-1", sent, 1, 1, "B1"};
@@ -59,6 +60,54 @@ TEST_P(BinSlipTest, ATimeWithAmOrPmIsStoredAsThatTimeOfDay)
             Select("SELECT TimeCreated FROM BinSlipInfo WHERE LotNo = '" + std::string(sent) + "'"),
             (Rows{{Cell{stored}}}))
             << sent;
+    }
+}
+
+TEST_P(BinSlipTest, ATimeTheDatabasesReadApartIsRefusedAlikeAndNothingIsStored)
+{
+    // Each of these is stored by one database (as NULL, as another day or as written) and
+    // refused by another.
+    Connect();
+    const char* const times[] = {
+        "9:15:07 AM",              // a time without a date
+        "25/12/2020 13:30:00 PM",  // past 12 with PM
+        "25/12/2020 00:30 AM",     // hour 0 with AM
+        "25/12/2020 9:15:07",      // a one-digit hour
+        "25/12/2020 24:00:00",     // the end of the day
+        "25/12/2020 10:30:00.5",   // a fraction of a second
+        "25/12/2020 10:30:61",     // a second past 59
+        "25/12/2020 10:30 XM",     // neither AM nor PM
+        "25/12/2020  10:30",       // two blanks
+        "31/02/2021",              // past the month's end
+        "29/02/2021 10:00",        // no leap day that year
+        "1/2/2021",                // a one-digit day
+        "25/12/1500",              // before SQL Server's first date
+        "25-12-2020",              // other separators
+    };
+    const auto refusal = [](const std::string& column, const std::string& sent) {
+        return "The " + column + " text \"" + sent +
+               "\" is not a day/month/year date, with or without a time (hh:nn or hh:nn:ss on "
+               "the 24-hour clock, or 01 to 12 with AM or PM), that every database reads alike; "
+               "nothing was stored.";
+    };
+    for (const char* sent : times) {
+        SCOPED_TRACE(sent);
+        const BinSlipDllRecord slip{"L1", "M01", "G2", "", "BP-1", sent, 1, 1, "B1"};
+        EXPECT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &slip), 102);
+        EXPECT_EQ(Status(), refusal("TimeCreated", sent));
+        EXPECT_EQ(Sql(), "");
+        const FullGroupingDllRecord grouping{"DP", "BP", "G", "FG", "", "", "", sent, "", ""};
+        EXPECT_EQ(InsertFullGroupingDataIntoICPackage("ICPackage", &grouping), 102);
+        EXPECT_EQ(Status(), refusal("Udt", sent));
+        const DetapeLotInfoDetailDllRecord reel{"DL1", "R1", "SN-1", "", "label", sent, ""};
+        EXPECT_EQ(InsertLotInfoDetailDataIntoDetapeLotInfoDetails("DetapeLotInfoDetails", &reel),
+                  102);
+        EXPECT_EQ(Status(), refusal("ScanTime", sent));
+    }
+    Disconnect();
+    for (const char* table : {"BinSlipInfo", "ICPackage", "DetapeLotInfoDetails"}) {
+        EXPECT_EQ(Select(std::string("SELECT count(*) FROM ") + table), (Rows{{Cell{"0"}}}))
+            << table;
     }
 }
 

@@ -5,10 +5,14 @@
 #include "tests/dbaccess/Fixture.h"
 
 #include "tests/dbaccess/LoopbackPeer.h"
+#include "tests/support/TestHome.h"
 
 #include <gmock/gmock.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -203,6 +207,64 @@ TEST_F(TdsLoginTest, AValueFreeTdsCannotReadWholeIsRefusedAndNothingIsSent)
         EXPECT_EQ(Sql(), "");
         for (const TdsLogin& login : peer.Logins()) EXPECT_NE(login.user, "sa");
         EXPECT_EQ(peer.Accepted(), 0);
+    }
+}
+
+TEST_F(TdsLoginTest, ADriverEntryUnderAnotherFileNameIsReadAsTheFileItLoads)
+{
+    // A station's own driver list (through ODBCSYSINI, read by the engineer's tool in a process
+    // of its own) whose "SQL Server" entry names FreeTDS's file by a link of another name, and
+    // one whose entry names a copy of that file: the link is FreeTDS; the copy is a driver the
+    // library does not know, so only what every driver reads alike goes.
+    const std::string folder = Home() + "/own-odbc";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder + "/libmssql.so");
+    std::filesystem::create_symlink(TDSODBC_LIBRARY, folder + "/libmssql.so");
+    std::filesystem::copy_file(TDSODBC_LIBRARY, folder + "/libstation.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder + "/odbcinst.ini")
+        << "[SQL Server]\nDriver=" << folder << "/libmssql.so\n"
+        << "[Station Server]\nDriver=" << folder << "/libstation.so\n";
+
+    struct Case {
+        const char* driver;
+        const char* user;
+        const char* password;
+        const char* refused;  // the field refused before anything is sent; null when sent whole
+    };
+    const Case cases[] = {
+        // Braced as ODBC's grammar gives, "{x}};UID=sa;}" logs in as "sa" through FreeTDS.
+        {"SQL Server", "station", "x};UID=sa;", "password"},
+        {"SQL Server", "station", "a}b", nullptr},
+        {"SQL Server", "st;ation", "pw", nullptr},
+        {"Station Server", "station", "x};UID=sa;", "password"},
+        {"Station Server", "station", "a}b", nullptr},
+        {"Station Server", "station", "{ab", "password"},
+        {"Station Server", "station", "p+q%41", "password"},
+        {"Station Server", "st;ation", "pw", "user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + ": user \"" + c.user + "\", password \"" + c.password +
+                     "\"");
+        TdsPeer peer;
+        ASSERT_GT(peer.Port(), 0);
+        setenv("QUINDLE_PASSWORD", c.password, 1);
+        const std::string out =
+            Shell("ODBCSYSINI='" + folder + "' " + QUINDLE_CLI + " '" + c.driver + "' '" +
+                  peer.Server() + "' '" + c.user + "' Factory connect");
+        unsetenv("QUINDLE_PASSWORD");
+        if (c.refused != nullptr) {
+            EXPECT_EQ(out, std::string("ConnectToDatabase: 7\nStatus: The ") + c.refused +
+                               " holds characters that this driver cannot read whole from a "
+                               "connection text; nothing was sent.\nSQL: \nOutput:\nexit 1\n");
+            EXPECT_EQ(peer.Accepted(), 0);
+            continue;
+        }
+        const std::vector<TdsLogin> logins = peer.Logins();
+        ASSERT_EQ(logins.size(), 1u) << out;
+        EXPECT_EQ(logins[0].user, c.user);
+        EXPECT_EQ(logins[0].password, c.password);
+        EXPECT_EQ(logins[0].database, "Factory");
     }
 }
 

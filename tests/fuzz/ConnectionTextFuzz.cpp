@@ -1,18 +1,20 @@
-// The database library's two guards of caller text: the connection text, whose five values come
-// from settings an installer typed, and the table-name check. The driver's name picks how its
-// driver reads the text (a library path, as the driver list would give it: "libtdsodbc.so",
-// "psqlodbca.so", "libsqlite3odbc.so", anything else ODBC's grammar). Every value that is written
-// at all reads back whole and alone under its own keyword both by the driver manager and by that
-// driver's reader (so none can add or change an attribute); a value is refused only for a
-// control character or for what that reader cannot carry; the masked text differs only in the
-// password; and a table name passes only when it is dot-separated parts of letters, digits and
-// underscores.
+// The database library's guards of caller text: the connection text, whose five values come from
+// settings an installer typed, the table-name check, and the check of an insert's date text. The
+// driver's name picks how its driver reads the text (a library path, as the driver list would give
+// it: "libtdsodbc.so", "psqlodbca.so", "libsqlite3odbc.so", "libmsodbcsql-18.so" for ODBC's
+// grammar, anything else only what all of them read alike). Every value that is written at all
+// reads back whole and alone under its own keyword both by the driver manager and by that driver's
+// reader (so none can add or change an attribute); a value is refused only for a control character
+// or for what that reader cannot carry; the masked text differs only in the password; and a table
+// name passes only when it is dot-separated parts of letters, digits and underscores.
 #include "dbaccess/ConnectionText.h"
+#include "dbaccess/Statements.h"
 #include "dbaccess/TableName.h"
 #include "tests/fuzz/support/FuzzHome.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +135,9 @@ bool Uncarriable(quindle::Reader reader, int field, const std::string& v)
             return field != 0 && field != 3 && plainFails;
         case quindle::Reader::SQLite:
             return field == 0 ? Holds(v, '}') || Holds(v, ';') : plainFails;
+        case quindle::Reader::Unknown:
+            if (field == 0) return Holds(v, '}') || Holds(v, ';');
+            return plainFails || (field == 3 && (Holds(v, '+') || Holds(v, '%')));
     }
     return true;
 }
@@ -146,6 +151,28 @@ bool Plain(const std::string& name)
         if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '.') return false;
     }
     return true;
+}
+
+// The date texts every dialect reads alike, by a pattern of their own.
+bool DateAlike(const std::string& text)
+{
+    if (text.empty()) return true;
+    static const std::regex shape(
+        "([0-9]{2})/([0-9]{2})/([0-9]{4})( ([0-9]{2}):([0-9]{2})(:([0-9]{2}))?( ([AaPp][Mm]))?)?");
+    std::smatch m;
+    if (!std::regex_match(text, m, shape)) return false;
+    const int day = std::stoi(m[1]), month = std::stoi(m[2]), year = std::stoi(m[3]);
+    if (year < 1753) return false;
+    if (month >= 1 && month <= 12) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (day > days[month - 1]) return false;
+    }
+    if (!m[4].matched) return true;
+    const int hour = std::stoi(m[5]), minute = std::stoi(m[6]);
+    const int second = m[8].matched ? std::stoi(m[8]) : 0;
+    if (minute > 59 || second > 59) return false;
+    return m[10].matched ? hour >= 1 && hour <= 12 : hour <= 23;
 }
 
 bool HasControl(const std::string& s)
@@ -169,6 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input = kvfuzz::Text(data, size);
     kvfuzz::Check(quindle::IsPlainIdentifier(input) == Plain(input),
                   "a table name passes exactly when it is a plain identifier", input);
+    kvfuzz::Check(quindle::DateReadAlike(input) == DateAlike(input),
+                  "a date text passes exactly when every dialect reads it alike", input);
 
     // Five values separated by NUL bytes (which no C text can hold).
     std::vector<std::string> v(5);
@@ -249,6 +278,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Attributes lite = ParseSqlite(ct.text);
             if (!lite.empty()) lite[0].second = v[0];
             kvfuzz::Check(lite == expected, "SQLite's driver reads each value whole", ct.text);
+            break;
+        }
+        case quindle::Reader::Unknown: {
+            // Every known reader takes each value whole, the driver's name aside, which only the
+            // driver manager uses.
+            Attributes lite = ParseSqlite(ct.text);
+            Attributes tds = ParseFreeTds(ct.text);
+            Attributes pg;
+            std::size_t at = 0;
+            Parse(ct.text, pg, at, true);
+            for (Attributes* a : {&lite, &tds, &pg}) {
+                if (!a->empty()) (*a)[0].second = v[0];
+            }
+            kvfuzz::Check(lite == expected && tds == expected && pg == expected,
+                          "every known reader reads an unknown driver's values alike", ct.text);
             break;
         }
     }

@@ -37,4 +37,18 @@ inline std::string AppLogText()
     return all;
 }
 
+// The first line of the application log that holds `part`; empty when none does.
+inline std::string AppLogLineWith(const std::string& part)
+{
+    const std::string all = AppLogText();
+    const std::size_t at = all.find(part);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = all.rfind('\n', at);
+    const std::size_t end = all.find('\n', at);
+    return all.substr(begin == std::string::npos ? 0 : begin + 1,
+                      end == std::string::npos
+                          ? std::string::npos
+                          : end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
 }  // namespace kvtest

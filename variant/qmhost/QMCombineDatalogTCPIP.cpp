@@ -92,9 +92,7 @@ TQMCombineDatalogTCPIP::TQMCombineDatalogTCPIP(const AnsiString& name, TGlobalVa
     Link.OnLogLine = [this](const AnsiString& text) { Log(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteDatalog(line); };
-    Link.OnAppLogLine = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    Link.OnAppLogLine = KV_APP_LOG_LINES();
     if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog"))
         vcl::Dialogs::MessageBox("Fail to create Datalog directory !!", "QM - Combine Datalog",
                                  vcl::MB_OK | vcl::MB_ICONERROR);

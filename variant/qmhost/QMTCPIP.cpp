@@ -66,9 +66,7 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
     Link.OnLogLine = [this](const AnsiString& text) { Log(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteDatalog(line); };
-    Link.OnAppLogLine = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    Link.OnAppLogLine = KV_APP_LOG_LINES();
     waitTimer_->setEnabled(false);
     waitTimer_->OnTick = [this] { ReplyWaitTimerTick(); };
     if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog"))

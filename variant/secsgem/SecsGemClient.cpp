@@ -67,9 +67,7 @@ TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, T
     Link.OnLogLine = [this](const AnsiString& text) { WindowLine(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteSecsGemDatalog(line); };
-    Link.OnAppLogLine = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    Link.OnAppLogLine = KV_APP_LOG_LINES();
     MakeFolders();
 }
 

@@ -29,7 +29,9 @@ struct TSecsGemSorterBin {
     AnsiString BinName, WendixBinName;
 };
 
-// The host's lot record: what a recipe select's parameters fill.
+// The host's lot record: what a recipe select's parameters fill. The link's own lot values are
+// one such record (its base), so a field added here is the link's, its copy's and the
+// parameters' at once.
 struct TSecsGemLotRecord {
     AnsiString PPID, LotID, OperatorID, LotQty, DeviceGroup, ProfileName, FamilyName, SubFamilyName,
         OperationCode, EPACode, ProductNo, FacilityName, ProcessName, ChipTypeName, OperationName;
@@ -59,7 +61,7 @@ struct TSecsGemLinks {
 //
 // Threads: the link, the commands and most senders run on the GUI thread; the unit-result
 // senders may run on the result hand-over thread (the link's SendFrame serialises them).
-class TSecsGemTHDataClientTCPIP {
+class TSecsGemTHDataClientTCPIP : public TSecsGemLotRecord {
 public:
     // globals: the settings object (lot, operator and tape values of the variables); links: the
     // program's hooks; timer: nullptr for the GUI timer.
@@ -97,12 +99,10 @@ public:
     void SetIPAddress(const AnsiString& address) { Link.SetIPAddress(address); }
     AnsiString GetIPAddress() { return Link.GetIPAddress(); }
 
-    // ---- Settings (in the order of the key) ----
-    bool ActivatePPUpdate = false;
+    // ---- Settings (in the order of the key; the lot record's, ActivatePPUpdate among them, are
+    // the base's) ----
     bool LotCompleted = true;
     AnsiString MachineID;
-    AnsiString PPID, LotID, OperatorID, LotQty, DeviceGroup, ProfileName, FamilyName, SubFamilyName,
-        OperationCode, EPACode, ProductNo, FacilityName, ProcessName, ChipTypeName, OperationName;
     AnsiString ChipType;
     AnsiString UnitID, PocketNumber, BinResult, BinCode, BinDescription;
     AnsiString ReelID, UnitIDList;

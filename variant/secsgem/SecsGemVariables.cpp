@@ -230,44 +230,16 @@ bool TSecsGemTHDataClientTCPIP::UpdateVid(int vid, int value)
     return false;
 }
 
-namespace {
-
-// The record's texts and the link's members that hold them.
-const std::pair<AnsiString TSecsGemTHDataClientTCPIP::*, AnsiString TSecsGemLotRecord::*>
-    kLotRecordTexts[] = {
-        {&TSecsGemTHDataClientTCPIP::PPID, &TSecsGemLotRecord::PPID},
-        {&TSecsGemTHDataClientTCPIP::LotID, &TSecsGemLotRecord::LotID},
-        {&TSecsGemTHDataClientTCPIP::OperatorID, &TSecsGemLotRecord::OperatorID},
-        {&TSecsGemTHDataClientTCPIP::LotQty, &TSecsGemLotRecord::LotQty},
-        {&TSecsGemTHDataClientTCPIP::DeviceGroup, &TSecsGemLotRecord::DeviceGroup},
-        {&TSecsGemTHDataClientTCPIP::ProfileName, &TSecsGemLotRecord::ProfileName},
-        {&TSecsGemTHDataClientTCPIP::FamilyName, &TSecsGemLotRecord::FamilyName},
-        {&TSecsGemTHDataClientTCPIP::SubFamilyName, &TSecsGemLotRecord::SubFamilyName},
-        {&TSecsGemTHDataClientTCPIP::OperationCode, &TSecsGemLotRecord::OperationCode},
-        {&TSecsGemTHDataClientTCPIP::EPACode, &TSecsGemLotRecord::EPACode},
-        {&TSecsGemTHDataClientTCPIP::ProductNo, &TSecsGemLotRecord::ProductNo},
-        {&TSecsGemTHDataClientTCPIP::FacilityName, &TSecsGemLotRecord::FacilityName},
-        {&TSecsGemTHDataClientTCPIP::ProcessName, &TSecsGemLotRecord::ProcessName},
-        {&TSecsGemTHDataClientTCPIP::ChipTypeName, &TSecsGemLotRecord::ChipTypeName},
-        {&TSecsGemTHDataClientTCPIP::OperationName, &TSecsGemLotRecord::OperationName},
-};
-
-}  // namespace
-
 TSecsGemLotRecord TSecsGemTHDataClientTCPIP::LotRecord() const
 {
     std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-    TSecsGemLotRecord record;
-    for (const auto& [member, field] : kLotRecordTexts) record.*field = this->*member;
-    record.ActivatePPUpdate = ActivatePPUpdate;
-    return record;
+    return static_cast<const TSecsGemLotRecord&>(*this);
 }
 
 void TSecsGemTHDataClientTCPIP::PutLotRecord(const TSecsGemLotRecord& record)
 {
     std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-    for (const auto& [member, field] : kLotRecordTexts) this->*member = record.*field;
-    ActivatePPUpdate = record.ActivatePPUpdate;
+    static_cast<TSecsGemLotRecord&>(*this) = record;
 }
 
 void TSecsGemTHDataClientTCPIP::SetLotRecord(const TSecsGemLotRecord& record)

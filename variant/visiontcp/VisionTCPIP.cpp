@@ -59,9 +59,7 @@ TVisionTCPIP::TVisionTCPIP(TVisionLinks links, IVisionWaitWindow* wait,
     Link.OnLogLine = [this](const AnsiString& text) { ErrorLine(text); };
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteLog(line); };
-    Link.OnAppLogLine = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    Link.OnAppLogLine = KV_APP_LOG_LINES();
     waitTimer_->setEnabled(false);
     waitTimer_->OnTick = [this] { WaitTimerTimer(); };
     ClearPositionRegisters();

@@ -12,6 +12,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -694,11 +695,19 @@ TEST_F(QMTCPIPTest, BadBytesFromTheHostAreReportedInTheLinksOwnWords)
     ASSERT_TRUE(kvtest::SpinUntil([&] { return !program_.errors.empty(); }));
     EXPECT_EQ(program_.errors[0], "Received QM client raw data dont begin with STX!");
     EXPECT_TRUE(program_.Logged("Received QM client raw data dont begin with STX!"));
+    // A second fault is only counted, and the application log tells the count at the next good
+    // message, under the link's own function, not the callback's.
+    ASSERT_TRUE(host_.SendRaw("yTCR;1;00\x03"));
     // Nothing was lost for the next message.
     link_->SetTapeAckReceived(1, false);
     ASSERT_TRUE(host_.SendRaw("\x02TCR;1;"));
     ASSERT_TRUE(host_.SendRaw("00\x03"));
     EXPECT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(1); }));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [] { return !kvtest::AppLogLineWith(" more receive faults after").empty(); }));
+    EXPECT_NE(kvtest::AppLogLineWith(" more receive faults after").find("|TQMTCPIP("),
+              std::string::npos)
+        << kvtest::AppLogLineWith(" more receive faults after");
     // Six answers in one write: told in the link's words, and none of them is lost.
     std::string six;
     for (int n = 1; n <= 6; ++n) {

@@ -657,6 +657,11 @@ TEST_F(SecsGemClientTest, ABurstOfFramesInOneWriteGetsEveryReplyAndIsToldOnce)
         kvtest::AppLogText().find(" more receive faults after \"SECSGEM raw data contain more than "
                                   "5 replies !\" not reported"),
         std::string::npos);
+    // Under the link's own function, not the callback's.
+    EXPECT_NE(kvtest::AppLogLineWith(" more receive faults after \"SECSGEM raw data")
+                  .find("|TSecsGemTHDataClientTCPIP("),
+              std::string::npos)
+        << kvtest::AppLogLineWith(" more receive faults after \"SECSGEM raw data");
 }
 
 // Mebibytes from the converter without a frame boundary: bytes without STX, and a frame that

@@ -641,6 +641,10 @@ TEST_F(VisionLinkTest, AFloodOfBadFramesIsToldOnceAndTheLinkTakesUpAtTheNextFram
     EXPECT_NE(
         kvtest::AppLogText().find("Vision: 19999 more receive faults after \"Unknown Reply: "),
         std::string::npos);
+    // Under the link's own function, not the callback's.
+    EXPECT_NE(kvtest::AppLogLineWith("Vision: 19999 more receive faults").find("|TVisionTCPIP("),
+              std::string::npos)
+        << kvtest::AppLogLineWith("Vision: 19999 more receive faults");
 }
 
 // Six frames in one message: the link's own text tells it, and no frame is lost (each is handled

@@ -116,9 +116,7 @@ TTestTCPIP::TTestTCPIP(int testerNo, CPLCUserSettings* db52)
 {
     for (int i = 0; i < ResultSlots; ++i) positionMap_[size_t(i)] = i;
     faults_.Name = SourceName;
-    faults_.OnCounted = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    faults_.OnCounted = KV_APP_LOG_LINES();
     LoadFromRegistry();
     PutBitsToPlc();
 

@@ -77,6 +77,10 @@ TEST_F(TesterLinkFaults, JunkIsToldOnceAndTheAckBehindItIsTaken)
         EXPECT_EQ(lines_.size(), 1u);
         EXPECT_NE(kvtest::AppLogText().find("Tester1: "), std::string::npos);
         EXPECT_NE(kvtest::AppLogText().find(" more receive faults after \""), std::string::npos);
+        // Under the link's own function, not the callback's.
+        EXPECT_NE(kvtest::AppLogLineWith(" more receive faults after \"").find("|TTestTCPIP("),
+                  std::string::npos)
+            << kvtest::AppLogLineWith(" more receive faults after \"");
     }
 }
 
