@@ -241,14 +241,15 @@ std::string OperatorCommand(const std::string& line)
         if (!widget || !widget->isVisible()) return "OK hidden";
         return "OK " + RectText(QRect(widget->mapTo(form->Window(), QPoint(0, 0)), widget->size()));
     }
-    // A status bar's width, then where each panel shows within it: "left-right", or "-" for a
-    // panel that lies past its right edge.
+    // A status bar's width, then where each panel shows within it: "left-right" ("left-rightb"
+    // for one drawn in bold), or "-" for a panel that lies past its right edge.
     if (auto* bar = dynamic_cast<vcl::TStatusBar*>(control); bar && cmd == "PANELS") {
         std::string out = std::to_string(bar->Widget()->width());
         for (int i = 0; i < bar->Panels()->Count(); ++i) {
             const vcl::TRect r = bar->PanelRect(i);
             out += r.Width() > 0 ? " " + std::to_string(r.Left) + "-" + std::to_string(r.Right)
                                  : std::string(" -");
+            if (r.Width() > 0 && bar->Panels()->Items(i)->Bold()) out += "b";
         }
         return "OK " + out;
     }
