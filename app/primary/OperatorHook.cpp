@@ -296,8 +296,8 @@ Reply ControlBounds(const Call& c)
     return "OK " + RectText(QRect(widget->mapTo(c.form.Window(), QPoint(0, 0)), widget->size()));
 }
 
-// A status bar's width, then where each panel shows within it: "left-right", or "-" for a panel
-// that lies past its right edge.
+// A status bar's width, then where each panel shows within it: "left-right" ("left-rightb" for
+// one drawn in bold), or "-" for a panel that lies past its right edge.
 Reply Panels(const Call& c)
 {
     auto* bar = dynamic_cast<vcl::TStatusBar*>(c.control);
@@ -307,6 +307,7 @@ Reply Panels(const Call& c)
         const vcl::TRect r = bar->PanelRect(i);
         out += r.Width() > 0 ? " " + std::to_string(r.Left) + "-" + std::to_string(r.Right)
                              : std::string(" -");
+        if (r.Width() > 0 && bar->Panels()->Items(i)->Bold()) out += "b";
     }
     return "OK " + out;
 }

@@ -13,6 +13,10 @@
 #include "platform/vcl/Forms.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -106,6 +110,32 @@ std::unique_ptr<vcl::TTimer> EndAfterRunTime()
     return timer;
 }
 
+// The programs' window icon, drawn here: without one the toolkit's own logo stands in the
+// corner of every window and of the menu bar under a maximised child. A white "K" on the
+// window's navy.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 128));
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(size * 3 / 4);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, "K");
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 }  // namespace
 
 namespace programstart {
@@ -118,6 +148,7 @@ int Main(int argc, char** argv, void (*run)())
     // The program's own name, whichever build of it runs (the boxes before the title is set
     // carry it).
     QCoreApplication::setApplicationName(build::kProgramName);
+    QApplication::setWindowIcon(ProgramIcon());
     const std::unique_ptr<QSocketNotifier> signalNotifier = EndOnSignals();
 
     auto appControl = std::make_unique<CAppControl>(kMutexName);

@@ -3,6 +3,7 @@
 #include "platform/vcl/Convert.h"
 #include "platform/vcl/Internal.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -256,6 +257,14 @@ void TStatusPanel::setFontColor(TColor color)
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, detail::ToQColor(color));
     label_->setPalette(palette);
+}
+
+void TStatusPanel::setBold(bool bold)
+{
+    bold_ = bold;
+    QFont font = label_->font();
+    font.setBold(bold);
+    label_->setFont(font);
 }
 
 void TStatusPanel::setWidth(int width)

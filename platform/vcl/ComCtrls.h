@@ -111,6 +111,9 @@ public:
     // until set.
     TColor FontColor() const { return fontColor_; }
     void setFontColor(TColor color);
+    // Its text in bold, over the bar's font.
+    bool Bold() const { return bold_; }
+    void setBold(bool bold);
 
 private:
     friend class TStatusPanels;
@@ -121,6 +124,7 @@ private:
     AnsiString text_;
     int width_ = 50;
     TColor fontColor_ = clWindowText;
+    bool bold_ = false;
 };
 
 class TStatusPanels {

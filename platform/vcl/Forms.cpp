@@ -232,6 +232,11 @@ void TForm::ShowWindow()
             top->showMinimized();
             break;
         case wsMaximized:
+            // Without a window manager nothing resizes a window that asks to be maximised: a
+            // top-level window takes the screen's free area itself first (a window manager's
+            // maximising then goes over it).
+            if (!subWindow_)
+                if (QScreen* screen = top->screen()) top->setGeometry(screen->availableGeometry());
             top->showMaximized();
             break;
         case wsNormal:

@@ -45,6 +45,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "reports/VarianceCount.h"
 #include "ui/main/Flash.h"
+#include "ui/main/SharedMainRows.h"
 
 #include <chrono>
 #include <filesystem>
@@ -79,31 +80,34 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
     using namespace vcl;
     // The texts of the user panel.
     const Style userText = Style().FontColor(clWhite).AutoSize(false);
-    Build(
-        *this,
-        // Designed maximised; without a window manager the size is all that says so.
-        FormRow("frmMainForm")
-            .Caption(" ")
-            .FormStyle(fsMDIForm)
-            .BorderStyle(bsSingle)
-            .BorderIcons(biMaximize)
-            .Position(poDesktopCenter)
-            .Color(clNavy)
-            .Font("Arial", -13)
-            .Bounds(0, 0, Screen->Width(), Screen->Height())
-            .WindowState(wsMaximized),
+    // Designed maximised; without a window manager the size is all that says so.
+    const FormRow form = FormRow("frmMainForm")
+                             .Caption(" ")
+                             .FormStyle(fsMDIForm)
+                             .BorderStyle(bsSingle)
+                             .BorderIcons(biMaximize)
+                             .Position(poDesktopCenter)
+                             .Color(clNavy)
+                             .Font("Arial", -13)
+                             .Bounds(0, 0, Screen->Width(), Screen->Height())
+                             .WindowState(wsMaximized);
+    std::vector<design::Row<TfrmMainForm>> rows = {
+        VCL_ROW(sysMasterTimer)
+            .Enabled(false)
+            .Init([](TTimer& t) { t.setInterval(1000); })
+            .On(&TTimer::OnTimer, &TfrmMainForm::sysMasterTimerTimer),
+        VCL_ROW(binSlipTimer)
+            .Enabled(false)
+            .Init([](TTimer& t) { t.setInterval(1000); })
+            .On(&TTimer::OnTimer, &TfrmMainForm::binSlipTimerTimer),
+        // The lot panel is the second strip along the top; the MDI children start below it.
+        VCL_ROW(pnlUser).Caption("").Color(clNavy).Align(alTop).Bounds(0, 40, 800, 100),
+    };
+    const auto lotLabels = mainrows::LotLabelRows<TfrmMainForm>(userText);
+    rows.insert(rows.end(), lotLabels.begin(), lotLabels.end());
+    rows.insert(
+        rows.end(),
         {
-            VCL_ROW(sysMasterTimer)
-                .Enabled(false)
-                .Init([](TTimer& t) { t.setInterval(1000); })
-                .On(&TTimer::OnTimer, &TfrmMainForm::sysMasterTimerTimer),
-            VCL_ROW(binSlipTimer)
-                .Enabled(false)
-                .Init([](TTimer& t) { t.setInterval(1000); })
-                .On(&TTimer::OnTimer, &TfrmMainForm::binSlipTimerTimer),
-            // The lot panel is the second strip along the top; the MDI children start below it.
-            VCL_ROW(pnlUser).Caption("").Color(clNavy).Align(alTop).Bounds(0, 40, 800, 100),
-#include "ui/main/LotLabelRows.def"
             VCL_ROW(lblOperator).In("pnlUser").Like(userText).Caption(" ").Bounds(430, 8, 160, 18),
             VCL_ROW(lblAutoLogOffRemainingSecond)
                 .In("pnlUser")
@@ -142,8 +146,9 @@ TfrmMainForm::TfrmMainForm(vcl::TComponent* owner) : vcl::TForm(owner)
             VCL_ROW(Panel1).Caption("").Align(alBottom).Bounds(0, 0, 800, 117),
 #include "ui/main/TapePanelRows.def"
         });
+    Build(*this, form, rows);
     BuildRunControls();
-    BuildLoginButtons();
+    BuildToolButtons();
     BindLoginDialog();
     BindTapePanelEvents();
     CreateMenu();
@@ -380,6 +385,7 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     StepSplash();
     // 18.
     const bool detape = Devices.DetapeActivated && Devices.DetapeActivated();
+    btnDetape->setVisible(detape);
     if (Devices.ShowDetapeButton) Devices.ShowDetapeButton(detape);
     if (Devices.ShowWindow)
         Devices.ShowWindow(detape ? TStartWindow::Detape : TStartWindow::DisplayBinsQty,

@@ -283,10 +283,14 @@ public:
     // and the user panel's staff ID and operator name, which every change-audit line quotes.
     void SetLoginState(bool loggedIn, std::int16_t level, const AnsiString& staffId,
                        const AnsiString& name) override;
-    // The login's tool buttons (MainFormLoginButtons.cpp): log in or out, the user-table editor.
-    vcl::TBitBtn* btnPassword;
-    vcl::TBitBtn* btnSysPwdSetup;
-    void BuildLoginButtons();
+    // The command buttons of the two tool strips (MainFormLoginButtons.cpp), each calling its
+    // menu item's handler: the production strip after the references, the system strip below.
+    vcl::TPanel* pnlSystem;
+    vcl::TBitBtn *btnPassword, *btnStartLot, *btnManualMode, *btnMachineSetup, *btnBinSorter,
+        *btnTester, *btnBarcode, *btnErrMsgHistory, *btnDetape;
+    vcl::TBitBtn *btnProductDirectory, *btnBinDef, *btnReelType, *btnShiftSetup, *btnLotControl,
+        *btnEditErrMsg, *btnSysSetup, *btnSysPwdSetup, *btnExit;
+    void BuildToolButtons();
     void ApplyMenuItemAccessLevels() override;
     // The default operator's password as stored: a salted hash. A missing setting is created from
     // the built-in default, a value left in the clear is replaced by its hash.

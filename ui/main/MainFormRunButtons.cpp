@@ -38,6 +38,7 @@
 #include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MainFormDevices.h"
+#include "ui/main/SharedMainRows.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/PLCIOCtrl.h"
 
@@ -92,7 +93,7 @@ constexpr int kQMServerListening = 4;
 constexpr int kTcpLinkDisconnected = 2;
 constexpr int kTcpLinkFailed = 3;
 
-// The run strip's buttons (RunStripRows.def): 81 high in a 115-high panel, the status labels
+// The run strip's buttons: 81 high in a 115-high panel, the status labels
 // below them.
 constexpr int kRunButtonHeight = 81;
 
@@ -125,34 +126,34 @@ void TfrmMainForm::BuildRunControls()
     const Style runButton = Style().ShowHint(true);
     const Style status =
         Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
-    Build(*this, FormRow("frmMainForm"),
-          {
-#include "ui/main/RunStripRows.def"
-
-              VCL_ROW(pnlProdInfo).Caption("").Align(alTop).Bounds(0, 0, 800, 40),
-              VCL_ROW(btnServoRef)
-                  .In("pnlProdInfo")
-                  .Like(runButton)
-                  .Caption("Servo Ref")
-                  .Hint("Activate machine servomotors reference and clear machine")
-                  .Bounds(2, 2, 90, 36)
-                  .OnClick(&TfrmMainForm::btnServoRefClick),
-              VCL_ROW(btnStepperRef)
-                  .In("pnlProdInfo")
-                  .Like(runButton)
-                  .Caption("Stepper Ref")
-                  .Hint("Activate machine stepper motors reference")
-                  .Bounds(94, 2, 90, 36)
-                  .OnClick(&TfrmMainForm::btnStepperRefClick),
-              VCL_ROW(btnResetError)
-                  .In("pnlProdInfo")
-                  .Like(runButton)
-                  .Caption("Reset Error")
-                  .Hint("Reset machine error")
-                  .Enabled(false)
-                  .Bounds(186, 2, 90, 36)
-                  .OnClick(&TfrmMainForm::btnResetErrorClick),
-          });
+    auto rows = mainrows::RunStripRows<TfrmMainForm>(runButton, status, kRunButtonHeight);
+    rows.insert(rows.end(),
+                {
+                    VCL_ROW(pnlProdInfo).Caption("").Align(alTop).Bounds(0, 0, 800, 40),
+                    VCL_ROW(btnServoRef)
+                        .In("pnlProdInfo")
+                        .Like(runButton)
+                        .Caption("Servo Ref")
+                        .Hint("Activate machine servomotors reference and clear machine")
+                        .Bounds(2, 2, 90, 36)
+                        .OnClick(&TfrmMainForm::btnServoRefClick),
+                    VCL_ROW(btnStepperRef)
+                        .In("pnlProdInfo")
+                        .Like(runButton)
+                        .Caption("Stepper Ref")
+                        .Hint("Activate machine stepper motors reference")
+                        .Bounds(94, 2, 90, 36)
+                        .OnClick(&TfrmMainForm::btnStepperRefClick),
+                    VCL_ROW(btnResetError)
+                        .In("pnlProdInfo")
+                        .Like(runButton)
+                        .Caption("Reset Error")
+                        .Hint("Reset machine error")
+                        .Enabled(false)
+                        .Bounds(186, 2, 90, 36)
+                        .OnClick(&TfrmMainForm::btnResetErrorClick),
+                });
+    Build(*this, FormRow("frmMainForm"), rows);
 }
 
 void TfrmMainForm::PostRunReport(TRunReport kind, const AnsiString& text)

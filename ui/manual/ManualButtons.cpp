@@ -279,20 +279,31 @@ void Others(TableBuilder& t)
     auto& off = t.Button("grpStepperMotors", "btnSM24VOff", "DC 24V Off", 3019,
                          "Manual Mode - DC 24v", Id::RequestStepperMotors24VOff, 1, 0);
     off.After = After::StepperMotorsOff;
-    t.Group("grpLinear", "ctlTabOthers", "Linear Motor", 216, 8, 292, 72);
+    // The linear motor's and the laser's captions are longer than a column of 92 holds.
+    t.Group("grpLinear", "ctlTabOthers", "Linear Motor", 216, 8, 350, 72);
     const AnsiString lm = "Manual Mode - Linear Motor";
-    t.Button("grpLinear", "btnLinearMotorRef", "Reference", 3016, lm,
-             Id::RequestLinearMotorReference, 0, 0)
+    const auto wide = [](TManualButton& b, int col) -> TManualButton& {
+        b.Bounds[0] = 8 + col * 114;
+        b.Bounds[2] = 110;
+        return b;
+    };
+    wide(t.Button("grpLinear", "btnLinearMotorRef", "Reference", 3016, lm,
+                  Id::RequestLinearMotorReference, 0, 0),
+         0)
         .After = After::LinearStepDown;
-    t.Button("grpLinear", "btnManualLinearMotorUp", "Single Step Up", 3018, lm,
-             Id::RequestLinearMotorStepUp, 1, 0)
+    wide(t.Button("grpLinear", "btnManualLinearMotorUp", "Single Step Up", 3018, lm,
+                  Id::RequestLinearMotorStepUp, 1, 0),
+         1)
         .After = After::LinearStepDown;
-    t.Button("grpLinear", "btnManualLinearMotorDown", "Single Step Down", 3017, lm,
-             Id::RequestLinearMotorStepDown, 2, 0)
+    wide(t.Button("grpLinear", "btnManualLinearMotorDown", "Single Step Down", 3017, lm,
+                  Id::RequestLinearMotorStepDown, 2, 0),
+         2)
         .After = After::LinearStepUp;
-    t.Group("grpLaserMark", "ctlTabOthers", "Laser Mark", 516, 8, 200, 72);
-    auto& trigger = t.Button("grpLaserMark", "btnManualLaserMarking", "Manual Trigger", 111,
-                             "Manual Mode - Laser Mark", Id::RequestLaserMarkTrigger, 0, 0);
+    t.Group("grpLaserMark", "ctlTabOthers", "Laser Mark", 574, 8, 200, 72);
+    TManualButton& trigger =
+        wide(t.Button("grpLaserMark", "btnManualLaserMarking", "Manual Trigger", 111,
+                      "Manual Mode - Laser Mark", Id::RequestLaserMarkTrigger, 0, 0),
+             0);
     trigger.Gate = 5;
     trigger.GateCaption = "Manual Mode - Access Level";
 }

@@ -72,27 +72,27 @@ void TfrmManualMode::BuildDesign()
     rows.push_back(VCL_ROW_OF(TGroupBox, "grpRef1")
                        .In("ctlTabManualReference")
                        .Caption("Turntables and Stations Reference")
-                       .Bounds(8, 8, 200, 128));
+                       .Bounds(8, 8, 240, 128));
     rows.push_back(VCL_ROW(btnReference)
                        .In("grpRef1")
                        .Caption("Servo Motor Reference")
-                       .Bounds(8, 20, 184, 28)
+                       .Bounds(8, 20, 224, 28)
                        .OnClick(&F::btnReferenceClick));
     rows.push_back(VCL_ROW(btnReferenceWithoutTurntable)
                        .In("grpRef1")
                        .Caption("Stepper Motor Reference")
-                       .Bounds(8, 56, 184, 28)
+                       .Bounds(8, 56, 224, 28)
                        .OnClick(&F::btnReferenceWithoutTurntableClick));
     rows.push_back(VCL_ROW(btnReferenceTS)
                        .In("grpRef1")
                        .Caption("IXE Motor Reference")
-                       .Bounds(8, 92, 184, 28)
+                       .Bounds(8, 92, 224, 28)
                        .Visible(false)
                        .OnClick(&F::btnReferenceTSClick));
     rows.push_back(VCL_ROW_OF(TGroupBox, "grpGO")
                        .In("ctlTabManualReference")
                        .Caption("PC<->PLC Global Object")
-                       .Bounds(216, 8, 300, 200));
+                       .Bounds(256, 8, 300, 200));
     const std::pair<vcl::TCheckBox * F::*, const char*> checks[] = {
         {&F::chkSoftPLC, "PLC System Activated"}, {&F::chkPLCActivity, "PC<->PLC Link"},
         {&F::chkMachineStop, "Machine stop"},     {&F::chkErrorUpdated, "Error updated"},
@@ -116,7 +116,7 @@ void TfrmManualMode::BuildDesign()
     rows.push_back(VCL_ROW_OF(TGroupBox, "grpStartStop")
                        .In("ctlTabManualReference")
                        .Caption("PC Interlock / MC Safety Cover")
-                       .Bounds(524, 8, 200, 72));
+                       .Bounds(564, 8, 200, 72));
     rows.push_back(VCL_ROW(btnRefStop)
                        .In("grpStartStop")
                        .Caption("")
@@ -132,12 +132,12 @@ void TfrmManualMode::BuildDesign()
     rows.push_back(VCL_ROW(btnClrErrFlag)
                        .In("ctlTabManualReference")
                        .Caption("Clear Error Flag in PLC")
-                       .Bounds(524, 88, 200, 28)
+                       .Bounds(564, 88, 200, 28)
                        .OnClick(&F::btnClrErrFlagClick));
     rows.push_back(VCL_ROW_OF(TGroupBox, "grpMiscControl")
                        .In("ctlTabManualReference")
                        .Caption("Misc Controls")
-                       .Bounds(732, 8, 200, 200));
+                       .Bounds(772, 8, 200, 200));
     rows.push_back(VCL_ROW(cbSlowMotionIndex)
                        .In("grpMiscControl")
                        .Caption("Slow Motion Index")
@@ -240,7 +240,7 @@ void TfrmManualMode::BuildDesign()
     rows.push_back(VCL_ROW_OF(TLabel, "lblClampNo")
                        .In("grpTurntable2")
                        .Caption("Clamp No. :")
-                       .Bounds(136, 26, 64, 16));
+                       .Bounds(130, 26, 72, 16));
     rows.push_back(
         VCL_ROW(cmbClampNoInit).In("grpTurntable2").Bounds(204, 22, 60, 22).Init([](TComboBox& c) {
             for (int i = 1; i <= 40; ++i) c.Items()->Add(std::to_string(i));

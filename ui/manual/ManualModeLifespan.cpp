@@ -121,11 +121,11 @@ void CounterPageRows(std::vector<Row>& rows)
             rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblCurrentCounter" + tag).c_str())
                                .In(page)
                                .Caption("Current Counter")
-                               .Bounds(128 + 320 * col, 8, 90, 16));
+                               .Bounds(116 + 320 * col, 8, 104, 16));
             rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblAccumulatedCounter" + tag).c_str())
                                .In(page)
                                .Caption("Accumulated Counter")
-                               .Bounds(222 + 320 * col, 8, 110, 16));
+                               .Bounds(222 + 320 * col, 8, 140, 16));
         }
     }
     rows.push_back(
@@ -161,17 +161,17 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
     rows.push_back(VCL_ROW(chkActivateLifeSpanCounter)
                        .In(limitPage)
                        .Caption("Activate LifeSpan Counter feature")
-                       .Bounds(8, 8, 220, 20));
+                       .Bounds(8, 8, 250, 20));
     rows.push_back(VCL_ROW_OF(TLabel, "lblSetLimitPasswordLevel")
                        .In(limitPage)
                        .Caption("Change Limit Password Level")
-                       .Bounds(444, 10, 160, 16));
+                       .Bounds(414, 10, 190, 16));
     rows.push_back(
         VCL_ROW(meditSetLimitPasswordLevel).In(limitPage).Caption("9").Bounds(608, 6, 24, 22));
     rows.push_back(VCL_ROW_OF(TLabel, "lblResetErrorPasswordLevel")
                        .In(limitPage)
                        .Caption("Reset error Password Level")
-                       .Bounds(640, 10, 160, 16));
+                       .Bounds(634, 10, 168, 16));
     rows.push_back(
         VCL_ROW(meditResetErrorPasswordLevel).In(limitPage).Caption("0").Bounds(804, 6, 24, 22));
     rows.push_back(vcl::design::MakeRow<TLabel, F>("lblTestProbe#")

@@ -198,6 +198,7 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     // The production screen: the detape window while detaper 1 is on, else the bin display.
     const bool detape = DetapeInUse();
     btnDetape->setVisible(detape);
+    PlaceToolButtons();
     vcl::TForm* screen = detape ? static_cast<vcl::TForm*>(frmDetape) : frmDisplayBinsQty;
     if (screen) {
         screen->Show();

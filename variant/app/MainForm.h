@@ -307,6 +307,8 @@ private:
     void MakeMenus();
     void MakeRunPanel();
     void MakeToolBar();
+    // Side by side from the bar's left edge, a hidden one leaving no gap.
+    void PlaceToolButtons();
     void MakeLinkRows();
     // Per panel of the two link rows: whether its link was down at the last tick.
     std::array<bool, 12> linkDown_{};

@@ -13,6 +13,7 @@
 #include "plc/PLCUserSettings.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/Password.h"
+#include "ui/main/SharedMainRows.h"
 
 #include <utility>
 
@@ -91,16 +92,14 @@ void TfrmMainForm::MakeUserPanel()
 {
     using namespace vcl;
     const Style userText = Style().FontColor(clWhite).AutoSize(false);
-    Build(*this, FormRow("frmMainForm"),
-          {
-#include "ui/main/LotLabelRows.def"
-              VCL_ROW(lblOperator)
-                  .In("pnlUser")
-                  .Like(userText)
-                  .Caption("")
-                  .Hint("Current User Name")
-                  .Bounds(430, 8, 160, 18),
-          });
+    auto rows = mainrows::LotLabelRows<TfrmMainForm>(userText);
+    rows.push_back(VCL_ROW(lblOperator)
+                       .In("pnlUser")
+                       .Like(userText)
+                       .Caption("")
+                       .Hint("Current User Name")
+                       .Bounds(430, 8, 160, 18));
+    Build(*this, FormRow("frmMainForm"), rows);
 }
 
 void TfrmMainForm::ShowLot(const AnsiString& chipType, const AnsiString& timeStamp,

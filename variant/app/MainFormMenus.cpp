@@ -552,6 +552,8 @@ void TfrmMainForm::MakeLinkRows()
     };
     barMainStatusBar2 = row("barMainStatusBar2", {148, 148, 148, 148, 148, 148, 148});
     barMainStatusBar3 = row("barMainStatusBar3", {175, 290, 285, 145, 145});
+    // The third row's font is bold; the SECS/GEM states between the links are regular.
+    for (int i : {0, 3, 4}) barMainStatusBar3->Panels()->Items(i)->setBold(true);
 }
 
 // Drawn from each link's state once a tick. A link that goes down raises the stop request once,

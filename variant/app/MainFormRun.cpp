@@ -25,6 +25,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCSeqResetButton.h"
+#include "ui/main/SharedMainRows.h"
 #include "model/QuelmMaster.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -60,24 +61,25 @@ void TfrmMainForm::MakeRunPanel()
     const Style runButton = Style().ShowHint(true);
     const Style status =
         Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
-    Build(*this, FormRow("frmMainForm"),
-          {
-#include "ui/main/RunStripRows.def"
-              VCL_ROW(btnServoRef)
-                  .In("pnlUser")
-                  .Like(runButton)
-                  .Caption("Servo Ref")
-                  .Hint("Activate machine servomotors reference and clear machine")
-                  .Bounds(610, 8, 90, 36)
-                  .OnClick(&TfrmMainForm::btnServoRefClick),
-              VCL_ROW(btnStepperRef)
-                  .In("pnlUser")
-                  .Like(runButton)
-                  .Caption("Stepper Ref")
-                  .Hint("Activate machine stepper motors reference")
-                  .Bounds(702, 8, 90, 36)
-                  .OnClick(&TfrmMainForm::btnStepperRefClick),
-          });
+    auto rows = mainrows::RunStripRows<TfrmMainForm>(runButton, status, kRunButtonHeight);
+    rows.insert(rows.end(),
+                {
+                    VCL_ROW(btnServoRef)
+                        .In("pnlUser")
+                        .Like(runButton)
+                        .Caption("Servo Ref")
+                        .Hint("Activate machine servomotors reference and clear machine")
+                        .Bounds(610, 8, 90, 36)
+                        .OnClick(&TfrmMainForm::btnServoRefClick),
+                    VCL_ROW(btnStepperRef)
+                        .In("pnlUser")
+                        .Like(runButton)
+                        .Caption("Stepper Ref")
+                        .Hint("Activate machine stepper motors reference")
+                        .Bounds(702, 8, 90, 36)
+                        .OnClick(&TfrmMainForm::btnStepperRefClick),
+                });
+    Build(*this, FormRow("frmMainForm"), rows);
 }
 
 void TfrmMainForm::HistoryLine(const AnsiString& event)

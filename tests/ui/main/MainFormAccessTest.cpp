@@ -4,6 +4,7 @@
 #include "core/PasswordHash.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
@@ -73,7 +74,9 @@ const std::map<std::string, int> kLowest = {
 bool IsEnabled(vcl::TComponent* c)
 {
     if (auto* item = dynamic_cast<vcl::TMenuItem*>(c)) return item->Enabled();
-    return dynamic_cast<vcl::TControl*>(c)->Enabled();
+    auto* control = dynamic_cast<vcl::TControl*>(c);
+    if (!control) ADD_FAILURE() << "not on the window";
+    return control && control->Enabled();
 }
 
 // The user table's rows as "staff id|name|level|password".
@@ -94,21 +97,16 @@ std::vector<std::string> Users()
 
 class Access : public MainWindowTest {
 protected:
-    // The window with every control of the bands, the ones its menu does not make yet added
-    // under their design names.
+    // The window with every control of the bands: the buttons are its own, the menu items its
+    // menu does not make yet added under their design names.
     std::unique_ptr<TfrmMainForm> WithAllControls()
     {
         auto form = Create();
         for (const auto& [name, level] : kLowest) {
-            if (form->FindComponent(name)) continue;
-            if (name.rfind("mnu", 0) == 0) {
-                auto* item = new vcl::TMenuItem(form.get());
-                item->setName(name);
-                form->mnuSpecial->Add(item);
-            } else {
-                auto* button = new vcl::TButton(form.get());
-                button->setName(name);
-            }
+            if (form->FindComponent(name) || name.rfind("mnu", 0) != 0) continue;
+            auto* item = new vcl::TMenuItem(form.get());
+            item->setName(name);
+            form->mnuSpecial->Add(item);
         }
         return form;
     }
@@ -135,6 +133,21 @@ TEST_F(Access, EachLevelEnablesItsBandAndDisablesTheRest)
         form->ApplyAccessLevel();
         for (const auto& [name, lowest] : kLowest)
             EXPECT_EQ(IsEnabled(form->FindComponent(name)), std::max(level, 0) >= lowest) << name;
+    }
+}
+
+// Every button the bands name is one of the window's tool buttons, on one of its two strips.
+TEST_F(Access, TheBandsButtonsAreTheWindowsToolButtons)
+{
+    auto form = Create();
+    for (const auto& [name, level] : kLowest) {
+        if (name.rfind("btn", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        auto* button = dynamic_cast<vcl::TBitBtn*>(form->FindComponent(name));
+        ASSERT_NE(button, nullptr) << "no such button on the window";
+        ASSERT_NE(button->Parent(), nullptr);
+        const AnsiString strip = button->Parent()->Name();
+        EXPECT_TRUE(strip == "pnlProdInfo" || strip == "pnlSystem") << strip;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/HandlerBin.h"
 #include "model/LotManagement.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/Buttons.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCManager.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
@@ -152,6 +153,102 @@ TEST_F(MainFormMenusTest, EachCommandChecksItsLevelAndSaysWhatItOpens)
         EXPECT_EQ(Main().CommandStatus, " ");
         EXPECT_EQ(Main().GlobalVar->PasswordOk, !c.logsOut);
     }
+}
+
+// The command buttons of the two tool strips: each on its strip with its hint, and its click
+// doing what its menu item's command does: the opening text it leaves, the window it shows
+// modally, the log-out after a master-data editor. Logged in at the top level with the detape
+// feature off; the windows not made here are not shown.
+TEST_F(MainFormMenusTest, EachToolButtonCarriesItsHintAndRunsItsMenuCommand)
+{
+    struct Case {
+        const char* button;
+        const char* strip;
+        const char* hint;
+        const char* status;  // left after the click ("before": nothing written)
+        std::vector<std::string> modals;
+        bool loggedInAfter;
+    };
+    const Case cases[] = {
+        {"btnStartLot",
+         "pnlProdInfo",
+         "Start New Production Lot",
+         "Opening Start-Lot form for editing or starting new lot information ",
+         {"frmStartLot"},
+         true},
+        {"btnManualMode",
+         "pnlProdInfo",
+         "Manual Mode Control",
+         "Opening Manual Mode form for Manual Mode Control",
+         {},
+         true},
+        {"btnMachineSetup", "pnlProdInfo", "Machine Setup", " ", {}, true},
+        {"btnBinSorter",
+         "pnlProdInfo",
+         "Bin Sorter/ Tubes Information",
+         "Bin Sorter's quantity display",
+         {},
+         true},
+        {"btnTester", "pnlProdInfo", "Tester Diagnostic Mode", "before", {}, true},
+        {"btnBarcode",
+         "pnlProdInfo",
+         "Barcode Diagnostic Mode",
+         "Diagnostic Scanners Communication",
+         {},
+         true},
+        {"btnErrMsgHistory", "pnlProdInfo", "View Error Message History", " ", {}, true},
+        {"btnDetape", "pnlProdInfo", "View Detape Information", "before", {}, true},
+        {"btnPassword", "pnlProdInfo", "Login or Logout", "before", {}, false},
+        {"btnProductDirectory", "pnlSystem", "Chip Type Setup", " ", {}, false},
+        {"btnBinDef", "pnlSystem", "Bin No Defination Setup", " ", {"frmBinDef"}, false},
+        {"btnReelType", "pnlSystem", "Reel Type Setup", " ", {}, false},
+        {"btnShiftSetup", "pnlSystem", "Shift Information Setup", " ", {}, false},
+        {"btnLotControl", "pnlSystem", "Production Lot Control ", " ", {}, false},
+        {"btnEditErrMsg", "pnlSystem", "Error Code / Message Setup", " ", {}, false},
+        {"btnSysSetup", "pnlSystem", "System Application Setup", " ", {"frmSystemSetupForm"}, true},
+        {"btnSysPwdSetup", "pnlSystem", "System Password Setup", " ", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = dynamic_cast<vcl::TBitBtn*>(Main().FindComponent(c.button));
+        ASSERT_NE(button, nullptr) << "no such button on the window";
+        ASSERT_NE(button->Parent(), nullptr);
+        EXPECT_EQ(button->Parent()->Name(), c.strip);
+        EXPECT_EQ(button->Hint(), c.hint);
+        EXPECT_TRUE(button->ShowHint());
+        EXPECT_FALSE(button->Caption().empty());
+        LogIn(true, 10);
+        Main().SetCommandStatus("before");
+        Modals();
+        button->Click();
+        EXPECT_EQ(Main().CommandStatus, c.status);
+        EXPECT_EQ(Modals(), c.modals);
+        EXPECT_EQ(Main().GlobalVar->PasswordOk, c.loggedInAfter);
+    }
+    // A level short of the commands' Tag 8: the system strip's editors refuse as their items do.
+    for (const char* name : {"btnProductDirectory", "btnBinDef", "btnReelType", "btnShiftSetup",
+                             "btnLotControl", "btnEditErrMsg", "btnSysSetup", "btnSysPwdSetup"}) {
+        SCOPED_TRACE(name);
+        LogIn(true, 7);
+        Main().SetCommandStatus("before");
+        dynamic_cast<vcl::TBitBtn&>(*Main().FindComponent(name)).Click();
+        EXPECT_EQ(Main().CommandStatus, "Master password is not valid ! ");
+        EXPECT_EQ(Modals(), std::vector<std::string>{});
+    }
+}
+
+// Exit's button is its menu item's: refused with its box while the machine runs.
+TEST_F(MainFormMenusTest, TheExitButtonIsTheExitCommand)
+{
+    auto* button = dynamic_cast<vcl::TBitBtn*>(Main().FindComponent("btnExit"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Parent()->Name(), "pnlSystem");
+    EXPECT_EQ(button->Hint(), "Exit Application");
+    Plc().MachineStopped = false;
+    button->Click();
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Machine is not STOP yet, please STOP machine before Exit KAVRON !");
 }
 
 // The automatic log-off while a setup window is open: its OK no longer stores anything, and the

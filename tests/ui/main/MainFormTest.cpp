@@ -248,11 +248,14 @@ TEST_F(MainFormTest, TheFrameIsItsDesignTable)
     EXPECT_EQ(form.Panel1->Height(), 117);
     EXPECT_EQ(form.Panel1->Width(), form.ClientWidth());
     EXPECT_EQ(form.Panel1->Top(), form.ClientHeight() - 117);
-    // Below the upper strip (40 high) and the lot panel's strip under it (100), above the lower
-    // strip: no MDI child lies under a panel.
+    // Below the two tool strips (40 high each) and the lot panel's strip under them (100), above
+    // the lower strip: no MDI child lies under a panel.
     EXPECT_EQ(form.pnlUser->Align(), vcl::alTop);
+    EXPECT_EQ(form.pnlProdInfo->Top(), 0);
+    EXPECT_EQ(form.pnlSystem->Top(), 40);
+    EXPECT_EQ(form.pnlUser->Top(), 80);
     EXPECT_EQ(form.MdiArea()->geometry(),
-              QRect(0, 140, form.ClientWidth(), form.ClientHeight() - 117 - 140));
+              QRect(0, 180, form.ClientWidth(), form.ClientHeight() - 117 - 180));
 }
 
 // The six tape-station panels, written out from the one design table of station 1 with each
@@ -280,10 +283,14 @@ TEST_F(MainFormTest, TheTapeStationPanelsAreTheirDesignTable)
                          " hidden");
         design.push_back("TBevel " + (n == 6 ? std::string("Bevel2") : "ctlBevelTape" + d) + in +
                          "2,35 91x2 \"\"");
+        // The reel's lot number and group in a smaller face, so that thirteen characters fit.
+        const std::string smallFont = " font=\"Arial\",-11";
         design.push_back(
-            text("lblTape" + d + "BauNo", "2,39 91x18", "Tape" + d + " Product's Bau No."));
+            text("lblTape" + d + "BauNo", "2,39 91x18", "Tape" + d + " Product's Bau No.") +
+            smallFont);
         design.push_back(
-            text("lblTape" + d + "Group", "2,57 91x18", "Tape" + d + " Product's Group No"));
+            text("lblTape" + d + "Group", "2,57 91x18", "Tape" + d + " Product's Group No") +
+            smallFont);
         // The balances' faces are the design's colours; their text takes a colour of its own
         // that reads on them, so it no longer follows the panel's font.
         const std::string ownFont = " font=\"Arial\",-13";

@@ -10,6 +10,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "sim/softplc/Config.h"
+#include "tests/support/TextsFit.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/MainForm.h"
 
@@ -210,7 +211,8 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
         const QRect frame = In(sub, top, sub->rect());
         EXPECT_TRUE(client.contains(frame))
             << "child at y " << frame.top() << ".." << frame.bottom();
-        for (vcl::TPanel* panel : {main_.pnlProdInfo, main_.pnlUser, main_.Panel1}) {
+        for (vcl::TPanel* panel :
+             {main_.pnlProdInfo, main_.pnlSystem, main_.pnlUser, main_.Panel1}) {
             const QRect p = In(panel->Widget(), top, panel->Widget()->rect());
             EXPECT_FALSE(frame.intersects(p))
                 << panel->Name() << " at y " << p.top() << ".." << p.bottom();
@@ -230,6 +232,26 @@ TEST_F(MainWindowShot, At1024x768WithTheBinDisplayOpenEveryTextReadsAndNoChildLi
         EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
     }
     EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+// The tool strips, the lot panel and the tape stations' panels show each text whole in the font
+// the window really gets, with a reel's thirteen-character lot number and group on station 1.
+TEST_F(MainWindowShot, TheStripsAndTapePanelsShowEachTextWhole)
+{
+    main_.pnlTape[0]->setVisible(true);
+    main_.lblTapeBauNo[0]->setCaption("DEMO-LOT-0001");
+    main_.lblTapeGroup[0]->setCaption("GROUP-A0001");
+    main_.lblTapeQtyTaped[0]->setCaption("1234567");
+    main_.lblTapeQty[0]->setCaption("50000");
+    main_.lblTapeLengthTS[0]->setCaption("49995");
+    main_.lblCTBalQtyTS[0]->setCaption("199980");
+    main_.txtLotNo->setCaption("DEMO-LOT-0001");
+    ShowAt1024x768WithTheBinDisplay();
+    Pump(std::chrono::milliseconds(100));
+    for (vcl::TPanel* panel : {main_.pnlProdInfo, main_.pnlSystem, main_.pnlUser, main_.Panel1}) {
+        SCOPED_TRACE(panel->Name());
+        EXPECT_EQ(kvtest::CutTexts(*panel->Widget()), std::vector<std::string>{});
+    }
 }
 
 // The bin display's status row in the main window at 1024x768, with the longest texts the scans

@@ -1,6 +1,9 @@
 // The manual-mode window: every plain button of its table against the soft PLC, the gates, the
 // mode switches and the command mailbox.
 #include "tests/ui/manual/ManualModeFixture.h"
+#include "tests/support/TextsFit.h"
+
+#include <QMainWindow>
 
 #include <set>
 
@@ -440,6 +443,19 @@ TEST_F(ManualModeFixture, BinSorterKeepsTheLastValidBin)
     EXPECT_EQ(form_->cmbBinSorterBinNumber->ItemIndex(), 11);
     Click("btnManualBinSorterActivate");
     EXPECT_EQ(Taken(), std::vector<std::string>{"MAILBOX SC 12"});
+}
+
+}  // namespace
+
+namespace {
+
+// Every page's captions show whole in the font the window really gets, which on a machine
+// without the designed family is a wider one.
+TEST_F(ManualModeFixture, EveryCaptionShowsWholeInTheFontTheWindowGets)
+{
+    form_->Show();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(kvtest::CutTexts(*form_->Window()), std::vector<std::string>{});
 }
 
 }  // namespace

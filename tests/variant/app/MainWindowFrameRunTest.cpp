@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -43,6 +45,10 @@ protected:
         std::ofstream(config) << R"({"screens": [{"name": "demo", "x": 0, "y": 0, )"
                               << R"("width": 1024, "height": 768, "logicalDpi": 96}]})";
         env_["QT_QPA_PLATFORM"] = "offscreen:configfile=" + config.string();
+        // Or the demo's display (KAVRON_DEMO_PLATFORM=xcb under Xvfb at that size), where no window
+        // manager maximises the frame for it.
+        if (const char* platform = std::getenv("KAVRON_DEMO_PLATFORM"); platform && *platform)
+            env_["QT_QPA_PLATFORM"] = platform;
         ASSERT_TRUE(StartProgram()) << "no operator socket";
         ASSERT_TRUE(HandOverReleased()) << "the start did not end";
     }
@@ -154,3 +160,51 @@ TEST_F(MainWindowFrameRunTest, AResizedFrameIsMaximisedAgain)
         10s))
         << Ask("STATE frmMainForm") << " " << Ask("BOUNDS frmMainForm") << ", was " << full;
 }
+
+namespace {
+
+// The third status row is bold but for the SECS/GEM communication and control states.
+TEST_F(MainWindowFrameRunTest, TheThirdStatusRowIsBoldButForTheSecsGemStates)
+{
+    const std::string panels = Ask("PANELS frmMainForm barMainStatusBar3");
+    std::istringstream in(panels);
+    int width = 0;
+    ASSERT_TRUE(in >> width) << panels;
+    const bool bold[] = {true, false, false, true, true};
+    for (size_t i = 0; i < std::size(bold); ++i) {
+        std::string shown;
+        ASSERT_TRUE(in >> shown) << "no panel " << i << ": " << panels;
+        ASSERT_NE(shown, "-") << "panel " << i << " does not show: " << panels;
+        EXPECT_EQ(shown.back() == 'b', bold[i]) << "panel " << i << ": " << panels;
+    }
+}
+
+// The tool buttons stand side by side from the bar's left edge; the detape button, hidden while
+// detaper 1 is off, leaves no gap where it would be.
+TEST_F(MainWindowFrameRunTest, TheToolButtonsLeaveNoGapForTheHiddenDetapeButton)
+{
+    EXPECT_EQ(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
+    const char* const buttons[] = {"btnPassword",         "btnExit",         "btnStartLot",
+                                   "btnBinSorter",        "btnMachineSetup", "btnManualMode",
+                                   "btnErrMsgHistory",    "btnTester",       "btnBarcode",
+                                   "btnProductDirectory", "btnBinDef",       "btnReelType",
+                                   "btnShiftSetup",       "btnLotControl",   "btnEditErrMsg",
+                                   "btnSysSetup",         "btnSysPwdSetup"};
+    std::vector<std::pair<Area, std::string>> boxes;
+    for (const char* name : buttons) {
+        Area b;
+        const std::string answer = Ask(std::string("BOUNDS frmMainForm ") + name);
+        ASSERT_TRUE(Parse(answer, b)) << name << ": " << answer;
+        boxes.emplace_back(b, name);
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const auto& a, const auto& b) { return a.first.left < b.first.left; });
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        EXPECT_EQ(boxes[i].first.top, boxes[0].first.top) << boxes[i].second;
+        EXPECT_LE(boxes[i].first.left - boxes[i - 1].first.right, 2)
+            << "a gap between " << boxes[i - 1].second << " " << boxes[i - 1].first << " and "
+            << boxes[i].second << " " << boxes[i].first;
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // whose station is off or whose reader is closed says so; the reel's required quantity is what
 // the host's reel completion compares the taped count with; with the master host's new-reel scan
 // forced, the run buttons refuse while a reel on tape 1 has no accepted label scan.
+#include "platform/vcl/UITypes.h"
 #include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
@@ -80,6 +81,12 @@ TEST_F(TapePanelRunTest, TheStartShowsTheLastReelsAndATapeButtonOfAClosedStation
     EXPECT_EQ(Text("lblTapeLengthTS1"), "1000");
     EXPECT_EQ(Text("lblCTBalQtyTS1"), "900");
     ASSERT_TRUE(Boxes().empty()) << Boxes()[0].caption << ": " << Boxes()[0].text;
+    // Each station shown in the idle button face, its black caption and counts readable on it:
+    // station 1 with its reader, station 4 without one.
+    for (const char* panel : {"pnlTape1", "pnlTape4"})
+        EXPECT_EQ(op_.Command(std::string("COLOR frmMainForm ") + panel).text,
+                  std::to_string(vcl::clBtnFace))
+            << panel;
 
     ASSERT_TRUE(reel.Command("LOG CLEAR").ok);
     ASSERT_TRUE(op_.Command("CLICK frmMainForm btnTape1").ok);
