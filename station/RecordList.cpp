@@ -27,6 +27,16 @@ void InsertNewest(vcl::TStrings& lines, const AnsiString& line, int max)
     lines.Insert(0, line);
 }
 
+void AppendNewest(vcl::TStrings& lines, const AnsiString& line, int max,
+                  const std::function<void(const AnsiString&)>& dropping)
+{
+    lines.Add(line);
+    while (lines.Count() > max) {
+        if (dropping) dropping(lines.Get(0));
+        lines.Delete(0);
+    }
+}
+
 void RestoreStartDirectory()
 {
     if (!StationMain() || StationMain()->StartDirectory.empty()) return;

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <functional>
+
 namespace vcl {
 class TStrings;
 class TRichEdit;
@@ -16,6 +18,11 @@ void SetUpList(vcl::TRichEdit& edit);
 
 // Removes line max-1 when the list has one, then inserts the line at the top.
 void InsertNewest(vcl::TStrings& lines, const AnsiString& line, int max);
+
+// Adds the line at the end, then removes the oldest lines past max, each handed to dropping
+// (when set) before it goes: a window a peer keeps filling holds its newest lines only.
+void AppendNewest(vcl::TStrings& lines, const AnsiString& line, int max,
+                  const std::function<void(const AnsiString&)>& dropping = {});
 
 // Sets the working directory back to the one the main window recorded at its construction, so a
 // relative name goes where the operator expects it.

@@ -210,6 +210,7 @@ void TTestTCPIP::Send(Kind kind, const AnsiString& body)
         LastSentWasSETVAR = setVar;
         if (!socketActive_) return;  // nothing sent, though the counter moved and the wait began
         (setVar ? LastSETVARMessage : LastDataRequest) = frame;
+        if (!setVar) ++dataRequests_;
     }
     if (vcl::IsGuiThread()) {
         Write(kind, frame);
@@ -363,6 +364,7 @@ void TTestTCPIP::HandleReply(int slot, const AnsiString& reply, const AnsiString
     } else if (keys.find("EOT     ") != AnsiString::npos) {
         if (!IOEOT) SendDataRequest();
     } else if (keys.find("DATA    ") != AnsiString::npos) {
+        if (!TakeDataReply(reply)) return;
         AnsiString body;
         std::vector<net::XmlToken> tokens;
         if (!tcpframe::XmlBody(reply, body) || !net::ReadXml(body, tokens)) return invalid();
@@ -373,6 +375,29 @@ void TTestTCPIP::HandleReply(int slot, const AnsiString& reply, const AnsiString
     } else {
         invalid();
     }
+}
+
+// One result for each data request: a reply nobody asked for, or the tester's late copy of one
+// already taken (the same frame, counter and time, again), would hand the PLC a unit of its own
+// and the next unit a bin that is not its own. Each one refused is told once.
+bool TTestTCPIP::TakeDataReply(const AnsiString& reply)
+{
+    AnsiString refusal;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (reply == lastDataReply_)
+            refusal = "Tester DATA reply repeated, refused: ";
+        else if (dataRequests_ == 0)
+            refusal = "Tester DATA reply without a data request refused: ";
+        else {
+            --dataRequests_;
+            lastDataReply_ = reply;
+        }
+    }
+    if (refusal.empty()) return true;
+    Report(refusal + reply);
+    if (ActivateTestDatalogLogOption) DatalogLine(" Message: " + refusal + reply);
+    return false;
 }
 
 // The bin of a "DATA" reply is the Bin attribute of its Info element. One that is not a whole
@@ -430,6 +455,11 @@ void TTestTCPIP::SocketConnecting(vcl::TObject*, net::TCustomWinSocket*)
 void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
 {
     Received.Restart();
+    {
+        // A request the old connection left unanswered is not the new one's.
+        std::lock_guard<std::mutex> lock(lock_);
+        dataRequests_ = 0;
+    }
     Connected = true;
     LinkState = 1;
     ReconnectNeeded = false;

@@ -161,6 +161,7 @@ private:
     void Send(Kind kind, const AnsiString& body);
     void Write(Kind kind, const AnsiString& frame);
     void HandleReply(int slot, const AnsiString& reply, const AnsiString& head);
+    bool TakeDataReply(const AnsiString& reply);
     void TakeBin(const AnsiString& reply, const std::vector<net::XmlToken>& tokens);
     void Report(const AnsiString& text);
     void DropFloodingPeer();
@@ -184,6 +185,8 @@ private:
     bool LastSentWasSETVAR = false;
     int ReplyWaitTicks = 0;
     int LastBin = 0;
+    int dataRequests_ = 0;      // data requests sent and not yet answered
+    AnsiString lastDataReply_;  // the DATA reply last taken, to know the tester's copy of it
     std::array<int, ResultSlots> ResultBins{};
     std::array<AnsiString, ResultSlots> ResultTexts;
     // Mirrors ClientSocket->Active() for senders on other threads.

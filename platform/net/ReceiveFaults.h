@@ -29,7 +29,6 @@ public:
 
     // Every fault since the link was made; a frame's handler that found the frame bad raised it.
     long Total() const { return total_; }
-    bool Open() const { return first_.empty(); }
 
 private:
     AnsiString first_;

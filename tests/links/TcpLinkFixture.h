@@ -78,6 +78,16 @@ protected:
         }));
     }
 
+    // n data requests the tester has taken and leaves to the test to answer: the link takes a
+    // DATA reply only for a request of its own.
+    void Ask(int n = 1)
+    {
+        tester_->SetAutoReply(false);
+        const size_t before = tester_->FrameCount();
+        for (int i = 0; i < n; ++i) link_->SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= before + size_t(n); }));
+    }
+
     std::unique_ptr<tcptester::TcpTester> tester_;
     LinkRecord record_;
     std::unique_ptr<TTestTCPIP> link_;

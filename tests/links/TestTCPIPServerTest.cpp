@@ -58,7 +58,8 @@ protected:
     {
         for (auto [side, bin] : {std::pair{&a_, binA}, std::pair{&b_, binB}}) {
             const size_t before = side->record.bins.size();
-            side->tester->SendRaw(side->tester->Data(bin));
+            side->tester->SetBin(bin);
+            side->link->SendDataRequest();
             ASSERT_TRUE(kvtest::SpinUntil([&] { return side->record.bins.size() > before; }));
         }
         a_.link->ShiftResults();

@@ -104,6 +104,7 @@ TEST_F(TcpLinkTest, TheCounterWrapsToZeroAndIsSharedByTheLinks)
 
 TEST_F(TcpLinkTest, AReplySplitOverThreeReadsIsHandledAtTheThird)
 {
+    Ask();
     const std::string data = tester_->Data(17);
     Chunk(data.substr(0, 10));
     EXPECT_EQ(link_->Received.ReadEventCount, 1);
@@ -120,9 +121,9 @@ TEST_F(TcpLinkTest, AReplySplitOverThreeReadsIsHandledAtTheThird)
 // each handled in their order.
 TEST_F(TcpLinkTest, GluedFramesAreHandledInOrder)
 {
-    tester_->SetAutoReply(false);
+    Ask(2);
     link_->SendFTBin(2);
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 1; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 3; }));
     Chunk(tester_->Ack() + tester_->Data(5) + tester_->Data(6));
     EXPECT_TRUE(link_->SETVARAcknowledged);
     EXPECT_EQ(record_.bins, (std::vector<int>{5, 6}));
@@ -130,9 +131,9 @@ TEST_F(TcpLinkTest, GluedFramesAreHandledInOrder)
 
 TEST_F(TcpLinkTest, FiveFramesInOneReadAreNotHandled)
 {
-    tester_->SetAutoReply(false);
+    Ask();
     link_->SendFTBin(2);
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 1; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 2; }));
     std::string five;
     for (int i = 0; i < 5; ++i) five += tester_->Ack();
     Chunk(five);
@@ -148,6 +149,7 @@ TEST_F(TcpLinkTest, FiveFramesInOneReadAreNotHandled)
 
 TEST_F(TcpLinkTest, FourFramesInOneReadAreAllHandled)
 {
+    Ask(4);
     Chunk(tester_->Data(1) + tester_->Data(2) + tester_->Data(3) + tester_->Data(4));
     EXPECT_EQ(record_.bins, (std::vector<int>{1, 2, 3, 4}));
 }
@@ -167,12 +169,14 @@ TEST_F(TcpLinkTest, ABlockWithoutEtxIsAbandonedAtItsFifthReadEvent)
     // What that event left unread is read next, as the start of a block.
     ASSERT_TRUE(kvtest::SpinUntil(
         [&] { return record_.Reported("Tester received raw data dont begin with STX!"); }));
+    Ask();
     Chunk(tester_->Data(8));
     EXPECT_EQ(record_.bins, std::vector<int>{8});
 }
 
 TEST_F(TcpLinkTest, ANulByteArrivesAsTheCharacterTwo)
 {
+    Ask();
     std::string data = tester_->Data(1);
     data[data.find("Bin=\"1\"") + 5] = '\0';
     Chunk(data);
@@ -215,9 +219,11 @@ TEST_F(TcpLinkTest, BadRepliesAreReportedAndHandNothingOn)
         {"ACK inside a DATA body", [](tcptester::TcpTester& t) { return t.Data("ACK     "); },
          "Tester invalid data extracted for bin no!"},
     };
+    Ask();
     Chunk(tester_->Data(4));
     for (const BadReply& c : cases) {
         record_.reports.clear();
+        Ask();
         Chunk(c.make(*tester_));
         EXPECT_TRUE(record_.Reported(c.report)) << c.what;
         EXPECT_EQ(record_.bins, std::vector<int>{4}) << c.what;
@@ -259,6 +265,7 @@ TEST_F(TcpLinkTest, AnAckAfterADataRequestIsNoSetVarAcknowledgement)
 
 TEST_F(TcpLinkTest, AUnitsResultFollowsItThroughTheRegister)
 {
+    Ask();
     Chunk(tester_->Data(21));
     for (int k = 1; k <= 40; ++k) {
         link_->ShiftResults();
@@ -305,6 +312,7 @@ TEST_F(TcpLinkTest, AFloodWithoutAWholeFrameDropsTheTester)
     // Asked back, the link starts afresh: a frame is taken again.
     link_->ReconnectTimerTick(nullptr);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->Connected && tester_->Peer().HasClient(); }));
+    Ask();
     Chunk(tester_->Data(4));
     EXPECT_EQ(record_.bins, std::vector<int>{4});
 }
@@ -312,7 +320,10 @@ TEST_F(TcpLinkTest, AFloodWithoutAWholeFrameDropsTheTester)
 // Frames that keep completing are never a flood, however many come.
 TEST_F(TcpLinkTest, ManyWholeFramesAreNoFlood)
 {
-    for (int i = 0; i < 40; ++i) Chunk(tester_->Data(1 + i % 9) + tester_->Data(2));
+    for (int i = 0; i < 40; ++i) {
+        Ask(2);
+        Chunk(tester_->Data(1 + i % 9) + tester_->Data(2));
+    }
     EXPECT_EQ(record_.bins.size(), 80u);
     EXPECT_TRUE(link_->Connected);
     EXPECT_TRUE(record_.errors.empty());

@@ -303,6 +303,61 @@ TEST_F(TesterResultPathTest, TcpResultsGoOutAsSorterBinsWithTheBinsKindOnOddLink
     EXPECT_EQ(taken.binType, 0) << "link 2 always hands over 0";
 }
 
+// A DATA reply the link did not ask for (after unit 1's exchange), and the tester's late copy of
+// unit 2's reply ahead of unit 3's own: each is refused with its line, and the PLC takes one
+// result for each request, the bin the tester gave for that unit.
+TEST_F(TesterResultPathTest, TheTcpLinkHandsThePlcOneResultForEachDataRequest)
+{
+    tcptester::Options o;
+    o.port = 0;
+    o.binSequence = {14, 15, 16};
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\1", true);
+        reg.WriteBool("ConnectTester", true);
+        reg.WriteInteger("IPPort", tester.Port());
+    }
+    MakeForm();
+    form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester1->Connected.load(); }));
+    const auto refusals = [&](const std::string& text) {
+        int n = 0;
+        for (int i = 0; i < LineCount(); ++i)
+            if (form_->txtRETester->Lines()->Strings(i).find(text) != std::string::npos) ++n;
+        return n;
+    };
+    const std::string unasked = "Tester1 | Tester DATA reply without a data request refused: ";
+    const std::string repeated = "Tester1 | Tester DATA reply repeated, refused: ";
+
+    form_->TCPTester1->SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    Deliver(1);
+    ASSERT_TRUE(tester.SendRaw(tester.Data(77)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals(unasked) > 0; }));
+    EXPECT_FALSE(Armed(1));
+
+    tester.SetRepeat(1);
+    form_->TCPTester1->SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    Deliver(1);
+    form_->TCPTester1->SendDataRequest();  // the copy of unit 2's reply goes ahead of the answer
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    Deliver(1);
+    ASSERT_EQ(tester.Repeated(), 1);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return refusals(repeated) > 0; }));
+
+    std::vector<int> bins;
+    for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
+    EXPECT_EQ(bins, (std::vector<int>{14, 15, 16}));
+    EXPECT_EQ(refusals(unasked), 1);
+    EXPECT_EQ(refusals(repeated), 1);
+    EXPECT_EQ(refusals("Cannot start executing result exchange with PLC."), 0);
+}
+
 // ---- The handlers' decisions and lines ----
 
 TEST_F(TesterResultPathTest, TheHandlersDecideAndWriteAsTheirSwitchesSay)

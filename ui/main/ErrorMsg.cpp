@@ -28,6 +28,8 @@ constexpr const char* kCaption = "frmErrorMsg";
 constexpr int kProgramError = 1676;
 constexpr int kLinkError = 1677;
 constexpr int kStopError = 1678;
+// A peer that keeps failing posts a line at each fault: the list keeps its newest lines only.
+constexpr int kMaxLines = 1000;
 constexpr int kMachineStarted = 1;
 constexpr int kMachineStopped = 2;
 constexpr int kSilentPlcError = 2928;
@@ -78,7 +80,7 @@ void TfrmErrorMsg::PostFromCatalogue(Catalogue kind, int number, const AnsiStrin
     if (!LocateInCatalogue(number, found)) return;
     if (!found) {
         const AnsiString line = kNotFoundLine + IntToStr(number);
-        txtErrorMsg->Lines()->Add(line);
+        AddLine(line);
         AddToErrorHistory(line);
         return;
     }
@@ -118,7 +120,7 @@ void TfrmErrorMsg::PostFromCatalogue(Catalogue kind, int number, const AnsiStrin
     if (show) {
         ShowErrorPictures(number);
         if (!BringUp()) return;
-        txtErrorMsg->Lines()->Add(line);
+        AddLine(line);
         lblErrorMsg->setCaption(label);
     }
     BlinkActive = !(kind == Catalogue::Plc && number == kMachineStarted);
@@ -128,6 +130,11 @@ void TfrmErrorMsg::PostFromCatalogue(Catalogue kind, int number, const AnsiStrin
         plc->AlarmRequest = true;
     }
     SendToQMHost(type, number);
+}
+
+void TfrmErrorMsg::AddLine(const AnsiString& line)
+{
+    recordlist::AppendNewest(*txtErrorMsg->Lines(), line, kMaxLines);
 }
 
 void TfrmErrorMsg::SendToQMHost(const AnsiString& type, int number)
@@ -154,7 +161,7 @@ void TfrmErrorMsg::PostMessage(int number, const AnsiString& sourceWord,
                                const AnsiString& labelPiece, const AnsiString& text)
 {
     const AnsiString line = ErrorLineStamp() + IntToStr(number) + " : " + sourceWord + " : " + text;
-    txtErrorMsg->Lines()->Add(line);
+    AddLine(line);
     lblErrorMsg->setCaption(IntToStr(number) + labelPiece + text);
     AddToErrorHistory(line);
     LoadPictures(kProductCategoryPicture, kProductErrorPicture);
@@ -192,7 +199,7 @@ void TfrmErrorMsg::PostStop(const AnsiString& text,
     }
     if (Links.RecordError && !Links.RecordError(kStopError, "E", true))
         ErrorWindowBox("Invalid Machine Data Object!!", kCaption);
-    txtErrorMsg->Lines()->Add(line);
+    AddLine(line);
     lblErrorMsg->setCaption(IntToStr(kStopError) + ": Kavron : " + text);
     AddToErrorHistory(line);
     if (dailyLog) dailyLog(dailyLine);

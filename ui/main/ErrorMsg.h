@@ -59,6 +59,7 @@ private:
     void PostStop(const AnsiString& text, const std::function<void(const AnsiString&)>& dailyLog,
                   const AnsiString& dailyLine);
     void SendToQMHost(const AnsiString& type, int number);
+    void AddLine(const AnsiString& line);
 };
 
 extern TfrmErrorMsg* frmErrorMsg;

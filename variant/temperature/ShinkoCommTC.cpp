@@ -1,5 +1,6 @@
 #include "temperature/ShinkoCommTC.h"
 
+#include "core/Exception.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -46,6 +47,10 @@ TShinkoCommTC::TShinkoCommTC(vcl::TComponent* owner) : TCommRS232(owner)
     // The cycles' deadlines are read from the program's clock; the timer only looks often.
     FTimer->setInterval(20);
     FTimer->OnTimer = [this](vcl::TObject*) { Poll(); };
+    FFaults.Name = "Temperature Controller";
+    FFaults.OnCounted = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
 }
 
 TShinkoCommTC::~TShinkoCommTC()
@@ -109,13 +114,13 @@ bool TShinkoCommTC::OpenControllerPort()
 void TShinkoCommTC::SetDataValueCommand(int address, const AnsiString& item, const AnsiString& data,
                                         const AnsiString& checksum, TCommandDone done)
 {
-    Enqueue({shinko::SetFrame(address, item, data, checksum), address, false, std::move(done)});
+    Enqueue({shinko::SetFrame(address, item, data, checksum), address, false, std::move(done), {}});
 }
 
 void TShinkoCommTC::RetrieveDataValueCommand(int address, const AnsiString& item,
                                              const AnsiString& checksum, TCommandDone done)
 {
-    Enqueue({shinko::ReadFrame(address, item, checksum), address, true, std::move(done)});
+    Enqueue({shinko::ReadFrame(address, item, checksum), address, true, std::move(done), item});
 }
 
 std::string TShinkoCommTC::ValueRefusal(int station) const
@@ -265,25 +270,54 @@ void TShinkoCommTC::HandleReply(const std::string& text)
     FInPoll = true;
     switch (r.kind) {
         case shinko::Reply::Ack:
-            if (waiting && !FCurrent->read) FAcknowledged = true;
-            TriggerEventOnReceivedSetResponseMsg(true, r.address);
+            if (waiting && !FCurrent->read) {
+                FFaults.Good();
+                FAcknowledged = true;
+                TriggerEventOnReceivedSetResponseMsg(true, r.address);
+            } else {
+                Unasked(text, false);
+            }
             break;
         case shinko::Reply::Answer:
-            if (waiting && FCurrent->read && r.item == shinko::kItemPresentValue)
+            // Only the answer to the item asked for is the station's value: a late answer or
+            // another item's (a limit) would be stored and logged as its present value.
+            if (waiting && FCurrent->read && r.item == FCurrent->item) {
+                FFaults.Good();
                 FAcknowledged = true;
-            TriggerEventOnReceivedGetResponseMsg(true, r.address, r.data);
+                TriggerEventOnReceivedGetResponseMsg(true, r.address, r.data);
+            } else {
+                Unasked(text, false);
+            }
             break;
         case shinko::Reply::Refusal:
-            if (waiting) FRefused = true;
-            TriggerEventOnReceivedErrorMsg(true, r.address, r.data);
+            if (waiting) {
+                FFaults.Good();
+                FRefused = true;
+                TriggerEventOnReceivedErrorMsg(true, r.address, r.data);
+            } else {
+                Unasked(text, false);
+            }
             break;
         case shinko::Reply::OtherCode:
             break;
         case shinko::Reply::Invalid:
-            TriggerEventOnInvalidMsg(text);
+            Unasked(text, true);
             break;
     }
     FInPoll = wasInPoll;
+}
+
+// Each of these would open a box or store a value: a controller that sends a run of them (noise
+// on the line, answers after a time-out) is told once, with the first of the run, and the rest
+// counted into the application log when a command is answered again.
+void TShinkoCommTC::Unasked(const std::string& text, bool invalid)
+{
+    if (!FFaults.Fault(invalid ? "Invalid message" : "Reply to no command waiting")) return;
+    if (invalid)
+        TriggerEventOnInvalidMsg(text);
+    else
+        EException(0, 0, "Temperature controller reply to no command waiting dropped: " + text,
+                   __FILE__, __func__, __LINE__);
 }
 
 void TShinkoCommTC::TriggerEventOnDataAvailable()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/CommRS232.h"
+#include "platform/net/ReceiveFaults.h"
 
 #include <array>
 #include <chrono>
@@ -20,10 +21,12 @@ class TTimer;
 // GUI thread: commands are queued and run one after the other by a state machine on a GUI timer
 // (time read from rtl::CurrentClock()), each command's outcome handed to its completion. A reply
 // completes the waiting command only when it is of the kind that command asks for, from the
-// address it was sent to, and its checksum is right; any other reply is still reported through
-// the events. After a time-out the next command waits one cycle more before it purges the line
-// and is sent, so a controller that answers just too late is not taken for the next one.
-// Everything runs on the GUI thread.
+// address it was sent to, for the item a read asks for, and its checksum is right; only such a
+// reply reaches the events. Any other (none waiting, given up, another address or item, no reply
+// at all) is dropped: the first of a run is told (an invalid one through OnInvalidMsg, the others
+// in the application log), the rest counted until a command is answered. After a time-out the next
+// command waits one cycle more before it purges the line and is sent, so a controller that answers
+// just too late is not taken for the next one. Everything runs on the GUI thread.
 class TShinkoCommTC : public CommDeviceRS232::TCommRS232 {
 public:
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\ShinkoTempController";
@@ -123,6 +126,7 @@ private:
         int address = 0;
         bool read = false;
         TCommandDone done;
+        std::string item;  // a read's data item, which its answer carries
     };
     enum class Phase { Guard, Waiting };
 
@@ -133,7 +137,11 @@ private:
     // Parses what is queued without ending a notice (the wait cycles' own look at the line).
     void ParseWaiting();
     void HandleReply(const std::string& reply);
+    // A reply that answers no command waiting (none asked, given up, another item) or that is
+    // no reply: the first of a run is told, the rest counted until a command is answered.
+    void Unasked(const std::string& text, bool invalid);
 
+    net::CReceiveFaults FFaults;
     AnsiString FPending;
     std::deque<Command> FQueue;
     std::unique_ptr<Command> FCurrent;

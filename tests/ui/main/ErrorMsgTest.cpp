@@ -3,7 +3,11 @@
 #include "ui/main/DMErrorMsg.h"
 #include "ui/main/ErrorMsg.h"
 
+#include "links/tester/TestTCPIP.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "plc/HSOBuffer.h"
+#include "sim/tcptester/TcpTester.h"
+#include "tests/support/EventLoop.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +87,45 @@ TEST_F(ErrorMsgTest, ProgramMessagesWriteTheirLineLabelAndPictures)
         EXPECT_EQ(Window().ShownErrorControl, Window().pnlErrorNo);
     }
     EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// A tester that keeps answering "ERROR" posts a line at each: the list keeps its newest 1000
+// lines rather than grow for as long as the tester goes on.
+TEST_F(ErrorMsgTest, AFloodingTesterLeavesTheNewestThousandLines)
+{
+    constexpr int kPosts = 1003;
+    tcptester::Options o;
+    o.port = 0;
+    tcptester::TcpTester tester(o);
+    std::string error;
+    ASSERT_TRUE(tester.Start(&error)) << error;
+    TTestTCPIP link(1, "QM0001", "ZT1", 0, "1");
+    link.PollTimer->setEnabled(false);
+    link.ReconnectTimer->setEnabled(false);
+    link.SetIPPort(tester.Port());
+    int posted = 0;
+    link.OnTcpIpError = [&](const AnsiString& text) {
+        ++posted;
+        Window().PostTcpIpError(text);
+    };
+    link.Connect();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link.Connected && tester.Peer().HasClient(); }));
+    std::vector<std::string> frames;
+    for (int i = 0; i < kPosts; ++i) frames.push_back(tester.Error("fault " + std::to_string(i)));
+    // As many to a write as the link takes in one block.
+    for (int i = 0; i < kPosts; i += 4) {
+        std::string write;
+        for (int k = i; k < kPosts && k < i + 4; ++k) write += frames[size_t(k)];
+        ASSERT_TRUE(tester.SendRaw(write));
+        const int expected = std::min(kPosts, i + 4);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return posted >= expected; })) << posted;
+    }
+    ASSERT_EQ(Memo().Count(), 1000);
+    EXPECT_EQ(Memo().Strings(0),
+              Stamp() + "1677 : TcpIp  : TH received error message from ZT (" + frames[3] + ")");
+    EXPECT_EQ(Memo().Strings(999), Stamp() + "1677 : TcpIp  : TH received error message from ZT (" +
+                                       frames[kPosts - 1] + ")");
+    link.Disconnect();
 }
 
 TEST_F(ErrorMsgTest, StopPostingsWriteTheirDailyLogLines)

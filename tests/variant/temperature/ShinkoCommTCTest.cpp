@@ -262,14 +262,14 @@ TEST_F(ShinkoLine, GarbageAndAnAnswerWithAWrongChecksumAreInvalidAndAnswerNothin
     ASSERT_TRUE(SpinUntil([&] { return Has("INVALID"); }));
     bank.SetMode(5, Mode::Silent);
     ASSERT_TRUE(pty.Send("\x06%00\x03"));  // an acknowledgement of station 5, its checksum wrong
-    ASSERT_TRUE(SpinUntil([&] { return events.size() == 2; }));
     Cycles(5);
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
-    EXPECT_EQ(events, (std::vector<std::string>{"INVALID", "INVALID", "TIMEOUT"}));
+    // The second invalid reply is of the first one's run: counted, not told again.
+    EXPECT_EQ(events, (std::vector<std::string>{"INVALID", "TIMEOUT"}));
 }
 
-TEST_F(ShinkoLine, ALateReplyIsReportedButAnswersNoLaterCommand)
+TEST_F(ShinkoLine, ALateReplyAnswersNoLaterCommandAndIsNoEventOfItsOwn)
 {
     // Station 2 answers after its command gave up.
     bank.SetMode(2, Mode::Late);
@@ -280,12 +280,12 @@ TEST_F(ShinkoLine, ALateReplyIsReportedButAnswersNoLaterCommand)
     ASSERT_EQ(first, false);
 
     // The next command to the same controller waits a cycle before it is sent: the late answer
-    // that comes in that cycle is reported and taken for nothing.
+    // that comes in that cycle is read there and taken for nothing, not even told as an answer.
     bank.SetMode(2, Mode::Silent);
     link->SendTapeValue(2, shinko::kItemHighLimit, Note(second));
     EXPECT_EQ(bank.ReleaseLate(), 1);
-    ASSERT_TRUE(SpinUntil([&] { return Has("SET 2"); }));
     Cycles(1);
+    EXPECT_FALSE(Has("SET 2"));
     ASSERT_TRUE(bank.WaitForFrames(2));
     Cycles(4);
     EXPECT_FALSE(second.has_value());
@@ -306,10 +306,10 @@ TEST_F(ShinkoLine, ALateReplyIsReportedButAnswersNoLaterCommand)
     ASSERT_TRUE(bank.WaitForFrames(4));
     events.clear();
     EXPECT_EQ(bank.ReleaseLate(), 1);
-    ASSERT_TRUE(SpinUntil([&] { return Has("SET 1"); }));
     EXPECT_FALSE(third.has_value());
     Cycles(5);
     EXPECT_EQ(third, false);
+    EXPECT_FALSE(Has("SET 1"));
 }
 
 TEST_F(ShinkoLine, ValuesOutOfRangeOrCrossedLimitsAreRefusedBeforeAnythingIsSent)

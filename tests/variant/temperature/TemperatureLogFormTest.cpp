@@ -135,6 +135,42 @@ TEST_F(TemperatureLogTest, APresentValueIsStoredAndLoggedBeforeTheReadsSuccess)
     EXPECT_EQ(reg.ReadInteger("Tape2PresentValue"), 180);
 }
 
+// Replies no command waits for, in one write with nothing asked: 50 frames of garbage, 50
+// refusals of station 1 and an answer of station 2's high limit (0x999). None is stored or
+// logged as a value and the run is one box; the read of station 2 that follows takes its own
+// answer, not the limit.
+TEST_F(TemperatureLogTest, RepliesNoCommandWaitsForAreNotStoredAndTheirRunIsOneBox)
+{
+    form->ShinkoTempCtrl->Activate = true;
+    ASSERT_TRUE(form->OpenControllerPort());
+    globals.ActivatedTS2 = true;
+    const std::string one(1, char(0x20 + 1)), two(1, char(0x20 + 2));
+    std::string burst;
+    for (int i = 0; i < 50; ++i) burst += "junk\x03";
+    for (int i = 0; i < 50; ++i)
+        burst += "\x15" + one + "3" + shinkosim::ControllerBank::Sum(one + "3") + "\x03";
+    const std::string limit = two + "  00030999";
+    burst += "\x06" + limit + shinkosim::ControllerBank::Sum(limit) + "\x03";
+    ASSERT_TRUE(pty.Send(burst));
+    ASSERT_TRUE(SpinUntil([&] { return dialogs.count() >= 1; }));
+    bank.SetPresentValue(2, 180);
+    form->ReadTapePresentValue(2);  // answered after the burst: the burst is read by then
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].text, "Invalid message from Temperature Controller !(junk\x03)");
+    EXPECT_EQ(form->ShinkoTempCtrl->PresentValue[1], 180);
+    int values = 0;
+    for (const std::string& line : Lines()) {
+        EXPECT_EQ(line.find("2457"), std::string::npos) << line;
+        if (line.find("Temperature Value") != std::string::npos) ++values;
+    }
+    EXPECT_EQ(values, 1);
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(TShinkoCommTC::RegistryKey, false));
+    EXPECT_EQ(reg.ReadInteger("Tape2PresentValue"), 180);
+}
+
 TEST_F(TemperatureLogTest, EachRefusalShowsItsTextThenTheSendFails)
 {
     ASSERT_TRUE(form->OpenControllerPort());

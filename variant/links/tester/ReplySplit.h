@@ -77,7 +77,7 @@ enum class Step {
     kNoStx,       // the message's first read does not begin with STX: reset
     kPartial,     // not yet ending in ETX: kept
     kKept,        // does not split: kept
-    kTooMany,     // more replies than slots: kept
+    kTooMany,     // more replies than slots: reset, the next read a message of its own
     kDone,        // the replies are in the slots; the caller takes them and resets
 };
 
@@ -114,6 +114,10 @@ Step Take(Message<N>& m, int maxReadEvents, const char* bytes, int count, bool r
         case Split::kKept:
             return Step::kKept;
         case Split::kTooMany:
+            // The message ends on a frame's ETX, so the next read begins at the next frame. The
+            // replies past the slots are not kept for it: a burst of frames would pile up ahead
+            // of the ones that follow it and hold them until the read limit throws them away.
+            m.Reset();
             return Step::kTooMany;
         case Split::kDone:
             break;

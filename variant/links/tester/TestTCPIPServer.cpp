@@ -1,5 +1,6 @@
 #include "links/tester/TestTCPIPServer.h"
 
+#include "core/Exception.h"
 #include "links/tester/QMDatalogFrames.h"
 #include "links/tester/ReplySplit.h"
 #include "links/tester/TestTCPIP.h"
@@ -13,6 +14,10 @@ const AnsiString kSource = "QM Host";
 TTestTCPIPServer::TTestTCPIPServer()
 {
     LoadSettings();
+    faults_.Name = kSource;
+    faults_.OnCounted = [](const AnsiString& line) {
+        EException(0, 0, line, __FILE__, __func__, __LINE__);
+    };
     ServerSocket = new net::TServerSocket(nullptr);
     ServerSocket->OnClientConnect = [this](vcl::TObject*, net::TCustomWinSocket*) {
         ClientConnected = true;
@@ -172,7 +177,11 @@ AnsiString TTestTCPIPServer::GetLastText() const
     return DATALogType == 2 ? combinedFrame_ : datalogFrame_;
 }
 
-void TTestTCPIPServer::ResetReceiveState() { message_.Reset(); }
+void TTestTCPIPServer::ResetReceiveState()
+{
+    faults_.Good();
+    message_.Reset();
+}
 
 void TTestTCPIPServer::Error(const AnsiString& line, const AnsiString& report)
 {
@@ -180,8 +189,18 @@ void TTestTCPIPServer::Error(const AnsiString& line, const AnsiString& report)
     if (!report.empty() && OnTcpIpError) OnTcpIpError(report, true);
 }
 
+// A receive fault: the first since the last good message is told as Error tells it, the rest
+// counted, so that a host that lost its framing stops the machine once, not at every read.
+void TTestTCPIPServer::Fault(const AnsiString& line, const AnsiString& report)
+{
+    if (faults_.Fault(line)) Error(line, report);
+}
+
 void TTestTCPIPServer::ServerSocketClientRead(vcl::TObject*, net::TCustomWinSocket* Socket)
 {
+    // A data event for bytes an earlier event already read has nothing to say: taken as a read,
+    // it would be a message not beginning with STX.
+    if (Socket && Socket->ReceiveLength() <= 0) return;
     replysplit::ReadEvent<ReadSize>(
         Socket, message_.readEventCount, MaxReadEvents,
         [this](const char* bytes, int count) { Receive(bytes, count); });
@@ -192,18 +211,23 @@ void TTestTCPIPServer::Receive(const char* bytes, int count)
     const AnsiString gathered =
         message_.received +
         (bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString());
-    switch (replysplit::Take(message_, MaxReadEvents, bytes, count)) {
+    const replysplit::Step step = replysplit::Take(message_, MaxReadEvents, bytes, count, true);
+    if (message_.skipped)
+        Fault("Tester received raw data dont begin with STX!",
+              "Tester received raw data dont begin with STX!");
+    switch (step) {
         case replysplit::Step::kLimit: {
             const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
-            Error(text, text);
+            Fault(text, text);
             return;
         }
         case replysplit::Step::kReadFailed:
             // Only logged: a failed read of the QM host does not stop the machine.
-            Error("Tester raw data event triggered but no data read, bytesRead = -1 !", "");
+            Fault("Tester raw data event triggered but no data read, bytesRead = -1 !", "");
             return;
         case replysplit::Step::kNoStx:
-            Error("Tester received raw data dont begin with STX!",
+            if (count > 0) faults_.Dropped(size_t(count));
+            Fault("Tester received raw data dont begin with STX!",
                   "Tester received raw data dont begin with STX!");
             return;
         case replysplit::Step::kPartial:
@@ -213,13 +237,14 @@ void TTestTCPIPServer::Receive(const char* bytes, int count)
             return;
         case replysplit::Step::kTooMany:
             if (OnDiagnosticLine) OnDiagnosticLine(kSource, " RX: " + gathered);
-            Error("QMHost raw data contain more than 5 replies!",
+            Fault("QMHost raw data contain more than 5 replies!",
                   "QMHost raw data contain more than 5 replies!");
             return;
         case replysplit::Step::kDone:
             break;
     }
     if (OnDiagnosticLine) OnDiagnosticLine(kSource, " RX: " + gathered);
+    faults_.Good();
     const auto replies = message_.replies;
     message_.Reset();
     for (int slot = 0; slot < MaxReplies; ++slot)

@@ -1,5 +1,6 @@
 #pragma once
 #include "links/tester/ReplySplit.h"
+#include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
 
@@ -95,11 +96,13 @@ public:
 private:
     void HandleReply(int slot, const AnsiString& reply);
     void Error(const AnsiString& line, const AnsiString& report);
+    void Fault(const AnsiString& line, const AnsiString& report);
     TTestTCPIP* Link(int n) const;
     void Dispatch(const AnsiString& frame, bool combined);
     void WriteToClients(const AnsiString& frame);
 
     replysplit::Message<MaxReplies> message_;
+    net::CReceiveFaults faults_;
     std::array<TTestTCPIP*, 4> links_{};
     AnsiString datalogFrame_, combinedFrame_;
     bool lastWasCombined_ = false;

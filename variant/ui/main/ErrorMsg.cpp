@@ -218,15 +218,12 @@ void TfrmErrorMsg::ClearHostAlarms()
 
 void TfrmErrorMsg::AddLine(const AnsiString& line)
 {
-    vcl::TStrings& lines = *txtErrorMsg->Lines();
-    lines.Add(line);
-    while (lines.Count() > kMaxLines) {
+    recordlist::AppendNewest(*txtErrorMsg->Lines(), line, kMaxLines, [this](const AnsiString& old) {
         AnsiString id, text;
         // Kept (once each) for the reset, up to as many as the list holds.
-        if (AlarmOfLine(lines.Get(0), id, text) && droppedAlarms_.size() < size_t(kMaxLines))
+        if (AlarmOfLine(old, id, text) && droppedAlarms_.size() < size_t(kMaxLines))
             droppedAlarms_.emplace(id, text);
-        lines.Delete(0);
-    }
+    });
 }
 
 // ---- The line under the caret ----

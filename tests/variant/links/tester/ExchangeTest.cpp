@@ -283,6 +283,44 @@ TEST_F(Exchange, ARepeatedOrUnaskedResultHandsThePlcNoUnitOfItsOwn)
         << errorLines.back();
 }
 
+// A burst of whole frames the link knows nothing of, many to a read: each message that holds
+// more of them than the link takes is given up at its last ETX, and the units tested after the
+// burst are answered as if it had not come.
+TEST_F(Exchange, AfterABurstOfUnknownFramesTheNextUnitsAreTested)
+{
+    constexpr int kUnits = 5;
+    // Every message the link reads whole is a diagnostic line: the burst is read once its last
+    // frame ends one. Held by the hook too: the link outlives this body.
+    const auto burstRead = std::make_shared<std::atomic<bool>>(false);
+    ConnectAll();
+    std::string burst;
+    for (int i = 0; i < 20000; ++i) burst += testers_[0]->ReplyFrame("HELLO   ", "");
+    const std::string last = testers_[0]->ReplyFrame("HELLO   ", "");
+    links_[0]->OnDiagnosticLine = [burstRead, last](const AnsiString&, const AnsiString& text) {
+        if (text.size() >= last.size() &&
+            text.compare(text.size() - last.size(), last.size(), last) == 0)
+            *burstRead = true;
+    };
+    ASSERT_TRUE(testers_[0]->SendRaw(burst + last));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return burstRead->load(); }, 20s));
+    StartPlc();
+    Sim("UNITS " + std::to_string(kUnits) + " 1");
+    EXPECT_TRUE(kvtest::SpinUntil([this] { return plc_.VariantUnitsDone()[1] >= kUnits; }, 30s))
+        << Report();
+    StopPlc();
+    thread_->Terminate();
+    EXPECT_EQ(testers_[0]->Results(), kUnits);
+    EXPECT_EQ(int(plc_.VariantResults().size()), kUnits) << Report();
+    int tooMany = 0;
+    for (const auto& l : Lines()) {
+        EXPECT_EQ(l.text.find("Fail to exchange SOT signal"), std::string::npos) << l.text;
+        if (l.kind == ExchangeLine::TcpIpError &&
+            l.text == "Tester raw data contain more than 5 replies !")
+            ++tooMany;
+    }
+    EXPECT_LE(tooMany, 1) << "a run of faults is told once";
+}
+
 // ---- The QM combine datalog's station records from the table and turret indexes ----
 
 // The exchange above with the QM host's combine-datalog channel on, bound as the program binds
@@ -539,7 +577,7 @@ TEST_F(ReadEvent, SplitGluedAndTooManyFrames)
     EXPECT_TRUE(link_.SetStrAckReceived);
     EXPECT_EQ(link_.ReadEventCount(), 0);
 
-    // Six frames at once: none acted on, the error reported, the sixth kept.
+    // Six frames at once: none acted on, the error reported, none kept.
     const std::string data = Frame("DATA    ", "<Info Bin=\"3\" />");
     std::string six;
     for (int i = 0; i < 6; ++i) six += data;
@@ -547,7 +585,9 @@ TEST_F(ReadEvent, SplitGluedAndTooManyFrames)
     EXPECT_TRUE(bins_.empty());
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0], "Tester raw data contain more than 5 replies !");
-    EXPECT_EQ(link_.AccumulatedText(), data);
+    // The message is given up at its last ETX: the next read is a message of its own.
+    EXPECT_EQ(link_.AccumulatedText(), "");
+    EXPECT_EQ(link_.ReadEventCount(), 0);
 
     // A reply holding both ACK and Info Bin is an ACK only.
     link_.ResetReceiveState();

@@ -26,6 +26,7 @@ protected:
         server_.Port = 0;
         server_.OnDiagnosticLine = [this](const AnsiString&, const AnsiString& text) {
             if (text.rfind(" RX: ", 0) == 0) ++received_;
+            lastRead_ = text;
         };
         server_.OnTcpIpError = [this](const AnsiString& text, bool stop) {
             errors_.push_back({text, stop});
@@ -40,6 +41,7 @@ protected:
     qmclient::QmClient host_;
     std::vector<std::pair<std::string, bool>> errors_;
     int received_ = 0;  // messages from the host the server has read whole
+    std::string lastRead_;
 };
 
 // Two tester links, as the tester form names its first two stations, each holding one unit's
@@ -114,6 +116,45 @@ TEST_F(QMServer, SixRepliesInOneMessageAreNoneOfThemTaken)
     EXPECT_EQ(errors_[0],
               std::make_pair(std::string("QMHost raw data contain more than 5 replies!"), true));
     EXPECT_FALSE(server_.AckReceived);
+}
+
+// A host that floods the server, with bytes outside any frame or with whole frames many to a
+// read: the machine is stopped once for the run, not at every read, and the next frame after it
+// is read as any other.
+TEST_F(QMServer, AFloodIsOneFaultAndTheNextFrameIsTaken)
+{
+    std::string unknown;
+    for (int i = 0; i < 20000; ++i) unknown += host_.Frame("HELLO   ");
+    // The bytes of a flood that ends in a frame and the next frame may come in one read; the
+    // next frame is sent once the flood is read (its last message read whole, or one more read
+    // without an STX counted).
+    const std::string lastUnknown = unknown.substr(unknown.rfind('\x02'));
+    const struct {
+        const char* what;
+        std::string flood;
+        const char* fault;
+    } cases[] = {
+        {"1 MiB without STX", std::string(1 << 20, 'x'),
+         "Tester received raw data dont begin with STX!"},
+        {"20 000 unknown frames", unknown, "QMHost raw data contain more than 5 replies!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors_.clear();
+        server_.SetAckReceived(false);
+        host_.SendRaw(c.flood);
+        if (c.flood == unknown)
+            ASSERT_TRUE(kvtest::SpinUntil([&] {
+                return lastRead_.size() >= lastUnknown.size() &&
+                       lastRead_.compare(lastRead_.size() - lastUnknown.size(), lastUnknown.size(),
+                                         lastUnknown) == 0;
+            }));
+        host_.SendRaw(host_.Frame("ACK     "));
+        ASSERT_TRUE(kvtest::SpinUntil([this] { return server_.AckReceived.load(); }))
+            << errors_.size() << " faults";
+        ASSERT_EQ(errors_.size(), 1u) << errors_.back().first;
+        EXPECT_EQ(errors_[0], std::make_pair(std::string(c.fault), true));
+    }
 }
 
 // A single datalog is the tester's reply re-framed: its header (station to command), the length
