@@ -196,7 +196,8 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
         {"lot open", "CHIP-A", "L2", [](VariantHostLot& t) { t.lotOpen_ = true; }, 2, false, false},
         {"yield read raises", "CHIP-A", "L3", [](VariantHostLot& t) { t.host_.fail = true; }, 3,
          false, false},
-        {"chip type unknown", "NOCHIP", "L4", nullptr, 4, true, true},
+        // A lot that fails after its ID was registered gives the ID back for the host's retry.
+        {"chip type unknown", "NOCHIP", "L4", nullptr, 4, true, false},
         {"twin, both visions, side A refused", "CHIP-A", "L5",
          [](VariantHostLot& t) {
              t.machineType_ = 1;
@@ -224,7 +225,7 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
          },
          7, true, false},
         {"upload fails", "CHIP-A", "L8", [](VariantHostLot& t) { t.uploadOk_ = false; }, 8, true,
-         true},
+         false},
         {"lot ID empty", "CHIP-A", "", nullptr, 11, false, false},
         {"lot ID used before", "CHIP-A", "USED-1", nullptr, 12, false, true},
         {"lot ID of blanks", "CHIP-A", "   ", nullptr, 14, false, false},
@@ -335,17 +336,21 @@ TEST_F(VariantHostLot, TheVisionsAreAskedByMachineAndSide)
     EXPECT_EQ(steps_[1], "vision pc LP P-9 CHIP-A");
 }
 
-// The QM host's lot ID sent again after a failure is refused: a second lot under one ID would
-// mix the two lots' records. The SECS/GEM host's too, and its old file is kept as it was.
-TEST_F(VariantHostLot, ALotIdSentAgainAfterAFailureIsRefused)
+// A host lot that failed gave its ID back, so the host's retry starts the lot under it. A lot ID
+// sent again once its lot started is refused: a second lot under one ID would mix the two lots'
+// records. The SECS/GEM host's too, and the started lot's file is kept as it was.
+TEST_F(VariantHostLot, ALotIdSentAgainIsFreeAfterAFailureAndRefusedOnceItsLotStarted)
 {
     uploadOk_ = false;
     EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 8);
-    uploadOk_ = true;
-    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 12);
     EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+    EXPECT_TRUE(CLotID().IsFree("AGAIN"));
+    uploadOk_ = true;
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 0);
+    EXPECT_EQ(settings_.StartLotNo, "AGAIN");
     const std::string file = rtl::FindFileNoCase("LotID.DB\\AGAIN.dat");
     const std::string before = ReadFileText(file);
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 12);
     EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-A", "AGAIN", "", ""), 12);
     EXPECT_EQ(ReadFileText(file), before);
     size_t files = 0;
