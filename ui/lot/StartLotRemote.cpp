@@ -188,6 +188,8 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     RefreshMachineInfo();
     RemoteSelectSide(side);
     if (RemoteSideRunning()) return 2;
+    // A new lot the operator left waiting never starts now: its number goes back first.
+    GiveBackNewLot();
     if (!ChipRow(chipType)) return 4;
     if (const int code = CheckRemoteLotId(lotId)) return 10 + code;
 

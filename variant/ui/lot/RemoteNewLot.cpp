@@ -178,6 +178,8 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // The side's running lot refuses the order before its machine, stations, programs and
     // detape files are touched.
     if (LotOpen()) return 2;
+    // A new lot the operator left waiting never starts now: its number goes back first.
+    GiveBackNewLot();
     PrepareForHostLot(qm ? "IN STARTLOT - REMOTE" : "IN STARTLOT - SECSGEM REMOTE");
     HoldAndOpenDirectory();
     Call(Links.Trace, qm ? "NEW LOT - REMOTE" : "NEW LOT - SECSGEM REMOTE");
