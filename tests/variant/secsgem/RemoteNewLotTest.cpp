@@ -676,6 +676,11 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
     };  // no serial tester in use
     MadeStartLot made(&form);
     globals_.LotInputQuantity = "250";  // the last SECS/GEM lot's
+    TSecsGemLotRecord last;
+    last.LotID = "SG-7";
+    last.PPID = "RCP1";
+    last.LotQty = "250";
+    client_->SetLotRecord(last);
     ConnectBoth();
     const std::vector<std::pair<std::string, std::string>> orders = {
         {"LNP;Q-1;CHIP-Q;E7;P9;G2", "LNP;Q-1;CHIP-Q;E7;P9;G2"},
@@ -694,6 +699,12 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
             EXPECT_EQ(globals_.ChipType, "CHIP-Q");
             EXPECT_EQ(globals_.LotInputQuantity, "") << "no quantity of an earlier lot";
             EXPECT_TRUE(form.LotActive());
+            // The SECS/GEM lot record names the QM lot, in memory and in the registry.
+            EXPECT_EQ(client_->LotID, "Q-1");
+            EXPECT_EQ(client_->LotQty, "");
+            EXPECT_EQ(client_->PPID, "");
+            EXPECT_EQ(client_->OperatorID, "E7");
+            EXPECT_EQ(StoredLotRecord(), (std::vector<std::string>{"Q-1", "", "E7", "0"}));
         }
     }
     EXPECT_EQ(globals_.StartLotNo, "Q-2");
