@@ -178,7 +178,6 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters)
     ResetBins(true);
     AllowMachineToRun = true;
     StoreDatalogHeader = true;
-    SaveSettings(false);
     LotID = id;
     AllowContinueReel = true;
     SetDoSamplingCheck(true);
@@ -187,8 +186,10 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters)
     if (ActivateOrvoNet) {
         FilenameDatalog = datalogName;
         FilenameProtocol = protocolName;
-        SaveSettings(false);
     }
+    // Saved once the whole lot is set, so a restart continues and ends this lot by its own id
+    // and counts, active side or not.
+    SaveSettings(false);
     EmptyPending();
     if (ActivateOrvoNet) WriteDataFileHeaders(stamp);
     TestersStartSequence(resetTesterCounters);
@@ -208,11 +209,11 @@ bool COrvoNet::ChipTypeReRegistration(bool resetTesterCounters)
     TapeChangeLines.clear();
     AllowMachineToRun = true;
     StoreDatalogHeader = true;
-    SaveSettings(false);
     AllowContinueReel = true;
     TestedUnitCount = 0;
     LinesDatalog = 0;
     SetDoSamplingCheck(true);
+    SaveSettings(false);
     EmptyPending();
     TestersStartSequence(resetTesterCounters);
     Trace("exit zn.lotChipTypeReRegistration");

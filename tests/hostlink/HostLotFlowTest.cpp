@@ -338,6 +338,33 @@ TEST_F(HostLotFlowTest, ContinuingALotWhoseDatalogWasDeletedWritesItsOpeningLine
     EXPECT_TRUE(Contains(lots[0], " - LotID LOT5 continued."));
 }
 
+// A restart (a new side object over the stored lot state) right after a lot start continues and
+// ends that lot by its own id and counts, whether the side writes lot files or not.
+TEST_F(HostLotFlowTest, ARestartAfterALotStartContinuesAndEndsThatLot)
+{
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active side" : "inactive side");
+        side_->SetActivated(active);
+        side_->TestedUnitCount = 7;
+        side_->LinesDatalog = 7;
+        side_->SaveSettings(false);
+        const AnsiString lot = active ? "LOTA1" : "LOTD1";
+        ASSERT_TRUE(side_->LotStart(lot, false));
+        side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(side_->LotID, lot);
+        EXPECT_EQ(side_->TestedUnitCount, 0);
+        EXPECT_EQ(side_->LinesDatalog, 0);
+        ASSERT_TRUE(side_->LotContinue());
+        ASSERT_TRUE(side_->LotEnd());
+        TStringList lots;
+        lots.LoadFromFile("LotInfo.Log");
+        EXPECT_TRUE(Contains(lots.Text(), " - LotID " + lot + " continued.")) << lots.Text();
+        EXPECT_TRUE(Contains(lots.Text(), " - LotID " + lot + " ended.")) << lots.Text();
+        EXPECT_FALSE(Contains(lots.Text(), "LotID  ")) << lots.Text();
+    }
+}
+
 TEST_F(HostLotFlowTest, ContinuingWithoutAnyLotFails)
 {
     ASSERT_FALSE(side_->LotContinue());

@@ -291,7 +291,12 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         data->SoftwareVersion = g->SoftwareVersion;
     }
     // 16-18. Time stamp, scanner and history lines.
-    if (g) g->TimeStampEndLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
+    // The end time is stored at once: a program ended by a stop request never reaches the main
+    // window's close, which would store it with the other last-used values.
+    if (g) {
+        g->TimeStampEndLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
+        g->SaveLastUseData();
+    }
     if (ScannerLog && g)
         ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
                    " @# : Device Type: " + g->ChipType + " ,Lot Ended.");

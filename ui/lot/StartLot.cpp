@@ -396,6 +396,7 @@ void TfrmStartLot::btnCloseClick(vcl::TObject*)
 
 void TfrmStartLot::btnCancelClick(vcl::TObject*)
 {
+    GiveBackNewLot();
     RunFlag = false;
     LockSelection();
     SetButtonsByLotState();

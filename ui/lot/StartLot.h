@@ -274,6 +274,15 @@ private:
     bool SendFCBin(int tester);
     void SetSideBit();
     void ReleaseNewLotNumber();  // back to the create-new-lot dialog's register
+    // The create-new-lot dialog registers the new lot's number and writes its operator, shift,
+    // quantity and start time into the settings; a new lot that then does not start gives both
+    // back, so the number is free again and the record is the open lot's as it was.
+    struct LotRecord {
+        AnsiString operatorId, shiftId, inputQuantity, startStamp;
+    };
+    LotRecord KeptLotRecord;
+    bool NewLotNumberHeld = false;
+    void GiveBackNewLot();
     void BindReports();
     void BindSteps();
     void BindGrids();

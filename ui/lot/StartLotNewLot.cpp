@@ -60,6 +60,7 @@ CVisionRejectBinSorter* VisionRejectSorter()
 
 void TfrmStartLot::RollBackNewLot()
 {
+    GiveBackNewLot();
     NewLotPending = false;
     LoadLastUsedLot();
     ParseControlFile(txtEditControlFile->Text());
@@ -119,8 +120,12 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         NewLotNewTestProgram(false);
         return;
     }
+    if (Settings)
+        KeptLotRecord = {Settings->OperatorID, Settings->ShiftID, Settings->LotInputQuantity,
+                         Settings->TimeStampStartLot};
     const vcl::TModalResult result = dialog->ShowModal();
     if (result == vcl::mrOk || result == vcl::mrIgnore || result == vcl::mrYes) {
+        NewLotNumberHeld = true;
         NewLotStaffID = dialog->NewLotStaffID;
         NewLotTimeStamp = dialog->NewLotTimeStamp;
         NewLotNo = dialog->NewLotNo;
@@ -227,6 +232,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (Settings) Settings->TestProgramVerified = false;
     // The side's settings decide: a master-data copy since the lot started forbids keeping it.
     if (!HostSide || !HostSide->IsContinueReelAllowed()) {
+        GiveBackNewLot();
         Box(CStringTable::LoadStr(352), "Start Lot - New Lot");
         history("NEW Lot(CT) : Fail. Use New Test Program to proceed");
         paMessage->setCaption("NEW Lot(CT): Fail. Use New Test Program to proceed");
@@ -236,6 +242,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (frmLimitSetting) frmLimitSetting->ResetAlertBaselines();
     paMessage->setCaption("NEW Lot(CT): Uploading existing test program");
     if (!TransmitContinueLotPrograms()) {
+        GiveBackNewLot();
         paMessage->setCaption("NEW Lot(CT): Uploading test program fail");
         history("NEW Lot(CT) : Uploading test program fail");
         Box(CStringTable::LoadStr(604), "Start Lot - Lot Creation Error");
@@ -268,6 +275,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
             count->SetTapeStationQty(sideB ? 1 : 0, station, carried[n]);
         }
     }
+    NewLotNumberHeld = false;  // the new lot starts: its number and record are its own
     if (Plc) Plc->SendNewLotClearCommand();
     if (Settings) {
         Settings->TimeStamp = NewLotTimeStamp;

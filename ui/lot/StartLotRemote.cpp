@@ -188,6 +188,8 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     RefreshMachineInfo();
     RemoteSelectSide(side);
     if (RemoteSideRunning()) return 2;
+    // A new lot the operator left waiting never starts now: its number goes back first.
+    GiveBackNewLot();
     if (!ChipRow(chipType)) return 4;
     if (const int code = CheckRemoteLotId(lotId)) return 10 + code;
 
@@ -233,6 +235,8 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     // From here the operator's lot start steps: the lot registered, the tape stations, the
     // scanner log, the lot files and datalogs. The host owns the bin maps ("NP" at the testers
     // that need it clears them first), so they are left as they are.
+    // The host's order brings no input quantity: the lot has none rather than the last lot's.
+    if (Settings) Settings->LotInputQuantity.clear();
     RemoteFinish(lot);
     RegisterNewLot();
     RunNewLotTapeSteps();

@@ -51,6 +51,7 @@ void TfrmStartLot::LogLotStartedToScanner(const char* what)
 
 void TfrmStartLot::SaveNewLot(bool withProgramAndBasePart)
 {
+    NewLotNumberHeld = false;  // the new lot starts: its number and record are its own
     if (!Settings) return;
     BindSteps();
     TGlobalVariable& g = *Settings;

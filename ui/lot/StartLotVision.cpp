@@ -170,4 +170,18 @@ void TfrmStartLot::ReleaseNewLotNumber()
 {
     CLotID ids;
     ids.Delete(NewLotNo);
+    if (!NewLotNumberHeld) return;
+    NewLotNumberHeld = false;
+    if (!Settings) return;
+    Settings->OperatorID = KeptLotRecord.operatorId;
+    Settings->ShiftID = KeptLotRecord.shiftId;
+    Settings->LotInputQuantity = KeptLotRecord.inputQuantity;
+    Settings->TimeStampStartLot = KeptLotRecord.startStamp;
+    Settings->SaveLastUseData();
+}
+
+void TfrmStartLot::GiveBackNewLot()
+{
+    // Only a number this form's new lot holds: NewLotNo otherwise names the lot that runs.
+    if (NewLotNumberHeld) ReleaseNewLotNumber();
 }

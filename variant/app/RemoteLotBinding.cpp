@@ -10,6 +10,7 @@
 // app/MainFormBinding.cpp.
 #include "app/RemoteLotBinding.h"
 
+#include "platform/rtl/Strings.h"
 #include "qmhost/QMTCPIP.h"
 #include "ui/lot/StartLot.h"
 #include "secsgem/SecsGemCreateNewLot.h"
@@ -63,6 +64,27 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
     };
 }
 
+namespace {
+
+// The QM host's lot runs under its own ID: the SECS/GEM link's lot record, which its unit and
+// reel events carry, names it too, and keeps nothing of the last SECS/GEM lot (its recipe, its
+// quantity). The unit validation stays as the PLC has it.
+void TakeQmLotIntoSecsGemRecord(const AnsiString& lotId, const AnsiString& operatorId,
+                                const AnsiString& productNo)
+{
+    const auto& link = TfrmSecsGEMCreateNewLot::LinkObject();
+    TSecsGemTHDataClientTCPIP* client = link ? link() : nullptr;
+    if (!client) return;
+    TSecsGemLotRecord record;
+    record.LotID = lotId;
+    record.OperatorID = operatorId;
+    record.ProductNo = productNo;
+    record.ActivatePPUpdate = client->LotRecord().ActivatePPUpdate;
+    client->SetLotRecord(record);
+}
+
+}  // namespace
+
 void BindQmRemoteLot(TQMLinks& l)
 {
     // Its "LNP;" orders name no side.
@@ -70,8 +92,10 @@ void BindQmRemoteLot(TQMLinks& l)
     l.RemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
                         const AnsiString& employeeId, const AnsiString& productNo,
                         const AnsiString& grouping) {
-        return frmStartLot ? frmStartLot->RemoteNewLot(chipType, lotId, side, employeeId, productNo,
-                                                       grouping)
-                           : TfrmStartLot::kRemoteLotFailed;
+        const int code = frmStartLot ? frmStartLot->RemoteNewLot(chipType, lotId, side, employeeId,
+                                                                 productNo, grouping)
+                                     : TfrmStartLot::kRemoteLotFailed;
+        if (code == 0) TakeQmLotIntoSecsGemRecord(Trim(lotId), employeeId, productNo);
+        return code;
     };
 }

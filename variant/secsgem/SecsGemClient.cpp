@@ -19,6 +19,7 @@ using secsgem::HostCommand;
 namespace {
 
 const AnsiString kPerformed = "Acknowledge, command has been performed.";
+const AnsiString kNoLotToAbort = "Cannot perform now as no lot is open on the machine.";
 
 // The recipe select's parameters travel on to the QM host as "NAME,value" items joined by "|",
 // framed by STX and ETX: a value holding either would make items or frames of its own there.
@@ -361,19 +362,29 @@ bool TSecsGemTHDataClientTCPIP::DoAbort(const HostCommand& c)
     Diagnostic(text);
     if (!(links_.MachineStopped && links_.MachineStopped()) && links_.StopRequest)
         links_.StopRequest();
-    if (links_.EndLotInProgress && links_.EndLotInProgress()) {
-        SendCommandAck("CMD_ACK", c.tid, "2",
-                       "Cannot perform now as machine is doing end lot or combine lot process "
-                       "with QM.");
-        const AnsiString refused =
-            "Unable to perform SECSGEM Lot Abort command as machine is "
-            "doing End Lot or Combine Lot process with QM !";
+    // Refused with "cannot perform now": the host, the log, the error and log windows are told.
+    const auto refuse = [&](const AnsiString& ack, const AnsiString& refused,
+                            const AnsiString& outcome) {
+        SendCommandAck("CMD_ACK", c.tid, "2", ack);
         Link.FileLine(" Message: " + refused);
         ErrorWindow(refused);
         WindowLine(refused);
-        HostLog(c, "refused, end lot in progress");
+        HostLog(c, outcome);
         return true;
-    }
+    };
+    if (links_.EndLotInProgress && links_.EndLotInProgress())
+        return refuse(
+            "Cannot perform now as machine is doing end lot or combine lot process with QM.",
+            "Unable to perform SECSGEM Lot Abort command as machine is doing End Lot or Combine "
+            "Lot process with QM !",
+            "refused, end lot in progress");
+    // No lot open: there is nothing to abort, and an end lot would write reports and a lot
+    // history line for a lot that does not exist.
+    if (links_.LotOpen && !links_.LotOpen())
+        return refuse(kNoLotToAbort,
+                      "Unable to perform SECSGEM Lot Abort command as no lot is open on the "
+                      "machine !",
+                      "refused, no lot open");
     if (links_.SetLotAbortInProgress) links_.SetLotAbortInProgress(true);
     SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
     if (links_.SecsGemEndLot && links_.SecsGemEndLot(true)) {

@@ -160,6 +160,14 @@ public:
     // carry, becomes the ordered one only once the lot has started (with its unit validation to
     // the PLC); a lot that does not start leaves it, and the chip type, as they were.
     void StartRemoteNewLot(const AnsiString& list, const TSecsGemLotRecord& ordered);
+    // The chip type the link holds now (the QM host's acceptance stores the ordered lot's).
+    AnsiString CurrentChipType() const;
+    // The lot start of an ordered lot, after the QM host accepted it: start gets the accepted chip
+    // type and answers the lot start's code. The ordered record is the starting one while it runs
+    // and the link's (saved) only once the lot has started; a lot that does not start leaves the
+    // record and puts runningChipType back.
+    int StartOrderedLot(const TSecsGemLotRecord& ordered, const AnsiString& runningChipType,
+                        const std::function<int(const AnsiString& chipType)>& start);
     // The lot quantity of the lot the lot start is making: the ordered lot's while its start
     // runs (the link's record is still the running lot's then), else the link's.
     AnsiString StartingLotQty() const { return starting_ ? starting_->LotQty : LotQty; }

@@ -154,23 +154,38 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
         list += (list.empty() ? "" : ";") + (f.parameter + (this->*f.edit)->Text());
 
     TSecsGemTHDataClientTCPIP* link = LinkObject() ? LinkObject()() : nullptr;
-    const AnsiString joined = link ? link->ApplyParameterList(list) : AnsiString();
     const TSecsGemLinks* hooks = link ? &link->Links() : nullptr;
+    const auto refuse = [&](int code) {
+        const AnsiString text = TSecsGemTHDataClientTCPIP::NewLotErrorText(code, false);
+        Box(text, vcl::MB_ICONERROR);
+        if (hooks && hooks->SendNewLotError) hooks->SendNewLotError(IntToStr(code), text);
+    };
+    // As the host's recipe select: the entries make the ordered lot's record, and the link's,
+    // which the running lot's events carry, becomes it only once the lot has started. A lot
+    // still open refuses before the QM host is asked, whose acceptance would replace the
+    // product database under the running lot.
+    TSecsGemLotRecord ordered = link ? link->LotRecord() : TSecsGemLotRecord{};
+    const AnsiString joined = TSecsGemTHDataClientTCPIP::ApplyParameterList(ordered, list);
+    if (hooks && hooks->LotOpen && hooks->LotOpen()) {
+        refuse(TSecsGemTHDataClientTCPIP::kLotOpenCode);
+        return;
+    }
+    const AnsiString runningChipType = link ? link->CurrentChipType() : AnsiString();
     if (!hooks || !hooks->RequestNewLot || !hooks->RequestNewLot(joined)) {
+        if (link) link->SetChipType(runningChipType);
         Box("Unable to trigger Start New Lot by QM !!\r\nPlease check QM Diagnostic for more "
             "information !!",
             vcl::MB_ICONERROR);
         return;
     }
     if (hooks->CloseMasterDataTables) hooks->CloseMasterDataTables();
-    const int code =
-        hooks->SecsGemOfflineNewLot
-            ? hooks->SecsGemOfflineNewLot(link->ChipType, link->LotID, link->ProductNo, "")
-            : 99;
+    const int code = link->StartOrderedLot(ordered, runningChipType, [&](const AnsiString& chip) {
+        return hooks->SecsGemOfflineNewLot
+                   ? hooks->SecsGemOfflineNewLot(chip, ordered.LotID, ordered.ProductNo, "")
+                   : 99;
+    });
     if (code >= 1) {
-        const AnsiString text = TSecsGemTHDataClientTCPIP::NewLotErrorText(code, false);
-        Box(text, vcl::MB_ICONERROR);
-        if (hooks->SendNewLotError) hooks->SendNewLotError(IntToStr(code), text);
+        refuse(code);
         return;
     }
     if (hooks->DunmirFormat && hooks->DunmirFormat()) {

@@ -45,6 +45,34 @@ void TSecsGemTHDataClientTCPIP::ClearTapeLabelData()
     for (AnsiString& label : TapeLabelData) label.clear();
 }
 
+AnsiString TSecsGemTHDataClientTCPIP::CurrentChipType() const
+{
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    return ChipType;
+}
+
+int TSecsGemTHDataClientTCPIP::StartOrderedLot(
+    const TSecsGemLotRecord& ordered, const AnsiString& runningChipType,
+    const std::function<int(const AnsiString& chipType)>& start)
+{
+    starting_ = &ordered;
+    int code = 99;
+    try {
+        code = start ? start(CurrentChipType()) : 99;
+    } catch (...) {
+        starting_ = nullptr;
+        SetChipType(runningChipType);
+        throw;
+    }
+    starting_ = nullptr;
+    if (code >= 1) {
+        SetChipType(runningChipType);
+        return code;
+    }
+    SetLotRecord(ordered);
+    return 0;
+}
+
 void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
                                                   const TSecsGemLotRecord& ordered)
 {
@@ -73,11 +101,7 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
     }
     // The QM host's acceptance stores its chip type for the ordered lot; a lot that does not
     // start puts the running lot's back.
-    AnsiString runningChipType;
-    {
-        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        runningChipType = ChipType;
-    }
+    const AnsiString runningChipType = CurrentChipType();
     if (!links_.RequestNewLot || !links_.RequestNewLot(list)) {
         SetChipType(runningChipType);  // accepted, but the product database did not come
         refuse("99", "Unable to New Lot by QM !",
@@ -85,23 +109,17 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
         return;
     }
     AnsiString chipType;
-    {
-        // Stored by the QM host link when it accepted the lot.
-        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        chipType = ChipType;
-    }
-    starting_ = &ordered;
-    const int code = links_.SecsGemRemoteNewLot
-                         ? links_.SecsGemRemoteNewLot(chipType, lotId, ordered.ProductNo, "")
-                         : 99;
-    starting_ = nullptr;
+    const int code = StartOrderedLot(ordered, runningChipType, [&](const AnsiString& accepted) {
+        chipType = accepted;
+        return links_.SecsGemRemoteNewLot
+                   ? links_.SecsGemRemoteNewLot(accepted, lotId, ordered.ProductNo, "")
+                   : 99;
+    });
     if (code >= 1) {
-        SetChipType(runningChipType);
         refuseWithCode(code);
         return;
     }
-    // Started: the ordered lot's record becomes the link's, its unit validation the PLC's.
-    SetLotRecord(ordered);
+    // Started: the ordered lot's unit validation is the PLC's.
     if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ordered.ActivatePPUpdate);
     if (links_.DunmirFormat && links_.DunmirFormat()) {
         if (!links_.RequestDunmirInfo || !links_.RequestDunmirInfo()) {

@@ -115,6 +115,18 @@ TEST_F(EndLot, ConfirmationAndTheLotBitOfItsSide)
     EXPECT_NE(settings_.TimeStampEndLot, " ");
 }
 
+// The end time is in the registry once the lot has ended, not only at the window's close: a
+// program stopped by a signal leaves it there for the next start.
+TEST_F(EndLot, TheEndTimeIsStoredWithTheEndOfTheLot)
+{
+    settings_.TimeStampEndLot = "20251231 11:00:00 pm";
+    ASSERT_TRUE(settings_.SaveLastUseData());
+    ASSERT_EQ(form_->RunEndLotModule(true), 1);
+    TGlobalVariable restarted;
+    ASSERT_TRUE(restarted.LoadLastUseData());
+    EXPECT_EQ(restarted.TimeStampEndLot, "20260101 12:00:00 AM");
+}
+
 TEST_F(EndLot, ReportsFromTheTemplatesAndTheWorkingFolderCleared)
 {
     ASSERT_TRUE(ForceDirectories("Template"));

@@ -96,6 +96,48 @@ TEST_F(StartLotNewLot, EachAnswerTakesItsPath)
     EXPECT_EQ(form_->txtEditChipType->Text(), "OLDCHIP") << "the cancelled lot rolled back";
 }
 
+// A new lot that does not start gives its number back to the register, so the number can be
+// used again, and leaves the open lot's operator, quantity and start time as they were, in the
+// settings and in the registry.
+TEST_F(StartLotNewLot, ANewLotThatDoesNotStartGivesBackItsNumberAndTheRecord)
+{
+    struct Case {
+        const char* name;
+        int program;
+        bool cancelAfter;  // the operator cancels the waiting new lot
+        const char* status;
+    } cases[] = {
+        {"continue refused", 0, false, "NEW Lot(CT): Fail. Use New Test Program to proceed"},
+        {"new program cancelled", 1, true, "CANCEL Button clicked"},
+        {"scanner load cancelled", 2, false,
+         "NEW Lot: User cancel scanner load OR Uploading test program fail"},
+    };
+    form_->ScannerLoadLotStart = [] { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.OperatorID = "OP0";
+        settings_.ShiftID = "SH0";
+        settings_.LotInputQuantity = "50";
+        settings_.TimeStampStartLot = "20251231235900";
+        ASSERT_TRUE(settings_.SaveLastUseData());
+        Answer(c.program);
+        form_->btnNewLotClick(nullptr);
+        Scans();
+        if (c.cancelAfter) form_->btnCancelClick(nullptr);
+        EXPECT_EQ(form_->paMessage->Caption(), c.status);
+        EXPECT_TRUE(CLotID().IsFree("NEWLOT1"));
+        TGlobalVariable restarted;
+        ASSERT_TRUE(restarted.LoadLastUseData());
+        for (const TGlobalVariable* g : {&settings_, &restarted}) {
+            EXPECT_EQ(g->OperatorID, "OP0");
+            EXPECT_EQ(g->ShiftID, "SH0");
+            EXPECT_EQ(g->LotInputQuantity, "50");
+            EXPECT_EQ(g->TimeStampStartLot, "20251231235900");
+        }
+        CLotID().Delete("NEWLOT1");
+    }
+}
+
 // New Test Program starts the new lot with empty tape stations: the old lot's products leave the
 // running setup at once, and the lot's OK sends every station's tape settings again (with "D1" ..
 // "D6" for the stations in use), whatever the operator picked between.

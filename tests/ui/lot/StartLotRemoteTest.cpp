@@ -49,9 +49,11 @@ TEST_F(StartLotRemote, NewLotStartsOnItsSide)
 {
     Set("DB52.DBX151.3", 0);
     ASSERT_TRUE(db52_.ReadUserSettings());
+    settings_.LotInputQuantity = "250";  // the last lot's
     EXPECT_EQ(form_->RemoteNewLot("CHIP1", "LOT9", ""), 0);
     Scans();
     EXPECT_EQ(settings_.StartLotNo, "LOT9");
+    EXPECT_EQ(settings_.LotInputQuantity, "") << "no quantity of an earlier lot";
     EXPECT_EQ(settings_.ChipType, "CHIP1");
     EXPECT_TRUE(settings_.TestProgramVerified);
     EXPECT_TRUE(FileExists("LotID.DB/LOT9.dat"));

@@ -724,7 +724,13 @@ TEST_F(QmHostRunTest, TheLotStartsSecsGemButtonAsksTheQmHostForTheOperatorsNewLo
         home_, LinkKey("QM", host.LotPort()) + "[" + kKavron +
                    "\\VelmSECSGEM]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
                    "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
-                   varianttest::Hex(converter.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n"));
+                   varianttest::Hex(converter.Port()) +
+                   "\r\n\"Activate\"=dword:00000001\r\n\r\n"
+                   // No lot open: a lot still open refuses the operator's new lot before the QM
+                   // host is asked.
+                   "[" +
+                   kKavron +
+                   "\\Orvonet\\Settings]\r\n\"AllowMachineToRun\"=dword:00000000\r\n\r\n"));
     modal_ =
         "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n"
         "frmStartLot|btnSecsGemNewLot|btnClose\n"

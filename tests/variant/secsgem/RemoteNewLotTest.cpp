@@ -45,6 +45,12 @@ std::string ReadAll(const AnsiString& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The lot start form the program's bindings reach (frmStartLot) while the test holds it.
+struct MadeStartLot {
+    explicit MadeStartLot(TfrmStartLot* f) { frmStartLot = f; }
+    ~MadeStartLot() { frmStartLot = nullptr; }
+};
+
 // What the program around the two links did, in order.
 struct Program {
     std::vector<std::string> steps;  // "lot start ...", "close tables", "lot active"
@@ -569,6 +575,66 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
     EXPECT_EQ(converter_.FrameCount(), 0u);
 }
 
+// The offline dialog while lot DAY-1 runs: refused with 2 before the QM host is asked, so the
+// product database stays the running lot's and the link's record, which DAY-1's events carry,
+// stays DAY-1's; with no lot open and the QM host down, the record stays as it was too.
+TEST_F(RemoteNewLotTest, TheOfflineDialogLeavesTheRunningLotsRecordUnlessItsLotStarts)
+{
+    fs::create_directories("DB");
+    std::ofstream("DB/CHIP_TYPE.DB") << "the running lot's";
+    TfrmStartLot form(nullptr);
+    form.Links.Settings = &globals_;
+    bool open = true;
+    form.Links.LotOpen = [&open] { return open; };
+    MadeStartLot made(&form);
+    program_.form = &form;
+    ConnectBoth();
+    TSecsGemLotRecord day = client_->LotRecord();
+    day.LotID = "DAY-1";
+    day.PPID = "RCP1";
+    day.OperatorID = "OP9";
+    day.LotQty = "250";
+    client_->SetLotRecord(day);
+    const std::vector<std::string> running = {"DAY-1", "RCP1", "OP9",
+                                              day.ActivatePPUpdate ? "1" : "0"};
+
+    vcl::ScriptedDialogs dialogs;
+    TfrmSecsGEMCreateNewLot dialog(nullptr);
+    dialog.txtPPID->setText("RCP7");
+    dialog.txtLotID->setText("OFF-9");
+    dialog.txtOperatorID->setText("OP2");
+    dialog.txtLotQty->setText("30");
+    dialog.txtProductNo->setText("P5");
+    dialog.btnOK->Click();
+    const std::string refused =
+        "TH unable to complete start new lot process with error code: 2: Previous Lot is not "
+        "end properly !!";
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 1; }));
+    kvtest::Spin(30ms);
+    EXPECT_EQ(QmFrames(), std::vector<std::string>{"LNP;2;" + refused});
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, refused);
+    EXPECT_EQ(dialog.ModalResult(), vcl::mrNone);
+    EXPECT_EQ(ReadAll("DB/CHIP_TYPE.DB"), "the running lot's");
+    EXPECT_EQ(StoredLotRecord(), running);
+    EXPECT_EQ(client_->LotID, "DAY-1");
+    EXPECT_EQ(client_->LotQty, "250");
+
+    // No lot open, the QM host down: refused at its request, the record still DAY-1's.
+    open = false;
+    host_.Stop();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !qm_->Connected; }));
+    dialogs.clear();
+    dialog.btnOK->Click();
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text,
+              "Unable to trigger Start New Lot by QM !!\r\nPlease check QM "
+              "Diagnostic for more information !!");
+    EXPECT_EQ(StoredLotRecord(), running);
+    EXPECT_EQ(client_->LotID, "DAY-1");
+    EXPECT_EQ(client_->LotQty, "250");
+}
+
 }  // namespace
 
 namespace {
@@ -635,15 +701,20 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
     form.Links.UploadTestProgramsOfEdits = [](bool, bool) {
         return true;
     };  // no serial tester in use
-    struct Made {
-        explicit Made(TfrmStartLot* f) { frmStartLot = f; }
-        ~Made() { frmStartLot = nullptr; }
-    } made(&form);
+    MadeStartLot made(&form);
+    globals_.LotInputQuantity = "250";  // the last SECS/GEM lot's
+    TSecsGemLotRecord last;
+    last.LotID = "SG-7";
+    last.PPID = "RCP1";
+    last.LotQty = "250";
+    client_->SetLotRecord(last);
     ConnectBoth();
     const std::vector<std::pair<std::string, std::string>> orders = {
         {"LNP;Q-1;CHIP-Q;E7;P9;G2", "LNP;Q-1;CHIP-Q;E7;P9;G2"},
         {"LNP;Q-1;CHIP-Q;E7;P9;G2", "LNP;12"},
         {"LNP;Q-2;NOCHIP;E7;P9;G2", "LNP;4"},
+        // The refused lot gave its ID back: the host's retry with a chip type that exists starts.
+        {"LNP;Q-2;CHIP-Q;E7;P9;G2", "LNP;Q-2;CHIP-Q;E7;P9;G2"},
     };
     for (size_t i = 0; i < orders.size(); ++i) {
         SCOPED_TRACE(orders[i].first);
@@ -653,10 +724,17 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
         if (i == 0) {
             EXPECT_EQ(globals_.StartLotNo, "Q-1");
             EXPECT_EQ(globals_.ChipType, "CHIP-Q");
+            EXPECT_EQ(globals_.LotInputQuantity, "") << "no quantity of an earlier lot";
             EXPECT_TRUE(form.LotActive());
+            // The SECS/GEM lot record names the QM lot, in memory and in the registry.
+            EXPECT_EQ(client_->LotID, "Q-1");
+            EXPECT_EQ(client_->LotQty, "");
+            EXPECT_EQ(client_->PPID, "");
+            EXPECT_EQ(client_->OperatorID, "E7");
+            EXPECT_EQ(StoredLotRecord(), (std::vector<std::string>{"Q-1", "", "E7", "0"}));
         }
     }
-    EXPECT_EQ(globals_.StartLotNo, "Q-1");
+    EXPECT_EQ(globals_.StartLotNo, "Q-2");
 }
 
 // With dual lot the QM host's order, which names no side, starts its lot on side A: it is taken
@@ -725,10 +803,7 @@ TEST_F(RemoteNewLotTest, AHostLotOrderedWhileALotIsOpenIsRefusedBeforeAnythingCh
     form.Links.UploadAndCheckProgramsQuiet = [&] { steps.push_back("upload"); };
     form.Links.PurgeDetapeFiles = [&] { steps.push_back("purge"); };
     form.TapeBauNo[1] = "BAU-1";
-    struct Made {
-        explicit Made(TfrmStartLot* f) { frmStartLot = f; }
-        ~Made() { frmStartLot = nullptr; }
-    } made(&form);
+    MadeStartLot made(&form);
     program_.form = &form;
     ConnectBoth();
     host_.ChipType = "CHIP-Q";

@@ -46,6 +46,7 @@ struct Machine {
     bool stopped = false;
     bool endLotInProgress = false;
     bool endLotSucceeds = true;
+    bool lotOpen = false;  // the lot start form's open lot
     int stopRequests = 0;
     std::vector<bool> unitValidationBits;
     std::vector<AnsiString> errors;  // error window texts
@@ -85,6 +86,7 @@ TSecsGemLinks LinksOf(Machine& m)
         m.diagnostics.push_back(t);
     };
     l.EndLotInProgress = [&m] { return m.endLotInProgress; };
+    l.LotOpen = [&m] { return m.lotOpen; };
     l.SetLotAbortInProgress = [&m](bool on) { m.lotAbort.push_back(on); };
     l.SecsGemEndLot = [&m](bool fromHost) {
         m.endLots.push_back(fromHost);
@@ -257,7 +259,7 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
              EXPECT_EQ(m.stopRequests, 1);  // held stopped
              EXPECT_FALSE(c.LotCompleted);
          }},
-        {"abort", nullptr, "ABORT", "",
+        {"abort", [](Machine& m) { m.lotOpen = true; }, "ABORT", "",
          "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
          [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
              EXPECT_EQ(m.stopRequests, 1);
@@ -275,7 +277,23 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
                  m.Error("Unable to perform SECSGEM Lot Abort command as machine is doing "
                          "End Lot or Combine Lot process with QM !"));
          }},
-        {"abort whose end lot fails", [](Machine& m) { m.endLotSucceeds = false; }, "ABORT", "",
+        // Nothing to abort: no end lot runs, so no report or lot history line is written.
+        {"abort with no lot open", nullptr, "ABORT", "",
+         "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=2 ETX/A=Cannot perform now as no lot is open "
+         "on the machine.",
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_TRUE(m.lotAbort.empty());
+             EXPECT_TRUE(m.endLots.empty());
+             EXPECT_TRUE(
+                 m.Error("Unable to perform SECSGEM Lot Abort command as no lot is open "
+                         "on the machine !"));
+         }},
+        {"abort whose end lot fails",
+         [](Machine& m) {
+             m.lotOpen = true;
+             m.endLotSucceeds = false;
+         },
+         "ABORT", "",
          "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.",
          [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
              EXPECT_TRUE(

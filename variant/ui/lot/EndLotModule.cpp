@@ -393,7 +393,11 @@ void TfrmStartLot::CloseLot(bool secsGem)
         for (int n = 1; n <= 6; ++n)
             if (on[n - 1]) Call(Links.ReadTapePresentValue, n);
     }
-    if (g) g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
+    // Stored at once: a program ended by a stop request never reaches the main window's close.
+    if (g) {
+        g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
+        g->SaveLastUseData();
+    }
     if (Ask(Links.SecsGemActivated) && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);
     RefreshLotButtons();

@@ -133,6 +133,7 @@ void TfrmStartLot::SelectionToSettings()
 
 void TfrmStartLot::NewLotSettings(bool fromEdits)
 {
+    HeldLotNo.clear();  // the new lot starts: its number and record are its own
     TGlobalVariable* g = Links.Settings;
     if (!g) return;
     if (fromEdits) {

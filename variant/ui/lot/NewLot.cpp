@@ -40,6 +40,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (Links.Plc) Links.Plc->StopRequest = true;
     if (g) g->TestProgramVerified = false;
     if (!Ask(Links.IsContinueReelAllowed, false)) {
+        GiveBackNewLot();
         Box(Messages().GetMsgContinueReelDisabled(), "Start Lot - New Lot");
         paMessage->setCaption("NEW Lot(CT): Fail. Use New Test Program to proceed");
         RefreshLotButtons();
@@ -48,6 +49,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     Call(Links.ResetAlertBaselines);
     paMessage->setCaption("NEW Lot(CT): Uploading existing test program");
     if (!Ask(Links.UploadTestProgramsForContinue, false)) {
+        GiveBackNewLot();
         paMessage->setCaption("NEW Lot(CT): Uploading test program fail");
         Box(Messages().GetMsgNewLotFailed(), "Start Lot - Lot Creation Error");
         RefreshLotButtons();
@@ -79,6 +81,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
             paMessage->setCaption(failed);
             RefreshLotButtons();
             CLotID().Delete(LotNo);
+            GiveBackNewLot();
             return;
         }
     }
@@ -142,6 +145,7 @@ void TfrmStartLot::NewLotNewTestProgram(bool scannerLoad)
         btnOKClick(nullptr);
         return;
     }
+    GiveBackNewLot();
     RestoreLastLotSelection();
     RefreshLotButtons();
     paMessage->setCaption("NEW Lot: User cancel scanner load");

@@ -180,6 +180,8 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // The side's running lot refuses the order before its machine, stations, programs and
     // detape files are touched.
     if (LotOpen()) return 2;
+    // A new lot the operator left waiting never starts now: its number goes back first.
+    GiveBackNewLot();
     PrepareForHostLot(qm ? "IN STARTLOT - REMOTE" : "IN STARTLOT - SECSGEM REMOTE");
     if (!HoldAndOpenDirectory()) return 4;
     Call(Links.Trace, qm ? "NEW LOT - REMOTE" : "NEW LOT - SECSGEM REMOTE");
@@ -190,6 +192,20 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     }
     const int registered = qm ? RegisterRemoteLotId(lotId) : RegisterSecsGemLotId(lotId);
     if (registered != 0) return 10 + registered;
+    // From here every refusal, and a failure that throws, gives the ID back to the register:
+    // the host's retry of the same lot must not find its own ID taken.
+    struct GiveBackUnlessTaken {
+        const AnsiString& id;
+        bool taken = false;
+        ~GiveBackUnlessTaken()
+        {
+            if (taken) return;
+            try {
+                CLotID().Delete(id);
+            } catch (...) {
+            }
+        }
+    } registration{lotId};
     Call(Links.Trace, "NEW LOT-NEW TP - REMOTE");
     NewLotNewTestProgram(false);
     if (!LoadHostChipType(chipType, qm ? "CHIPTYPE DBLCLK - REMOTE Selected"
@@ -212,8 +228,11 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
     }
 
-    // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input.
-    if (!qm && g) g->LotInputQuantity = Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
+    // The lot is the station's from here on: its ID stays registered.
+    registration.taken = true;
+    // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input. A
+    // QM order brings no quantity, so the lot has none rather than the last lot's.
+    if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     HostLotSettings(true, lotId);
     Call(Links.HostLinkStartNewLot);
     Call(Links.ReissueRecordOn);

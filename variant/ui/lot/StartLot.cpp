@@ -326,6 +326,7 @@ void TfrmStartLot::LookUpPreviousChipType(bool refreshButtons)
 
 void TfrmStartLot::btnCancelClick(vcl::TObject*)
 {
+    GiveBackNewLot();
     LockSelection();
     RefreshLotButtons();
     TapeStationEditMode = false;
@@ -334,6 +335,19 @@ void TfrmStartLot::btnCancelClick(vcl::TObject*)
     ParseControlFile(txtEditControlFile->Text());
     Call(Links.RefreshProductTables);
     LookUpPreviousChipType(true);
+}
+
+void TfrmStartLot::GiveBackNewLot()
+{
+    if (HeldLotNo.empty()) return;
+    CLotID().Delete(HeldLotNo);
+    HeldLotNo.clear();
+    TGlobalVariable* g = Links.Settings;
+    if (!g) return;
+    g->OperatorID = KeptLotRecord.operatorId;
+    g->ShiftID = KeptLotRecord.shiftId;
+    g->LotInputQuantity = KeptLotRecord.inputQuantity;
+    g->SaveLastUseData();
 }
 
 void TfrmStartLot::RestoreLastLotSelection()
@@ -415,10 +429,13 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         RefreshLotButtons();
         return;
     }
+    if (const TGlobalVariable* g = Links.Settings)
+        KeptLotRecord = {g->OperatorID, g->ShiftID, g->LotInputQuantity};
     const int choice = frmCreateNewLot->ShowModal();
     // The dialog's accepted lot is the one every path creates; a cancelled one leaves the last.
     if (choice == vcl::mrIgnore || choice == vcl::mrOk || choice == vcl::mrYes) {
         LotNo = frmCreateNewLot->NewLotNo;
+        HeldLotNo = LotNo;
         LotStaffID = frmCreateNewLot->NewLotStaffID;
         LotTimeStamp = frmCreateNewLot->NewLotTimeStamp;
     }

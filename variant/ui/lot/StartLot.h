@@ -223,6 +223,15 @@ public:
     vcl::TPrintDialog* PrintDialog1 = nullptr;
 
 private:
+    // The create-new-lot dialog registers the new lot's number and writes its operator, shift
+    // and quantity into the settings; a new lot that then does not start gives both back, so the
+    // number is free again and the record is the open lot's as it was.
+    struct LotRecord {
+        AnsiString operatorId, shiftId, inputQuantity;
+    };
+    LotRecord KeptLotRecord;
+    AnsiString HeldLotNo;  // the new lot's number until the lot starts
+    void GiveBackNewLot();
     enum class HostKind { Qm, SecsGemRemote, SecsGemOffline };
     int HostNewLot(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
                    const AnsiString& side, const AnsiString& productNo);

@@ -237,6 +237,10 @@ TEST_F(VariantEndLot, AnEndedLotHasItsReportsBinScansEvent102AndItsDb52BitsClear
     EXPECT_EQ(binScanDialogs_, 1);
     EXPECT_EQ(dailyLines_, std::vector<AnsiString>{"Lot: LOT-7 End !"});
     EXPECT_EQ(settings_.TimeStampEndLot, "20260101000000");
+    // Stored with the end, so a program stopped by a signal starts again with it.
+    TGlobalVariable restarted;
+    ASSERT_TRUE(restarted.LoadLastUseData());
+    EXPECT_EQ(restarted.TimeStampEndLot, "20260101000000");
     // Event 102 with the lot's variables.
     ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() >= 1; }));
     const auto frame = converter_.Frames().back();

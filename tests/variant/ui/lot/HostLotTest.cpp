@@ -5,6 +5,7 @@
 #include "app/LotDatalogs.h"
 #include "core/GlobalVariable.h"
 #include "links/tester/TestTCPIP.h"
+#include "model/CreateNewLot.h"
 #include "model/LotID.h"
 #include "platform/db/Table.h"
 #include "platform/plc32/TestHooks.h"
@@ -196,7 +197,8 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
         {"lot open", "CHIP-A", "L2", [](VariantHostLot& t) { t.lotOpen_ = true; }, 2, false, false},
         {"yield read raises", "CHIP-A", "L3", [](VariantHostLot& t) { t.host_.fail = true; }, 3,
          false, false},
-        {"chip type unknown", "NOCHIP", "L4", nullptr, 4, true, true},
+        // A lot that fails after its ID was registered gives the ID back for the host's retry.
+        {"chip type unknown", "NOCHIP", "L4", nullptr, 4, true, false},
         {"twin, both visions, side A refused", "CHIP-A", "L5",
          [](VariantHostLot& t) {
              t.machineType_ = 1;
@@ -224,7 +226,7 @@ TEST_F(VariantHostLot, EachFailureOfAHostLotIsAnsweredWithItsCode)
          },
          7, true, false},
         {"upload fails", "CHIP-A", "L8", [](VariantHostLot& t) { t.uploadOk_ = false; }, 8, true,
-         true},
+         false},
         {"lot ID empty", "CHIP-A", "", nullptr, 11, false, false},
         {"lot ID used before", "CHIP-A", "USED-1", nullptr, 12, false, true},
         {"lot ID of blanks", "CHIP-A", "   ", nullptr, 14, false, false},
@@ -356,17 +358,21 @@ TEST_F(VariantHostLot, TheVisionsAreAskedByMachineAndSide)
     EXPECT_EQ(steps_[1], "vision pc LP P-9 CHIP-A");
 }
 
-// The QM host's lot ID sent again after a failure is refused: a second lot under one ID would
-// mix the two lots' records. The SECS/GEM host's too, and its old file is kept as it was.
-TEST_F(VariantHostLot, ALotIdSentAgainAfterAFailureIsRefused)
+// A host lot that failed gave its ID back, so the host's retry starts the lot under it. A lot ID
+// sent again once its lot started is refused: a second lot under one ID would mix the two lots'
+// records. The SECS/GEM host's too, and the started lot's file is kept as it was.
+TEST_F(VariantHostLot, ALotIdSentAgainIsFreeAfterAFailureAndRefusedOnceItsLotStarted)
 {
     uploadOk_ = false;
     EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 8);
-    uploadOk_ = true;
-    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 12);
     EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+    EXPECT_TRUE(CLotID().IsFree("AGAIN"));
+    uploadOk_ = true;
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 0);
+    EXPECT_EQ(settings_.StartLotNo, "AGAIN");
     const std::string file = rtl::FindFileNoCase("LotID.DB\\AGAIN.dat");
     const std::string before = ReadFileText(file);
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "AGAIN", "", "", "", ""), 12);
     EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-A", "AGAIN", "", ""), 12);
     EXPECT_EQ(ReadFileText(file), before);
     size_t files = 0;
@@ -527,6 +533,66 @@ TEST_F(VariantHostLot, TheContinueTestProgramPathKeepsTheRunningProgram)
     EXPECT_EQ(form_.paMessage->Caption(), "NEW Lot(CT): Successful");
     EXPECT_EQ(steps_, (std::vector<std::string>{"datalogs CT-1 14", "lot active"}));
     EXPECT_EQ(Get("DB52.DBX151.3"), 1);
+}
+
+// A lot of the New Lot button that does not start gives its number back to the register, so the
+// number can be used again, and leaves the open lot's operator, shift and quantity as they were,
+// in the settings and in the registry.
+TEST_F(VariantHostLot, ANewLotThatDoesNotStartGivesBackItsNumberAndTheRecord)
+{
+    {
+        db::TTable lots;
+        lots.setDatabaseName("Orvo");
+        lots.setTableName("lotinfo.DB");
+        lots.FieldDefs()->Add("LotNo", db::ftString, 30);
+        lots.CreateTable();
+    }
+    TfrmCreateNewLot dialog(nullptr);
+    dialog.Links.Settings = &settings_;
+    struct Made {
+        explicit Made(TfrmCreateNewLot* d) { frmCreateNewLot = d; }
+        ~Made() { frmCreateNewLot = nullptr; }
+    } made(&dialog);
+    struct Case {
+        const char* name;
+        int program;
+        bool cancelAfter;  // the operator cancels the waiting new lot
+        const char* status;
+    } cases[] = {
+        {"continue refused", 0, false, "NEW Lot(CT): Fail. Use New Test Program to proceed"},
+        {"new program cancelled", 1, true, nullptr},
+        {"scanner load cancelled", 2, false, "NEW Lot: User cancel scanner load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.OperatorID = "OP0";
+        settings_.ShiftID = "SH0";
+        settings_.LotInputQuantity = "50";
+        ASSERT_TRUE(settings_.SaveLastUseData());
+        dialogs_.onModal("frmCreateNewLot", [&c](vcl::TForm& f) {
+            auto& d = static_cast<TfrmCreateNewLot&>(f);
+            d.txtEditLotStStaffID->setText("S7");
+            d.txtEditLotStHeaderLotNo->setText("NEW-1");
+            d.txtOperatorID->setText("OP1");
+            d.txtShiftID->setText("SH1");
+            d.txtLotInputQty->setText("100");
+            d.rgTestProgram->setItemIndex(c.program);
+            d.btnOKClick(nullptr);
+        });
+        form_.btnNewLotClick(nullptr);
+        if (c.cancelAfter) form_.btnCancelClick(nullptr);
+        if (c.status) EXPECT_EQ(form_.paMessage->Caption(), c.status);
+        EXPECT_TRUE(CLotID().IsFree("NEW-1"));
+        TGlobalVariable restarted;
+        ASSERT_TRUE(restarted.LoadLastUseData());
+        for (const TGlobalVariable* g : {&settings_, &restarted}) {
+            EXPECT_EQ(g->OperatorID, "OP0");
+            EXPECT_EQ(g->ShiftID, "SH0");
+            EXPECT_EQ(g->LotInputQuantity, "50");
+        }
+        EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+        CLotID().Delete("NEW-1");
+    }
 }
 
 // OK after a station change: the box, and the tape settings of the changed stations only.
