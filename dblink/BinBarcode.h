@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace vcl {
@@ -56,6 +57,14 @@ public:
     // Bins 0 to 256; a larger number is ignored (and reads false).
     void SetManualScanBin(unsigned bin, bool on);
     bool IsManualScanBin(unsigned bin) const;
+
+    // A sorter bin's container scan is taken once until the program has seen its clear: the
+    // "full" a scan is judged by is the program's copy of the count, which lags the soft PLC's
+    // clear, so a second scan meanwhile would label the same units again and clear units sorted
+    // since. The clear is sent with the bin's counters as the program held them; it is seen once
+    // the current count falls below them or the accumulated count moves (the bin took the reset).
+    void NoteSortBinClearSent(unsigned bin, uint32_t current, int accumulated);
+    bool SortBinClearPending(unsigned bin, uint32_t current, int accumulated);
 
     void AddPendingBin(bool entryGiven, const stBinBarcode& record);
     // The variant's: always with the "BIN " prefix.
@@ -165,6 +174,11 @@ public:
     bool AllowMachineToRun = false;
     bool EndLotScan = false;
     std::array<bool, build::kManualScanBins> ManualScanBin{};
+    struct SentClear {
+        uint32_t current;
+        int accumulated;
+    };
+    std::map<unsigned, SentClear> sentClears_;
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;
     bool LastScannedInfoVisible = false;

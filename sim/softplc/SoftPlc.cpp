@@ -304,6 +304,7 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
             ClearBin(value);
         } else if (value == config_.bins + 1) {
             for (int n = 1; n <= config_.bins; ++n) ClearBin(n);
+            ClearLotTotals();
         }
         PostCounterChange(kSortBinChange);
     } else if (first == 'U' && second == 'H') {
@@ -370,6 +371,16 @@ void SoftPlc::ClearBin(int bin)
     size_t y = BinYieldByte(bin);
     if (c + 2 <= db12.size()) std::fill_n(db12.begin() + long(c), 2, uint8_t(0));
     if (y + 4 <= db3.size()) std::fill_n(db3.begin() + long(y), 4, uint8_t(0));
+}
+
+// The all-bins clear starts the lot's count again: the lot total DB3.DBD84 and the gross total
+// DB3.DBD80 go with the bins. A single bin's clear (a container emptied) leaves them, since the
+// units it held stay in the lot.
+void SoftPlc::ClearLotTotals()
+{
+    auto db3 = image_->Bytes('D', kYieldBlock);
+    for (size_t at : {kGrossTotalByte, kTotalCountByte})
+        if (at + 4 <= db3.size()) std::fill_n(db3.begin() + long(at), 4, uint8_t(0));
 }
 
 // Side A's vision classes stand at DBW900 on (two bytes a class number), the "Other Output (UR)"

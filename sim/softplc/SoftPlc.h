@@ -117,6 +117,7 @@ private:
     // Cycle and test time in milliseconds: as set by TIMES, or from the scan.
     std::pair<int, int> CycleTimesMs() const;
     void ClearBin(int bin);
+    void ClearLotTotals();
     // The variant's "UR": the reject class's counter word of DB12.
     void ClearRejectClass(int code);
     void ClearMultiBins(uint16_t value);

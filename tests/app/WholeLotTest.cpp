@@ -171,8 +171,8 @@ protected:
             modal +=
                 "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|"
                 "txtLotInputQty=1000|txtEditLotStHeaderLotNo=" +
-                lot.substr(0, bar) + "|btnOK" + (bar == std::string::npos ? "" : lot.substr(bar)) +
-                "\n";
+                lot.substr(0, bar) + beforeOk_[lot.substr(0, bar)] + "|btnOK" +
+                (bar == std::string::npos ? "" : lot.substr(bar)) + "\n";
         }
         modal +=
             "frmBarcode|rgTapeSelection=5|btnOK\n"
@@ -237,8 +237,10 @@ protected:
     // program stops it.
     void RunUnits(long n)
     {
-        ASSERT_NO_FATAL_FAILURE(
-            Steps({"CLICK frmMainForm btnStepperRef", "CLICK frmMainForm btnAutoRun"}));
+        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+        // The run button comes back a few standing cycles after the last run.
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s))
             << "the machine does not run";
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
@@ -303,6 +305,8 @@ protected:
     masterdatasim::LotProduct localProduct_;
     bool writeLocalMasterData_ = true;
     std::vector<std::string> moreLots_;
+    // A lot's steps in the new-lot dialog before its OK, by lot number.
+    std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
     fs::path home_, dialogs_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
@@ -438,6 +442,109 @@ TEST_F(WholeLotTest, APrinterThatRefusesTheLabelLeavesTheBinUncleared)
         HasBox("Barcode Printer Connection: Problem with printer connection ! Please "
                "check with the printer's setting and the printer."))
         << AllBoxes();
+}
+
+// Two lots in a row: each lot's generic report and its machine-statistics report give the same
+// output, that lot's own; the second lot's count starts from 0 at its start.
+TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOT38"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT37"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto value = [](const std::string& text, const std::string& label) {
+        std::smatch m;
+        return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( (\d+)\r?\n)"))
+                   ? m[2].str()
+                   : "no \"" + label + "\" in:\n" + text;
+    };
+    const struct {
+        const char* lot;
+        int units;
+    } lots[] = {{"LOT37", 8}, {"LOT38", 4}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(lot.units));
+        const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+        const fs::path generic =
+            OnlyFile(home_ / "Report", std::string(R"(\d{12}_RPT1_)") + lot.lot + R"(\.txt)");
+        const fs::path statistics =
+            OnlyFile(home_ / "MachineReport" / "LotReport", std::string(lot.lot) + R"(_.*\.txt)");
+        ASSERT_FALSE(generic.empty() || statistics.empty()) << "the lot's reports";
+        const std::string units = std::to_string(lot.units);
+        EXPECT_EQ(value(ReadFile(generic), "Output:"), units) << "the generic report";
+        EXPECT_EQ(value(ReadFile(statistics), "Input:"), units) << "the statistics";
+        EXPECT_EQ(value(ReadFile(statistics), "Output:"), units) << "the statistics";
+    }
+}
+
+// The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
+// with "continue test program": the count report takes the 5 still on the reel as lot A's end
+// on hand and lot B's beginning on hand, which the count keeps for lot B.
+TEST_F(WholeLotTest, AContinuedLotBeginsWithThePartlyTapedReelOnHand)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOT40"};
+    beforeOk_["LOT40"] = "|rgTestProgram=0";
+    // Lot B keeps the running program: its start window only takes New Lot.
+    moreModal_ = "frmStartLot|btnNewLot|btnClose\n";
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOT39",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+                     "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                     "\"AllowContinueReel\"=dword:00000001\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_EQ(Operate("TEXT frmMainForm lblTape1Qty").text, "3000");
+    ASSERT_TRUE(plcControl_.Command("TAPE 1 5").ok);
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Operate("TEXT TfrmVarianceCount edtTS1").text == "5"; }, 20s))
+        << Operate("TEXT TfrmVarianceCount edtTS1").text;
+
+    ASSERT_EQ(StartLot(), "NEW Lot(CT): Successful") << AllBoxes();
+    EXPECT_EQ(Operate("TEXT TfrmVarianceCount edtTS1").text, "5") << "lot B starts with them";
+    program_->Signal(SIGTERM);
+    ASSERT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
+
+    const fs::path exported = home_ / "cft.reg";
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                                {"export", "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT",
+                                 exported.string()},
+                                home_, Env()),
+              0);
+    std::string stored;
+    for (char c : ReadFile(exported))
+        if (c != '\0') stored += c;
+    EXPECT_NE(stored.find("\"BOH_A1\"=dword:00000005"), std::string::npos) << stored;
+}
+
+// A full bin's container read twice in one go (the reader's two scans in the same write): the
+// first prints the bag label and clears the bin in the soft PLC; the second comes before the
+// program has read the cleared count back, and is not taken: one label, one clear.
+TEST_F(WholeLotTest, AContainerScannedTwiceBeforeItsClearIsSeenIsLabelledAndClearedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT36"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+    ExpectDisplayEqualsPlc();
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(handheld_.Command("SEND Bin 12\\rBin 12\\r").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    // Both scans have been handled once the display shows the cleared bin.
+    ExpectDisplayEqualsPlc();
+    ASSERT_TRUE(Operate("PING").ok);
+    const std::vector<std::string> log = PlcLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "MAILBOX US 12"), 1) << "clears sent";
+    // The one bag label, as the lot's own run prints it, only its lot number being this lot's.
+    std::string label = Golden("WholeLotBagLabel.prn");
+    for (size_t at; (at = label.find("LOT33")) != std::string::npos;) label.replace(at, 5, "LOT36");
+    EXPECT_EQ(ReadFile(home_ / "labels.prn"), label) << "one label";
 }
 
 // A lot with bin slips, against the test PostgreSQL server: the lot start fetches the reject and

@@ -16,6 +16,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "ui/lot/EndLot.h"
 #include "ui/lot/ReportTemplates.h"
@@ -34,6 +35,16 @@ void Box(const AnsiString& text, const AnsiString& caption)
 
 void TfrmStartLot::WriteGenericLotReports()
 {
+    // The reports' lot total is the PLC link's last yield read: read it now, so it is the
+    // lot's count as the soft PLC holds it at its end, whether or not a bin window read it since
+    // the last units. A failed read keeps the last values, as the quiet read leaves them.
+    if (Plc) {
+        try {
+            (void)(MachineInfo.machineType == 4 ? Plc->ReadYieldData256Quiet()
+                                                : Plc->ReadYieldDataQuiet());
+        } catch (const std::exception&) {
+        }
+    }
     const TEndLotLinks& L = EndLotLinks;
     endlot::WriteTemplateReports({L.ReportLotNo ? L.ReportLotNo()
                                   : Settings    ? Settings->StartLotNo

@@ -256,8 +256,9 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (!TransferVisionRecipe(VisionTransfer::Continue)) return;
     // Reels not yet full carry their taped units into the new lot's counts.
     if (CCFTVarianceCount* count = CountEngine(); count && count->ActivateCFT) {
+        // The carried units are the ended lot's end on hand and the new lot's beginning on hand:
+        // the report takes both from the count engine, and the new lot starts from what it kept.
         const bool twin = MachineInfo.machineType == 1;
-        int carried[7] = {};
         for (int n = 1; n <= 6; ++n) {
             const CTapeStation* station = frmTester ? frmTester->TapeStations[n - 1] : nullptr;
             const vcl::TStaticText* label =
@@ -266,14 +267,14 @@ void TfrmStartLot::NewLotContinueTestProgram()
                     : nullptr;
             const int required = label ? StrToIntDef(Trim(label->Caption()), 0) : 0;
             const int current = station ? int(station->CounterCurrent) : 0;
-            carried[n] = required > current ? current : 0;
+            const bool sideB = twin && (n == 3 || n == 4);
+            count->SetTapeStationEOH(sideB ? 1 : 0, sideB ? unsigned(n - 3) : unsigned(n - 1),
+                                     required > current ? current : 0);
         }
         count->RunEndOfLotReport(false, VisionRejectSorter());
-        for (int n = 1; n <= 6; ++n) {
-            const bool sideB = twin && (n == 3 || n == 4);
-            const unsigned station = sideB ? unsigned(n - 3) : unsigned(n - 1);
-            count->SetTapeStationQty(sideB ? 1 : 0, station, carried[n]);
-        }
+        for (unsigned side = 0; side < CCFTVarianceCount::Sides; ++side)
+            for (unsigned i = 0; i < CCFTVarianceCount::TapeStations; ++i)
+                count->SetTapeStationQty(side, i, count->GetTapeStationBOH(side, i));
     }
     NewLotNumberHeld = false;  // the new lot starts: its number and record are its own
     if (Plc) Plc->SendNewLotClearCommand();

@@ -144,6 +144,8 @@ void Scans::SortBinLabel(SortScan s)
         }
     }
     if (!bin) return Condition(UnknownBin(s.scanned));
+    // A repeated scan before the clear it sent has come back: already labelled and cleared.
+    if (bb_->SortBinClearPending(s.bin, bin->CounterCurrent, bin->CounterAccumulated)) return;
     if (bin->BinName.empty()) Call(l_.IssueDadudoCommand, s.requery);
     const AnsiString name = bin->BinName;
     const uint32_t current = bin->CounterCurrent;
@@ -174,6 +176,7 @@ void Scans::SortBinLabel(SortScan s)
     }
     Panel(s.L, name, IntToStr(q));
     if (!Clear(&TPCPLC::SendClearSortBinQty, int(s.bin))) return;
+    bb_->NoteSortBinClearSent(s.bin, current, bin->CounterAccumulated);
     if (endLot) {
         RemoveFromScanList(s.E, false);
     } else {
@@ -189,12 +192,14 @@ void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const An
     CBinSorter* sorter = Call(l_.BinSorter);
     CBin* b = sorter ? sorter->GetBin(bin) : nullptr;
     if (!b) return Condition(UnknownBin(scanned));
+    if (bb_->SortBinClearPending(bin, b->CounterCurrent, b->CounterAccumulated)) return;
     const int type = f_.MachineType;
     const bool drawers = type == 1 || type == 2 || type == 5;
     const AnsiString L = drawerB ? "B" + IntToStr(n) : drawers ? "A" + IntToStr(n) : IntToStr(n);
     const int q = bb_->PrintAccumulatedQty ? b->GetTotal() : int(b->CounterCurrent);
     Panel(L, b->BinName, IntToStr(q));
     if (!Clear(&TPCPLC::SendClearSortBinQty, int(bin))) return;
+    bb_->NoteSortBinClearSent(bin, b->CounterCurrent, b->CounterAccumulated);
     if (bb_->EndLotScan) RemoveFromScanList(L, false);
     Condition("Ready");
 }

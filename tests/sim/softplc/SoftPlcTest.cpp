@@ -426,6 +426,17 @@ TEST_F(SoftPlcTest, UnitsThroughBinsAndCounters)
     Scans(1);
     EXPECT_EQ(Word(Read(12, 380), 8), 0);
     EXPECT_EQ(Dword(Read(3, 278), 16), 0u);
+    EXPECT_EQ(Dword(Read(3, 278), 84), 4u) << "an emptied container's units stay in the lot";
+
+    // The bin count + 1 clears every bin and starts the lot's totals again.
+    PostMailbox('U', 'S', 129);
+    Scans(1);
+    db3 = Read(3, 278);
+    EXPECT_EQ(Word(Read(12, 380), 96), 0) << "bin 21";
+    EXPECT_EQ(Dword(db3, 120), 0u) << "bin 21";
+    EXPECT_EQ(Dword(db3, 84), 0u) << "the lot total";
+    EXPECT_EQ(Cmd("BIN 5"), "OK 1");
+    EXPECT_EQ(Cmd("GET DB3.DBD84"), "OK 1") << "the next lot counts from 0";
 
     EXPECT_EQ(Cmd("SET DB12.DBW340 65535"), "OK");
     EXPECT_EQ(Cmd("BUMP DB12.DBW340"), "OK 0") << "16-bit counters wrap";

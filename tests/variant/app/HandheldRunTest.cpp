@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,41 @@ TEST_F(HandheldRunTest, AContainerScanLabelsTheCountTheWorkersRefreshRead)
     // The label's 2D code ends with its lot.
     EXPECT_NE(printer_.Jobs().front().find("@LOTMAIN7\""), std::string::npos)
         << printer_.Jobs().front();
+}
+
+// A full bin's container read twice in one go (the reader's two scans in the same write): the
+// first labels the bin and clears it in the soft PLC; the second comes before the program has
+// read the cleared count back, and is not taken: one label, one clear.
+TEST_F(HandheldRunTest, AContainerScannedTwiceBeforeItsClearIsSeenIsLabelledAndClearedOnce)
+{
+    Start(true,
+          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
+          "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
+    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+
+    ASSERT_EQ(reader_.Execute("SEND Bin A7\\rBin A7\\r").rfind("OK", 0), 0u);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s)) << "bin 7's clear";
+    // Both scans have been handled once the program has read bin 7 back as cleared.
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "0"; }, 30s));
+    ASSERT_TRUE(op_.Command("PING").ok);
+    const std::vector<std::string> log = plc_.Command("LOG").lines;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "MAILBOX US 7"), 1) << "clears sent";
+    EXPECT_EQ(printer_.Jobs().size(), 1u) << "labels printed";
+
+    // Once the clear is seen, the bin's next container is taken again.
+    ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s));
+    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return printer_.Jobs().size() == 2; }, 30s))
+        << printer_.Jobs().size();
 }
 
 }  // namespace

@@ -54,6 +54,16 @@ struct RunningLot {
     std::string programs[4] = {"SOT23A.PRG", "SOT23B.PRG", "SOT23C.PRG", "SOT23.CAL"};
 };
 
+// No lot ran before: the last use names no chip type, control codes or programs.
+RunningLot NoRunningLot()
+{
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    return none;
+}
+
 std::string LastUse(const RunningLot& lot)
 {
     return "[" + kLastUse + "]\r\n\"ChipType\"=\"" + lot.chipType + "\"\r\n\"ControlFile\"=\"" +
@@ -402,10 +412,7 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
              "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
-    RunningLot none;
-    none.chipType = "";
-    none.controlFile = "";
-    for (std::string& p : none.programs) p = "";
+    const RunningLot none = NoRunningLot();
     Start(LastUse(none) + HostSide("Orvonet", false));
     ASSERT_EQ(Menu("mnuStartLot"), "");
     EXPECT_EQ(Mailbox("LN 0"), 1u);
@@ -440,10 +447,7 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
              "frmStartLot|btnEndLot|btnClose\n";
-    RunningLot none;
-    none.chipType = "";
-    none.controlFile = "";
-    for (std::string& p : none.programs) p = "";
+    const RunningLot none = NoRunningLot();
     namespace fs = std::filesystem;
     fs::create_directories(home_ / "Template");
     std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
@@ -500,6 +504,68 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
     std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
     EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT7");
     EXPECT_EQ(lastUse[kLastUse + "\\TimeStamp"], begun);
+}
+
+// Two lots in a row, each sorting its units in the soft PLC: each lot's template report and its
+// machine-statistics report give the same output, that lot's own; the second lot's count starts
+// from 0 at its start.
+TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
+{
+    const std::string newLot =
+        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
+    const std::string startAndEnd =
+        "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+        "frmStartLot|btnEndLot|btnClose\n";
+    modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+    const RunningLot none = NoRunningLot();
+    namespace fs = std::filesystem;
+    fs::create_directories(home_ / "Template");
+    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
+    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+        << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
+    Start(LastUse(none) + HostSide("Orvonet", false));
+    const auto reportOf = [&](const fs::path& folder, const std::string& start,
+                              const std::string& end) {
+        std::vector<std::string> lines;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < start.size() + end.size() ||
+                name.compare(0, start.size(), start) != 0 ||
+                name.compare(name.size() - end.size(), end.size(), end) != 0)
+                continue;
+            for (std::string l : apptest::ReadLines(e.path())) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                lines.push_back(l);
+            }
+        }
+        return lines;
+    };
+    const struct {
+        const char* lot;
+        int units;
+    } lots[] = {{"LOT8", 5}, {"LOT9", 2}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot.lot);
+        // The units sorted by the soft PLC, each into bin 3, as the testers' results would.
+        ASSERT_TRUE(plc_.Command("BIN 3 " + std::to_string(lot.units)).ok);
+        const std::string units = std::to_string(lot.units);
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmMachineStats", "txtTotalOutput") == units; }, 30s))
+            << Text("frmMachineStats", "txtTotalOutput");
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        const std::string suffix = std::string("_RPT1_") + lot.lot + ".txt";
+        EXPECT_EQ(reportOf(home_ / "Report", "", suffix),
+                  (std::vector<std::string>{"Output: " + units}))
+            << "the template report";
+        EXPECT_EQ(reportOf(home_ / "MachineReport", std::string(lot.lot) + "_", ".txt"),
+                  (std::vector<std::string>{"Input: " + units, "Output: " + units}))
+            << "the machine statistics";
+    }
+    Terminate();
 }
 
 // A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
@@ -631,10 +697,7 @@ TEST_P(ReelDialogRunTest, TheDialogRefusesAndStaysOpenUntilCancel)
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnCancel|btnClose\n"
              "frmBarcode|" +
              std::string(c.steps) + "|btnCancel\n";
-    RunningLot none;
-    none.chipType = "";
-    none.controlFile = "";
-    for (std::string& p : none.programs) p = "";
+    const RunningLot none = NoRunningLot();
     // The readers' port settings go over the groups a first start lays out.
     ASSERT_TRUE(
         LayOut("[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
@@ -740,10 +803,7 @@ TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT11|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
              "frmBarcode|rgTapeSelection=5|btnOK\n";
-    RunningLot none;
-    none.chipType = "";
-    none.controlFile = "";
-    for (std::string& p : none.programs) p = "";
+    const RunningLot none = NoRunningLot();
     ASSERT_TRUE(LayOut(
         "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
         "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"

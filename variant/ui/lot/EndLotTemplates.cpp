@@ -5,6 +5,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
 #include "ui/lot/ReportTemplates.h"
 #include "ui/lot/StartLot.h"
 
@@ -21,6 +22,14 @@ void ErrorBox(const AnsiString& text, const AnsiString& caption)
 
 void TfrmStartLot::WriteTemplateReports()
 {
+    // The reports' lot total is the PLC link's last yield read: read it now, so it is the
+    // lot's count as the soft PLC holds it at its end. A failed read keeps the last values.
+    if (Links.Plc) {
+        try {
+            (void)Links.Plc->ReadYieldDataQuiet();
+        } catch (const std::exception&) {
+        }
+    }
     endlot::WriteTemplateReports({Links.ReportLotNo ? Links.ReportLotNo()
                                   : Links.Settings  ? Links.Settings->StartLotNo
                                                     : AnsiString(),

@@ -159,6 +159,8 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
             return s.RefuseRunning(&CStringTable::GetMsgEndLotScanNeedsStop, prefix + "End Lot",
                                    "Cannot scan: Machine not stopped, endlot!");
     }
+    // A repeated scan before the clear it sent has come back: already labelled and cleared.
+    if (bin && bb->SortBinClearPending(x, bin->CounterCurrent, bin->CounterAccumulated)) return;
     if (named->BinName.empty()) {
         if (!Call(Links.QmHostActivated))
             Call(Links.IssueDadudoCommand, requery);
@@ -210,12 +212,16 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
     }
     s.Panel(binText, name, qty);
     TPCPLC* plc = Call(Links.PLCLink);
+    const auto clear = [&] {
+        if (plc && plc->SendClearSortBinQty(int(x)))
+            bb->NoteSortBinClearSent(x, current, bin->CounterAccumulated);
+    };
     if (endLot) {
         s.StrikeOff(key, bin->BinType == 2);
-        if (plc) plc->SendClearSortBinQty(int(x));
+        clear();
         return s.Condition("Ready");
     }
-    if (plc) plc->SendClearSortBinQty(int(x));
+    clear();
     s.Condition("Ready");
     bb->SetManualScanBin(x, false);
     Call(Links.CloseReassignment, sideB ? 1 : 0, int(x));

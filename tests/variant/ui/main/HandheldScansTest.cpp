@@ -265,8 +265,11 @@ TEST_F(VariantHandheldScans, ABinWithoutItsDefinitionIsAskedAgainOverItsLinkAndS
         qmHost = c.qmHost;
         dunmir = c.dunmir;
         requeries_.clear();
-        sorter_.GetBin(20)->CounterCurrent = 100;
-        sorter_.GetBin(84)->CounterCurrent = 100;
+        // The last case's clear read back (the bins took the reset), then full again.
+        for (unsigned n : {20u, 84u}) {
+            sorter_.GetBin(n)->SetCurrentCounter(0);
+            sorter_.GetBin(n)->CounterCurrent = 100;
+        }
         const size_t commands = Commands().size();
         Scan(c.scan);
         EXPECT_EQ(requeries_, std::vector<AnsiString>{c.requery});
@@ -277,6 +280,7 @@ TEST_F(VariantHandheldScans, ABinWithoutItsDefinitionIsAskedAgainOverItsLinkAndS
     // The twin machine's side B: bin 20 + 64 counts, bin 20 names, host-link side 2's lot.
     sorter_.GetBin(20)->SetBinName("G20");
     machineType_ = 1;
+    sorter_.GetBin(84)->SetCurrentCounter(0);  // the last clear read back
     sorter_.GetBin(84)->CounterCurrent = 100;
     Scan("Bin B20");
     EXPECT_EQ(panel_, "B20|G20|100");
@@ -334,7 +338,9 @@ TEST_F(VariantHandheldScans, SideBPrintsOnPrinterBAndLongTextsTakeTwoLines)
     EXPECT_NE(b[0].find("\"6789\""), std::string::npos);
     EXPECT_NE(b[0].find("\"PBAGB5\""), std::string::npos);
 
-    // Printer B refusing: its own caption, nothing cleared.
+    // Printer B refusing: its own caption, nothing cleared. The first scan's clear was read back
+    // (the bin took the reset), and the bin is full again.
+    sorter_.GetBin(69)->SetCurrentCounter(0);
     sorter_.GetBin(69)->CounterCurrent = 100;
     printerB_.SetRefuse(true);
     const size_t commands = Commands().size();
