@@ -716,7 +716,8 @@ TEST_F(VariantTesterForm, TheRecordReissueReachesEachTesterOfAnActiveSide)
 }  // namespace
 
 // The QM host behind tester 1 orders lots with "NP": the lot start form makes the lot and the
-// host reads its data back, or the code of the refusal (the lot ID again, an unknown chip type).
+// host reads its data back, or the code of the refusal (the lot ID again, an unknown chip type,
+// whose lot ID is free again for the host's retry).
 TEST_F(VariantTesterForm, TheHostsNewLotFunctionStartsTheLotAndReadsEachCodeInItsReply)
 {
     AddChipType("CHIP1");
@@ -737,10 +738,9 @@ TEST_F(VariantTesterForm, TheHostsNewLotFunctionStartsTheLotAndReadsEachCodeInIt
     const std::vector<std::pair<std::string, std::string>> rows = {
         {E + "LNP,LOT1,CHIP1,A" + Z, "LNP,LOT1,CHIP1,A"},
         {E + "LNP,LOT1,CHIP1,A" + Z, "LNP12"},
-        // An unknown chip type: "LN" has been sent and the lot ID stays registered, so the
-        // same ID again is refused as well.
+        // An unknown chip type gives its lot ID back: the host's retry with a known one starts.
         {E + "LNP,LOT3,NOCHIP,A" + Z, "LNP4"},
-        {E + "LNP,LOT3,CHIP1,A" + Z, "LNP12"},
+        {E + "LNP,LOT3,CHIP1,A" + Z, "LNP,LOT3,CHIP1,A"},
     };
     for (const auto& [frame, reply] : rows) {
         SCOPED_TRACE(frame.substr(1));
@@ -750,9 +750,10 @@ TEST_F(VariantTesterForm, TheHostsNewLotFunctionStartsTheLotAndReadsEachCodeInIt
             kvtest::SpinUntil([&] { return sim_->Received().find(CRLF) != std::string::npos; }));
         EXPECT_EQ(Reports(), std::vector<std::string>{reply});
     }
-    EXPECT_EQ(settings.StartLotNo, "LOT1");
+    EXPECT_EQ(settings.StartLotNo, "LOT3");
     EXPECT_EQ(settings.ChipType, "CHIP1");
     EXPECT_FALSE(CLotID().IsFree("LOT1"));
+    EXPECT_FALSE(CLotID().IsFree("LOT3"));
     EXPECT_TRUE(lotStart.LotActive());
 }
 
