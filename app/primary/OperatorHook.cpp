@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +135,16 @@ std::string OperatorCommand(const std::string& line)
         const QWidget* area = form->MdiArea();
         if (!area || !area->isVisible()) return "OK none";
         return "OK " + RectText(QRect(area->mapTo(form->Window(), QPoint(0, 0)), area->size()));
+    }
+    // The windows the form holds in its MDI area, by name in name order.
+    if (cmd == "CHILDREN" && w.size() == 2) {
+        std::vector<std::string> names;
+        for (int i = 0; i < form->MDIChildCount(); ++i)
+            names.push_back(form->MDIChildren(i)->Name());
+        std::sort(names.begin(), names.end());
+        std::string text = "OK";
+        for (const std::string& n : names) text += " " + n;
+        return text;
     }
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
     if (cmd == "MENU" && w.size() == 3) {
