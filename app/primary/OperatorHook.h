@@ -25,6 +25,7 @@
 //   SHOW <form>                          the form shown (not modal)
 //   VISIBLE <form>                       OK 1 while the form is shown, else OK 0
 //   SHOT <form> <file>                   the form rendered into a PNG file
+//   CHILDREN <form>                      OK <the names of its MDI children, in name order>
 //
 // Forms and controls are named as in the program (frmMainForm, btnAutoRun). Off without the
 // variable; the hook never runs in production.
