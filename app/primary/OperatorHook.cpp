@@ -165,6 +165,17 @@ Reply ClientArea(const Call& c)
     return "OK " + RectText(QRect(area->mapTo(c.form.Window(), QPoint(0, 0)), area->size()));
 }
 
+// The windows the form holds in its MDI area, by name in name order.
+Reply Children(const Call& c)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < c.form.MDIChildCount(); ++i) names.push_back(c.form.MDIChildren(i)->Name());
+    std::sort(names.begin(), names.end());
+    std::string text = "OK";
+    for (const std::string& n : names) text += " " + n;
+    return text;
+}
+
 Reply Click(const Call& c)
 {
     if (c.w.size() != 3) return std::nullopt;
@@ -339,6 +350,7 @@ const Command kCommands[] = {
     {"BOUNDS", 2, FormBounds},
     {"RESTORE", 2, RestoreForm},
     {"CLIENT", 2, ClientArea},
+    {"CHILDREN", 2, Children},
     {"MENU", 3, PickMenuItem},
     {"CLICK", 0, Click},
     {"DBLCLICK", 0, DoubleClick},

@@ -11,6 +11,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "ui/setup/UserRow.h"
 
 #include <QApplication>
 #include <QFont>
@@ -167,6 +168,7 @@ int Main(int argc, char** argv, void (*run)())
     }
 
     ShowSettingsStoreProblem();
+    userrow::TakeHandedInTableOnce();
     try {
         run();
     } catch (...) {

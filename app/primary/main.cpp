@@ -36,6 +36,7 @@
 #include "app/bindings/ProgramWiring.h"
 #include "ui/lot/EndLot.h"
 #include "app/bindings/MachineDataBinding.h"
+#include "app/bindings/ScannerBinding.h"
 #include "app/bindings/TapeProgramBindings.h"
 #include "links/vision/TestBinSummaryLog.h"
 #include "links/vision/Vision.h"
@@ -251,6 +252,9 @@ void Run()
     if (frmVision) BindVisionProgramLinks(*frmVision);
     // The manual-mode window reaches the main window's blocks and the other windows.
     BindManualModeWindow();
+    // The scanner window asks the user's level at every resize, whether or not a station's
+    // scanner is set up: bound once here, not only when the devices open.
+    if (frmScanner) BindScannerWindow(*frmScanner);
     // The lot start form's end of lot reaches the QM host, vision, loggers and logs.
     if (frmStartLot) BindEndLotLinks(*frmStartLot);
     // A new lot starts the high-yield result mapping afresh.

@@ -17,7 +17,8 @@
 
 TScannerWindow::TScannerWindow(vcl::TComponent* owner) : vcl::TForm(owner)
 {
-    vcl::Build(*this, vcl::FormRow("frmScanner").Caption("Scanner Diagnostic"));
+    vcl::Build(*this,
+               vcl::FormRow("frmScanner").Caption("Scanner Diagnostic").FormStyle(vcl::fsMDIChild));
     setTag(5);
     pnlTop = new vcl::TPanel(this);
     pnlTop->setName("pnlTop");

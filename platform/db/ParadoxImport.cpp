@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -88,7 +89,34 @@ void RecordImport(Store& store, const AnsiString& table, const FileStamp& stamp,
     st.Step();
 }
 
-void WriteRows(Store& store, const AnsiString& tableName, const ParadoxTable& px)
+struct TakenOnce {
+    AnsiString field;
+    std::function<AnsiString(const AnsiString&)> protect;
+};
+
+std::mutex takenMutex;
+std::map<AnsiString, TakenOnce> taken;  // by upper-case table name
+
+std::optional<TakenOnce> TakenOnceFor(const AnsiString& table)
+{
+    std::lock_guard<std::mutex> lock(takenMutex);
+    const auto it = taken.find(AnsiUpperCase(table));
+    if (it == taken.end()) return std::nullopt;
+    return it->second;
+}
+
+void RemoveTakenFile(const std::string& path, const std::string& fileName)
+{
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec))
+        std::fprintf(stderr, "db: Paradox table '%s': imported and removed\n", fileName.c_str());
+    else
+        std::fprintf(stderr, "db: Paradox table '%s': imported, but cannot be removed: %s\n",
+                     fileName.c_str(), ec.message().c_str());
+}
+
+void WriteRows(Store& store, const AnsiString& tableName, const ParadoxTable& px,
+               const std::optional<TakenOnce>& once)
 {
     auto schema = store.FindTable(tableName);
     if (!schema) {
@@ -129,6 +157,8 @@ void WriteRows(Store& store, const AnsiString& tableName, const ParadoxTable& px
         for (size_t c = 0; c < schema->columns.size(); ++c) {
             const ColumnDef& col = schema->columns[c];
             Variant v = source[c] < 0 ? Variant() : px.rows[r][size_t(source[c])];
+            if (once && v.kind() == Variant::Kind::Text && AnsiSameText(col.name, once->field))
+                v = Variant(once->protect(v.AsText()));
             st.Bind(int(c) + 1, ToFieldValue(col.type, 0, v, col.name));
         }
         try {
@@ -151,9 +181,12 @@ void ImportParadoxIfNewer(Store& store, const AnsiString& tableName)
                     int64_t(info.st_size)};
     auto last = LastImport(store, tableName);
     std::string fileName = std::filesystem::path(*path).filename().string();
+    const std::optional<TakenOnce> once = TakenOnceFor(tableName);
     if (last && last->stamp.mtime == stamp.mtime && last->stamp.size == stamp.size) {
         if (!last->ok && FirstFailureReportOfRun(store.Folder(), tableName))
             throw ImportFailure(fileName, last->message);
+        // Taken before it was to be taken once: its rows are in the store already.
+        if (last->ok && once) RemoveTakenFile(*path, fileName);
         return;
     }
 
@@ -163,9 +196,10 @@ void ImportParadoxIfNewer(Store& store, const AnsiString& tableName)
         std::string notices;
         for (const std::string& n : px.notices) notices += (notices.empty() ? "" : "; ") + n;
         Store::Transaction tx(store);
-        WriteRows(store, tableName, px);
+        WriteRows(store, tableName, px, once);
         RecordImport(store, tableName, stamp, true, notices);
         tx.Commit();
+        if (once) RemoveTakenFile(*path, fileName);
         // The platform layers report on standard error; the import's record keeps the same.
         for (const std::string& n : px.notices) {
             std::fprintf(stderr, "db: Paradox table '%s': %s\n", fileName.c_str(), n.c_str());
@@ -179,6 +213,21 @@ void ImportParadoxIfNewer(Store& store, const AnsiString& tableName)
     FirstFailureReportOfRun(store.Folder(), tableName);
     throw ImportFailure(fileName, why);
 }
+
+}  // namespace db::detail
+
+namespace db {
+
+void TakeParadoxFileOnce(const AnsiString& table, const AnsiString& field,
+                         std::function<AnsiString(const AnsiString&)> protect)
+{
+    std::lock_guard<std::mutex> lock(detail::takenMutex);
+    detail::taken[AnsiUpperCase(table)] = detail::TakenOnce{field, std::move(protect)};
+}
+
+}  // namespace db
+
+namespace db::detail {
 
 void ForgetImportFailureReportsForTests()
 {

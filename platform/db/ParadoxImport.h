@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <functional>
+
 // Paradox copy-in: the host file link and the lot management drop Paradox tables ("CHIP_TYPE.DB"
 // with its .PX and .VAL files) into an alias folder. When a table is opened and its ".DB" file
 // (name matched without case) differs in time or size from the one imported last, its rows
@@ -17,6 +19,19 @@
 // works on the old rows without a word. Text that lost a
 // character to the program's code page is imported with "?" and reported on standard error
 // with its record and field.
+namespace db {
+
+// A handed-in table whose file must not stay behind (the user table, whose passwords come in the
+// clear): each row's `field` value is stored as `protect` gives it (a password as its hash), and
+// once the rows are committed the file is removed, so no clear value stays on disk, nor comes
+// back over a later change when the file is touched. A `protect` that raises EDatabaseError
+// fails the import as a refused row does: the table keeps its rows and the file stays. `table`
+// is the name without ".DB"; a second call for it replaces the first.
+void TakeParadoxFileOnce(const AnsiString& table, const AnsiString& field,
+                         std::function<AnsiString(const AnsiString&)> protect);
+
+}  // namespace db
+
 namespace db::detail {
 
 class Store;

@@ -1,7 +1,9 @@
 // The program's start, judged from outside: the real halbreck in a fresh home, its boxes and its
 // start-up steps written down by its test hooks, against the soft-PLC simulator.
 #include "app/bindings/UnboundHooks.h"
+#include "platform/db/Pxlib.h"
 #include "platform/plc32/Plc32.h"
+#include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/ReadOnlyPath.h"
@@ -583,6 +585,71 @@ TEST_F(StartTest, TheManualModeGroupFollowsTheSoftPlcsLifeCounterThroughAFreeze)
     s.process->Signal(SIGTERM);
     EXPECT_EQ(s.process->Wait(), 0);
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}
+
+// The windows made to live inside the main window are its MDI children, so the frame places them
+// and the master timer's gate reaches them: Scanner Diagnostic (level 5), shown for a supervisor,
+// is minimised by the tick after the log-out. The supervisor comes from a handed-in Paradox user
+// table with a clear password; it is taken once: the login works with it, and afterwards no file
+// of the database folder holds the password in the clear, so a later touch of the file cannot
+// bring it back.
+TEST_F(StartTest, TheWindowsInsideTheMainWindowAreItsChildrenAndTheGateReachesThem)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control, op;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const fs::path db = home_ / "DB";
+    fs::create_directories(db);
+    const std::string clear = "Qz7x81";
+    ASSERT_EQ(masterdatasim::WriteTable(db / "access.DB",
+                                        {{"Staff ID", pxfAlpha, 9},
+                                         {"Name", pxfAlpha, 35},
+                                         {"Access Level", pxfShort, 2},
+                                         {"Password", pxfAlpha, 9}},
+                                        1, {{"SUP8", "Ann Lee", 8, clear}}),
+              "");
+    const std::string socket = (home_ / "operator.ctl").string();
+    const Start s =
+        Run("children", -1,
+            {{"KAVRON_TEST_OPERATOR", socket},
+             {"KAVRON_TEST_MODAL",
+              "frmPassword|txtEditStaffID=SUP8|txtEditPassword=" + clear + "|btnPasswordOK\n"}});
+    ASSERT_TRUE(op.ConnectWithin(socket, 120s)) << "no operator socket";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return op.Command("PING").ok; }, 60s));
+    const auto ask = [&](const std::string& line) {
+        const softplc::ControlClient::Reply r = op.Command(line);
+        return r.ok ? r.text : "ERR " + r.text;
+    };
+
+    std::vector<std::string> want = {
+        "frmDisplayBinsQty",   "frmErrHistory",    "frmLifespanCounter",
+        "frmMachineDataSetup", "frmMachineStats",  "frmManualMode",
+        "frmOrvonet",          "frmPLCIOCtrl",     "frmReportGenerate",
+        "frmScanner",          "frmSystemLog",     "frmTestBinSummaryLog",
+        "frmTester",           "frmVision",        "frmVisionBinSummaryLog",
+        "TfrmOrvonetOnline",   "TfrmVarianceCount"};
+    std::sort(want.begin(), want.end());
+    std::string children;
+    for (const std::string& name : want) children += " " + name;
+    ASSERT_TRUE(s.WaitForTrace("tick ")) << "the start did not end";
+    EXPECT_EQ(ask("CHILDREN frmMainForm"), children.substr(1));
+
+    EXPECT_EQ(ask("MENU frmMainForm mnuLogout"), "");  // nobody logged in: the login dialog
+    EXPECT_EQ(ask("MENU frmMainForm mnuScannerOnline"), "");
+    EXPECT_NE(ask("STATE frmScanner"), "minimized")
+        << "shown for the supervisor: " << ask("TEXT frmMainForm barMainStatusBar");
+    EXPECT_EQ(ask("MENU frmMainForm mnuLogout"), "");  // logged in: logs out
+    EXPECT_TRUE(kvtest::WaitFor([&] { return ask("STATE frmScanner") == "minimized"; }, 30s))
+        << ask("STATE frmScanner");
+
+    s.process->Signal(SIGTERM);
+    EXPECT_EQ(s.process->Wait(), 0);
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(db)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.find(clear), std::string::npos) << e.path() << " holds the clear password";
+    }
 }
 
 // The machine statistics run on the statistics window's clock: units the soft PLC counts reach the

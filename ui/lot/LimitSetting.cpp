@@ -9,6 +9,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "station/Station.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <cstdio>
 #include <vector>
@@ -390,6 +391,11 @@ void TfrmLimitSetting::FormShow(vcl::TObject*)
 
 void TfrmLimitSetting::btnOKClick(vcl::TObject*)
 {
+    // Left open by a user of the Alert item's level: the one pressing OK now may be another.
+    if (!setup::CheckStillAllowed(*this)) {
+        Close();
+        return;
+    }
     int minCount = 0;
     std::array<int, Entries> bins{};
     std::array<double, Entries> limits{};

@@ -304,6 +304,8 @@ void TfrmMainForm::mnuStartLotClick(TObject*)
 
 void TfrmMainForm::mnuAlertClick(TObject*)
 {
+    // The limits stay up beside the machine: only while the user keeps the item's level.
+    if (frmLimitSetting) setup::NoteShownFor(*frmLimitSetting, mnuAlert->Tag());
     Command{*this, mnuAlert->Tag(),
             "Opening Alert form for editing and display online information "}
         .Shown(frmLimitSetting, Bring::AsIs, kClearText);

@@ -326,7 +326,10 @@ void TfrmManualMode::BuildDesign()
     }));
 
     LifespanRows(rows);
-    Build(*this, FormRow("frmManualMode").Caption("Manual mode").ClientSize(1008, 361), rows);
+    Build(
+        *this,
+        FormRow("frmManualMode").Caption("Manual mode").FormStyle(fsMDIChild).ClientSize(1008, 361),
+        rows);
 }
 
 TfrmManualMode::TfrmManualMode(vcl::TComponent* owner) : vcl::TForm(owner)

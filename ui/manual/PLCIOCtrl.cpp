@@ -155,7 +155,13 @@ void TfrmPLCIOCtrl::BuildDesign()
     rows.push_back(VCL_ROW(SaveDialog1).Init([](TSaveDialog& d) {
         d.setFilter("Velmarke PLC Data (*.vpd)|*.vpd");
     }));
-    Build(*this, FormRow("frmPLCIOCtrl").Caption("PLC IO Monitor"), rows);
+    // Level 8: it waits minimised in the main window until its menu item brings it up.
+    Build(*this,
+          FormRow("frmPLCIOCtrl")
+              .Caption("PLC IO Monitor")
+              .FormStyle(fsMDIChild)
+              .WindowState(wsMinimized),
+          rows);
 }
 
 namespace {

@@ -290,6 +290,12 @@ bool TfrmMachineDataSetup::SaveBinSorterPage(bool& stopped, bool& limitStored)
 
 void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
 {
+    // The window stays open (or minimised) across log-outs: the one pressing now must still
+    // hold its level.
+    if (!setup::CheckStillAllowed(*this)) {
+        Close();
+        return;
+    }
     // Every field is checked first: a refusal shows its box and leaves the audit trail, the soft
     // PLC and the stored values as they were.
     if (!CheckFields()) return;

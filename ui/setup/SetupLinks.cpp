@@ -9,6 +9,7 @@
 #include "station/Station.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace setup {
@@ -53,10 +54,28 @@ std::map<const vcl::TForm*, int>& Openings()
     return openings;
 }
 
-bool Allows(int level)
+// Windows shown beside the others, by the level they were last opened for.
+std::map<const vcl::TForm*, int>& ShownOpenings()
 {
-    const TGlobalVariable* g = Settings();
+    static std::map<const vcl::TForm*, int> shown;
+    return shown;
+}
+
+bool Allows(const TGlobalVariable* g, int level)
+{
     return g && g->PasswordOk && int(g->AccessLevel) >= level;
+}
+
+bool Allows(int level) { return Allows(Settings(), level); }
+
+bool StillAllowedBy(const vcl::TForm& form, const TGlobalVariable* g)
+{
+    const auto it = Openings().find(&form);
+    if (it != Openings().end()) return Allows(g, it->second);
+    const auto shown = ShownOpenings().find(&form);
+    if (shown != ShownOpenings().end() && form.Visible()) return Allows(g, shown->second);
+    // A child window carries its level as its tag, which the master timer also closes it by.
+    return form.FormStyle() != vcl::fsMDIChild || form.Tag() == 0 || Allows(g, form.Tag());
 }
 
 }  // namespace
@@ -71,17 +90,15 @@ ModalOpening::~ModalOpening()
     if (form_) Openings().erase(form_);
 }
 
-bool StillAllowed(const vcl::TForm& form)
-{
-    const auto it = Openings().find(&form);
-    if (it != Openings().end()) return Allows(it->second);
-    // A child window carries its level as its tag, which the master timer also closes it by.
-    return form.FormStyle() != vcl::fsMDIChild || form.Tag() == 0 || Allows(form.Tag());
-}
+void NoteShownFor(const vcl::TForm& form, int level) { ShownOpenings()[&form] = level; }
 
-bool CheckStillAllowed(const vcl::TForm& form)
+bool StillAllowed(const vcl::TForm& form) { return StillAllowedBy(form, Settings()); }
+
+bool CheckStillAllowed(const vcl::TForm& form) { return CheckStillAllowedBy(form, Settings()); }
+
+bool CheckStillAllowedBy(const vcl::TForm& form, const TGlobalVariable* settings)
 {
-    if (StillAllowed(form)) return true;
+    if (StillAllowedBy(form, settings)) return true;
     vcl::Dialogs::MessageBox(
         "Master password is not valid !\nYour access level no longer allows this setting: "
         "nothing is saved.",
@@ -91,11 +108,22 @@ bool CheckStillAllowed(const vcl::TForm& form)
 
 void CloseWindowsNotAllowed()
 {
-    // Only windows still in their ShowModal are held. Closing one runs its handlers, which may
-    // show or end others: collect first.
+    // Only windows still in their ShowModal, or still shown beside the others, are held. Closing
+    // one runs its handlers, which may show or end others: collect first.
     std::vector<vcl::TForm*> closing;
     for (const auto& [form, level] : Openings())
         if (!Allows(level)) closing.push_back(const_cast<vcl::TForm*>(form));
+    // The windows shown beside the others are reached through the screen's list, so that one
+    // freed meanwhile is only forgotten.
+    std::map<const vcl::TForm*, int> live;
+    for (int i = 0; vcl::Screen && i < vcl::Screen->FormCount(); ++i) {
+        vcl::TForm* form = vcl::Screen->Forms(i);
+        const auto it = ShownOpenings().find(form);
+        if (it == ShownOpenings().end()) continue;
+        live.insert(*it);
+        if (form->Visible() && !form->Modal() && !Allows(it->second)) closing.push_back(form);
+    }
+    ShownOpenings() = std::move(live);
     for (vcl::TForm* form : closing) form->Close();
 }
 

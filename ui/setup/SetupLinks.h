@@ -38,12 +38,19 @@ public:
 private:
     vcl::TForm* form_;
 };
-// Whether the logged-in user may still use the window: a modal one by the level it was shown
-// for, a child window by its tag; any other: yes.
+// The level a window that stays up beside the others (shown without a modal loop, not a child
+// window) was opened for, kept while it stays shown: the master timer closes it when the user
+// no longer has that level, and its buttons ask again.
+void NoteShownFor(const vcl::TForm& form, int level);
+// Whether the logged-in user may still use the window: a modal one or one shown beside the
+// others by the level it was opened for, a child window by its tag; any other: yes.
 bool StillAllowed(const vcl::TForm& form);
 // The check of a setup window's OK: false, after a box, when the user may no longer use it.
 bool CheckStillAllowed(const vcl::TForm& form);
-// Closes every modal window shown for a level the logged-in user no longer has.
+// The same for a window that reaches the settings through links of its own.
+bool CheckStillAllowedBy(const vcl::TForm& form, const TGlobalVariable* settings);
+// Closes every modal window, and every window shown beside the others, opened for a level the
+// logged-in user no longer has.
 void CloseWindowsNotAllowed();
 
 }  // namespace setup

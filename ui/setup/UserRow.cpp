@@ -3,6 +3,7 @@
 #include "core/PasswordHash.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/ParadoxImport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -126,6 +127,17 @@ bool Matches(TPasswordKind kind, const AnsiString& stored, const AnsiString& typ
             return false;
     }
     return false;
+}
+
+void TakeHandedInTableOnce()
+{
+    db::TakeParadoxFileOnce("access", "Password", [](const AnsiString& stored) {
+        if (Classify(stored) != TPasswordKind::Clear) return stored;
+        AnsiString hash;
+        if (!CPasswordHash::Hash(stored, hash))
+            throw db::EDatabaseError("a password cannot be hashed");
+        return hash;
+    });
 }
 
 }  // namespace userrow

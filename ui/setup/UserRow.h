@@ -48,4 +48,10 @@ TPasswordKind Classify(const AnsiString& stored);
 // verified, a clear value compared exactly; an empty or unusable store matches nothing.
 bool Matches(TPasswordKind kind, const AnsiString& stored, const AnsiString& typed);
 
+// A user table handed in as a Paradox file ("access.DB" in the alias folder) is taken once: its
+// clear passwords are stored as their hashes and the file is removed after the import. Nothing
+// but this program reads that file, and the table's rows live on in the program's store. Set at
+// the program's start, before the table is first opened.
+void TakeHandedInTableOnce();
+
 }  // namespace userrow

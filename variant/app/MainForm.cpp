@@ -44,6 +44,7 @@
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "ui/main/MasterTimerSteps.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/main/PlcInitialisation.h"
 #include "ui/main/ErrHistory.h"
 #include "platform/rtl/Clock.h"
@@ -440,6 +441,9 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
                           VariantPlcInitSteps());
     const TGlobalVariable& g = *GlobalVariable;
     mastertimer::CloseChildrenAboveLevel(*this, g.PasswordOk, g.AccessLevel);
+    // The setups shown modally and the alert limits beside the machine follow the user's level
+    // the same way.
+    setup::CloseWindowsNotAllowed();
     if (!Destroying) BlinkErrorWindow();
     mastertimer::StepRunningIndicator(labelMachineStatus);
     mastertimer::RunErrorHistorySchedules(g, Now(), [](char schedule) {

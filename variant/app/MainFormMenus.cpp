@@ -24,6 +24,7 @@
 #include "tapemotor/HiwinTapeMotorForm.h"
 #include "station/Station.h"
 #include "ui/lot/LimitSetting.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrHistory.h"
 #include "ui/main/RunProgram.h"
@@ -232,7 +233,10 @@ void TfrmMainForm::OpenSetup(const TMenuItem* item, const char* opening, vcl::TF
 {
     if (!MenuAllowed(item)) return;
     SetProgramMessage(opening);
-    if (form) form->ShowModal();
+    if (form) {
+        const setup::ModalOpening held(form, item->Tag());
+        form->ShowModal();
+    }
     if (after & kClearText) SetProgramMessage(" ");
     if ((after & kLogOut) && GlobalVariable) GlobalVariable->PasswordOk = false;
     if (after & kTile) Tile();
@@ -334,7 +338,11 @@ void TfrmMainForm::mnuAlertClick(TObject*)
 {
     if (!MenuAllowed(mnuAlert)) return;
     SetProgramMessage("Opening Alert form for editing and display online information ");
-    if (frmLimitSetting) frmLimitSetting->Show();
+    // The limits stay up beside the machine: only while the user keeps the item's level.
+    if (frmLimitSetting) {
+        setup::NoteShownFor(*frmLimitSetting, mnuAlert->Tag());
+        frmLimitSetting->Show();
+    }
     SetProgramMessage(" ");
 }
 
@@ -432,7 +440,10 @@ void TfrmMainForm::mnuModulesClick(TObject*)
 {
     if (!MenuAllowed(mnuModules)) return;
     SetProgramMessage("Opening modules setup form for machine configuration ");
-    if (frmModuleSetupForm) frmModuleSetupForm->ShowModal();
+    if (frmModuleSetupForm) {
+        const setup::ModalOpening held(frmModuleSetupForm, mnuModules->Tag());
+        frmModuleSetupForm->ShowModal();
+    }
     SetProgramMessage(" ");
 }
 

@@ -211,6 +211,44 @@ TEST(ParadoxImport, AMissingTableIsCreatedFromTheFile)
     EXPECT_EQ(t.IndexDefs()->Items(0)->Fields(), "Shift;DayInNo");
 }
 
+// A file taken once (the user table's clear passwords): its protected field is stored as the
+// protection gives it and the file is removed once its rows are in, so neither a copy on disk nor
+// a later touch brings the clear value back. A protection that refuses a value fails the import:
+// the table keeps its rows and the file stays where it was put.
+TEST(ParadoxImport, AFileTakenOnceIsStoredProtectedAndRemoved)
+{
+    TakeParadoxFileOnce("Staff_Once", "Secret", [](const AnsiString& v) -> AnsiString {
+        if (v == "refused") throw EDatabaseError("cannot protect");
+        return "#" + v;
+    });
+    const std::vector<PxField> fields = {{"Staff", pxfAlpha, 9}, {"Secret", pxfAlpha, 9}};
+    const fs::path file = "DB/staff_once.DB";
+    WriteParadox(file, fields, 1,
+                 {{std::string("S1"), std::string("abc")}, {std::string("S2"), PxValue()}});
+    {
+        TTable t;
+        OpenTable(t, "Staff_Once.DB");
+        ASSERT_EQ(t.RecordCount(), 2);
+        ASSERT_TRUE(t.Locate("Staff", "S1"));
+        EXPECT_EQ(t.FieldByName("Secret")->AsString(), "#abc");
+        ASSERT_TRUE(t.Locate("Staff", "S2"));
+        EXPECT_TRUE(t.FieldByName("Secret")->IsNull()) << "a blank stays blank";
+    }
+    EXPECT_FALSE(fs::exists(file)) << "the clear values stay on disk";
+
+    WriteParadox(
+        file, fields, 1,
+        {{std::string("S1"), std::string("new")}, {std::string("S3"), std::string("refused")}});
+    Touch(file, 5);
+    ExpectImportRefused("Staff_Once.DB", "staff_once.DB", "cannot protect");
+    EXPECT_TRUE(fs::exists(file));
+    TTable t;
+    OpenTable(t, "Staff_Once.DB");
+    EXPECT_EQ(t.RecordCount(), 2);
+    ASSERT_TRUE(t.Locate("Staff", "S1"));
+    EXPECT_EQ(t.FieldByName("Secret")->AsString(), "#abc");
+}
+
 TEST(ParadoxImport, EveryFieldTypeConverts)
 {
     TDateTime day = EncodeDate(2024, 3, 5);

@@ -6,7 +6,9 @@
 #include "platform/plc32/Plc32.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/ui/main/MainWindowFixture.h"
+#include "platform/registry/Registry.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/LimitSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,79 @@ TEST_F(MasterTimer, ChildrenAboveTheUsersLevelAreClosed)
     Tick(*form);
     EXPECT_EQ(eight->WindowState(), vcl::wsMinimized);
     EXPECT_EQ(zero->WindowState(), vcl::wsNormal);
+    form->Hide();
+}
+
+// The alert limits stay up beside the machine once the Alert item (level 8) opened them. A user
+// below that level may not store them: not a lower login, not once logged out (the automatic
+// log-off). Their OK asks again, and the next tick closes them as it closes the child windows.
+TEST_F(MasterTimer, TheAlertLimitsFollowTheLevelTheyWereOpenedFor)
+{
+    auto form = Armed();
+    form->Show();
+    TfrmLimitSetting alert(nullptr);
+    // The windows reach the main window through its global pointers, as in the program.
+    struct Globals {
+        Globals(TfrmMainForm* main, TfrmLimitSetting* limits)
+        {
+            frmMainForm = main;
+            frmLimitSetting = limits;
+        }
+        ~Globals()
+        {
+            frmMainForm = nullptr;
+            frmLimitSetting = nullptr;
+        }
+    } globals(form.get(), &alert);
+    TGlobalVariable& g = *form->GlobalVar;
+    const auto storedLimit = [] {
+        TRegistry reg;
+        reg.setRootKey(HKEY_CURRENT_USER);
+        if (!reg.OpenKey("Software\\KAVRON\\Alert", false) || !reg.ValueExists("BinALimit"))
+            return -1.0;
+        return reg.ReadFloat("BinALimit");
+    };
+    const double before = storedLimit();
+    ShownBoxes();
+    struct Case {
+        const char* what;
+        bool loggedIn;
+        int level;
+    } cases[] = {{"a lower login", true, 4}, {"logged out", false, 10}};
+    for (const Case& c : cases) {
+        g.PasswordOk = true;
+        g.AccessLevel = 8;
+        form->mnuAlertClick(nullptr);
+        ASSERT_TRUE(alert.Visible()) << c.what;
+        Tick(*form);
+        EXPECT_TRUE(alert.Visible()) << c.what << ": level 8 keeps it";
+
+        g.PasswordOk = c.loggedIn;
+        g.AccessLevel = int16_t(c.level);
+        alert.Entry[0].meLimit->setText("99.9");
+        alert.btnOKClick(nullptr);
+        EXPECT_EQ(storedLimit(), before) << c.what;
+        const std::vector<std::string> boxes = ShownBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_NE(boxes[0].find("Master password is not valid !"), std::string::npos) << boxes[0];
+
+        g.PasswordOk = true;
+        g.AccessLevel = 8;
+        form->mnuAlertClick(nullptr);
+        ASSERT_TRUE(alert.Visible()) << c.what;
+        g.PasswordOk = c.loggedIn;
+        g.AccessLevel = int16_t(c.level);
+        Tick(*form);
+        EXPECT_FALSE(alert.Visible()) << c.what << ": the tick closes it";
+    }
+    // At its level the OK stores the limit.
+    g.PasswordOk = true;
+    g.AccessLevel = 8;
+    form->mnuAlertClick(nullptr);
+    alert.Entry[0].meLimit->setText("12.5");
+    alert.btnOKClick(nullptr);
+    EXPECT_NEAR(storedLimit(), 12.5, 1e-6);
+    EXPECT_FALSE(alert.Visible());
     form->Hide();
 }
 

@@ -179,6 +179,30 @@ TEST_F(MachineDataSetup, ARefusedFieldWritesNoLineSendsAndStoresNothing)
     }
 }
 
+// The window stays open, or minimised, after its user left: Save & Send asks the level of the one
+// who presses it, as OK does, and below it sends and stores nothing.
+TEST_F(MachineDataSetup, SaveAndSendAsksTheLevelOfTheOneWhoPressesIt)
+{
+    for (int level : {TfrmMachineDataSetup::kWindowLevel - 1, 0}) {
+        SCOPED_TRACE(level ? "a lower login" : "logged out");
+        LogIn(10);
+        Create();
+        Show(Form().ctlTabTube);
+        const int tubeLimit = Stored("TubeLimit"), sent = Get("DB11.DBW144");
+        Form().meTubeLimit->setText(tubeLimit == 1500 ? "1600" : "1500");
+        LogIn(level);
+        dialogs_.clear();
+        Form().btnSaveAndSendClick(nullptr);
+        ASSERT_EQ(dialogs_.count(), 1u);
+        EXPECT_NE(dialogs_.boxes()[0].text.find("Master password is not valid !"),
+                  std::string::npos);
+        EXPECT_EQ(Stored("TubeLimit"), tubeLimit);
+        EXPECT_EQ(Get("DB11.DBW144"), sent);
+        EXPECT_TRUE(Mailbox().empty());
+        EXPECT_TRUE(AuditLines().empty());
+    }
+}
+
 TEST_F(MachineDataSetup, TheLimitsAtTheirTopAreTaken)
 {
     LogIn(10);
@@ -221,6 +245,7 @@ TEST_F(MachineDataSetup, TubePageWritesOnlyItsOwnWordsOfDB11)
 TEST_F(MachineDataSetup, TapePageSendsItsStationAndTheCommandsOnlyWhenActivated)
 {
     main_->PLCTape->TapeAbortSaveNSend = 1;
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // Save & Send asks it of the one pressing
     Create();
     G().ActivatedTS1 = true;
     G().Tape1SizeSet = 3000;
@@ -243,6 +268,7 @@ TEST_F(MachineDataSetup, TapePageSendsItsStationAndTheCommandsOnlyWhenActivated)
 
 TEST_F(MachineDataSetup, ABusyMailboxIsReportedAndLeavesTheBinLimitUnstoredAndUnaudited)
 {
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // Save & Send asks it of the one pressing
     Create();
     Show(Form().ctlTabBinSorter);
     Form().meBinLimit->setText("05000");
@@ -306,6 +332,7 @@ TEST_F(MachineDataSetup, ARefusedSendIsNotStoredByTheOtherPagesSaveAndSend)
 
 TEST_F(MachineDataSetup, ActivationPageSendsTheStationBytesOfDB14)
 {
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // Save & Send asks it of the one pressing
     Create();
     Show(Form().ctlTabActivate);
     Form().chkTS[1]->setChecked(true);
@@ -319,6 +346,7 @@ TEST_F(MachineDataSetup, ActivationPageSendsTheStationBytesOfDB14)
 
 TEST_F(MachineDataSetup, FeederPageSendsNothingAndStoresThePages)
 {
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // Save & Send asks it of the one pressing
     Create();
     Show(Form().ctlTabFeeder);
     const bool trigger = G().LotEndTriggerSLEndLot;
@@ -540,6 +568,7 @@ TEST_F(MachineDataSetup, HighYieldLimitIsCheckedAndSentWithTheBinLimit)
     auto tester = std::make_unique<TfrmTester>(nullptr);
     frmTester = tester.get();
     tester->HighYieldBinSorter->Activated = true;
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // Save & Send asks it of the one pressing
     Create();
     EXPECT_TRUE(Form().grpHighYieldBinLimit->Visible());
     Show(Form().ctlTabBinSorter);

@@ -197,6 +197,22 @@ TEST_F(LoginRunTest, TheAlertLimitsOpenForASupervisorAndTheirAuditQuotesThePanel
     EXPECT_EQ(varianttest::ExportIntegers(home_, key)[key + "\\NumerMinQty"], 25);
 }
 
+// The alert limits opened at level 8 stay up beside the machine only while the user has that level:
+// the log-out closes them at the next tick of the master timer.
+TEST_F(LoginRunTest, TheAlertLimitsCloseBelowTheLevelTheyWereOpenedFor)
+{
+    modal_ = Login("SUP8", "954");
+    Start();
+    const auto shown = [&] { return op_.Command("VISIBLE frmLimitSetting").text; };
+    LogIn();
+    ASSERT_TRUE(MessageBecomes(kValid)) << LastMessage();
+    ASSERT_EQ(Menu("mnuAlert"), "");
+    ASSERT_EQ(shown(), "1");
+    ASSERT_EQ(Menu("mnuLogout"), "");  // logs out
+    EXPECT_TRUE(kvtest::WaitFor([&] { return shown() == "0"; }, 30s)) << "left open logged out";
+    Terminate();
+}
+
 // The menu items follow the level: at 8 the setup list is enabled but System Password (10) is
 // not. User PLC Settings pass their own level (9 here), not the item's Tag of 8: refused at 8
 // with nothing opened, opened modally at 10. Logout while logged in only logs out.

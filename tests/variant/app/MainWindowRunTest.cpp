@@ -1084,11 +1084,15 @@ TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
 
 // The machine data setup window in the program: its making at the start hands the soft PLC the
 // bin limit in force ("BL" 2000 on a fresh machine); on its "Bin Sorter" page, Save & Send with
-// 1500 sends "BL" 1500, stores it in the window's key and says "Sending Done".
+// 1500, pressed by a supervisor (it asks the window's level 5), sends "BL" 1500, stores it in the
+// window's key and says "Sending Done".
 TEST_F(MainWindowRunTest, MachineSetupSaveAndSendHandsTheBinLimitToTheSoftPlc)
 {
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
+    modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
     Start();
     ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);  // nobody logged in: the login
     const auto mailbox = [&](const std::string& entry) {
         const std::vector<std::string> lines = plc_.Command("LOG").lines;
         return std::find(lines.begin(), lines.end(), entry) != lines.end();

@@ -68,6 +68,24 @@ protected:
         const std::string panels = Ask("TEXT frmMainForm barMainStatusBar");
         return panels.substr(0, panels.find('|'));
     }
+    // Logged in by the modal script, the user opens `items`: `gated` (a window with a level) and
+    // `kept` (one without) stay open through two ticks; once the user logs out `gated` is closed
+    // (minimised) at the next tick and `kept` stays open.
+    void OpenThenLogOut(const std::vector<std::string>& items, const std::string& gated,
+                        const std::string& kept)
+    {
+        ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
+        for (const std::string& item : items) ASSERT_EQ(Menu(item), "") << item;
+        ASSERT_EQ(State(gated), "normal");
+        ASSERT_TRUE(TwoTicks());
+        EXPECT_EQ(State(gated), "normal") << "closed at the user's own level";
+
+        ASSERT_EQ(Menu("mnuLogout"), "");  // logged in: logs out
+        EXPECT_TRUE(kvtest::WaitFor([&] { return State(gated) == "minimized"; }, 30s))
+            << State(gated);
+        ASSERT_TRUE(TwoTicks());
+        EXPECT_EQ(State(kept), "normal");
+    }
     // Two more ticks of the master timer: the time panel changed twice.
     bool TwoTicks()
     {
@@ -105,19 +123,40 @@ TEST_F(MasterTimerRunTest, WindowsAboveTheUsersLevelCloseAtTheNextTick)
 {
     modal_ = Login("OP5", "5151");
     Start();
-    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
-    ASSERT_EQ(Menu("mnuMachineSetup"), "");
-    ASSERT_EQ(Menu("mnuErrorHistory"), "");
-    ASSERT_EQ(State("frmMachineDataSetup"), "normal");
-    ASSERT_TRUE(TwoTicks());
-    EXPECT_EQ(State("frmMachineDataSetup"), "normal") << "closed at the user's own level";
+    OpenThenLogOut({"mnuMachineSetup", "mnuErrorHistory"}, "frmMachineDataSetup", "frmErrHistory");
     EXPECT_EQ(State("frmSystemLog"), "minimized");
+    Terminate();
+}
 
-    ASSERT_EQ(Menu("mnuLogout"), "");  // logged in: logs out
-    EXPECT_TRUE(kvtest::WaitFor([&] { return State("frmMachineDataSetup") == "minimized"; }, 30s))
-        << State("frmMachineDataSetup");
-    ASSERT_TRUE(TwoTicks());
-    EXPECT_EQ(State("frmErrHistory"), "normal");
+// Every window made to live inside the main window is one of its MDI children: the frame places
+// them (tile, cascade) and the master timer's gate reaches them. The dialogs are not.
+TEST_F(MasterTimerRunTest, TheWindowsInsideTheMainWindowAreItsChildren)
+{
+    Start();
+    std::vector<std::string> want = {"frmDisplayBinsQty", "frmErrHistory",
+                                     "frmHourlyStats",    "frmMachineDataSetup",
+                                     "frmMachineDatalog", "frmMachineStats",
+                                     "frmManualMode",     "frmModuleSignalTimeMeasurement",
+                                     "frmOrvonet",        "frmPLCIOCtrl",
+                                     "frmReportGenerate", "frmSECSGEM",
+                                     "frmScanner",        "frmSystemLog",
+                                     "frmTemperatureLog", "frmTester",
+                                     "frmVision",         "TfrmOrvonetOnline",
+                                     "TfrmVarianceCount"};
+    std::sort(want.begin(), want.end());
+    std::string text;
+    for (const std::string& name : want) text += " " + name;
+    EXPECT_EQ(Ask("CHILDREN frmMainForm"), text.substr(1));
+    Terminate();
+}
+
+// Scanner Diagnostic (level 5) shown for a supervisor is closed, that is minimised, by the tick
+// after the log-out; the vision window (no level) stays open.
+TEST_F(MasterTimerRunTest, ALogOutClosesTheScannerWindow)
+{
+    modal_ = Login("SUP8", "954");
+    Start();
+    OpenThenLogOut({"mnuBarcode", "mnuVisionOnline"}, "frmScanner", "frmVision");
     Terminate();
 }
 

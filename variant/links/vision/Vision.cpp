@@ -34,7 +34,6 @@ TfrmVision::TfrmVision(vcl::TComponent* owner) : vcl::TForm(owner)
           FormRow("frmVision")
               .Caption("Vision Diagnostic")
               .FormStyle(fsMDIChild)
-              .Tag(5)
               .Bounds(120, 120, 700, 420),
           {
               VCL_ROW(pnlTop).Caption("").Align(alTop).Bounds(0, 0, 692, 41),

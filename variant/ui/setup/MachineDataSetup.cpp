@@ -15,6 +15,7 @@
 #include "plc/Retest.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSettings.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <vector>
 
@@ -158,6 +159,12 @@ bool TfrmMachineDataSetup::SaveBinSorterPage(bool& limitStored)
 
 void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
 {
+    // The window stays open (or minimised) across log-outs: the one pressing now must still
+    // hold its level.
+    if (!setup::CheckStillAllowedBy(*this, Settings())) {
+        setWindowState(vcl::wsMinimized);
+        return;
+    }
     // Every field is checked first: a refusal shows its box and leaves the audit trail, the soft
     // PLC and the stored values as they were.
     if (!CheckFields()) return;

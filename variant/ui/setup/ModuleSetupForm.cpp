@@ -20,6 +20,7 @@
 #include "ui/setup/ModuleSetupPatterns.h"
 #include "ui/setup/VisionDescriptions.h"
 #include "ui/setup/ModuleSetupRules.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SetupWindows.h"
 
 #include <cstring>
@@ -427,6 +428,10 @@ bool TfrmModuleSetupForm::MachineRunning() const
 
 void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) {
+        Close();
+        return;
+    }
     // Applied while the machine runs, the live links would take part of a configuration that
     // only the restart completes.
     if (MachineRunning()) {

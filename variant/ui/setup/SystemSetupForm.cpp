@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SetupWindows.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -789,6 +790,10 @@ bool TfrmSystemSetupForm::MachineRunning() const
 
 void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) {
+        Close();
+        return;
+    }
     TGlobalVariable* g = Links.Settings;
     if (!g) return;
     if (MachineRunning()) {

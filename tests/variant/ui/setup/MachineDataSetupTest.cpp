@@ -47,6 +47,9 @@ protected:
         // The settings groups as a machine's first start makes them (stations off).
         reg.DeleteKey(settings_.KeyOrvo);
         settings_.CreateDefaultSettingsKey();
+        // An engineer uses the window (its level is 5).
+        settings_.PasswordOk = true;
+        settings_.AccessLevel = 10;
         TMachineDataSetupLinks& l = TfrmMachineDataSetup::Wiring();
         l = {};
         l.Settings = [this] { return &settings_; };
@@ -257,6 +260,29 @@ TEST_F(VariantMachineDataSetup, SaveAndSendOnTheTubePageChecksTheLimitAndSendsTh
     EXPECT_EQ(Get("DB11.DBW186"), 42);
     EXPECT_EQ(Stored("TubeLimit"), 150);
     EXPECT_EQ(Stored("Tube16BinNo"), 42);
+}
+
+// The window stays open, or minimised, after its user left: Save & Send asks the level of the one
+// who presses it and below the window's level sends and stores nothing.
+TEST_F(VariantMachineDataSetup, SaveAndSendAsksTheLevelOfTheOneWhoPressesIt)
+{
+    for (const bool loggedIn : {true, false}) {
+        SCOPED_TRACE(loggedIn ? "a lower login" : "logged out");
+        settings_.PasswordOk = true;
+        settings_.AccessLevel = 10;
+        Create();
+        Show(Form().ctlTabTube);
+        Form().meTubeLimit->setText("0150");
+        settings_.PasswordOk = loggedIn;
+        settings_.AccessLevel = 4;
+        SaveAndSend();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find("Master password is not valid !"), std::string::npos);
+        EXPECT_EQ(Get("DB11.DBW144"), 200);
+        EXPECT_EQ(Stored("TubeLimit"), 200);
+        EXPECT_EQ(Mailbox(), std::vector<std::string>{});
+        EXPECT_EQ(Form().WindowState(), vcl::wsMinimized);
+    }
 }
 
 // The pages without a send of their own always end "Sending Done" after the common steps: the
