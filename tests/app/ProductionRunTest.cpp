@@ -267,9 +267,12 @@ protected:
 
     void ExpectTotals(const std::map<int, long>& expected)
     {
-        for (const auto& [bin, count] : expected)
+        for (const auto& entry : expected) {
+            const int bin = entry.first;
+            const long count = entry.second;
             EXPECT_TRUE(kvtest::WaitFor([&] { return Total(bin) == count; }, 20s))
                 << "bin " << bin << " total " << Total(bin) << ", units sorted " << count;
+        }
     }
 
     std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }
@@ -635,8 +638,7 @@ TEST_F(ProductionRunTest, EachEndOfTestOfAFittedStationIsARecordOfTheTestBinData
         R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}, No: \d+, UnitID: (\d+), .*Test Bin Result: (\d+)\r?$)");
     const std::pair<long, int> units[] = {{4711, 3}, {4712, 1}, {4713, 12}};
     for (size_t n = 0; n < std::size(units); ++n) {
-        const long unit = units[n].first;
-        const int bin = units[n].second;
+        const auto [unit, bin] = units[n];
         ASSERT_NO_FATAL_FAILURE(HandOverPassesAfterAChange());
         ASSERT_TRUE(plcControl_.Command("SET DB53.DBD124 " + std::to_string(unit)).ok);
         ASSERT_TRUE(plcControl_.Command("SET DB53.DBW112 " + std::to_string(bin)).ok);
