@@ -49,7 +49,7 @@ class ShardRunsTest(unittest.TestCase):
             "".join(f"Cases.{t} 1 {cost}\n" for t in TESTS) + "---\n")
         return tree
 
-    def run_pass(self, tree, case="", plan=None, floor="2"):
+    def run_pass(self, tree, case="", plan=None, floor="60"):
         env = dict(os.environ, KAVRON_SHARD_CASE=case)
         command = [sys.executable, SHARD_RUNS, str(tree), str(tree), "4711", "--jobs", "4",
                    "--shard-seconds", "1.5", "--timeout-floor", floor, "--timeout-factor", "1"]
@@ -63,13 +63,14 @@ class ShardRunsTest(unittest.TestCase):
         cases = [  # case, what the failed shard says
             ("fail", r"FAILED \(exit 1\)"),
             ("crash", r"FAILED \(exit -6\)"),
-            ("hang", r"TIMED OUT after 2 s, killed"),
+            ("hang", r"TIMED OUT after 5 s, killed"),
             ("exit", r"FAILED \(exited 0 before its tests were done\)"),
         ]
         for case, verdict in cases:
             with self.subTest(case=case):
                 tree = self.make_tree(cost=0.5)  # two shards of three tests
-                rc, out, took = self.run_pass(tree, case)
+                # A hang is cut at the floor, which the passing shard beside it stays well under.
+                rc, out, took = self.run_pass(tree, case, floor="5" if case == "hang" else "60")
                 self.assertEqual(rc, 1, out)
                 # The third test is the second one of shard 1/2 (tests dealt in turn).
                 for order in ("declared", "shuffled"):
