@@ -12,7 +12,8 @@ set(KAVRON_VARIANT_DIR ${CMAKE_SOURCE_DIR}/variant)
 # (cmake/pch/): the standard library, Qt through the form layer, and the test framework. One image
 # serves many targets (an image is about 180 MB): GCC takes an image made with the same options
 # and a subset of the command line's macros, so there is one for the libraries that see Qt's
-# widgets, one for those that do not, and one for the test executables. clang refuses an image
+# widgets (only the platform layers': system code gets no Qt it did not include), one for those
+# that do not, and one for the test executables. clang refuses an image
 # whose macros differ from the command line's, so the clang tree (the fuzz targets) has none.
 option(KAVRON_PCH "Precompile the shared outside headers of each library and test" ON)
 
@@ -67,7 +68,8 @@ endfunction()
 # build): the code the files share (the test framework's, the standard library's templates) is
 # then made once a batch instead of once a file, which halves a tree's compile time. A file whose
 # own names collide with another's in a batch is compiled alone (cmake/unity-alone.txt).
-# Off by default, so that every other build compiles each file alone and finds a missing include.
+# Off by default: each file compiled alone, which with clang (no precompiled image) finds a
+# missing include (docs/DESIGN.md).
 option(KAVRON_UNITY "Compile each library's and test's files in batches (the test script's trees)" OFF)
 
 function(_kavron_batch target)
@@ -144,8 +146,12 @@ function(_kavron_add_library target srcs hdrs deps roots)
     target_compile_options(${target} PRIVATE ${KAVRON_WARNINGS})
     target_link_libraries(${target} PUBLIC ${deps})
     _kavron_batch(${target})
+    # Only the platform layers, which give the class library on Qt, get the image with Qt's
+    # headers: a file of the system's code that uses Qt without including the form layer's
+    # headers must fail to compile here too, as in a tree without the images.
     _kavron_sees_widgets(widgets ${deps})
-    if(widgets)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(widgets AND rel MATCHES "^platform(/|$)")
         _kavron_precompile(${target} widgets)
     else()
         _kavron_precompile(${target} plain)

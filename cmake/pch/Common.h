@@ -47,11 +47,4 @@
 #if __has_include(<QWidget>)
 #include <QWidget>
 #endif
-// Qt's lowercase keywords would reach files that never include Qt themselves; ours use none of
-// them, and Qt's own headers use Q_SIGNALS and Q_SLOTS.
-#ifdef slots
-#undef slots
-#endif
-#ifdef signals
-#undef signals
-#endif
+// Qt's lowercase keywords are off in every target (QT_NO_KEYWORDS, CMakeLists.txt).

@@ -77,7 +77,7 @@ public:
     void CellChanged(int col, int row)
     {
         const QModelIndex i = index(row, col);
-        emit dataChanged(i, i);
+        Q_EMIT dataChanged(i, i);
     }
 
 private:
@@ -146,8 +146,8 @@ public:
         return QStyledItemDelegate::eventFilter(watched, event);
     }
 
-    void Commit(QWidget* editor) { emit commitData(editor); }
-    void Close(QWidget* editor) { emit closeEditor(editor, QAbstractItemDelegate::NoHint); }
+    void Commit(QWidget* editor) { Q_EMIT commitData(editor); }
+    void Close(QWidget* editor) { Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint); }
     QWidget* Open() const { return open_; }
     // Set while a key the handler changed goes on to the editor.
     bool forwarding_ = false;

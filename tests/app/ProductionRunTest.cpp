@@ -267,9 +267,12 @@ protected:
 
     void ExpectTotals(const std::map<int, long>& expected)
     {
-        for (const auto& [bin, count] : expected)
+        for (const auto& entry : expected) {
+            const int bin = entry.first;
+            const long count = entry.second;
             EXPECT_TRUE(kvtest::WaitFor([&] { return Total(bin) == count; }, 20s))
                 << "bin " << bin << " total " << Total(bin) << ", units sorted " << count;
+        }
     }
 
     std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }

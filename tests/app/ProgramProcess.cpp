@@ -360,14 +360,39 @@ std::string Records(const fs::path& file, const std::string& bytes)
            bytes.substr(header);
 }
 
-std::string Today()
+std::string Day(std::time_t at)
 {
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&at, &local);
     char text[16];
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
     return text;
+}
+
+std::string Today() { return Day(std::time(nullptr)); }
+
+// The bytes in path, all of them, or false: a full disk leaves a short file behind.
+bool WriteWhole(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+// A day's starts are of no use on a later day (the day is part of each one's key). Yesterday's
+// stay until tomorrow: a run that began before midnight may still be copying one in.
+void RemoveOldStarts(const fs::path& folder)
+{
+    const std::string yesterday = Day(std::time(nullptr) - 24 * 3600);
+    std::error_code ec;
+    std::vector<fs::path> old;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 10 && name[10] == '-' && name.substr(0, 10) < yesterday)
+            old.push_back(it->path());
+    }
+    for (const fs::path& dir : old) fs::remove_all(dir, ec);
 }
 
 }  // namespace
@@ -410,7 +435,8 @@ int FirstStart(const std::string& program, const std::filesystem::path& home,
     }
 
     // Kept: the list of the files the start left, those it wrote, and the soft PLC's bytes.
-    const fs::path cache = fs::path(program + ".first-starts") / key.Name();
+    const fs::path starts = program + ".first-starts";
+    const fs::path cache = starts / (Today() + "-" + key.Name());
     std::error_code ec;
     if (fs::is_regular_file(cache / "files", ec)) {
         std::vector<fs::path> left;
@@ -448,24 +474,36 @@ int FirstStart(const std::string& program, const std::filesystem::path& home,
     }
     const fs::path fresh =
         cache.string() + ".new-" + std::to_string(getpid()) + "-" + kvtest::UniqueName();
+    // Every later test with the same inputs takes this copy as it is, so it is kept only when
+    // every directory, file and mode of it was written whole.
+    bool whole = true;
+    const auto made = [&](const std::error_code& e) { whole = whole && !e; };
     fs::remove_all(fresh, ec);
     fs::create_directories(fresh / "home", ec);
+    made(ec);
     fs::create_directories(fresh / "plc", ec);
-    for (const fs::path& dir : dirs) fs::create_directories(fresh / "home" / dir, ec);
+    made(ec);
+    for (const fs::path& dir : dirs) {
+        fs::create_directories(fresh / "home" / dir, ec);
+        made(ec);
+    }
     for (const auto& [file, bytes] : wrote) {
-        std::ofstream(fresh / "home" / file, std::ios::binary) << bytes;
+        whole = whole && WriteWhole(fresh / "home" / file, bytes);
         // The mode is part of what the start left: the machine key, say, is its owner's alone.
-        fs::permissions(fresh / "home" / file, fs::status(home / file, ec).permissions(), ec);
+        const fs::perms mode = fs::status(home / file, ec).permissions();
+        made(ec);
+        fs::permissions(fresh / "home" / file, mode, ec);
+        made(ec);
     }
-    for (const auto& [part, bytes] : plc)
-        std::ofstream(fresh / "plc" / part, std::ios::binary) << bytes;
-    {
-        std::ofstream list(fresh / "files", std::ios::binary);
-        for (const fs::path& file : after) list << file.string() << "\n";
-    }
+    for (const auto& [part, bytes] : plc) whole = whole && WriteWhole(fresh / "plc" / part, bytes);
+    std::string list;
+    for (const fs::path& file : after) list += file.string() + "\n";
+    // The list last: a copy is taken only where it is.
+    whole = whole && WriteWhole(fresh / "files", list);
     // Another test may have kept the same start meanwhile: the first one stays.
-    fs::rename(fresh, cache, ec);
-    if (ec) fs::remove_all(fresh, ec);
+    if (whole) fs::rename(fresh, cache, ec);
+    if (!whole || ec) fs::remove_all(fresh, ec);
+    if (whole) RemoveOldStarts(starts);
     return status;
 }
 

@@ -56,7 +56,9 @@ protected:
     // One unit tested by both links with these bins, then indexed once.
     void Unit(int binA, int binB)
     {
-        for (auto [side, bin] : {std::pair{&a_, binA}, std::pair{&b_, binB}}) {
+        for (const auto& entry : {std::pair{&a_, binA}, std::pair{&b_, binB}}) {
+            Side* side = entry.first;
+            const int bin = entry.second;
             const size_t before = side->record.bins.size();
             side->tester->SetBin(bin);
             side->link->SendDataRequest();

@@ -62,8 +62,8 @@ public:
     void RowShown(int row)
     {
         if (row < 0 || row >= rowCount()) return;
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     }
     const std::vector<TColumn*>& Shown() const { return shown_; }
 
@@ -397,7 +397,7 @@ void TDBGrid::FollowDataSet()
     view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
     following_ = false;
     // Every row of the old position shows its plain indicator again.
-    emit model_->headerDataChanged(Qt::Vertical, 0, model_->rowCount() - 1);
+    Q_EMIT model_->headerDataChanged(Qt::Vertical, 0, model_->rowCount() - 1);
 }
 
 int TDBGrid::SelectedIndex() const { return selectedIndex_; }

@@ -101,8 +101,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto done = [&] { return g_stop || quit; };
-    // Without a control socket the end of input ends the program, as it always did; with one,
-    // input may end (a program started in the background) and the socket still serves.
+    // Without a control socket the end of input ends the program; with one, input may end (a
+    // program started in the background) and the socket still serves.
     if (!simtcp::ServeInputLines(execute, done) && !control.empty())
         while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     server.Stop();

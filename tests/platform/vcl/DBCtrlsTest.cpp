@@ -174,7 +174,7 @@ TEST_F(DataControls, DBComboBoxValueFromAndToTheField)
     EXPECT_EQ(combo->ItemIndex(), 2);
     EXPECT_EQ(changes, 0);  // showing the row is no change of the operator's
 
-    emit combo->Combo()->activated(1);  // the operator picks "B"
+    Q_EMIT combo->Combo()->activated(1);  // the operator picks "B"
     EXPECT_EQ(bins.State(), db::dsEdit);
     EXPECT_EQ(combo->Text(), "B");
     EXPECT_EQ(changes, 1);
@@ -182,7 +182,7 @@ TEST_F(DataControls, DBComboBoxValueFromAndToTheField)
     EXPECT_EQ(bins.FieldByName("Tag")->AsString(), "B");
 
     combo->setReadOnly(true);
-    emit combo->Combo()->activated(0);
+    Q_EMIT combo->Combo()->activated(0);
     EXPECT_EQ(bins.State(), db::dsBrowse);
     EXPECT_EQ(combo->Text(), "B");
 }
@@ -234,7 +234,7 @@ TEST_F(LookupTest, TheOperatorsChoiceWritesTheKeyIntoTheField)
 {
     int clicks = 0;
     lookup->OnClick = [&](TObject*) { ++clicks; };
-    emit lookup->Combo()->activated(0);
+    Q_EMIT lookup->Combo()->activated(0);
     EXPECT_EQ(bins.State(), db::dsEdit);
     EXPECT_EQ(bins.FieldByName("CatNo")->AsInteger(), 10);
     EXPECT_EQ(lookup->Text(), "Good");

@@ -259,7 +259,7 @@ TEST_F(DBGridTest, CellClickNamesTheColumnAndTheGridOutlivesItsSource)
     AddBin(1, "A");
     std::vector<AnsiString> clicked;
     grid->OnCellClick = [&](TColumn* column) { clicked.push_back(column->FieldName()); };
-    emit grid->View()->clicked(Cell(1, 0));
+    Q_EMIT grid->View()->clicked(Cell(1, 0));
     EXPECT_EQ(clicked, (std::vector<AnsiString>{"Tag"}));
     int doubleClicks = 0;
     grid->OnDblClick = [&](TObject*) { ++doubleClicks; };

@@ -195,7 +195,7 @@ TEST(RichEdit, ForeignAndBrokenRtfLoadsWhatItCanWithoutFailing)
         {"very deep groups",
          "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + " top}",
          " top"},
-        // A fuzz finding: control characters in the text, raw or escaped, are no text.
+        // Control characters in the text, raw or escaped, are no text; a tab stays one.
         {"control characters", std::string("{\\rtf1 a\0\0b\\'00c\\'07\\'09d\\u2?e}", 31),
          "abc\tde"},
     };

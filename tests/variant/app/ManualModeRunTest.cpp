@@ -200,8 +200,11 @@ TEST_F(ManualModeRunTest, TheWindowShowsTheCycleAndSendsAndReadsItsBlocks)
     EXPECT_EQ(Get("DB52.DBW202"), 7);
 
     ASSERT_TRUE(op_.Command("CHECK frmModuleSetupForm cbTest1 1").ok);
-    for (const auto& [bit, colour, text] :
+    for (const auto& row :
          {std::tuple{"1", kRed, "Probe Close"}, std::tuple{"0", kLime, "Probe Open"}}) {
+        const char* bit = std::get<0>(row);
+        const std::string& colour = std::get<1>(row);
+        const char* text = std::get<2>(row);
         SCOPED_TRACE(std::string("DB53.DBX2.0 ") + bit);
         ASSERT_TRUE(plc_.Command(std::string("SET DB53.DBX2.0 ") + bit).ok);
         EXPECT_TRUE(kvtest::WaitFor(

@@ -121,7 +121,9 @@ TSecsGemLinks LinksOf(Machine& m)
 
 // The machine data log's records as the station hooks read them, and the lookups beside them.
 struct Stations {
-    std::array<std::array<TSecsGemUnitRecord, 41>, 3> records{};
+    // Default-initialised: each record takes its members' own defaults (clang 14 crashes
+    // evaluating the value-initialised form).
+    std::array<std::array<TSecsGemUnitRecord, 41>, 3> records;
     unsigned taped = 0;
     int testDatalogType = 5;
     bool dunmir = false;

@@ -110,8 +110,11 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner), Links(Progra
         {cbTestTcpDataDiagnostic, &tcpDataBox_},
         {cbTestSystemDiagnostic, &systemBox_},
         {cbQMDatalogDiagnostic, &datalogBox_}};
-    for (const auto& [box, mirror] : mirrors)
+    for (const auto& entry : mirrors) {
+        vcl::TCheckBox* box = entry.first;
+        std::atomic<bool>* mirror = entry.second;
         box->OnClick = [box, mirror](vcl::TObject*) { *mirror = box->Checked(); };
+    }
     DiagnosticsMode = false;
     BinCount = 128;
     CreateModel();
