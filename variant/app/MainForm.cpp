@@ -144,6 +144,7 @@ TfrmMainForm::~TfrmMainForm()
 {
     StopMainThread();
     StopExchange();
+    if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     ReleaseMachineData(*this);
 }
 
@@ -257,6 +258,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     StopMainThread();
     StopExchange();
     PLCHYBDB.reset();
+    if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     PLCUnitIDCounter.reset();
 }
 
