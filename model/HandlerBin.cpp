@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/CounterRaise.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 
@@ -52,7 +53,7 @@ CHandlerBin::CHandlerBin(unsigned number)
     }
     if (ReadForStart(counterBlock_, CountBlockWords,
                      "Unable to read DB94. Size must > 81 Word !")) {
-        WriteCounterDB94(number);
+        RestoreCounterDB94(number);
     }
     if (ReadForStart(resultBlock_, ResultBlockWords,
                      "Unable to read DB11. Size must > 699 Word !")) {
@@ -182,6 +183,17 @@ bool CHandlerBin::WriteCounterDB94(unsigned n)
     return WriteWord(counterBlock_, int(2 * (n - 1)), int(CounterCurrent),
                      "Unable to write counter to DB 94 !",
                      "DB94 Handler Bin Counter - Write Counter", true);
+}
+
+bool CHandlerBin::RestoreCounterDB94(unsigned n)
+{
+    if (n < 1 || n > kBins || !counterBlock_) return false;
+    if (plcraise::RaiseCounters(*counterBlock_,
+                                {{int(2 * (n - 1)), std::uint32_t(CounterCurrent), false}}))
+        return true;
+    ShowBox("Unable to write counter to DB 94 !", "DB94 Handler Bin Counter - Write Counter",
+            vcl::MB_ICONWARNING);
+    return false;
 }
 
 bool CHandlerBin::WriteResultDB11(unsigned n)

@@ -81,6 +81,10 @@ public:
 private:
     friend class CCountedBin<CHandlerBin>;
     CRegistryRecord Record(bool forLoad);
+    // The constructor's write-back of this bin's stored count into DB94 as just read: only when
+    // the soft PLC holds it lower (it lost it); a count it holds as high or higher went on while
+    // the program was down and stays. A failed write shows WriteCounterDB94's box.
+    bool RestoreCounterDB94(unsigned n);
     // Reads a block for the constructor: false (and the box) when the manager cannot supply it,
     // the read fails or it holds fewer than `words` words.
     bool ReadForStart(CPLCDataBlock* block, int words, const char* text);

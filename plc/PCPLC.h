@@ -211,7 +211,8 @@ public:
     // Each value read when it exists, else written from the image; false on a registry error.
     bool LoadYieldCounters();
     bool SaveYieldCounters();
-    // The images into DB3 through the PLC manager's block; a box and false when the write fails.
+    // The images into DB3 through the PLC manager's block, each only where the block as read now
+    // holds it lower; a box and false when the read or a write fails.
     bool WriteYieldCountersToDB3();
     static inline const AnsiString YieldRegistryKey = "\\Software\\Velmarke\\Kavron\\PCPLC";
 

@@ -1,13 +1,14 @@
 #include "plc/PCPLC.h"
 
-#include "core/Exception.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/CounterRaise.h"
 #include "plc/PLCManager.h"
 #include "plc/RegistryValues.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,21 +50,18 @@ bool TPCPLC::SaveYieldCounters()
 bool TPCPLC::WriteYieldCountersToDB3()
 {
     CPLCDataBlock* db3 = CPLCManager::GetInstance()->GetDataBlock(kYieldDB);
-    bool ok = db3 != nullptr;
-    if (ok) {
-        try {
-            db3->SetDataDword(80, uint32_t(GrossTotalCount));
-            db3->SetDataDword(84, uint32_t(TotalCount));
-            for (int n = 1; n <= 6; ++n) db3->SetDataDword(84 + 4 * n, uint32_t(TapeCounts[n - 1]));
-            for (int n = 1; n <= 20; ++n) db3->SetDataDword(4 * (n - 1), uint32_t(YieldCounts[n]));
-            for (int n = 21; n <= 128; ++n) db3->SetDataDword(4 * n + 36, uint32_t(YieldCounts[n]));
-            db3->SetDataDword(4 * 129 + 36, uint32_t(Bin129Count));
-            // Only the counters go back: DBD112 and DBD116 stay the soft PLC's.
-            ok = db3->WriteRange(0, 112) && db3->WriteRange(120, 4 * 129 + 40 - 120);
-        } catch (const EException&) {
-            ok = false;  // a block shorter than DBD552 refuses the first counter beyond it
-        }
-    }
+    // Only the counters go back (DBD112 and DBD116 stay the soft PLC's), and only those the live
+    // block holds lower: after a crash the soft PLC counted on past the registry's copy.
+    std::vector<plcraise::TStoredCounter> counters;
+    auto add = [&](int address, int32_t value) { counters.push_back({address, uint32_t(value)}); };
+    for (int n = 1; n <= 20; ++n) add(4 * (n - 1), YieldCounts[n]);
+    add(80, GrossTotalCount);
+    add(84, TotalCount);
+    for (int n = 1; n <= 6; ++n) add(84 + 4 * n, TapeCounts[n - 1]);
+    for (int n = 21; n <= 128; ++n) add(4 * n + 36, YieldCounts[n]);
+    add(4 * 129 + 36, Bin129Count);
+    // A block shorter than DBD552 refuses the counters beyond it.
+    const bool ok = db3 && db3->Read() && plcraise::RaiseCounters(*db3, counters);
     if (!ok)
         vcl::Dialogs::MessageBox("Unable to write counter to DB 3 !",
                                  "Machine Yield Counter - Write", vcl::MB_OK | vcl::MB_ICONWARNING);

@@ -1,6 +1,7 @@
 #include "plc/PLCUnitIDCounter.h"
 
 #include "plc/BlockMessage.h"
+#include "plc/CounterRaise.h"
 #include "plc/RegistryValues.h"
 
 namespace {
@@ -49,10 +50,14 @@ bool CPLCUnitIDCounter::LoadFromRegistry()
             const int address = side[0] == 'A' ? SideAAddress : SideBAddress;
             for (int i = 0; i < Blocks; ++i) {
                 const AnsiString name = AnsiString("UnitIDSide") + side + "Counter" + Db(i);
-                if (reg.ValueExists(name))
-                    Block(i).SetDataDword(address, uint32_t(reg.ReadInteger(name)));
-                else
+                uint32_t& saved = FSaved[size_t(i)][side[0] == 'A' ? 0 : 1];
+                saved = 0;
+                if (reg.ValueExists(name)) {
+                    saved = uint32_t(reg.ReadInteger(name));
+                    Block(i).SetDataDword(address, saved);
+                } else {
                     reg.WriteInteger(name, 0);
+                }
             }
         }
     });
@@ -61,6 +66,18 @@ bool CPLCUnitIDCounter::LoadFromRegistry()
 bool CPLCUnitIDCounter::SaveToRegistry()
 {
     ReadDataBlocks();
+    return WriteRegistry();
+}
+
+bool CPLCUnitIDCounter::SaveAtClose()
+{
+    // The program is ending: a soft PLC already gone is no news to anyone, and what the registry
+    // holds then stays.
+    return !Activated || (ReadBlocks(false) && WriteRegistry());
+}
+
+bool CPLCUnitIDCounter::WriteRegistry()
+{
     return plcreg::WithKey(HKEY_LOCAL_MACHINE, RegistryKey, [this](TRegistry& reg) {
         reg.WriteBool("Activated", Activated);
         for (const char* side : {"A", "B"}) {
@@ -74,7 +91,9 @@ bool CPLCUnitIDCounter::SaveToRegistry()
 
 bool CPLCUnitIDCounter::RefreshCounters() { return SaveToRegistry(); }
 
-bool CPLCUnitIDCounter::ReadDataBlocks()
+bool CPLCUnitIDCounter::ReadDataBlocks() { return ReadBlocks(true); }
+
+bool CPLCUnitIDCounter::ReadBlocks(bool report)
 {
     for (int i = 0; i < Blocks; ++i) {
         auto& pending = FRestorePending[size_t(i)];
@@ -85,8 +104,9 @@ bool CPLCUnitIDCounter::ReadDataBlocks()
             pending = false;
         }
         if (!Block(i).Read()) {
-            plcmsg::ShowFailure("Unable to read UnitID Counter " + Db(i) + " !!",
-                                "UnitID Counter - ReadCounter");
+            if (report)
+                plcmsg::ShowFailure("Unable to read UnitID Counter " + Db(i) + " !!",
+                                    "UnitID Counter - ReadCounter");
             return false;
         }
     }
@@ -95,7 +115,10 @@ bool CPLCUnitIDCounter::ReadDataBlocks()
 
 bool CPLCUnitIDCounter::WriteCounters(int i)
 {
-    return Block(i).WriteRange(SideAAddress, SideBAddress + 4 - SideAAddress);
+    CPLCDataBlock& block = Block(i);
+    const auto& saved = FSaved[size_t(i)];
+    return block.Read() &&
+           plcraise::RaiseCounters(block, {{SideAAddress, saved[0]}, {SideBAddress, saved[1]}});
 }
 
 int CPLCUnitIDCounter::WriteFrom(int first)

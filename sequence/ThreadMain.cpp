@@ -233,17 +233,18 @@ void TThreadMain::FinishCycle()
     DrainErrors();
 }
 
-TThreadMain::ChangeBits TThreadMain::LatchedChanges() const
+TThreadMain::ChangeBits TThreadMain::LatchedChanges()
 {
+    ChangeBits c;
     const TPCPLC& link = *host_.PCPLC;
     const uint32_t db4 = link.PlcEvents[0];
     const uint32_t db6 = link.PlcEvents[2];
     const uint32_t db7 = link.PlcEvents[3];
     auto bit = [](uint32_t byte, int b) { return (byte >> b & 1) != 0; };
-    ChangeBits c;
     c.tape = {bit(db6, 5), bit(db6, 6), bit(db6, 7), bit(db7, 0), bit(db7, 1), bit(db7, 2)};
     c.orientation = bit(db7, 5);
-    c.sorter = bit(db4, 0) || bit(db7, 7);
+    c.sorter = bit(db4, 0) || bit(db7, 7) || !sortWordsHanded_;
+    sortWordsHanded_ = true;
     return c;
 }
 

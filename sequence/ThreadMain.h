@@ -145,12 +145,16 @@ private:
     // manual-command flag, the reset button and the error queue.
     void FinishCycle();
     // The change bits latched from DB1: tape stations 1 to 6, the orientation result, the sorter.
+    // Called once the sorter words are read; the first call after the start answers the sorter's
+    // bit set, so the counts the soft PLC made while the program was down are taken over at once
+    // rather than at the next unit. The tape stations' words wait for their own bits: each
+    // hand-over of theirs also shortens the reel and may start a label scan.
     struct ChangeBits {
         std::array<bool, 6> tape{};
         bool orientation = false;
         bool sorter = false;
     };
-    ChangeBits LatchedChanges() const;
+    ChangeBits LatchedChanges();
     void SendUpdateBinNo();
     void ErrorHandshake();
     void DebugPass(const Switches& sw);
@@ -197,6 +201,7 @@ private:
     std::array<bool, 6> qaSampleRequest_{};  // the stations' QA sample flags, GUI thread
     bool unitIdSavePending_ = false;         // worker thread
     bool ranSinceStop_ = false;              // worker thread
+    bool sortWordsHanded_ = false;           // worker thread: a first sorter hand-over is done
     bool moduleTimerBoxShown_ = false;       // GUI thread
 
     // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read

@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -686,6 +688,87 @@ TEST_F(StartTest, TheStatisticsCountTheSoftPlcsUnits)
     EXPECT_TRUE(counted);
     EXPECT_NE(text.find("\"AccumulatedTotalHourlyInput\"=dword:00000006"), std::string::npos);
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}
+
+// Every word of each block the program writes counters back into at its start, as the soft PLC
+// holds them: the unit-ID counters (DB201, DB211, DB221), the handler bins (DB94), the
+// statistics (DB59) and the lifespan counters (DB18).
+std::map<int, std::vector<long>> RestoredBlocks(softplc::ControlClient& control)
+{
+    std::map<int, std::vector<long>> blocks;
+    for (const auto& [db, words] : std::vector<std::pair<int, int>>{
+             {18, 726}, {59, 16}, {94, 82}, {201, 96}, {211, 96}, {221, 96}})
+        for (int w = 0; w < words; ++w) {
+            const auto r =
+                control.Command("GET DB" + std::to_string(db) + ".DBW" + std::to_string(2 * w));
+            blocks[db].push_back(r.ok ? std::stol(r.text) : -1);
+        }
+    return blocks;
+}
+
+// The soft PLC runs on while the program is down: a program killed mid-lot, the soft PLC handing
+// out unit IDs and counting a handler bin on meanwhile, and the restart's write-back of the
+// stored counters (older than the blocks) lowers no word of any block it writes. A close then
+// saves the unit-ID counters handed out since the last stop.
+TEST_F(StartTest, ARestartLowersNoCounterTheSoftPlcCountedOnAndTheCloseSavesTheUnitIds)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const std::string kavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+    const fs::path reg = home_ / "counters.reg";
+    std::ofstream(reg, std::ios::binary)
+        << "REGEDIT4\r\n\r\n[" << kavron << "\\PLC\\DataBlocks]\r\n"
+        << "\"DB 11\"=dword:00001fa0\r\n\"DB 59\"=dword:00001fa0\r\n"
+        << "\"DB 94\"=dword:00001fa0\r\n\r\n[" << kavron
+        << "\\PLCUnitIDCounter]\r\n\"Activated\"=dword:00000001\r\n"
+        << "\"UnitIDSideACounterDB201\"=dword:00000007\r\n"
+        << "\"UnitIDSideBCounterDB211\"=dword:00000005\r\n\r\n[" << kavron
+        << "\\HandlerBin\\HandlerBin33]\r\n\"CounterCurrent\"=dword:00000007\r\n";
+    const apptest::Environment regEnv = {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}};
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_, regEnv), 0);
+    const auto get = [&](const std::string& address) {
+        const auto r = control.Command("GET " + address);
+        return r.ok ? std::stol(r.text) : -1;
+    };
+    {
+        const Start killed = Run("killed", -1);
+        ASSERT_TRUE(killed.WaitForTrace("tick "));
+        EXPECT_EQ(get("DB201.DBD164"), 7) << "a saved counter goes into an emptied block";
+        EXPECT_EQ(get("DB94.DBW64"), 7);
+        // Unit IDs handed out and a handler bin counted since: the registry still holds 7.
+        ASSERT_TRUE(control.Command("SET DB201.DBD164 127").ok);
+        ASSERT_TRUE(control.Command("SET DB94.DBW64 10").ok);
+        killed.process->Signal(SIGKILL);
+        ASSERT_EQ(killed.process->Wait(), 128 + SIGKILL);
+    }
+    ASSERT_TRUE(control.Command("SET DB211.DBD168 2").ok);  // lower than its saved 5: restored
+    const std::map<int, std::vector<long>> blocks = RestoredBlocks(control);
+
+    const Start next = Run("next", -1);
+    ASSERT_TRUE(next.WaitForTrace("tick "));
+    const std::map<int, std::vector<long>> restored = RestoredBlocks(control);
+    for (const auto& [db, words] : blocks)
+        for (size_t w = 0; w < words.size(); ++w) {
+            const long expected = db == 211 && w == 85 ? 5 : words[w];  // DBD168's low word
+            EXPECT_EQ(restored.at(db)[w], expected) << "DB" << db << ".DBW" << 2 * w;
+        }
+    ASSERT_TRUE(control.Command("SET DB221.DBD164 100").ok);
+    next.process->Signal(SIGTERM);
+    EXPECT_EQ(next.process->Wait(), 0);
+    EXPECT_EQ(next.Boxes(), std::vector<Box>{});
+
+    const fs::path exported = home_ / "unitid.reg";
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE,
+                                {"export", kavron + "\\PLCUnitIDCounter", exported.string()}, home_,
+                                regEnv),
+              0);
+    std::string text;
+    for (const std::string& line : apptest::ReadLines(exported))
+        for (char c : line)
+            if (c != '\0') text += c;
+    EXPECT_NE(text.find("\"UnitIDSideACounterDB201\"=dword:0000007f"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"UnitIDSideACounterDB221\"=dword:00000064"), std::string::npos) << text;
 }
 
 // The audit trail is on disk as soon as its lines are added: a killed program loses none, and

@@ -89,7 +89,8 @@ TEST_F(HandlerBinTest, ConstructionWritesStoredCountsAndResults)
         kvtest::PutInteger(BinKey(33), "MultipleBinResult" + std::to_string(i), 100 + i);
         kvtest::PutInteger(BinKey(78), "MultipleBinResult" + std::to_string(i), 200 + i);
     }
-    FillBlock(94, 0xEE);
+    // A soft PLC restarted with its counts emptied, and result words as it had them.
+    FillBlock(94, 0x00);
     FillBlock(11, 0xEE);
 
     CHandlerBinSorter sorter(82);
@@ -322,6 +323,8 @@ TEST_F(HandlerBinShortResultBlockTest, TooShortBlockCountsAsUnreadable)
 
 TEST_F(HandlerBinTest, UnwritableBlockShowsTheWriteBox)
 {
+    // Every bin has a stored count the emptied block holds lower, so each must write it.
+    for (int n = 1; n <= 82; ++n) kvtest::PutInteger(BinKey(n), "CounterCurrent", n);
     image_->SetFault('D', 94, plc32::BlockFault{false, true, -1});
     CHandlerBinSorter sorter(82);
     EXPECT_EQ(Boxes("Unable to write counter to DB 94 !",
@@ -335,6 +338,38 @@ TEST_F(HandlerBinTest, UnwritableBlockShowsTheWriteBox)
     EXPECT_EQ(Boxes("Unable to write counter to DB 11 !",
                     "DB11 Handler Bin Counter - Write Multiple Results", vcl::MB_ICONWARNING),
               1u);  // the first failed word ends the call
+}
+
+// The soft PLC sorted on while the program was down (killed mid-lot): a count it holds as high
+// as the stored one or higher is its newer count and stays; one it holds lower (it restarted)
+// takes the stored count back. Neither write touches a neighbour's word.
+TEST_F(HandlerBinTest, TheStartRaisesOnlyTheCountsTheSoftPlcHoldsLower)
+{
+    const struct {
+        int bin;
+        int stored, live, expected;
+    } cases[] = {
+        {33, 7, 10, 10},          // counted on past the stored count
+        {34, 7, 7, 7},            // equal
+        {35, 40, 3, 40},          // lower: a restarted soft PLC
+        {36, 0, 9, 9},            // nothing stored
+        {82, 70000, 4464, 4464},  // the word holds the low 16 bits of the count: equal
+        {1, 65535, 0, 65535},
+    };
+    FillBlock(94, 0x00);
+    {
+        plc32::Image::Lock lock(*image_);
+        auto bytes = image_->Bytes('D', 94);
+        for (const auto& c : cases) {
+            kvtest::PutInteger(BinKey(c.bin), "CounterCurrent", c.stored);
+            bytes[size_t(2 * (c.bin - 1))] = uint8_t(c.live >> 8);
+            bytes[size_t(2 * (c.bin - 1) + 1)] = uint8_t(c.live);
+        }
+    }
+    CHandlerBinSorter sorter(82);
+    for (const auto& c : cases) EXPECT_EQ(Word(94, 2 * (c.bin - 1)), c.expected) << "bin " << c.bin;
+    EXPECT_EQ(Word(94, 2), 0) << "bin 2";
+    EXPECT_EQ(dialogs_.count(), 0u);
 }
 
 // The soft PLC counts in DB94 while the station holds an old copy of it: writing one bin's

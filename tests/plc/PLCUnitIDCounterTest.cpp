@@ -61,6 +61,57 @@ TEST_F(PLCUnitIDCounter, WhenActivatedTheStartRestoresTheSavedCounters)
     EXPECT_EQ(dialogs_.count(), 0u);
 }
 
+// The soft PLC ran on while the program was down (killed, or closed while the machine ran): a
+// counter it holds as high as the saved one or higher is its newer count and stays, or the IDs
+// handed out since would be handed out again; one it holds lower (it restarted) is raised.
+TEST_F(PLCUnitIDCounter, TheStartRaisesOnlyTheCountersTheSoftPlcHoldsLower)
+{
+    SaveCounters(true);  // saved: 1, 5000, 3, 4, 5, 6
+    const struct {
+        const char* address;
+        long live, expected;
+    } cases[] = {
+        {"DB201.DBD164", 127, 127},    // counted on past the saved 1
+        {"DB211.DBD164", 4999, 5000},  // lower: the saved count goes back
+        {"DB221.DBD164", 3, 3},        // equal: left as it is
+        {"DB201.DBD168", 0, 4},        // emptied by a restart of the soft PLC
+        {"DB211.DBD168", 100, 100},
+        {"DB221.DBD168", 0x10000, 0x10000},  // high word only: compared as a whole
+    };
+    for (const auto& c : cases) Set(c.address, c.live);
+    Set("DB201.DBD172", 77);
+    CPLCUnitIDCounter counter;
+    for (const auto& c : cases) EXPECT_EQ(Get(c.address), c.expected) << c.address;
+    EXPECT_EQ(Get("DB201.DBD172"), 77);
+    EXPECT_EQ(counter.GetSideACounterDB201(), 127);
+    EXPECT_EQ(counter.GetSideACounterDB211(), 5000);
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
+// The close saves what the soft PLC counted since the last stop, without a box; a soft PLC that
+// is gone by then leaves the saved counters as they are.
+TEST_F(PLCUnitIDCounter, TheCloseSavesTheLiveCountersQuietly)
+{
+    SaveCounters(true);
+    {
+        CPLCUnitIDCounter counter;
+        Set("DB201.DBD164", 100);
+        Set("DB221.DBD168", 260);
+        EXPECT_TRUE(counter.SaveAtClose());
+    }
+    EXPECT_EQ(Saved(0), 100);
+    EXPECT_EQ(Saved(5), 260);
+    EXPECT_EQ(Saved(1), 5000);
+    {
+        CPLCUnitIDCounter counter;
+        Set("DB201.DBD164", 150);
+        Sim("FAULT DB211 UNREADABLE");
+        EXPECT_FALSE(counter.SaveAtClose());
+    }
+    EXPECT_EQ(Saved(0), 100) << "a close that could not read saves nothing";
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
 TEST_F(PLCUnitIDCounter, NotActivatedTheStartLeavesThePlcAndTheGettersShowZero)
 {
     SaveCounters(false);

@@ -29,17 +29,40 @@ TEST_F(CounterDispatch, ChangedBinReachesModelAndCountEngine)
 
 TEST_F(CounterDispatch, NoChangeBitNoUpdate)
 {
+    Cycle();  // the start's take-over of the sorter words
     Set("DB12.DBW0", 0x0102);
     Set("DB12.DBW326", 9);  // bin 128
     Cycle();
     EXPECT_EQ(Bin(1).CounterCurrent, 0u);
     EXPECT_EQ(Bin(128).CounterCurrent, 0u);
-    EXPECT_TRUE(display_.txtMEditSortBinQty[0].empty());
+    EXPECT_EQ(display_.txtMEditSortBinQty[0], "0");
 
     Set("DB1.DBX7.7", 1);  // the second sort-bin change bit releases the group too
     Cycle();
     EXPECT_EQ(Bin(1).CounterCurrent, 258u);
     EXPECT_EQ(Bin(128).CounterCurrent, 9u);
+}
+
+// The soft PLC sorted on while the program was down: its words stand without a change bit. The
+// first cycle whose read succeeds takes them over (a failed read waits for the next), so the bins
+// do not lag the soft PLC until their next unit; from then on only a change bit hands them over.
+TEST_F(CounterDispatch, TheFirstGoodReadAfterTheStartTakesTheSorterWordsOver)
+{
+    Set("DB12.DBW8", 40);   // bin 5
+    Set("DB12.DBW326", 9);  // bin 128
+    vcl::ScriptedDialogs dialogs;
+    Sim("FAULT DB12 READS 1 FROM 0");
+    Cycle();
+    EXPECT_EQ(Bin(5).CounterCurrent, 0u);
+    EXPECT_EQ(dialogs.count(), 1u);
+    Cycle();
+    EXPECT_EQ(Bin(5).CounterCurrent, 40u);
+    EXPECT_EQ(Bin(5).GetTotal(), 40);
+    EXPECT_EQ(Bin(128).CounterCurrent, 9u);
+    EXPECT_EQ(display_.txtMEditSortBinQty[4], "40");
+    Set("DB12.DBW8", 41);
+    Cycle();
+    EXPECT_EQ(Bin(5).CounterCurrent, 40u) << "no change bit after the take-over";
 }
 
 TEST_F(CounterDispatch, PlcCounterResetKeepsTheTotal)

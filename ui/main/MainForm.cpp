@@ -705,6 +705,7 @@ void TfrmMainForm::FreeOwnedObjects()
     PLCReadDB53.reset();
     PLCHYBDB.reset();
     CounterLifeSpan.reset();
+    if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     PLCUnitIDCounter.reset();
     ColletOrClamper.reset();
     Retest.reset();

@@ -145,6 +145,7 @@ TfrmMainForm::~TfrmMainForm()
 {
     StopMainThread();
     StopExchange();
+    if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     ReleaseMachineData(*this);
 }
 
@@ -259,6 +260,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     StopMainThread();
     StopExchange();
     PLCHYBDB.reset();
+    if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     PLCUnitIDCounter.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/CounterRaise.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 
@@ -35,36 +36,6 @@ CPLCDataBlock* ReadBlock()
     CPLCDataBlock* block = manager->GetDataBlock(kBlock);
     if (!block || !block->Read() || block->LengthWords < kWords) return nullptr;
     return block;
-}
-
-// The block as just read holds the live count. After a crash the registry's copy can be older
-// than the soft PLC, which counted on while the program was down; only a counter the soft PLC
-// holds lower (emptied by a power cycle, restarted) takes the stored value.
-bool LiveHolds(const CPLCDataBlock& block, const TCounterWord& w)
-{
-    try {
-        const std::uint32_t live =
-            w.Double ? block.GetDataDword(w.Address) : std::uint32_t(block.GetDataWord(w.Address));
-        const std::uint32_t stored = w.Double ? w.Value : std::uint32_t(std::uint16_t(w.Value));
-        return live >= stored;
-    } catch (const EException&) {
-        return false;  // outside the block: the write tells it
-    }
-}
-
-bool WriteOne(CPLCDataBlock& block, const TCounterWord& w)
-{
-    if (LiveHolds(block, w)) return true;
-    try {
-        if (w.Double) {
-            block.SetDataDword(w.Address, w.Value);
-            return block.WriteRange(w.Address, 4);
-        }
-        block.SetDataWord(w.Address, std::uint16_t(w.Value));
-        return block.WriteRange(w.Address, 2);
-    } catch (const EException&) {
-        return false;  // logged by the exception itself
-    }
 }
 
 }  // namespace
@@ -113,14 +84,16 @@ bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCap
         }
         return true;
     }
-    for (const TCounterWord& w : words) {
-        if (!WriteOne(*block, w)) {
-            vcl::Dialogs::MessageBox("Unable to write counter to DB 12 !", writeCaption,
-                                     vcl::MB_OK | vcl::MB_ICONWARNING);
-            return false;
-        }
-    }
-    return true;
+    // After a crash the registry's copy can be older than the soft PLC, which counted on while
+    // the program was down; only a counter the soft PLC holds lower (emptied by a power cycle,
+    // restarted) takes the stored value.
+    std::vector<plcraise::TStoredCounter> counters;
+    counters.reserve(words.size());
+    for (const TCounterWord& w : words) counters.push_back({w.Address, w.Value, w.Double});
+    if (plcraise::RaiseCounters(*block, counters)) return true;
+    vcl::Dialogs::MessageBox("Unable to write counter to DB 12 !", writeCaption,
+                             vcl::MB_OK | vcl::MB_ICONWARNING);
+    return false;
 }
 
 COneBoxPerKind::COneBoxPerKind() { ++oneBoxRounds; }

@@ -2,6 +2,7 @@
 
 #include "core/DebugManager.h"
 #include "core/Exception.h"
+#include "plc/CounterRaise.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 #include "platform/db/Query.h"
@@ -89,9 +90,9 @@ CMachineData::CMachineData()
     log->LotStartTime = LotStartTime;
     log->LotEndTime = LotEndTime;
     log->LotNo = LotNo;
-    // A restart in the middle of a lot gives the soft PLC back what it had counted; the tested
-    // count is not kept and starts again from 0.
-    WriteTotalsToPLC();
+    // A restart in the middle of a lot gives a soft PLC that lost its counts back what it had
+    // counted; the tested count is not kept.
+    RestoreTotalsToPLC();
 }
 
 CMachineData::~CMachineData()
@@ -192,6 +193,12 @@ bool CMachineData::WriteTotalsToPLC()
     } catch (const EException&) {
         return false;
     }
+}
+
+bool CMachineData::RestoreTotalsToPLC()
+{
+    FetchDB59();
+    return DB59->Read() && plcraise::RaiseCounters(*DB59, {{6, TotalInput}, {10, TotalOutput}});
 }
 
 unsigned CMachineData::GetHourlyOutputTotal(unsigned hour)

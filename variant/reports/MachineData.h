@@ -58,7 +58,11 @@ public:
 
     // --- Intake ---
     bool RefreshFromPLC() override;
+    // The lot totals into DB59's input, output and tested counts (a lot start's clear).
     bool WriteTotalsToPLC();
+    // At the start: each total only where DB59 as read now holds it lower (the soft PLC was
+    // restarted); a count it holds as high or higher went on while the program was down.
+    bool RestoreTotalsToPLC();
     // Hour of the day 0 to 23, after a fresh refresh; 0 past 23 or when the refresh fails.
     unsigned GetHourlyOutputTotal(unsigned hour) override;
     unsigned GetHourlyOutput(unsigned hour) override;

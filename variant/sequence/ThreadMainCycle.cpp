@@ -105,7 +105,10 @@ void TThreadMain::HandCountWords()
         countReadBoxShown_ = false;
     } else if (!countReadBoxShown_) {
         countReadBoxShown_ = true;
-        vcl::Dialogs::MessageBox("Error in extracting reject counters! Pls exit program.",
+        // The box names the read that failed: the count words, else the reject words.
+        vcl::Dialogs::MessageBox(variance_.IsValid()
+                                     ? "Error in extracting reject counters! Pls exit program."
+                                     : "Error in extracting bins counters! Pls exit program.",
                                  "Main Thread", vcl::MB_OK);
     }
     auto plain = [this](int first, int last) {

@@ -33,7 +33,7 @@ protected:
 
 }  // namespace
 
-TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndStartsTestedAtZero)
+TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndLeavesItsTestedCount)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
@@ -51,7 +51,8 @@ TEST_F(VariantMachineDataRun, ARestartMidLotGivesDb59ItsStoredTotalsAndStartsTes
     ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB59.DBD6") == 40; }, 30s))
         << "the stored total input never reached DB59";
     EXPECT_EQ(Get("DB59.DBD10"), 38);
-    EXPECT_EQ(Get("DB59.DBD14"), 0);
+    // The program keeps no tested count: the soft PLC's is not lowered to a stored nothing.
+    EXPECT_EQ(Get("DB59.DBD14"), 33);
     program->Signal(SIGTERM);
     ASSERT_EQ(program->Wait(), 0);
     EXPECT_EQ(apptest::ReadBoxes(home_ / "dialogs.txt"), std::vector<apptest::Box>{});

@@ -11,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -439,17 +442,40 @@ TEST_F(VariantRunTest, ARestartMidLotPutsTheCountsBackAndLosesOrDoublesNone)
     EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, firstReject + 1);
 }
 
+// Every word of each block the program writes counters back into at its start, as the soft PLC
+// holds them: the sorter and reject counts (DB12), the yield counter (DB3), the statistics
+// (DB59), the unit-ID counters (DB201, DB211, DB221) and the lifespan counters (DB18, DB19).
+std::map<int, std::vector<long>> RestoredBlocks(const std::function<long(const std::string&)>& get)
+{
+    std::map<int, std::vector<long>> blocks;
+    for (const auto& [db, words] : std::vector<std::pair<int, int>>{
+             {3, 534}, {12, 900}, {18, 800}, {19, 600}, {59, 16}, {201, 96}, {211, 96}, {221, 96}})
+        for (int w = 0; w < words; ++w)
+            blocks[db].push_back(get("DB" + std::to_string(db) + ".DBW" + std::to_string(2 * w)));
+    return blocks;
+}
+
 // A crash beside a soft PLC that runs on: the program is killed mid-lot, the soft PLC sorts on
-// while it is down, and the restarted program's restore from the registry (now older than the
-// block) lowers none of the soft PLC's counts; the program then counts on from the live words.
+// (and hands out unit IDs) while it is down, and the restarted program's restore from the
+// registry (now older than the blocks) lowers none of the soft PLC's counters in any block; the
+// program takes the live counts over at once and then counts on from them. A close while the
+// machine runs saves the unit-ID counters handed out since the last stop.
 TEST_F(VariantRunTest, ARestartAfterACrashLowersNoCountTheSoftPlcHeldOn)
 {
     kvtest::SoftPlcProcess plc({"--variant"});
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, varianttest::Key(kKavron + "\\PLCUnitIDCounter",
+                                "\"Activated\"=dword:00000001\r\n"
+                                "\"UnitIDSideACounterDB201\"=dword:00000007\r\n"
+                                "\"UnitIDSideBCounterDB221\"=dword:00000009\r\n")));
     {
         auto program = StartProgram("run1.log");
         ASSERT_NO_FATAL_FAILURE(SortFirstUnits());
+        EXPECT_EQ(Get("DB201.DBD164"), 7) << "the saved counter goes into an emptied block";
+        // Unit IDs the soft PLC handed out since: the registry still holds 7.
+        Ask("SET DB201.DBD164 127");
         program->Signal(SIGKILL);
         ASSERT_EQ(program->Wait(), 128 + SIGKILL);
     }
@@ -461,11 +487,24 @@ TEST_F(VariantRunTest, ARestartAfterACrashLowersNoCountTheSoftPlcHeldOn)
     long units = 0;
     for (const auto& [n, count] : live) units += count;
     ASSERT_EQ(units, 340);
+    ASSERT_EQ(Get("DB3.DBD84"), 340);
+    ASSERT_EQ(Get("DB59.DBD10"), 340);
+    // The sorter's change bits of those units went to no program; the restarted one cannot wait
+    // for them (nor for the next unit's) to take the live counts over.
+    Ask("SET DB1.DBX4.0 0");
+    Ask("SET DB1.DBX7.7 0");
+    const auto get = [this](const std::string& address) { return Get(address); };
+    const std::map<int, std::vector<long>> blocks = RestoredBlocks(get);
 
     auto program = StartProgram("run2.log");
     ASSERT_TRUE(CyclesRanOver());
     EXPECT_EQ(SorterCounts(), live) << "the restore lowered the soft PLC's counts";
     EXPECT_EQ(Get("DB12.DBW920"), liveReject);
+    const std::map<int, std::vector<long>> restored = RestoredBlocks(get);
+    for (const auto& [db, words] : blocks)
+        for (size_t w = 0; w < words.size(); ++w)
+            EXPECT_EQ(restored.at(db)[w], words[w]) << "DB" << db << ".DBW" << 2 * w;
+    EXPECT_EQ(RegistryBinCounts(), live) << "the live counts are taken over before the next unit";
 
     ASSERT_TRUE(GoIntoAuto());
     for (int unit = 0; unit < 60; ++unit) Ask("BIN " + std::to_string(1 + unit * 11 % 128));
@@ -474,12 +513,19 @@ TEST_F(VariantRunTest, ARestartAfterACrashLowersNoCountTheSoftPlcHeldOn)
     units = 0;
     for (const auto& [n, count] : last) units += count;
     ASSERT_EQ(units, 400);
+    // More unit IDs handed out while the machine runs, then the close.
+    Ask("SET DB221.DBD168 100");
     program->Signal(SIGTERM);
     ASSERT_EQ(program->Wait(), 0);
     EXPECT_EQ(Boxes(), std::vector<apptest::Box>{});
     EXPECT_EQ(RegistryBinCounts(), last) << "each bin's total is what the soft PLC counted";
     const std::map<std::string, long> others = RegistryTotals("OtherRejectBin");
     EXPECT_EQ(others.count("Bin R20") ? others.at("Bin R20") : -1, liveReject);
+    const std::map<std::string, long> unitIds =
+        varianttest::ExportIntegers(home_, kKavron + "\\PLCUnitIDCounter");
+    const std::string key = kKavron + "\\PLCUnitIDCounter\\";
+    EXPECT_EQ(Value(unitIds, key + "UnitIDSideACounterDB201"), 127);
+    EXPECT_EQ(Value(unitIds, key + "UnitIDSideBCounterDB221"), 100);
 }
 
 // At the main window's first show the program writes the switches the soft PLC reads before the

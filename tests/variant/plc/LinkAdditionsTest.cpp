@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,19 +73,55 @@ std::vector<std::pair<std::string, int>> YieldLayout()
     return rows;
 }
 
-TEST_F(VariantLinkAdditions, AFirstStartCreatesEveryValueAsZeroAndZeroesDB3)
+// The registry's zeros are no count to put back: the soft PLC's counts, held at or above them,
+// stay as they are.
+TEST_F(VariantLinkAdditions, AFirstStartCreatesEveryValueAsZeroAndLowersNoCountInDB3)
 {
     Sim("BIN 7 5");
     Set("DB3.DBD552", 2);  // bin 129: the PLC's count of units it could not sort
     Set("DB3.DBD112", 4242);
+    std::map<std::string, long> live;
+    for (const auto& [name, byte] : YieldLayout()) live[name] = Db3(byte);
+    ASSERT_EQ(live["SorterBin7_Yield"], 5);
+    ASSERT_EQ(live["Total_Yield"], 5);
     TPCPLC link;
     EXPECT_EQ(dialogs_.count(), 0u);
     EXPECT_EQ(Registry("Others_Yield"), 0);
     for (const auto& [name, byte] : YieldLayout()) {
         EXPECT_EQ(Registry(name), 0) << name;
-        EXPECT_EQ(Db3(byte), 0) << name << " at DBD" << byte;
+        EXPECT_EQ(Db3(byte), live[name]) << name << " at DBD" << byte;
     }
+    EXPECT_EQ(Db3(552), 2);
     EXPECT_EQ(Db3(112), 4242) << "the two further lot counters are the soft PLC's";
+}
+
+// A soft PLC that restarted lost some counts and counted others on since: only the counts it
+// holds lower than the saved ones take them back; each write touches its counter's own words.
+TEST_F(VariantLinkAdditions, TheStartRaisesOnlyTheYieldCountsDB3HoldsLower)
+{
+    std::vector<std::pair<std::string, int>> saved;
+    for (const auto& [name, byte] : YieldLayout()) saved.push_back({name, 300});
+    WriteRegistry(saved);
+    const struct {
+        int byte;
+        long live, expected;
+    } cases[] = {
+        {0, 340, 340},     // bin 1 counted on past the saved count
+        {4, 299, 300},     // bin 2 lost one
+        {80, 300, 300},    // the gross total, equal
+        {84, 0, 300},      // the total, lost
+        {88, 301, 301},    // tape 1
+        {120, 0, 300},     // bin 21, the first after DBD112 and DBD116
+        {548, 1000, 1000}  // bin 128
+    };
+    for (const auto& c : cases) Set("DB3.DBD" + std::to_string(c.byte), c.live);
+    Set("DB3.DBD112", 7);
+    Set("DB3.DBD116", 8);
+    TPCPLC link;
+    EXPECT_EQ(dialogs_.count(), 0u);
+    for (const auto& c : cases) EXPECT_EQ(Db3(c.byte), c.expected) << "DBD" << c.byte;
+    EXPECT_EQ(Db3(112), 7);
+    EXPECT_EQ(Db3(116), 8);
 }
 
 TEST_F(VariantLinkAdditions, TheSavedCountsGoBackIntoDB3AndAMissingValueIsCreated)

@@ -82,15 +82,18 @@ TEST_F(VariantMachineData, AFirstStartStoresItsThirtyValuesAndARestartGivesDb59I
     ASSERT_TRUE(md.RefreshFromPLC());
     EXPECT_EQ(md.TotalInput, 40u);
     EXPECT_EQ(md.TotalTested, 40u);
-    Restart();  // the program ends (its destructor saves) and the soft PLC restarts
+    // The program ends (its destructor saves); the soft PLC lost its input count, but counted
+    // its output on while the program was down. The tested count is not kept: the soft PLC's
+    // stands.
+    Restart();
     Set("DB59.DBD6", 0);
-    Set("DB59.DBD10", 0);
+    Set("DB59.DBD10", 45);
     Set("DB59.DBD14", 33);
     CMachineData& again = Data();
     EXPECT_EQ(again.LotNo, "LOT7");
     EXPECT_EQ(Db59(6), 40);   // total input back
-    EXPECT_EQ(Db59(10), 40);  // total output back
-    EXPECT_EQ(Db59(14), 0);   // total tested is not kept
+    EXPECT_EQ(Db59(10), 45);  // never lowered to the stored 40
+    EXPECT_EQ(Db59(14), 33);
     EXPECT_EQ(again.GetErrorLog()->LotNo, "LOT7");
 }
 

@@ -103,6 +103,26 @@ TEST_F(VariantCycle, AThousandUnitsInAutoReachTheBinsTheRejectCountsAndTheYieldC
     EXPECT_EQ(Registry("Others_Yield"), 1000);
 }
 
+// The soft PLC sorted on while the program was down: its words stand without a change bit. The
+// first cycle whose read succeeds takes them over (a failed read waits for the next), so a lot
+// ended before the next unit reports what the soft PLC holds; then only a change bit hands over.
+TEST_F(VariantCycle, TheFirstGoodReadAfterTheStartTakesTheSorterWordsOver)
+{
+    Thread();
+    Set("DB12.DBW" + std::to_string(SorterWord(5)), 40);
+    Set("DB12.DBW" + std::to_string(SorterWord(128)), 9);
+    Sim("FAULT DB12 READS 1 FROM 0");
+    Cycle();
+    EXPECT_EQ(Bin(5).CounterCurrent, 0u);
+    Cycle();
+    EXPECT_EQ(Bin(5).GetTotal(), 40);
+    EXPECT_EQ(Bin(128).GetTotal(), 9);
+    EXPECT_EQ(display_.txtMEditSortBinQty[4], "40");
+    Set("DB12.DBW" + std::to_string(SorterWord(5)), 41);
+    Cycle();
+    EXPECT_EQ(Bin(5).GetTotal(), 40) << "no change bit after the take-over";
+}
+
 // The soft PLC fails one read of the sorter words: the pass is skipped, the change bits are kept,
 // and the next cycle hands over the real counts. Handing on the zeroed buffer instead would have
 // moved each bin's count into its accumulated count and counted it again.
@@ -171,8 +191,11 @@ TEST_F(VariantCycle, AFailedCountReadKeepsABinTwoWordsFeedAndIsToldOnce)
         const char* block;
         int firstWord;    // of the failing read
         long plain, all;  // DBW342, DBW920
+        const char* box;  // names the read that failed
     };
-    const Case cases[] = {{"reject words fail", 450, 5, 8}, {"count words fail", 164, 12, 10}};
+    const Case cases[] = {
+        {"reject words fail", 450, 5, 8, "Error in extracting reject counters! Pls exit program."},
+        {"count words fail", 164, 12, 10, "Error in extracting bins counters! Pls exit program."}};
     Thread();
     COtherRejectBin& bin = *otherReject_->GetBin(20);
     for (const Case& c : cases) {
@@ -189,7 +212,7 @@ TEST_F(VariantCycle, AFailedCountReadKeepsABinTwoWordsFeedAndIsToldOnce)
         EXPECT_EQ(bin.GetTotal(), good);
         EXPECT_EQ(bin.CounterCurrent, uint32_t(good));
         ASSERT_EQ(dialogs_.count(), boxes + 1) << "once for the whole failure";
-        EXPECT_EQ(dialogs_.last().text, "Error in extracting reject counters! Pls exit program.");
+        EXPECT_EQ(dialogs_.last().text, c.box);
         EXPECT_EQ(dialogs_.last().caption, "Main Thread");
 
         Set("DB12.DBW342", c.plain + 1);
