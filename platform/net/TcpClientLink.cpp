@@ -50,7 +50,8 @@ TTcpClientLink::TTcpClientLink(AnsiString linkName, AnsiString peerName, int def
       IPPort(defaultPort),
       numberOfRetry_(numberOfRetry),
       socket_(std::make_unique<TClientSocket>(nullptr)),
-      timer_(timer ? std::move(timer) : MakeGuiLinkTimer(ReconnectIntervalMs))
+      timer_(timer ? std::move(timer) : MakeGuiLinkTimer(ReconnectIntervalMs)),
+      splitter_(size_t(MaxHeldBytes), size_t(MaxFrames), Faults)
 {
     socket_->OnConnecting = [this](vcl::TObject* s, TCustomWinSocket* c) {
         ClientSocketConnecting(s, c);
@@ -227,10 +228,9 @@ void TTcpClientLink::ReconnectTimerTimer()
 
 void TTcpClientLink::ResetReceiveState()
 {
-    RxBuffer.clear();
+    splitter_.Reset();
     for (auto& f : RxFrames) f.clear();
     ReadLoopCount = 0;
-    hunting_ = false;
 }
 
 void TTcpClientLink::ReceiveFailure(const AnsiString& text, const AnsiString& errorText)
@@ -281,56 +281,14 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
         return;
     }
 
-    // Cut the frames out of what is held and this read. A frame ends at its ETX, so a read that
-    // ends inside a frame holds only that frame's beginning back; every frame before it is
-    // handed on now. Bytes outside a frame (which a sound peer never sends) are skipped to the
-    // next STX; a frame that begins before the held one ended means that one never will, and a
-    // frame held longer than the bound is given up: either way the link takes up at the next STX
-    // rather than wait for a read that happens to begin with one.
-    std::vector<AnsiString> frames;
-    bool notSTX = false, cutOff = false, gaveUp = false, begun = false;
-    // A read that gives nothing before a zero byte begins no frame either.
-    if (bytes.empty() && RxBuffer.empty() && !hunting_) notSTX = hunting_ = true;
-    for (size_t at = 0; at < bytes.size();) {
-        if (RxBuffer.empty() && bytes[at] != kSTX) {
-            const size_t stx = bytes.find(kSTX, at);
-            const size_t skip = (stx == std::string::npos ? bytes.size() : stx) - at;
-            if (!hunting_) notSTX = hunting_ = true;
-            Faults.Dropped(skip);
-            if (stx == std::string::npos) break;
-            at = stx;
-        }
-        if (RxBuffer.empty()) {
-            hunting_ = false;
-            begun = true;
-        }
-        const size_t etx = bytes.find(kETX, at);
-        const size_t end = etx == std::string::npos ? bytes.size() : etx + 1;
-        const size_t restart = bytes.rfind(kSTX, end - 1);
-        if (restart != std::string::npos && restart >= at && (restart > at || !RxBuffer.empty())) {
-            cutOff = true;
-            Faults.Dropped(RxBuffer.size() + (restart - at));
-            RxBuffer = bytes.substr(restart, end - restart);
-            begun = true;
-        } else {
-            RxBuffer.append(bytes, at, end - at);
-        }
-        at = end;
-        if (etx != std::string::npos) {
-            frames.push_back(std::move(RxBuffer));
-            RxBuffer.clear();
-        } else if (RxBuffer.size() > size_t(MaxHeldBytes)) {
-            gaveUp = hunting_ = true;
-            Faults.Dropped(RxBuffer.size());
-            RxBuffer.clear();
-        }
-    }
-    if (RxBuffer.empty())
+    CFrameSplitter::Read read = splitter_.Split(bytes);
+    if (splitter_.Held().empty())
         ReadLoopCount = 0;
-    else if (begun)
+    else if (read.Begun)
         ReadLoopCount = 1;
-    if (notSTX) ReceiveFault(NotSTXText());
-    if (cutOff || gaveUp) ReportIncomplete(loop);
+    if (read.NotSTX) ReceiveFault(NotSTXText());
+    if (read.Incomplete) ReportIncomplete(loop);
+    const std::vector<AnsiString>& frames = read.Frames;
     if (frames.empty()) return;
     if (OnDiagnosticLine) {
         AnsiString all;
@@ -339,7 +297,7 @@ void TTcpClientLink::ClientSocketRead(vcl::TObject*, TCustomWinSocket* Socket)
     }
     // More than five frames are each handled once, in order, rather than left in the slots for
     // a later round to overwrite; a burst of them is told at its first read.
-    if (frames.size() > size_t(MaxFrames)) {
+    if (read.TooMany) {
         const AnsiString text =
             Either(Texts.TooManyFrames, LinkName + " raw data contain more than 5 replies !");
         FileLine(" RX: Loop:" + IntToStr(loop) + " Byte:" + IntToStr(n) + "--" + text);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/net/FrameSplitter.h"
 #include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
@@ -19,19 +20,16 @@ class TTimer;
 // STX text ETX, one send rule, and one form of log line. A frame is handed on as soon as its ETX
 // is read, whatever else the read holds; what is held without a frame end is bounded in bytes
 // (the 64 reads of 1024 bytes the design allows a message), and after a give-up or bytes outside
-// a frame the link takes up again at the next STX. A peer's fault is reported once and the
-// repeats counted (CReceiveFaults) until a good frame comes. What a frame means and which settings
-// a link stores are the link's own: it binds the hooks below and keeps its settings in its own
-// registry key.
+// a frame the link takes up again at the next STX (CFrameSplitter). A peer's fault is reported
+// once and the repeats counted (CReceiveFaults) until a good frame comes. What a frame means and
+// which settings a link stores are the link's own: it binds the hooks below and keeps its
+// settings in its own registry key.
 //
 // Threads. The socket, the timer and every event run on the GUI thread, which owns the link.
 // SendFrame may be called from any thread: a frame goes to the socket in one write on the GUI
 // thread, its log lines are written whole under the link's send lock, and frames never
 // interleave.
 namespace net {
-
-constexpr char kSTX = '\x02';
-constexpr char kETX = '\x03';
 
 // The reconnect timer as the link sees it; the program's is a GUI timer of 1000 ms, a test's
 // advances with a fake clock.
@@ -72,14 +70,13 @@ public:
     // ---- State (GUI thread) ----
     AnsiString IPAddressA = "127", IPAddressB = "0", IPAddressC = "0", IPAddressD = "1";
     AnsiString Host;
-    AnsiString RxBuffer;
     std::array<AnsiString, MaxFrames> RxFrames;
     const AnsiString LinkName;
     const AnsiString PeerName;
     int LinkState = 0;  // 0 never connected, 1 connected, 2 disconnected, 3 connecting or given up
     int RetryCount = 0;
     int IPPort;
-    int ReadLoopCount = 0;  // reads of the frame held in RxBuffer
+    int ReadLoopCount = 0;  // reads of the frame held (RxBuffer())
     std::atomic<bool> Connected{false};
     std::atomic<bool> Activate{false};
     std::atomic<bool> ActivateDatalog{false};
@@ -139,6 +136,8 @@ public:
     void FileLine(const AnsiString& text);
 
     // ---- Receive state (GUI thread) ----
+    // The beginning of a frame whose ETX has not come.
+    const AnsiString& RxBuffer() const { return splitter_.Held(); }
     void ResetReceiveState();
     void MarkDisconnected();
 
@@ -175,8 +174,7 @@ private:
     std::unique_ptr<TClientSocket> socket_;
     std::unique_ptr<ILinkTimer> timer_;
     std::atomic<bool> socketActive_{false};
-    // Skipping to the next STX: after a give-up or a fault already reported.
-    bool hunting_ = false;
+    CFrameSplitter splitter_;  // counts into Faults, declared before it
     std::mutex sendLock_;
     std::mutex fileLock_;  // a file line and LastLogTime, from either thread
     // Gone with the link: writes still queued find it and do nothing.

@@ -179,9 +179,9 @@ void DataEvent()
     } else {
         kvfuzz::Check(read, "a data event with bytes waiting read nothing");
     }
-    kvfuzz::Check(link.RxBuffer.size() <= std::size_t(TTcpClientLink::MaxHeldBytes),
+    kvfuzz::Check(link.RxBuffer().size() <= std::size_t(TTcpClientLink::MaxHeldBytes),
                   "a frame held past its byte bound");
-    kvfuzz::Check(link.RxBuffer.empty() || link.RxBuffer[0] == kSTX,
+    kvfuzz::Check(link.RxBuffer().empty() || link.RxBuffer()[0] == kSTX,
                   "the held text does not begin a frame");
 }
 

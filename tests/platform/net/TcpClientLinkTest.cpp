@@ -129,7 +129,7 @@ TEST_F(TcpClientLinkTest, AMessageInThreeReadsIsHandledOnceAtTheThird)
     ASSERT_EQ(record_.frames.size(), 1u);
     EXPECT_EQ(record_.frames[0].second, S + "CMD/A=STOP MID/A=EQ01 TID/U4=5" + E);
     EXPECT_EQ(link_->ReadLoopCount, 0);
-    EXPECT_EQ(link_->RxBuffer, "");
+    EXPECT_EQ(link_->RxBuffer(), "");
     EXPECT_EQ(record_.diagnostics.back(), "RX: " + S + "CMD/A=STOP MID/A=EQ01 TID/U4=5" + E);
 }
 
@@ -180,7 +180,7 @@ TEST_F(TcpClientLinkTest, BytesBeforeAnStxAreReportedAndTheFrameBehindThemTaken)
               std::vector<AnsiString>{"Received SECSGEM raw data not begin with STX!"});
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "A" + E});
     EXPECT_EQ(link_->ReadLoopCount, 0);
-    EXPECT_EQ(link_->RxBuffer, "");
+    EXPECT_EQ(link_->RxBuffer(), "");
     record_.frames.clear();
 
     Chunk(S + "B");
@@ -208,7 +208,7 @@ TEST_F(TcpClientLinkTest, AFrameBegunBeforeThePreviousEndedDropsTheUnfinishedPie
         record_.Logged("SECSGEM raw data incomplete after maximum recursive loop (64) or "
                        "no ETX!"));
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "CMD/A=ABORT TID/U4=7" + E});
-    EXPECT_EQ(link_->RxBuffer, "");
+    EXPECT_EQ(link_->RxBuffer(), "");
     record_.frames.clear();
 
     Chunk(S + "A" + E + S + "piece" + S + "B" + E);
@@ -220,7 +220,7 @@ TEST_F(TcpClientLinkTest, BytesAfterAZeroByteInOneReadAreNotTaken)
     ConnectNow();
     Chunk(S + "A" + std::string(1, '\0') + "lost" + E);
     EXPECT_TRUE(record_.frames.empty());
-    EXPECT_EQ(link_->RxBuffer, S + "A");
+    EXPECT_EQ(link_->RxBuffer(), S + "A");
     Chunk("B" + E);
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "AB" + E});
 }
@@ -237,11 +237,11 @@ TEST_F(TcpClientLinkTest, AFrameHeldPastItsByteBoundIsGivenUpOnceAndTheNextStxTa
     Chunk(S + "x");
     for (int i = 2; i <= 100; ++i) Chunk("y");
     EXPECT_EQ(link_->ReadLoopCount, 100);
-    EXPECT_EQ(link_->RxBuffer.size(), 101u);
+    EXPECT_EQ(link_->RxBuffer().size(), 101u);
     EXPECT_TRUE(record_.logs.empty());
     Chunk(std::string(net::TTcpClientLink::MaxHeldBytes - 101, 'y'));
     ASSERT_TRUE(kvtest::SpinUntil(
-        [&] { return link_->RxBuffer.size() == size_t(net::TTcpClientLink::MaxHeldBytes); }));
+        [&] { return link_->RxBuffer().size() == size_t(net::TTcpClientLink::MaxHeldBytes); }));
     EXPECT_TRUE(record_.logs.empty());
     record_.files.clear();
 
@@ -250,7 +250,7 @@ TEST_F(TcpClientLinkTest, AFrameHeldPastItsByteBoundIsGivenUpOnceAndTheNextStxTa
     EXPECT_EQ(record_.errors, std::vector<AnsiString>{text});
     ASSERT_EQ(record_.files.size(), 2u);
     EXPECT_EQ(record_.files[1].substr(21), " RX:--" + text + "\r\n");
-    EXPECT_EQ(link_->RxBuffer, "");
+    EXPECT_EQ(link_->RxBuffer(), "");
     EXPECT_EQ(link_->ReadLoopCount, 0);
 
     // The rest of the frame that never ended is skipped without another report, up to the STX.

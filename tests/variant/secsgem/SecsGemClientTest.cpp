@@ -726,7 +726,7 @@ TEST_F(SecsGemClientTest, AFloodWithoutFramesIsToldOnceAndTheNextFrameIsTaken)
                   std::string::npos);
     }
     // The frame that never ended was held no longer than 64 reads of 1 024 bytes bring.
-    EXPECT_LE(client_->Link.RxBuffer.size(), size_t(64 * 1024));
+    EXPECT_LE(client_->Link.RxBuffer().size(), size_t(64 * 1024));
 }
 
 TEST_F(SecsGemClientTest, ADroppedConverterStopsTheMachineAndTheRetriesEndInReconnectTimeout)
