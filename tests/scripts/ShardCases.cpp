@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -30,5 +31,15 @@ TEST(Cases, Fourth) {}
 TEST(Cases, Fifth) {}
 TEST(Cases, Sixth) {}
 TEST(Cases, DISABLED_Seventh) { FAIL() << "a disabled test never runs"; }
+
+// A parameter printed in the system's 8-bit text, as the tests of its texts print theirs: the
+// binary's list of tests then holds a byte that is no UTF-8.
+struct Text {
+    const char* bytes;
+};
+void PrintTo(const Text& t, std::ostream* os) { *os << t.bytes; }
+class Texts : public ::testing::TestWithParam<Text> {};
+TEST_P(Texts, AreTaken) {}
+INSTANTIATE_TEST_SUITE_P(Latin, Texts, ::testing::Values(Text{"caf\xe9"}));
 
 }  // namespace
