@@ -5,6 +5,7 @@
 #include "plc/ManualRequestTable.h"
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -248,6 +249,11 @@ public:
     bool WriteManualRequestBits();
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();
+    // Raises the stop request and waits until the soft PLC reports the machine standing, at most
+    // `limit`. The handshake that brings the report runs on the worker thread, which may be
+    // waiting in a synchronised call for the GUI thread: called there, the wait serves the GUI's
+    // events meanwhile. False when the machine still ran at the end.
+    bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // Commands of the mailbox; each shows its failure message in a box captioned "Manual Mode".
     void SendClearErrorCommand();                       // "AC"

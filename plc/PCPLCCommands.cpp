@@ -4,6 +4,7 @@
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Threads.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCWords.h"
 
@@ -103,6 +104,19 @@ bool TPCPLC::WritePendingRequests()
     if (!ReadVals('D', first, kCommandDB, words, probe)) return false;
     ManualImage.fill(0);
     return SetBits('D', first, kCommandDB, words, pending + first) != 0;
+}
+
+bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
+{
+    StopRequest = true;
+    rtl::Clock& clock = rtl::CurrentClock();
+    const auto deadline = clock.Monotonic() + limit;
+    while (!MachineStopped) {
+        if (clock.Monotonic() >= deadline) return false;
+        if (vcl::IsGuiThread() && vcl::Application) vcl::Application->ProcessMessages();
+        clock.SleepFor(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 bool TPCPLC::CheckManualModeAllowed()

@@ -127,6 +127,7 @@ void BindEndLotLinks(TfrmStartLot& form)
         if (frmErrorMsg) frmErrorMsg->PostProgramError(text);
     };
     L.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
+    L.HoldMachineStopped = [&form] { return !form.Plc || form.Plc->HoldUntilStopped(); };
     L.UploadHostDataFiles = [] {
         if (!frmOrvonet) return;
         frmOrvonet->btnUploadDataFilesClick(nullptr);

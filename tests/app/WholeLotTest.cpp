@@ -481,6 +481,43 @@ TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
     }
 }
 
+// End Lot taken while the machine runs with units still queued: the lot ends only once the
+// machine stands, with every unit the machine sorted counted in it, and the units still queued
+// wait for the next lot instead of being sorted into none.
+TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUnits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT37"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 40").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return apptest::StatusField(plcControl_.Command("UNITS").text, "done") >= 20; },
+        60s));
+
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the lot ended while the machine ran";
+    const std::string status = plcControl_.Command("UNITS").text;
+    EXPECT_GT(apptest::StatusField(status, "left"), 0) << status;
+
+    // The lot's output is every unit the machine sorted, and the machine sorts no more while
+    // no lot is open: the run button stays refused.
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT37\.txt)");
+    ASSERT_FALSE(generic.empty()) << "no generic lot report";
+    std::smatch m;
+    const std::string report = ReadFile(generic);
+    ASSERT_TRUE(std::regex_search(report, m, std::regex(R"((^|\n)Output: (\d+)\r?\n)"))) << report;
+    long sorted = 0;
+    for (int bin : kBins) sorted += PlcCount(bin);
+    EXPECT_EQ(std::stol(m[2].str()), sorted) << status;
+    EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
+}
+
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
 // with "continue test program": the count report takes the 5 still on the reel as lot A's end
 // on hand and lot B's beginning on hand, which the count keeps for lot B.
@@ -856,22 +893,17 @@ TEST_F(WholeLotHostTest, TwoLotsGoToTheHostWithBothTestersPairedAndNothingIsLost
     ASSERT_TRUE(Operate("PING").ok);
     EXPECT_TRUE(program_->Running());
 
-    // End of lot B while the machine still runs: lot A's protocol goes up whole, the program stays
-    // until the machine stands, then closes for the host's update.
+    // End of lot B while the machine still runs: the end stops the machine and the lot ends once
+    // it stands; lot A's protocol goes up whole and the program closes for the host's update.
     ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
     // The run button comes back a few standing cycles after the last run.
     ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
     ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
     ended = BoxCount("Start Lot: End lot process completed !!");
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
-    EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
-    ASSERT_TRUE(Operate("PING").ok);
-    EXPECT_TRUE(program_->Running()) << "closed while the machine ran";
-    EXPECT_FALSE(
-        HasBox("OrvoNet: Newer update detected!!\nRestart KAVRON to download update from "
-               "server."));
-    (void)Operate("CLICK frmMainForm btnStopRun");
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the lot ended while the machine ran";
     EXPECT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
+    EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     EXPECT_TRUE(
         HasBox("OrvoNet: Newer update detected!!\nRestart KAVRON to download update from "
                "server."))

@@ -41,6 +41,9 @@ constexpr const char* kEndLotNotToldToPlc =
     "End lot process completed, but the PLC still sees the lot running: its lot bit in DB52 "
     "could not be cleared !!";
 
+constexpr const char* kMachineStillRuns =
+    "The machine is still running and does not stop ! Please STOP machine first before end lot !";
+
 AnsiString Stamp()
 {
     const TDateTime now = Now();
@@ -146,6 +149,13 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     if (!noConfirm && vcl::Dialogs::MessageDlg(Msg(521), vcl::mtConfirmation,
                                                {vcl::mbYes, vcl::mbNo}, 0) == vcl::mrNo) {
         Box(Msg(3004), "Start Lot");
+        SetButtonsByLotState();
+        return 0;
+    }
+    // A machine that still runs goes on sorting units into a lot already ended, and the next
+    // lot's start clears them: the lot ends only once the machine stands.
+    if (L.HoldMachineStopped && !L.HoldMachineStopped()) {
+        Box(kMachineStillRuns, "End Lot - Machine Running");
         SetButtonsByLotState();
         return 0;
     }

@@ -28,6 +28,7 @@
 #include "model/LotCombine.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
@@ -154,6 +155,10 @@ void BindEndLot()
     };
     // The plain wait between two QM commands: no event is handled meanwhile.
     l.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
+    l.HoldMachineStopped = [] {
+        TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
+        return !plc || plc->HoldUntilStopped();
+    };
     // The variant's error window is no station poster: its program message, no type, no request.
     l.PostProgramError = ErrorWindowProgramMessage();
     // The vision PC link.

@@ -48,6 +48,8 @@ protected:
     EndLot()
     {
         form_->Plc = &link_;
+        // No worker exchanges DB1 here: the machine is taken as standing, as a lot's end needs.
+        link_.MachineStopped = true;
         form_->Settings = &settings_;
         form_->UserSettings = &db52_;
         form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };

@@ -62,6 +62,8 @@ constexpr std::uint8_t kLotSideA = 8, kLotSideB = 16;
 constexpr int kDetapeGroup = 4;
 constexpr int kReelScannedGroup = 10;
 constexpr int kPauseMs = 1000;
+constexpr const char* kMachineStillRuns =
+    "The machine is still running and does not stop ! Please STOP machine first before end lot !";
 
 constexpr const char* kCombineSuccess =
     "Combined Lot Success!! Machine ready to run!! Please register lot at QM.";
@@ -192,6 +194,13 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
         vcl::Dialogs::MessageBox("Are you sure want to End Lot?", c.confirm,
                                  vcl::MB_YESNO | vcl::MB_ICONINFORMATION) != vcl::IDYES) {
         WarningBox(Msg(3004), c.confirm);
+        RefreshLotButtons();
+        return 0;
+    }
+    // A machine that still runs goes on sorting units into a lot already ended, and the next
+    // lot's start clears them: the lot ends only once the machine stands.
+    if (Links.HoldMachineStopped && !Links.HoldMachineStopped()) {
+        ErrorBox(kMachineStillRuns, "End Lot - Machine Running");
         RefreshLotButtons();
         return 0;
     }

@@ -264,6 +264,34 @@ TEST_F(VariantEndLot, AnsweredNoTheLotStaysOpenAndNothingIsSent)
     EXPECT_EQ(converter_.FrameCount(), 0u);
 }
 
+// A machine that does not stop holds the lot open, whoever asks for its end (the operator or the
+// host's abort): no report, no event 102, the lot's bit stays.
+TEST_F(VariantEndLot, AMachineThatStillRunsKeepsTheLotOpen)
+{
+    ConnectSecsGem();
+    int holds = 0;
+    form_.Links.HoldMachineStopped = [&] { return ++holds, false; };
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    for (const bool host : {false, true}) {
+        SCOPED_TRACE(host ? "the host's abort" : "the operator's End Lot");
+        dialogs_.clear();
+        if (!host) dialogs_.answer(vcl::IDYES);
+        EXPECT_EQ(host ? form_.RunSecsGemEndLot(true) : form_.RunEndLotModule(false), 0);
+        ASSERT_FALSE(dialogs_.boxes().empty());
+        EXPECT_EQ(dialogs_.last().caption, "End Lot - Machine Running");
+        EXPECT_EQ(dialogs_.last().text,
+                  "The machine is still running and does not stop ! Please "
+                  "STOP machine first before end lot !");
+    }
+    EXPECT_EQ(holds, 2);
+    EXPECT_TRUE(lotActive_.empty()) << "the lot was ended";
+    EXPECT_TRUE(Files("Report").empty());
+    EXPECT_EQ(Db52("151.3"), 1);
+    kvtest::Spin(20ms);
+    EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
 // Over the QM link: the bin summary goes first, then "LE"; only the host's acknowledgement ends
 // the lot here.
 TEST_F(VariantEndLot, OverTheQMLinkTheLotEndsOnlyOnTheHostsAcknowledgement)
