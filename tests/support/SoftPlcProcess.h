@@ -102,8 +102,16 @@ private:
     {
         std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", SoftPlcControlPath()};
         // Laid out as this build's program has its blocks.
-        if (VariantBuild() && std::find(extra.begin(), extra.end(), "--variant") == extra.end())
-            args.push_back("--variant");
+        const bool variant = std::find(extra.begin(), extra.end(), "--variant") != extra.end();
+        if (VariantBuild() && !variant) args.push_back("--variant");
+        // The variant's result hand-over gives the PLC 30 passes of about a millisecond for two
+        // of its scans (take the result, then see the strobe fall); at the simulator's default
+        // 10 ms that leaves a loaded test machine under 10 ms to spare, so its PLC scans every
+        // 5 ms, as the primary's production runs do, unless the test sets its own period.
+        const bool period = std::any_of(extra.begin(), extra.end(), [](const std::string& a) {
+            return a.rfind("--scan-ms", 0) == 0;
+        });
+        if ((VariantBuild() || variant) && !period) args.insert(args.end(), {"--scan-ms", "5"});
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }

@@ -314,7 +314,6 @@ void T::Execute()
     // The 30 ms result window is kept on a loaded machine only under real-time scheduling.
     RaiseThreadToRealTime("tManageXmtTestResultWtPLC", kHandOverRealTimePriority,
                           rtl::SystemClock::Instance());
-    auto next = std::chrono::steady_clock::now();
     while (!terminated_) {
         if (HandoverHold) {
             // Held: no PLC access at all; the processor is given up meanwhile.
@@ -323,11 +322,11 @@ void T::Execute()
             continue;
         }
         Pass();
-        next += 1ms;
-        const auto now = std::chrono::steady_clock::now();
-        if (now > next + 1ms) next = now;
+        // The wait follows the pass, whatever the pass took: every job's time-out is counted in
+        // passes, so a pass the machine held back is never made up by a quicker one, and the PLC
+        // gets at least a millisecond per pass counted against its answer.
         std::unique_lock<std::mutex> lock(threadMutex_);
-        wake_.wait_until(lock, next, [this] { return terminated_.load(); });
+        wake_.wait_for(lock, 1ms, [this] { return terminated_.load(); });
     }
     std::lock_guard<std::mutex> lock(threadMutex_);
     finished_ = true;
