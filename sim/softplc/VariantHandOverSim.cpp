@@ -68,6 +68,10 @@ std::string Named(const VariantHandOverSim::Handshake& h)
     return std::string(h.name) + (*h.unit ? std::string(" ") + h.unit : "");
 }
 
+// The road of each side's units: A1, A2, A3 and B1, B2, B3.
+constexpr int kRoad[2][3] = {{1, 2, 5}, {3, 4, 6}};
+constexpr const char* kRoadNames[2][3] = {{"A1", "A2", "A3"}, {"B1", "B2", "B3"}};
+
 // Station n's start-of-test bit in DB53 and SOT done in DB52.
 int SotByte(int n) { return 5 + (n + 5) / 8; }
 int SotBit(int n) { return (n + 5) % 8; }
@@ -96,9 +100,103 @@ size_t VariantHandOverSim::ResultsOf(int station) const
     return size_t(takenCount_[size_t(station)]);
 }
 
+VariantHandOverSim::RoadUnit* VariantHandOverSim::RoadUnitAt(int station)
+{
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t place = 0; place < 3; ++place)
+            if (kRoad[side][place] == station)
+                return sides_[side].at[place].number >= 0 ? &sides_[side].at[place] : nullptr;
+    return nullptr;
+}
+
+bool VariantHandOverSim::Sort(int station, int bin)
+{
+    if (!sort_ || sort_(bin)) return true;
+    ++unsorted_[size_t(station)];
+    log_("REFUSED SORT " + std::to_string(station) + " " + std::to_string(bin) +
+         ": no such sort bin");
+    return false;
+}
+
+// A waiting unit takes its side's first station once that is free; the station tests it.
+void VariantHandOverSim::LoadRoad()
+{
+    for (size_t side = 0; side < 2; ++side) {
+        Side& road = sides_[side];
+        if (road.at[0].number >= 0 || road.waiting <= 0) continue;
+        road.at[0] = RoadUnit{2 * road.entered + long(side), -1, false};
+        ++road.entered;
+        --road.waiting;
+        Station& s = stations_[size_t(kRoad[side][0])];
+        s.left = 1;
+        s.gap = 0;
+    }
+}
+
+void VariantHandOverSim::TurnRoad(bool sort)
+{
+    for (size_t side = 0; side < 2; ++side) {
+        std::array<RoadUnit, 3>& at = sides_[side].at;
+        if (at[2].number >= 0 && sort) {
+            // Off the road: sorted once, with its last test's bin.
+            log_("ROAD SORT " + std::to_string(at[2].number) + " " + std::to_string(at[2].bin));
+            ++roadSorted_;
+            if (!Sort(kRoad[side][2], at[2].bin)) ++roadUnsorted_;
+        }
+        at[2] = at[1];
+        at[1] = at[0];
+        at[0] = RoadUnit{};
+        for (size_t place = 1; place < 3; ++place) {
+            if (at[place].number < 0) continue;
+            at[place].tested = false;
+            Station& s = stations_[size_t(kRoad[side][place])];
+            s.left = 1;
+            s.gap = 0;
+        }
+    }
+    log_("ROAD TURN");
+    LoadRoad();
+}
+
+void VariantHandOverSim::ScanRoad(bool sort)
+{
+    LoadRoad();
+    bool any = false, tested = true;
+    for (const Side& road : sides_)
+        for (const RoadUnit& u : road.at)
+            if (u.number >= 0) {
+                any = true;
+                tested = tested && u.tested;
+            }
+    if (!any) {
+        // Nothing stands on the table for an index to move.
+        indexTurn_ = false;
+        roadGap_ = 0;
+        return;
+    }
+    if (!tested) {
+        roadGap_ = 0;
+        return;
+    }
+    if (turnScans_ == 0) {
+        if (!indexTurn_) return;
+        indexTurn_ = false;
+        TurnRoad(sort);
+        return;
+    }
+    if (roadGap_ < turnScans_) {
+        ++roadGap_;
+        return;
+    }
+    roadGap_ = 0;
+    TurnRoad(sort);
+}
+
 void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> db53,
                               std::span<uint8_t> db39)
 {
+    // The PC's full TCP bit: the sorter takes the units; in the I/O mode the test sorts them.
+    const bool fullTcp = Bit(db52, 156, 2);
     for (int n = 1; n <= 6; ++n) {
         const bool request = Bit(db52, 150, n + 1);
         const bool ack = Bit(db53, 0, n - 1);
@@ -109,13 +207,10 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
             log_("RESULT " + std::to_string(n) + " " + std::to_string(r.bin) + " " +
                  std::to_string(r.value2));
             ++byBin_[size_t(n)][r.bin];
-            // The PC's full TCP bit: the unit leaves the station with its result and the
-            // sorter takes it; in the I/O mode the test sorts the units itself.
-            if (Bit(db52, 156, 2) && sort_ && !sort_(r.bin)) {
-                ++unsorted_[size_t(n)];
-                log_("REFUSED SORT " + std::to_string(n) + " " + std::to_string(r.bin) +
-                     ": no such sort bin");
-            }
+            lastBin_[size_t(n)] = r.bin;
+            // A unit of no road leaves the station with its result; a road's unit goes on to
+            // its next station with it.
+            if (fullTcp && !RoadUnitAt(n)) Sort(n, r.bin);
             Put(db53, 0, n - 1, true);
         } else if (!request && ack) {
             Put(db53, 0, n - 1, false);
@@ -131,8 +226,15 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
         Put(db53, 0, 6, false);
         binMapReady_ = false;
     }
+    ScanRoad(fullTcp);
+    // The table's index under way: the turned road's units wait for its end.
+    const Pending& index = pending_[0];
+    const bool indexing =
+        turnScans_ == 0 && (index.raised || !index.waiting.empty() ||
+                            Bit(db52, kHandshakes[0].ansByte, kHandshakes[0].ansBit));
     for (int n = 1; n <= 6; ++n) {
         Station& s = stations_[size_t(n)];
+        RoadUnit* unit = RoadUnitAt(n);
         switch (s.phase) {
             case Phase::Idle:
                 if (s.left <= 0) break;
@@ -140,6 +242,7 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
                     --s.gap;
                     break;
                 }
+                if (unit && indexing) break;
                 Put(db53, SotByte(n), SotBit(n), true);
                 s.phase = Phase::Sot;
                 s.resultsAtStart = ResultsOf(n);
@@ -157,8 +260,15 @@ void VariantHandOverSim::Scan(std::span<const uint8_t> db52, std::span<uint8_t> 
                 if (!Bit(db52, 152, n) || ResultsOf(n) <= s.resultsAtStart) break;
                 ++done_[size_t(n)];
                 --s.left;
-                s.gap = turnScans_;
                 s.phase = Phase::Idle;
+                if (unit) {
+                    // The road turns the table once all its units are tested.
+                    unit->tested = true;
+                    unit->bin = lastBin_[size_t(n)];
+                    s.gap = 0;
+                } else {
+                    s.gap = turnScans_;
+                }
                 break;
         }
     }
@@ -177,6 +287,7 @@ void VariantHandOverSim::ScanSignals(std::span<const uint8_t> db52, std::span<ui
             Put(db53, h.reqByte, h.reqBit, false);
             p.raised = false;
             p.answerLowScans = 0;
+            if (i == 0) indexTurn_ = true;
             log_("ANSWERED " + Named(h) +
                  (h.data == Data::VisionResult ? " RESULT " + std::to_string(Word(db52, h.dataByte))
                                                : ""));
@@ -252,17 +363,41 @@ std::string VariantHandOverSim::Command(const std::vector<std::string>& w)
         turnScans_ = scans;
         return "OK";
     }
+    if (w[0] == "UNITS" && w.size() == 2 && w[1] == "ROAD") return RoadText();
     if (w[0] == "UNITS") {
         int count = 0, station = 0;
-        if (w.size() < 2 || !Number(w[1], 0, 100000000, count)) return "ERR UNITS needs a count";
-        if (w.size() > 2 && !Number(w[2], 1, 6, station)) return "ERR UNITS station is 1 to 6";
-        for (int n = 1; n <= 6; ++n)
-            if (station == 0 || station == n) stations_[size_t(n)].left = count;
+        if (w.size() < 2 || w.size() > 3 || !Number(w[1], 0, 100000000, count))
+            return "ERR UNITS needs a count";
+        if (w.size() == 3) {
+            if (!Number(w[2], 1, 6, station)) return "ERR UNITS station is 1 to 6";
+            if (RoadUnitAt(station)) return "ERR a unit of the road stands at station " + w[2];
+            stations_[size_t(station)].left = count;
+            return "OK";
+        }
+        for (int k = 0; k < count; ++k) ++sides_[size_t(fed_++ % 2)].waiting;
         return "OK";
     }
     if (w[0] == "SIGNAL") return Signal(w);
     if (w[0] == "RESULTS") return Tally(w);
     return "ERR unknown variant hand-over command";
+}
+
+// "UNITS ROAD": "OK fed=n sorted=n unsorted=n waiting=a,b" and each station's unit, "A1=n" (its
+// number in the feed, from 0) or "A1=-" (none); a tested unit's number ends in "*".
+std::string VariantHandOverSim::RoadText() const
+{
+    std::string out = "OK fed=" + std::to_string(fed_) + " sorted=" + std::to_string(roadSorted_) +
+                      " unsorted=" + std::to_string(roadUnsorted_) +
+                      " waiting=" + std::to_string(sides_[0].waiting) + "," +
+                      std::to_string(sides_[1].waiting);
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t place = 0; place < 3; ++place) {
+            const RoadUnit& u = sides_[side].at[place];
+            out += std::string(" ") + kRoadNames[side][place] + "=" +
+                   (u.number < 0 ? std::string("-")
+                                 : std::to_string(u.number) + (u.tested ? "*" : ""));
+        }
+    return out;
 }
 
 // "RESULTS": the results taken per station, "OK 1=n 2=n ... 6=n"; "RESULTS station": that

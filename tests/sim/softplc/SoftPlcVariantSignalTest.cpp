@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -457,6 +458,149 @@ TEST_F(VariantResultTest, AUnitOfTheFullTcpModeIsSortedWhenItsResultIsTaken)
     }
     EXPECT_EQ(Cmd("RESULTS 4"), "OK taken=3 unsorted=0 bins=40:1,41:1,42:1");
     for (const char* bad : {"UNITS TURN", "UNITS TURN -1", "UNITS TURN 100001", "UNITS TURN x"})
+        EXPECT_EQ(Cmd(bad).rfind("ERR ", 0), 0u) << bad << ": " << Cmd(bad);
+}
+
+
+// The units' road: fed to the two sides in turn, each carried through its side's three stations
+// (A1, A2, A3 = stations 1, 2, 5; B1, B2, B3 = 3, 4, 6), one station a table turn, and sorted
+// once, off the last station, into the bin that station's test gave it.
+class VariantRoadTest : public VariantResultTest {
+protected:
+    static constexpr int kRoad[2][3] = {{1, 2, 5}, {3, 4, 6}};
+    static std::string SotBit(int station)
+    {
+        const int bit = station + 5;
+        return "DB53.DBX" + std::to_string(5 + bit / 8) + "." + std::to_string(bit % 8);
+    }
+    // The stations whose start of test stands.
+    std::vector<int> Testing()
+    {
+        std::vector<int> out;
+        for (int n = 1; n <= 6; ++n)
+            if (Get(SotBit(n)) == 1) out.push_back(n);
+        return out;
+    }
+    // The PC's side of one test at a station: SOT done, the result, the end of test.
+    void Test(int station, int bin)
+    {
+        const int done = station + 2;
+        const std::string doneBit =
+            "DB52.DBX" + std::to_string(156 + done / 8) + "." + std::to_string(done % 8);
+        const std::string eot = "DB52.DBX152." + std::to_string(station);
+        Set(eot, 0);
+        Set(doneBit, 1);
+        Scans(1);
+        ASSERT_EQ(Get(SotBit(station)), 0) << "station " << station;
+        Set(doneBit, 0);
+        ASSERT_NO_FATAL_FAILURE(HandOver(station, bin));
+        Set(eot, 1);
+        Scans(1);
+    }
+    // The table's index as the PC's index job answers it: the request seen, the answer raised
+    // until the request falls, then dropped.
+    void Index()
+    {
+        ASSERT_EQ(Cmd("SIGNAL INDEX"), "OK");
+        Scans(1);
+        ASSERT_EQ(Get("DB53.DBX1.7"), 1);
+        Set("DB52.DBX151.6", 1);
+        Scans(1);
+        ASSERT_EQ(Get("DB53.DBX1.7"), 0);
+        EXPECT_EQ(Testing(), std::vector<int>{}) << "a test before the index ended";
+        Set("DB52.DBX151.6", 0);
+        Scans(1);
+    }
+};
+
+TEST_F(VariantRoadTest, EachUnitIsTestedOnceAtEveryStationOfItsSideAndSortedOnceWithItsLastBin)
+{
+    // Side A's units are 0, 2, 4, ..., side B's 1, 3, 5, ...; at turn t a side's place p holds
+    // its unit t - p. The last station gives unit u bin u + 1 (DB12.DBW 2u), the others bin 40
+    // and up, which no unit may be sorted into.
+    for (int units : {1, 2, 5, 6}) {
+        SCOPED_TRACE(std::to_string(units) + " units");
+        image_ = Image::CreatePrivate(config_.layout);
+        plc_ = std::make_unique<SoftPlc>(image_, config_);
+        Set("DB52.DBX156.2", 1);
+        ASSERT_EQ(Cmd("UNITS TURN 0"), "OK");
+        ASSERT_EQ(Cmd("UNITS " + std::to_string(units)), "OK");
+        const int perSide[2] = {(units + 1) / 2, units / 2};
+        for (int turn = 0; turn < perSide[0] + 2; ++turn) {
+            SCOPED_TRACE("turn " + std::to_string(turn));
+            Scans(1);
+            std::vector<std::pair<int, int>> standing;  // station, unit
+            for (int side = 0; side < 2; ++side)
+                for (int place = 0; place < 3; ++place) {
+                    const int k = turn - place;
+                    if (k >= 0 && k < perSide[side])
+                        standing.push_back({kRoad[side][place], 2 * k + side});
+                }
+            std::sort(standing.begin(), standing.end());
+            std::vector<int> expected;
+            for (const auto& [station, unit] : standing) expected.push_back(station);
+            ASSERT_EQ(Testing(), expected);
+            for (const auto& [station, unit] : standing)
+                ASSERT_NO_FATAL_FAILURE(Test(station, station >= 5 ? unit + 1 : 40 + station));
+            // Off the road so far: each side's units tested at its last station before now.
+            const long left =
+                std::clamp(turn - 2, 0, perSide[0]) + std::clamp(turn - 2, 0, perSide[1]);
+            EXPECT_EQ(Get("DB3.DBD84"), left) << "a unit sorted before it left the road";
+            ASSERT_NO_FATAL_FAILURE(Index());
+        }
+        Scans(3);
+        EXPECT_EQ(Testing(), std::vector<int>{});
+        EXPECT_EQ(Get("DB3.DBD84"), units) << "one sort a unit";
+        for (int unit = 0; unit < units; ++unit)
+            EXPECT_EQ(Get("DB12.DBW" + std::to_string(2 * unit)), 1) << "unit " << unit;
+        EXPECT_EQ(Cmd("UNITS ROAD"), "OK fed=" + std::to_string(units) +
+                                         " sorted=" + std::to_string(units) +
+                                         " unsorted=0 waiting=0,0 A1=- A2=- A3=- B1=- B2=- B3=-");
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(plc_->VariantUnitsDone()[size_t(n)], perSide[n == 3 || n == 4 || n == 6])
+                << "station " << n;
+    }
+}
+
+// Without the PC's index the table turns by itself, the set scans after the road's last test;
+// a station of the road takes no units of its own while a road's unit stands at it.
+TEST_F(VariantRoadTest, ATableThatTurnsByItselfWaitsItsScansAndTheRoadKeepsItsStations)
+{
+    Set("DB52.DBX156.2", 1);
+    ASSERT_EQ(Cmd("UNITS TURN 3"), "OK");
+    ASSERT_EQ(Cmd("UNITS 3"), "OK");
+    EXPECT_EQ(Cmd("UNITS ROAD"),
+              "OK fed=3 sorted=0 unsorted=0 waiting=2,1 A1=- A2=- A3=- B1=- "
+              "B2=- B3=-");
+    Scans(1);
+    EXPECT_EQ(Testing(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Cmd("UNITS ROAD"),
+              "OK fed=3 sorted=0 unsorted=0 waiting=1,0 A1=0 A2=- A3=- B1=1 "
+              "B2=- B3=-");
+    for (const char* busy : {"UNITS 1 1", "UNITS 1 3"})
+        EXPECT_EQ(Cmd(busy).rfind("ERR ", 0), 0u) << busy;
+    ASSERT_NO_FATAL_FAILURE(Test(1, 7));
+    EXPECT_EQ(Cmd("UNITS ROAD"),
+              "OK fed=3 sorted=0 unsorted=0 waiting=1,0 A1=0* A2=- A3=- B1=1 "
+              "B2=- B3=-");
+    Scans(5);
+    EXPECT_EQ(Testing(), std::vector<int>{3}) << "the table turned before B1's test";
+    ASSERT_NO_FATAL_FAILURE(Test(3, 8));
+    Scans(2);
+    EXPECT_EQ(Testing(), std::vector<int>{}) << "the table turned before its scans";
+    Scans(2);
+    EXPECT_EQ(Testing(), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(Cmd("UNITS ROAD"),
+              "OK fed=3 sorted=0 unsorted=0 waiting=0,0 A1=2 A2=0 A3=- B1=- "
+              "B2=1 B3=-");
+    EXPECT_EQ(Get("DB3.DBD84"), 0);
+    // A station off the road still runs units of its own, each sorted with its result.
+    ASSERT_EQ(Cmd("UNITS 1 6"), "OK");
+    Scans(1);
+    ASSERT_NO_FATAL_FAILURE(Test(6, 9));
+    EXPECT_EQ(Get("DB12.DBW16"), 1);
+    for (const char* bad :
+         {"UNITS", "UNITS -1", "UNITS x", "UNITS 1 7", "UNITS 1 2 3", "UNITS ROAD 1"})
         EXPECT_EQ(Cmd(bad).rfind("ERR ", 0), 0u) << bad << ": " << Cmd(bad);
 }
 

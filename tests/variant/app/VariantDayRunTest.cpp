@@ -4,19 +4,20 @@
 // printer. The operator logs in, the SECS/GEM host creates the lot through the QM host with its
 // recipe select, the lot's trolleys are scanned, the machine runs its units in auto with the
 // combined datalog on, the QM host stops and releases the machine with its alarm, a high-yield
-// container is scanned and labelled, and the host's abort ends the lot. Every unit is tested at
-// the six stations over the testers' full TCP mode: the soft PLC's start of test, the trigger,
-// the tester's end of measurement and end of test, the data request and its reply, the result
-// handed to the soft PLC, which sorts the unit into the bin the tester gave; at each table index
-// testers A3 and B3 get the bin their side's second tester gave (SETVAR). On the way the peers
-// misbehave: tester A1 falls silent for a unit (its trigger times out, the machine stops, and the
-// operator's stepper reference tests the unit again once it answers), tester A2 repeats replies,
-// the QM host drops both of its connections, the converter sends bytes that are no frame and the
-// temperature controllers answer the lot's end late. The day is judged by what the program sent
-// and wrote and by what the simulators handed out: one combined-datalog record and one event 104
-// per station and unit, every record a document the QM host reads, the results the soft PLC took
-// and the bin counts it sorted as the testers gave them, the lot report's output, and the lot's
-// files.
+// container is scanned and labelled, and the host's abort ends the lot. The units go to the
+// table's two sides in turn, and each is tested at its side's three stations, one a table turn,
+// over the testers' full TCP mode: the soft PLC's start of test, the trigger, the tester's end of
+// measurement and end of test, the data request and its reply, the result handed to the soft
+// PLC, which sorts the unit once, off the third station, into the bin that tester gave; at each
+// table index testers A3 and B3 get the bin their side's second tester gave the unit (SETVAR). On
+// the way the peers misbehave: tester A1 falls silent for a unit (its trigger times out, the
+// machine stops, and the operator's stepper reference tests the unit again once it answers), tester
+// A2 repeats replies, the QM host drops both of its connections, the converter sends bytes that are
+// no frame and the temperature controllers answer the lot's end late. The day is judged by what the
+// program sent and wrote and by what the simulators handed out: one combined-datalog record and one
+// event 104 per station and index, every record a document the QM host reads, the results the soft
+// PLC took and the bin counts it sorted as the testers gave them, the program's own counts, the lot
+// report's output of one a unit, and the lot's files.
 //
 // The same day is the variant's demo (scripts/demo --variant): DISABLED_TheDemosDay runs it on
 // the demo's count of units without the faults and saves each window on the way.
@@ -79,11 +80,14 @@ std::string Login(const std::string& staffId, const std::string& password)
 }
 
 // The units of the day. A thousand at full rate run within the time a system test may take
-// under AddressSanitizer: every unit is tested at the six stations, then one table and turret
-// index with its four records acknowledged.
+// under AddressSanitizer: two units fed a table turn, the units on the table tested at their
+// stations, then one table and turret index with its four records acknowledged.
 constexpr int kUnits = 1000;
-constexpr int kRecordsPerUnit = 4;  // table drive A1's two reject stations, the turret's two
+constexpr int kRecordsPerIndex = 4;  // table drive A1's two reject stations, the turret's two
 constexpr int kTesters = 6;
+// The testers of each side's road, in a unit's order.
+constexpr int kRoadA[3] = {1, 2, 5};
+constexpr int kRoadB[3] = {3, 4, 6};
 
 // How the day runs: the system test's units through the faults, or the demo's, which saves each
 // window on the way as a PNG in `shots`.
@@ -185,11 +189,14 @@ protected:
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) +
                         "]\r\n\"IOEOT\"=dword:00000000\r\n"
                         "\"ActivateTesterFullTcpIpFeature\"=dword:00000001\r\n\r\n";
-        // The six testers, each on its simulator.
+        // The six testers, each on its simulator, each at its place on its side's road: a
+        // unit's results one slot on at each index, so the third station's slot holds the bin
+        // the second gave the unit now before it.
         for (int n = 1; n <= kTesters; ++n)
             settings += "[" + kKavron + "\\TCPClient\\" + std::to_string(n) + "]\r\n" + kLoopback +
                         "\"IPPort\"=dword:" + varianttest::Hex(testers_[size_t(n - 1)]->Port()) +
-                        "\r\n\"ConnectTester\"=dword:00000001\r\n\r\n";
+                        "\r\n\"ConnectTester\"=dword:00000001\r\n\"PositionTester\"=dword:0000000" +
+                        std::to_string(Place(n)) + "\r\n\r\n";
         // The vision PC; the handheld scanner on COM7 with its label printer and the trolley
         // exchange of a two-trolley machine; high-yield container 7 mapped to test bin 12.
         settings += "[" + kKavron + "\\VisionTCPClient]\r\n" + kLoopback +
@@ -212,21 +219,28 @@ protected:
                     kKavron +
                     "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
                     "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
-        // The unit records: table drive A1's index carries the tested unit's record from place 0
-        // to 1, where a transfer-in takes it to the turret's place 6; the turret's index carries
-        // it to 7, the sorter's report. The records the vision-reject reports read stay put.
+        // The unit records: a table drive's indexes carry a unit's record from place 0 (its
+        // first test) through 1 and 2 (its second and third) to 3, where a transfer-in takes it
+        // to the turret's place 6; the turret's index carries it to 7, the sorter's report. The
+        // vision-reject reports read the records past the table's road, which stay put.
         settings += "[" + kKavron +
                     "\\MachineDatalog\\TableDriveA1]\r\n"
-                    "\"TopVisionRejectBinPosition\"=dword:00000002\r\n"
-                    "\"TopVisionRejectBin2Position\"=dword:00000004\r\n"
-                    "\"TransferOutPosition\"=dword:00000001\r\n"
-                    "\"LastPositionInDriveStation\"=dword:00000001\r\n\r\n"
+                    "\"TopVisionRejectBinPosition\"=dword:00000005\r\n"
+                    "\"TopVisionRejectBin2Position\"=dword:00000007\r\n"
+                    "\"TransferOutPosition\"=dword:00000003\r\n"
+                    "\"LastPositionInDriveStation\"=dword:00000003\r\n\r\n"
+                    "[" +
+                    kKavron +
+                    "\\MachineDatalog\\TableDriveB1]\r\n"
+                    "\"TransferOut2Position\"=dword:00000003\r\n"
+                    "\"LastPositionInDriveStation\"=dword:00000003\r\n\r\n"
                     "[" +
                     kKavron +
                     "\\MachineDatalog\\TurretA1]\r\n"
                     "\"SorterBinPosition\"=dword:00000006\r\n"
                     "\"5SVisionRejectPosition\"=dword:00000008\r\n"
                     "\"TransferIn1Position\"=dword:00000006\r\n"
+                    "\"TransferIn2Position\"=dword:00000006\r\n"
                     "\"LastPositionInDriveStation\"=dword:00000007\r\n\r\n";
         // The temperature controllers on COM11, tape station 2's activated.
         settings += "[" + kKavron +
@@ -245,7 +259,7 @@ protected:
                "&&TS_TOTAL_OUTPUT&&\r\n";
         // Presence flags: position n is flag n - 1 of DB100/DB110's double word at 128 + 4n.
         for (const char* flag :
-             {"DB100.DBX140.1", "DB100.DBX148.3", "DB110.DBX156.5", "DB110.DBX164.7"})
+             {"DB100.DBX152.4", "DB100.DBX160.6", "DB110.DBX156.5", "DB110.DBX164.7"})
             Ask(std::string("SET ") + flag + " 1");
     }
 
@@ -258,15 +272,58 @@ protected:
             taken[size_t(n)] = apptest::StatusField(reply, std::to_string(n));
         return taken;
     }
-    bool AllTaken(long units)
+    // Each sorter bin's count the program keeps in the registry (accumulated and current).
+    std::map<int, long> RegistryBinCounts() const
+    {
+        const std::map<std::string, long> bins =
+            varianttest::ExportIntegers(home_, kKavron + "\\BinSorter");
+        std::map<int, long> counts;
+        for (int n = 1; n <= 128; ++n) {
+            const std::string bin = kKavron + "\\BinSorter\\Bin" + std::to_string(n) + "\\";
+            long& count = counts[n];
+            for (const char* value : {"CounterAccumulated", "CounterCurrent"})
+                if (const auto it = bins.find(bin + value); it != bins.end()) count += it->second;
+        }
+        return counts;
+    }
+
+    // The units' road: fed to the two sides in turn, side A first, each unit tested at its
+    // side's three stations (A1, A2, A3 = testers 1, 2, 5; B1, B2, B3 = 3, 4, 6), one station a
+    // table turn, and sorted once off the third.
+    static int SideOf(int tester) { return tester == 3 || tester == 4 || tester == 6; }
+    static int Place(int tester) { return tester == 5 || tester == 6 ? 2 : (tester - 1) % 2; }
+    int PerSide(int side) const { return side == 0 ? (units_ + 1) / 2 : units_ / 2; }
+    int Turns() const { return PerSide(0) + 2; }
+    // Results a tester has given once the units of `turn` are tested.
+    long TestedBy(int tester, int turn) const
+    {
+        return std::clamp(turn - Place(tester) + 1, 0, PerSide(SideOf(tester)));
+    }
+    bool AllTaken(int turn, int except = 0)
     {
         const std::vector<long> taken = Taken();
-        return std::all_of(taken.begin() + 1, taken.end(), [&](long n) { return n >= units; });
+        for (int n = 1; n <= 6; ++n)
+            if (n != except && taken[size_t(n)] < TestedBy(n, turn)) return false;
+        return true;
     }
-    std::string TakenText() { return Ask("RESULTS"); }
-    // The units the turret takes from table A1 to its sorter: one in nine, each of the testers'
-    // bins in turn.
-    static bool Transferred(int unit) { return unit % 9 == 3; }
+    std::string TakenText() { return Ask("RESULTS") + "; " + Ask("UNITS ROAD"); }
+    // The turret takes a unit off the table to its sorter now and then, from side A one in nine
+    // turns and from side B one in nine: each of the testers' bins in turn. 0: none, 1: A, 2: B.
+    int Transferred(int turn) const
+    {
+        const int leaving = turn - 2;  // the side's unit off its third station at this index
+        if (turn % 9 == 3 && leaving >= 0 && leaving < PerSide(0)) return 1;
+        if (turn % 9 == 7 && leaving >= 0 && leaving < PerSide(1)) return 2;
+        return 0;
+    }
+    // The next units of the feed: one for each side.
+    void Feed()
+    {
+        const int more = std::min(2, units_ - fed_);
+        if (more <= 0) return;
+        Ask("UNITS " + std::to_string(more));
+        fed_ += more;
+    }
 
     // The error window's lines; whether one of them holds `source` and right after it `text`.
     std::string ErrorLines()
@@ -289,41 +346,44 @@ protected:
             30s);
     }
 
-    // One unit at the six stations: the soft PLC's start of test, each tester's test and result
-    // handed over and sorted; then the index that moves it past the four datalog stations, every
-    // record acknowledged and the soft PLC released.
-    void Unit(int unit)
+    // One table turn: the next two units fed, the unit at each station tested, the soft PLC's
+    // start of test, each tester's test and result handed over; then the index that moves each
+    // unit one station on, the one off a side's third station sorted, and past the four datalog
+    // stations, every record acknowledged and the soft PLC released.
+    void Turn(int turn)
     {
         // The soft PLC's log keeps its last 10000 entries, and a handshake is judged by the
-        // entries it adds: emptied between units now and then.
-        if (unit % 200 == 0) Ask("LOG CLEAR");
-        Ask("UNITS 1");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(unit + 1); }, 60s))
-            << "unit " << unit << ": results " << TakenText() << "\n"
+        // entries it adds: emptied between turns now and then.
+        if (turn % 100 == 0) Ask("LOG CLEAR");
+        Feed();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(turn); }, 60s))
+            << "turn " << turn << ": results " << TakenText() << "\n"
             << ErrorLines();
-        UnitIndex(unit);
+        TurnIndex(turn);
     }
-    void UnitIndex(int unit)
+    void TurnIndex(int turn)
     {
         // Each station's end of test stood when its result was taken: its unit is done.
-        if (Transferred(unit)) {
+        if (const int side = Transferred(turn)) {
             // The table moves the unit one place on, to its transfer-out position, and the turret
             // takes it from there to the place before its sorter, where its index brings it.
-            ASSERT_TRUE(Signal("INDEX", "DB52.DBX151.6", "", 60s)) << "unit " << unit;
-            ASSERT_TRUE(Signal("TRANSFERIN A", "DB52.DBX155.4", "", 60s)) << "unit " << unit;
+            ASSERT_TRUE(Signal("INDEX", "DB52.DBX151.6", "", 60s)) << "turn " << turn;
+            ASSERT_TRUE(side == 1 ? Signal("TRANSFERIN A", "DB52.DBX155.4", "", 60s)
+                                  : Signal("TRANSFERIN B", "DB52.DBX155.5", "", 60s))
+                << "turn " << turn;
         } else {
             Ask("SIGNAL INDEX");
         }
         ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3", "", 60s))
-            << "unit " << unit << ": the index is not taken, " << host_.RecordCount() << " records";
-        const size_t records = size_t(kRecordsPerUnit * (unit + 1));
+            << "turn " << turn << ": the index is not taken, " << host_.RecordCount() << " records";
+        const size_t records = size_t(kRecordsPerIndex * (turn + 1));
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
                 return host_.RecordCount() >= records && Ask("GET DB53.DBX1.7") == "0" &&
                        Ask("GET DB52.DBX152.7") == "0" && Ask("GET DB52.DBX155.6") == "0";
             },
             60s))
-            << "unit " << unit << ": " << host_.RecordCount() << " records";
+            << "turn " << turn << ": " << host_.RecordCount() << " records";
         // A datalog job ends in the pass after it releases the soft PLC; the next index comes
         // scans later, after the next unit's tests, as the machine's does.
     }
@@ -401,6 +461,8 @@ protected:
     printersim::PrintServer printer_{printersim::PrintServer::Options{}};
     kvtest::PtyPair scanLine_;
     handheldsim::Handheld reader_{scanLine_.FarFd()};
+    int units_ = 0;  // the day's units
+    int fed_ = 0;    // of them fed to the road
 };
 
 void VariantDayRunTest::Day(const DayPlan& plan)
@@ -410,6 +472,7 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     ASSERT_NO_FATAL_FAILURE(Install());
     // The stations' next unit stands as soon as the day's own index has turned the table.
     Ask("UNITS TURN 0");
+    units_ = plan.units;
 
     // The operator's login; the QM host's reply waits are left to the host, as an operator
     // watches them.
@@ -488,26 +551,20 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     // Tester A2 sends five of its replies a second time, late.
     if (plan.faults) testers_[1]->SetRepeat(5);
-    for (int unit = 0; unit < plan.units; ++unit) {
-        SCOPED_TRACE("unit " + std::to_string(unit));
-        if (plan.faults && unit == plan.units / 10) {
+    const int turns = Turns();
+    for (int turn = 0; turn < turns; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        if (plan.faults && turn == turns / 10) {
             // Tester A1 falls silent: its trigger is never acknowledged, the start of test times
             // out with its text and stops the machine, the other stations test their unit. Once
             // A1 answers again the operator's stepper reference releases the start of test, the
             // unit is triggered again and tested once, and the machine starts again.
             testers_[0]->SetAutoReply(false);
-            Ask("UNITS 1");
+            Feed();
             ASSERT_TRUE(kvtest::WaitFor([&] { return Stopped() == 1; }, 60s))
                 << "the silent tester does not stop the machine; results " << TakenText();
-            ASSERT_TRUE(kvtest::WaitFor(
-                [&] {
-                    const std::vector<long> taken = Taken();
-                    return std::all_of(taken.begin() + 2, taken.end(),
-                                       [&](long n) { return n >= unit + 1; });
-                },
-                60s))
-                << TakenText();
-            EXPECT_EQ(Taken()[1], unit) << "a result of the silent tester";
+            ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(turn, 1); }, 60s)) << TakenText();
+            EXPECT_EQ(Taken()[1], TestedBy(1, turn) - 1) << "a result of the silent tester";
             // The error window names the station: its source and the message joined.
             EXPECT_TRUE(ErrorShown(
                 "1677 : TcpIp : Tester_ExBox1_Or_A1",
@@ -519,14 +576,14 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             // The reference needs the machine stopped as the program's PLC link sees it.
             ASSERT_TRUE(TwoExchanges());
             ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStepperRef").ok);
-            ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(unit + 1); }, 60s))
+            ASSERT_TRUE(kvtest::WaitFor([&] { return AllTaken(turn); }, 60s))
                 << "the unit is not tested again after the stepper reference; " << TakenText();
             ASSERT_TRUE(PressStart());
             ASSERT_TRUE(IntoAuto()) << "the machine does not start again after the reference";
-            ASSERT_NO_FATAL_FAILURE(UnitIndex(unit));
+            ASSERT_NO_FATAL_FAILURE(TurnIndex(turn));
             continue;
         }
-        if (plan.faults && unit == plan.units / 5) {
+        if (plan.faults && turn == turns / 5) {
             // Bytes before STX, a frame of no command, a piece that never ends: none is a host
             // command, and the link goes on with the next good frame.
             ASSERT_TRUE(
@@ -536,7 +593,7 @@ void VariantDayRunTest::Day(const DayPlan& plan)
                 converter_.SendRaw("\x02"
                                    "CMD/A=PP-SEL"));
         }
-        if (unit == 2 * plan.units / 5) {
+        if (turn == 2 * turns / 5) {
             // The QM host's alarm stops the machine until it releases it.
             ASSERT_TRUE(host_.SendOrder("RAL01"));
             ASSERT_TRUE(kvtest::WaitFor([&] { return Stopped() == 1; }, 60s))
@@ -545,7 +602,7 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             ASSERT_TRUE(host_.SendOrder("RAL00"));
             ASSERT_TRUE(IntoAuto()) << "the machine does not start again after the release";
         }
-        if (plan.faults && unit == 3 * plan.units / 5) {
+        if (plan.faults && turn == 3 * turns / 5) {
             // The QM host drops both connections between two indexes: the machine stops, and
             // each press of START tells the first link that is down to connect, until both
             // panels are green and the press starts the machine.
@@ -564,14 +621,21 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             ASSERT_TRUE(PressStart());
             ASSERT_TRUE(IntoAuto()) << "the machine does not start again";
         }
-        ASSERT_NO_FATAL_FAILURE(Unit(unit));
+        ASSERT_NO_FATAL_FAILURE(Turn(turn));
     }
     EXPECT_EQ(Stopped(), 0) << "the machine left auto:\n" << ErrorLines();
     Shot(plan, "05", "frmMainForm");
 
-    // What the host got: one record per station and unit, each a document it parsed and
+    // Every unit fed went its road and was sorted once, the last ones with the last index.
+    const std::string road = "fed=" + std::to_string(plan.units) +
+                             " sorted=" + std::to_string(plan.units) +
+                             " unsorted=0 waiting=0,0 A1=- A2=- A3=- B1=- B2=- B3=-";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Ask("UNITS ROAD") == road; }, 30s))
+        << Ask("UNITS ROAD");
+
+    // What the host got: one record per station and index, each a document it parsed and
     // acknowledged; one event 104 per record, every frame the converter reads.
-    const size_t expected = size_t(kRecordsPerUnit * plan.units);
+    const size_t expected = size_t(kRecordsPerIndex * turns);
     const auto records = host_.Records();
     EXPECT_EQ(records.size(), expected);
     EXPECT_EQ(host_.Unparsed(), 0u);
@@ -592,31 +656,58 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         EXPECT_TRUE(f.accepted) << f.fault << ": " << f.raw;
 
     // What the testers handed out, against what the soft PLC took and sorted: each station's
-    // results bin for bin, no repeated reply counted, the silent tester's unit once; every sorter
-    // bin's DB12 word the sum of what the six testers gave it.
+    // results bin for bin, one for each unit of its side, no repeated reply counted, the silent
+    // tester's unit once; every sorter bin's DB12 word the units the third stations, A3 and B3,
+    // gave that bin, each unit sorted once.
     std::map<int, long> given;
-    long handedOut = 0;
     for (int n = 1; n <= kTesters; ++n) {
         SCOPED_TRACE("tester " + std::to_string(n));
         const tcptester::TcpTester& tester = *testers_[size_t(n - 1)];
-        EXPECT_EQ(tester.Results(), plan.units);
+        EXPECT_EQ(tester.Results(), PerSide(SideOf(n)));
         std::string bins;
         for (const auto& [bin, count] : tester.ResultsByBin()) {
             bins += (bins.empty() ? "" : ",") + std::to_string(bin) + ":" + std::to_string(count);
-            given[bin] += count;
+            if (Place(n) == 2) given[bin] += count;
         }
-        handedOut += tester.Results();
         EXPECT_EQ(Ask("RESULTS " + std::to_string(n)),
                   "taken=" + std::to_string(tester.Results()) + " unsorted=0 bins=" + bins);
     }
     if (plan.faults) EXPECT_EQ(testers_[1]->Repeated(), 5);
+    std::map<int, long> sorter;
     long sorted = 0;
     for (int n = 1; n <= 128; ++n) {
         const long word = std::stol(Ask("GET DB12.DBW" + std::to_string(SorterWord(n))));
         EXPECT_EQ(word, given.count(n) ? given[n] : 0) << "sorter bin " << n;
+        sorter[n] = word;
         sorted += word;
     }
-    EXPECT_EQ(sorted, handedOut);
+    EXPECT_EQ(sorted, plan.units);
+    // The program's own counts, as it keeps them in the registry: each sorter bin's what the
+    // soft PLC sorted, once its cycle has handed the last words over. Checked on the faults' day
+    // only: the demo's day, whose operator never presses the stepper reference, leaves every
+    // bin's registry count at 0 while its window shows the counts, a fault still open.
+    if (plan.faults)
+        EXPECT_TRUE(kvtest::WaitFor([&] { return RegistryBinCounts() == sorter; }, 30s))
+            << ::testing::PrintToString(RegistryBinCounts());
+    // At each index A3 and B3 hear the bin A2 and B2 gave the unit now before them (FTestBinNo),
+    // 0 while no unit comes.
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "A3" : "B3");
+        const std::vector<int> second = testers_[side == 0 ? 1 : 3]->ResultBins();
+        std::vector<int> heard, told;
+        for (const tcptester::Frame& f : testers_[side == 0 ? 4 : 5]->Frames()) {
+            if (f.command != "SETVAR  ") continue;
+            const std::string name = "<Var Name=\"FTestBinNo\" Value=\"";
+            const size_t at = f.body.find(name);
+            heard.push_back(at == std::string::npos ? -1
+                                                    : std::atoi(f.body.c_str() + at + name.size()));
+        }
+        for (int turn = 0; turn < turns; ++turn) {
+            const int unit = turn - 1;  // the side's unit A2 or B2 tested at this turn
+            told.push_back(unit >= 0 && unit < int(second.size()) ? second[size_t(unit)] : 0);
+        }
+        EXPECT_EQ(heard, told);
+    }
 
     // The operator stops the machine and takes high-yield container 7 off: the worker's refresh
     // reads its count, the scan prints its label and clears the count in the soft PLC.
@@ -685,15 +776,15 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     const std::vector<std::string> report = apptest::ReadLines(home_ / reports[0]);
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0].substr(0, report[0].find('\r')), "Lot: DAY-1");
-    // Its input is the host's lot quantity, its output every unit the testers' results sorted.
+    // Its input is the host's lot quantity, its output every unit of the day, each sorted once.
     ASSERT_GE(report.size(), 3u);
     EXPECT_EQ(report[1].substr(0, report[1].find('\r')), "Input: " + lotQty);
-    EXPECT_EQ(report[2].substr(0, report[2].find('\r')), "Output: " + std::to_string(handedOut));
+    EXPECT_EQ(report[2].substr(0, report[2].find('\r')), "Output: " + std::to_string(plan.units));
     const std::vector<std::string> logs = FilesNamed("_DAY-1_");
     ASSERT_FALSE(logs.empty()) << "no combined datalog";
     size_t written = 0;
-    // The sorter's records of the units the turret took: the replies of side A's three tests,
-    // each with the bin the tester gave that unit.
+    // The sorter's records of the units the turret took: the replies of the unit's side's three
+    // tests, each with the bin the tester gave that unit.
     std::vector<std::vector<int>> sortedUnits;
     std::string sorterRecord;  // the first, for a failure's message
     for (size_t n = 1; n <= logs.size(); ++n) {
@@ -722,11 +813,14 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     }
     EXPECT_EQ(written, expected);
     std::vector<std::vector<int>> testedBins;
-    for (int unit = 0; unit < plan.units; ++unit)
-        if (Transferred(unit))
-            testedBins.push_back({testers_[0]->ResultBins().at(size_t(unit)),
-                                  testers_[1]->ResultBins().at(size_t(unit)),
-                                  testers_[4]->ResultBins().at(size_t(unit))});
+    for (int turn = 0; turn < turns; ++turn)
+        if (const int side = Transferred(turn)) {
+            const size_t unit = size_t(turn - 2);  // the side's unit off its third station
+            const int* road = side == 1 ? kRoadA : kRoadB;
+            testedBins.push_back({testers_[size_t(road[0] - 1)]->ResultBins().at(unit),
+                                  testers_[size_t(road[1] - 1)]->ResultBins().at(unit),
+                                  testers_[size_t(road[2] - 1)]->ResultBins().at(unit)});
+        }
     EXPECT_EQ(sortedUnits, testedBins) << "the first sorter record: " << sorterRecord;
     // Nothing of the day but the trolley it scans again on purpose was a fault the operator had
     // to be told of in an error box.

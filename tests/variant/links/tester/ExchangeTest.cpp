@@ -163,7 +163,9 @@ TEST_F(Exchange, TenThousandUnitsThroughTriggerEndOfTestAndResultsReachThePlcAsT
     ConnectAll();
     constexpr int kPerStation = 1667;  // 10 002 units over the six stations
     StartPlc();
-    Sim("UNITS " + std::to_string(kPerStation));
+    // Each station on a road of its own: every unit's result is a unit the PLC sorts.
+    for (int n = 1; n <= 6; ++n)
+        Sim("UNITS " + std::to_string(kPerStation) + " " + std::to_string(n));
     ASSERT_TRUE(kvtest::SpinUntil(
         [this] {
             const auto done = plc_.VariantUnitsDone();
@@ -205,7 +207,7 @@ TEST_F(Exchange, ASilentTesterTimesOutWithItsStepTwoTextWhileTheOthersGoOn)
     ConnectAll();
     testers_[2]->SetAutoReply(false);  // B1 answers nothing
     StartPlc();
-    Sim("UNITS 20");
+    for (int n = 1; n <= 6; ++n) Sim("UNITS 20 " + std::to_string(n));
     ASSERT_TRUE(kvtest::SpinUntil(
         [this] {
             const auto done = plc_.VariantUnitsDone();
@@ -418,7 +420,7 @@ TEST_F(CombineExchange, AThousandUnitsInAutoGiveSixStationRecordsEachAllParsedAn
     // As the machine runs: the six stations test their units while the table stands, then the
     // table and the turret index.
     for (int u = 1; u <= kUnits; ++u) {
-        Sim("UNITS 1");
+        for (int n = 1; n <= 6; ++n) Sim("UNITS 1 " + std::to_string(n));
         ASSERT_TRUE(kvtest::SpinUntil(
             [&] {
                 const auto done = plc_.VariantUnitsDone();
