@@ -548,6 +548,10 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     EXPECT_TRUE(kvtest::WaitFor([&] { return Boxed("Successful register new Trolley ID !"); }, 30s))
         << Shown();
 
+    // The new lot froze every sorter's counts until the machine's reference, which the operator
+    // runs before the first start, as on the machine: without it no bin would count the lot.
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStepperRef").ok);
     ASSERT_TRUE(IntoAuto()) << "the machine does not go into auto";
     // Tester A2 sends five of its replies a second time, late.
     if (plan.faults) testers_[1]->SetRepeat(5);
@@ -683,12 +687,9 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     }
     EXPECT_EQ(sorted, plan.units);
     // The program's own counts, as it keeps them in the registry: each sorter bin's what the
-    // soft PLC sorted, once its cycle has handed the last words over. Checked on the faults' day
-    // only: the demo's day, whose operator never presses the stepper reference, leaves every
-    // bin's registry count at 0 while its window shows the counts, a fault still open.
-    if (plan.faults)
-        EXPECT_TRUE(kvtest::WaitFor([&] { return RegistryBinCounts() == sorter; }, 30s))
-            << ::testing::PrintToString(RegistryBinCounts());
+    // soft PLC sorted, once its cycle has handed the last words over.
+    EXPECT_TRUE(kvtest::WaitFor([&] { return RegistryBinCounts() == sorter; }, 30s))
+        << ::testing::PrintToString(RegistryBinCounts());
     // At each index A3 and B3 hear the bin A2 and B2 gave the unit now before them (FTestBinNo),
     // 0 while no unit comes.
     for (int side = 0; side < 2; ++side) {
