@@ -29,3 +29,32 @@ private:
     std::atomic<bool> done_{false};
     std::thread mover_;
 };
+
+// Moves a fake clock of the test's on by `step` each time a thread sleeps on it: a wait of the
+// code under test that sleeps between its looks (serving the window's events meanwhile) goes
+// round its loop without real time passing, one look a step.
+class SleepStepper {
+public:
+    explicit SleepStepper(rtl::FakeClock& clock,
+                          std::chrono::milliseconds step = std::chrono::milliseconds(5))
+        : clock_(clock), step_(step), mover_([this] {
+              while (!done_)
+                  if (clock_.WaitForSleepers(1, std::chrono::milliseconds(20)))
+                      clock_.Advance(step_);
+          })
+    {
+    }
+    ~SleepStepper()
+    {
+        done_ = true;
+        mover_.join();
+    }
+    SleepStepper(const SleepStepper&) = delete;
+    SleepStepper& operator=(const SleepStepper&) = delete;
+
+private:
+    rtl::FakeClock& clock_;
+    const std::chrono::milliseconds step_;
+    std::atomic<bool> done_{false};
+    std::thread mover_;
+};

@@ -25,21 +25,16 @@ const AnsiString kNoLotToAbort = "Cannot perform now as no lot is open on the ma
 // framed by STX and ETX: a value holding either would make items or frames of its own there.
 AnsiString ParameterListFault(const AnsiString& list)
 {
-    size_t start = 0;
-    for (;;) {
-        const size_t semi = std::min(list.find(';', start), list.size());
-        const AnsiString item = list.substr(start, semi - start);
-        const size_t comma = item.find(',');
-        const AnsiString name = comma == std::string::npos ? AnsiString() : item.substr(0, comma);
-        for (const char ch : item) {
+    for (const secsgem::ParameterItem& item : secsgem::SplitParameterList(list)) {
+        for (const char ch : item.text) {
             if (ch == '|' || static_cast<unsigned char>(ch) < 0x20)
-                return "the value of " + (name.empty() ? AnsiString("an unnamed item") : name) +
+                return "the value of " +
+                       (item.name.empty() ? AnsiString("an unnamed item") : item.name) +
                        (ch == '|' ? AnsiString(" holds a \"|\"")
                                   : AnsiString(" holds a control character"));
         }
-        if (semi == list.size()) return "";
-        start = semi + 1;
     }
+    return "";
 }
 
 }  // namespace

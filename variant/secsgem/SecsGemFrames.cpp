@@ -140,6 +140,27 @@ bool ParseVidList(const AnsiString& text, std::vector<unsigned>& vids)
     }
 }
 
+std::vector<ParameterItem> SplitParameterList(const AnsiString& list)
+{
+    std::vector<ParameterItem> items;
+    size_t start = 0;
+    for (;;) {
+        const size_t semi = std::min(list.find(';', start), list.size());
+        ParameterItem item;
+        item.text = list.substr(start, semi - start);
+        const size_t comma = item.text.find(',');
+        if (comma == std::string::npos) {
+            item.value = item.text;
+        } else {
+            item.name = item.text.substr(0, comma);
+            item.value = item.text.substr(comma + 1);
+        }
+        items.push_back(std::move(item));
+        if (semi == list.size()) return items;
+        start = semi + 1;
+    }
+}
+
 bool ParseVidPairs(const AnsiString& text, std::vector<std::pair<int, int>>& pairs)
 {
     pairs.clear();

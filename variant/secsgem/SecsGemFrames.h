@@ -44,6 +44,14 @@ HostCommand ParseHostFrame(const AnsiString& frame);
 bool ParseVidList(const AnsiString& text, std::vector<unsigned>& vids);
 // VID_UPDATE's pairs ("2,1;20,5"): false when a pair is not two decimal numbers.
 bool ParseVidPairs(const AnsiString& text, std::vector<std::pair<int, int>>& pairs);
+// PP-SELECT's parameters ("NAME,value;NAME,value"), split at each ";" and each item at its first
+// ",": an item without a comma has no name and its whole text as value. One splitter for the
+// check of the command and the lot it fills, so the two read the same items.
+struct ParameterItem {
+    AnsiString text;  // the item as it came
+    AnsiString name, value;
+};
+std::vector<ParameterItem> SplitParameterList(const AnsiString& list);
 
 // Whether a value may stand in an outbound item: an item before the last may hold none of
 // blank, "/", "=", STX, ETX and NUL (each would forge an item or end the frame); the last item

@@ -286,19 +286,12 @@ AnsiString TSecsGemTHDataClientTCPIP::ApplyParameterList(TSecsGemLotRecord& reco
     // The same items, separated by "|" as the QM host takes them; an item without a comma has
     // no name and fills nothing.
     AnsiString result;
-    size_t start = 0;
-    for (;;) {
-        const size_t semi = std::min(list.find(';', start), list.size());
-        const AnsiString item = list.substr(start, semi - start);
-        const size_t comma = item.find(',');
-        if (comma == std::string::npos)
-            ApplyParameter(record, "", item);
-        else
-            ApplyParameter(record, item.substr(0, comma), item.substr(comma + 1));
-        result += item;
-        if (semi == list.size()) break;
-        result += "|";
-        start = semi + 1;
+    bool first = true;
+    for (const secsgem::ParameterItem& item : secsgem::SplitParameterList(list)) {
+        ApplyParameter(record, item.name, item.value);
+        if (!first) result += "|";
+        result += item.text;
+        first = false;
     }
     return result;
 }

@@ -19,11 +19,13 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "reports/MachineData.h"
 #include "reports/MachineStats.h"
 #include "app/bindings/EndLotBindings.h"
+#include "tests/support/MovingClock.h"
 #include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/ui/lot/HostWindow.h"
@@ -208,6 +210,31 @@ TEST_F(EndLot, AskedAgainWhileItRunsIsRefused)
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Start Lot"})) << "one end, one box";
     EXPECT_EQ(form_->RunEndLotModule(true), 1) << "the next end lot runs again";
+}
+
+// End Lot clicked again while the first waits for the machine to stand (the wait serves the
+// window's events, the click among them): the second click is ignored, with no question or box
+// of its own, and the lot ends once, as the machine stands.
+TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
+{
+    form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
+    int ends = 0;
+    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
+    link_.MachineStopped = false;
+    SleepStepper stepper(clock_);  // the wait's looks pass without real time
+    bool waiting = false;
+    ASSERT_TRUE(vcl::Queue([&] {
+        waiting = link_.StopRequest && !link_.MachineStopped;
+        form_->btnEndLot->Click();
+        link_.MachineStopped = true;
+    }));
+    dialogs_.answer(vcl::mrYes);
+    form_->btnEndLot->Click();
+    EXPECT_TRUE(waiting) << "the second click came while the first waited";
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Confirm", "Start Lot"}));
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().back().text, "End lot process completed !!");
 }
 
 TEST_F(EndLot, BinsTheLotLeftByLabel)

@@ -22,6 +22,7 @@
 #include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ScopedGlobal.h"
 #include "platform/rtl/Files.h"
 #include "model/DMChip.h"
 #include "ui/lot/EndLot.h"
@@ -271,10 +272,7 @@ TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
 TEST_F(StartLotHost, TheHostsLotsPurgeTheOldDetapeFiles)
 {
     TfrmDetape detape(nullptr);
-    frmDetape = &detape;
-    struct Unset {
-        ~Unset() { frmDetape = nullptr; }
-    } unset;
+    kvtest::ScopedGlobal<TfrmDetape> made(frmDetape, &detape);
     detape.Links.PurgeDaysText = [this] { return host_->Window().editAutoPurge->Text(); };
     ASSERT_TRUE(ForceDirectories("Detape"));
     const auto age = [](const char* name, double days) {
@@ -319,10 +317,7 @@ TEST_F(StartLotHost, APreRunOpensTheTcpDatalogsAndStartsTheDetapersAsANewLot)
     TfrmDetape detape(nullptr);
     detape.Links.UserSettings = db52_.get();
     detape.objDetape[0]->DetapeActivated = true;
-    frmDetape = &detape;
-    struct Unset {
-        ~Unset() { frmDetape = nullptr; }
-    } unset;
+    kvtest::ScopedGlobal<TfrmDetape> made(frmDetape, &detape);
     struct Row {
         const char* name;
         std::string frame, reply, lot;

@@ -11,6 +11,7 @@
 #include "hostlink/LotManager.h"
 #include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
+#include "tests/support/UnstartedNewLot.h"
 
 #include <gtest/gtest.h>
 
@@ -101,39 +102,24 @@ TEST_F(StartLotNewLot, EachAnswerTakesItsPath)
 // settings and in the registry.
 TEST_F(StartLotNewLot, ANewLotThatDoesNotStartGivesBackItsNumberAndTheRecord)
 {
-    struct Case {
-        const char* name;
-        int program;
-        bool cancelAfter;  // the operator cancels the waiting new lot
-        const char* status;
-    } cases[] = {
-        {"continue refused", 0, false, "NEW Lot(CT): Fail. Use New Test Program to proceed"},
-        {"new program cancelled", 1, true, "CANCEL Button clicked"},
-        {"scanner load cancelled", 2, false,
-         "NEW Lot: User cancel scanner load OR Uploading test program fail"},
-    };
     form_->ScannerLoadLotStart = [] { return false; };
-    for (const Case& c : cases) {
+    for (const kvtest::UnstartedNewLot& c : kvtest::UnstartedNewLots(
+             "NEW Lot(CT): Fail. Use New Test Program to proceed", "CANCEL Button clicked",
+             "NEW Lot: User cancel scanner load OR Uploading test program fail")) {
         SCOPED_TRACE(c.name);
-        settings_.OperatorID = "OP0";
-        settings_.ShiftID = "SH0";
-        settings_.LotInputQuantity = "50";
         settings_.TimeStampStartLot = "20251231235900";
-        ASSERT_TRUE(settings_.SaveLastUseData());
+        kvtest::PutOpenLotRecord(settings_);
         Answer(c.program);
         form_->btnNewLotClick(nullptr);
         Scans();
         if (c.cancelAfter) form_->btnCancelClick(nullptr);
         EXPECT_EQ(form_->paMessage->Caption(), c.status);
         EXPECT_TRUE(CLotID().IsFree("NEWLOT1"));
+        kvtest::ExpectOpenLotRecord(settings_);
         TGlobalVariable restarted;
         ASSERT_TRUE(restarted.LoadLastUseData());
-        for (const TGlobalVariable* g : {&settings_, &restarted}) {
-            EXPECT_EQ(g->OperatorID, "OP0");
-            EXPECT_EQ(g->ShiftID, "SH0");
-            EXPECT_EQ(g->LotInputQuantity, "50");
+        for (const TGlobalVariable* g : {&settings_, &restarted})
             EXPECT_EQ(g->TimeStampStartLot, "20251231235900");
-        }
         CLotID().Delete("NEWLOT1");
     }
 }

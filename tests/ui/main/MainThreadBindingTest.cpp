@@ -28,6 +28,7 @@
 #include "sim/reelscanner/ReelScannerSim.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/PtyPair.h"
 #include "ui/main/MainForm.h"
 
@@ -239,7 +240,7 @@ TEST_F(MainThreadBinding, TheWatchersStartLotOpensTheStartLotWindowWhenTheGuiTak
     vcl::Application->ProcessMessages();  // what earlier cycles posted runs with no lot window
     vcl::ScriptedDialogs dialogs;
     TfrmStartLot startLot(nullptr);
-    frmStartLot = &startLot;
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &startLot);
     main_.GlobalVar->PasswordOk = true;
     main_.GlobalVar->AccessLevel = 9;
     auto shown = [&dialogs] {
@@ -254,7 +255,6 @@ TEST_F(MainThreadBinding, TheWatchersStartLotOpensTheStartLotWindowWhenTheGuiTak
     EXPECT_EQ(shown(), 0u) << "nothing ran inside the cycle's call";
     vcl::Application->ProcessMessages();
     EXPECT_EQ(shown(), 1u);
-    frmStartLot = nullptr;
 }
 
 // The machine status names host file-link side 1's pre-run.
@@ -467,7 +467,7 @@ TEST_F(MainThreadBinding, TheWatchersEndLotIsQueuedNotWaitedFor)
 {
     vcl::ScriptedDialogs dialogs;
     TfrmStartLot startLot(nullptr);
-    frmStartLot = &startLot;
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &startLot);
     TMainThreadHost host = main_.MainThreadHost();
     ASSERT_TRUE(host.RunEndLotModule);
     host.RunEndLotModule();
@@ -475,5 +475,4 @@ TEST_F(MainThreadBinding, TheWatchersEndLotIsQueuedNotWaitedFor)
     vcl::Application->ProcessMessages();
     ASSERT_GE(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().text, "End lot process completed !!");
-    frmStartLot = nullptr;
 }

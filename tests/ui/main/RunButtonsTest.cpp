@@ -22,6 +22,7 @@
 #include "sequence/CycleDisplay.h"
 #include "sequence/ThreadMain.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/MainForm.h"
@@ -596,7 +597,7 @@ TEST_F(RunButtons, AForcedReelRemovalAbortHoldsTheRunsUntilEndLot)
 TEST_F(RunButtons, EndLotWaitsForALoadedDetapeReelToBeAbortedByHand)
 {
     TfrmDetape detape(nullptr);
-    frmDetape = &detape;
+    kvtest::ScopedGlobal<TfrmDetape> made(frmDetape, &detape);
     detape.objDetape[0]->DetapeActivated = true;
     main_.PLCUserSettings->SetHandshakeBit(db52::DetaperReelLoaded(2), true);
     main_.btnEndLot->Click();
@@ -612,5 +613,4 @@ TEST_F(RunButtons, EndLotWaitsForALoadedDetapeReelToBeAbortedByHand)
     main_.btnEndLot->Click();
     Scans(1);
     EXPECT_EQ(LogCount("MAILBOX LE 12337"), 1u);
-    frmDetape = nullptr;
 }

@@ -19,6 +19,7 @@
 #include "sim/secsgem/Converter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestHome.h"
 #include "ui/lot/StartLot.h"
 #include "model/LotID.h"
@@ -44,12 +45,6 @@ std::string ReadAll(const AnsiString& path)
     std::ifstream in(rtl::NativePath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// The lot start form the program's bindings reach (frmStartLot) while the test holds it.
-struct MadeStartLot {
-    explicit MadeStartLot(TfrmStartLot* f) { frmStartLot = f; }
-    ~MadeStartLot() { frmStartLot = nullptr; }
-};
 
 // What the program around the two links did, in order.
 struct Program {
@@ -586,7 +581,7 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogLeavesTheRunningLotsRecordUnlessItsLotS
     form.Links.Settings = &globals_;
     bool open = true;
     form.Links.LotOpen = [&open] { return open; };
-    MadeStartLot made(&form);
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &form);
     program_.form = &form;
     ConnectBoth();
     TSecsGemLotRecord day = client_->LotRecord();
@@ -701,7 +696,7 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderStartsTheLotOnTheLotStartForm)
     form.Links.UploadTestProgramsOfEdits = [](bool, bool) {
         return true;
     };  // no serial tester in use
-    MadeStartLot made(&form);
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &form);
     globals_.LotInputQuantity = "250";  // the last SECS/GEM lot's
     TSecsGemLotRecord last;
     last.LotID = "SG-7";
@@ -755,10 +750,7 @@ TEST_F(RemoteNewLotTest, TheQmHostsLotOrderIsJudgedOnTheSideItsLotTakes)
     };
     form.Links.LotOpen = [&] { return running[current]; };
     form.Links.SideLotOpen = [&](const AnsiString& side) { return running[side == "B" ? 1 : 0]; };
-    struct Made {
-        explicit Made(TfrmStartLot* f) { frmStartLot = f; }
-        ~Made() { frmStartLot = nullptr; }
-    } made(&form);
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &form);
     ConnectBoth();
 
     // Side A runs, side B is current and free: refused, the running lot's tables kept.
@@ -803,7 +795,7 @@ TEST_F(RemoteNewLotTest, AHostLotOrderedWhileALotIsOpenIsRefusedBeforeAnythingCh
     form.Links.UploadAndCheckProgramsQuiet = [&] { steps.push_back("upload"); };
     form.Links.PurgeDetapeFiles = [&] { steps.push_back("purge"); };
     form.TapeBauNo[1] = "BAU-1";
-    MadeStartLot made(&form);
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &form);
     program_.form = &form;
     ConnectBoth();
     host_.ChipType = "CHIP-Q";

@@ -625,12 +625,19 @@ void TTestTCPIP::HandleReply(int slot, const AnsiString& reply)
             SendDataRequest();
         }
     } else if (has("Info Bin")) {
-        // One result for each data request: a reply the tester repeats, or one nobody asked
-        // for, would hand the soft PLC its unit a second time.
-        if (dataRequested_.exchange(false))
-            TakeResult(reply);
-        else
+        // One result for each data request: a reply nobody asked for, or the tester's late copy
+        // of one already taken (the same frame, counter and time, again), would hand the soft PLC
+        // a unit of its own. A copy that comes while the next request waits would also take that
+        // request's place and leave its own answer refused: the request stays for its answer.
+        if (!dataRequested_)
             Error("Info Bin reply without a data request refused: " + reply, "");
+        else if (reply == lastInfoBinReply_)
+            Error("Info Bin reply repeated, refused: " + reply, "");
+        else {
+            dataRequested_ = false;
+            lastInfoBinReply_ = reply;
+            TakeResult(reply);
+        }
     } else if (has("ERROR    ")) {
         Error("Error: " + reply, "Error: " + reply);
     } else {

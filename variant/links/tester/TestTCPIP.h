@@ -23,8 +23,8 @@ class TTimer;
 // and its clamper ("SETVAR"), its unit ID ("SETSTR") and, in the full TCP mode, the trigger
 // ("TRG"); the tester answers "ACK", then "EOM" and "EOT", and the link asks for the result
 // ("DATA?"), whose "Info Bin" goes to the tester form and into a 41-slot history that follows the
-// units round the table; an "Info Bin" that answers no outstanding "DATA?" is refused with a line
-// in the tester log.
+// units round the table; an "Info Bin" that answers no outstanding "DATA?", or repeats the one
+// last taken, is refused with a line in the tester log.
 //
 // Threads. The socket, both timers and the read event run on the GUI thread. The hand-over thread
 // calls the senders, the history and the flag operations from its own thread. A sender builds its
@@ -235,6 +235,7 @@ private:
     std::atomic<bool> dataRequested_{false};
     // GUI thread: the receive state.
     replysplit::Message<MaxReplies> message_;
+    AnsiString lastInfoBinReply_;  // the "Info Bin" reply last taken, to know the tester's copy
     net::CReceiveFaults faults_;
     int lastReadResult_ = 0;
     net::TLinkDatalogFile datalog_;

@@ -285,6 +285,45 @@ TEST_F(Exchange, ARepeatedOrUnaskedResultHandsThePlcNoUnitOfItsOwn)
         << errorLines.back();
 }
 
+// Data requests with no trigger between, as the I/O end of test sends them: the tester's late
+// copy of unit 2's result comes while unit 3's request waits. The copy is refused with its line
+// and leaves the request to its own answer: the PLC takes one result for each request, the bin
+// the tester gave for that unit.
+TEST_F(Exchange, ATestersLateCopyOfAResultLeavesTheNextRequestToItsOwnAnswer)
+{
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
+        lines->push_back(text);
+    };
+    ConnectAll();
+    StartPlc();
+    // One request, its result at the PLC and the result's exchange over.
+    const auto unit = [&](size_t n) {
+        ASSERT_TRUE(links_[0]->SendDataRequest());
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return plc_.VariantResults().size() >= n && !thread_->IsJobActive(1); }, 10s))
+            << Report();
+    };
+    unit(1);
+    testers_[0]->SetRepeat(1);
+    unit(2);
+    unit(3);
+    ASSERT_EQ(testers_[0]->Repeated(), 1);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !lines->empty(); }, 10s)) << Report();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !thread_->IsJobActive(1); }, 10s)) << Report();
+    StopPlc();
+    thread_->Terminate();
+
+    std::vector<int> bins;
+    for (const auto& r : plc_.VariantResults()) bins.push_back(r.bin);
+    EXPECT_EQ(bins, (std::vector<int>{1, 11, 21})) << Report();
+    EXPECT_EQ(refused_, 0);
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_EQ(lines->front().rfind("Info Bin reply repeated, refused: " + kStx + "ZT01.000", 0), 0u)
+        << lines->front();
+    EXPECT_NE(lines->front().find("<Info Bin=\"11\" />"), std::string::npos) << lines->front();
+}
+
 // A burst of whole frames the link knows nothing of, many to a read: each message that holds
 // more of them than the link takes is given up at its last ETX, and the units tested after the
 // burst are answered as if it had not come.

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,9 +48,13 @@ const std::string E = "\x1b";
 const std::string CRLF = "\r\n";
 
 // The reply of a TCP tester to "DATA?" carrying its bin.
-std::string DataReply(int bin)
+// The tester's reply with its message counter: a frame the same as the one last taken, counter
+// and all, is the tester's copy of it.
+std::string DataReply(int bin, int counter = 1)
 {
-    return kStx + "ZT01.000123456789000001CDQM0001 DATA    <Data><Info Bin=\"" +
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06d", counter);
+    return kStx + "ZT01.000123456789" + digits + "CDQM0001 DATA    <Data><Info Bin=\"" +
            std::to_string(bin) + "\" /></Data>" + kEtx;
 }
 
@@ -426,7 +431,8 @@ TEST_F(VariantTesterForm, EachStationsResultArmsItsOwnJobAndARepeatIsRefused)
                                   ": TcpBinResult=" + std::to_string(7 + k));
         links[k]->ResetReceiveState();
         ASSERT_TRUE(links[k]->SendDataRequest());
-        links[k]->Receive(reply.data(), int(reply.size()));
+        const std::string next = DataReply(7 + k, 2);
+        links[k]->Receive(next.data(), int(next.size()));
         EXPECT_EQ(Lines()[0], std::string(sources[k]) +
                                   " | Cannot start executing TCPIP result exchange with PLC.");
     }

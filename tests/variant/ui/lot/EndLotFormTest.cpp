@@ -12,6 +12,8 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "platform/vcl/Threads.h"
+#include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
@@ -20,6 +22,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/MovingClock.h"
 #include "tests/support/TextFiles.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
@@ -290,6 +293,32 @@ TEST_F(VariantEndLot, AMachineThatStillRunsKeepsTheLotOpen)
     EXPECT_EQ(Db52("151.3"), 1);
     kvtest::Spin(20ms);
     EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+// End Lot clicked again while the first waits for the machine to stand (the wait serves the
+// window's events, the click among them): the second click is ignored, with no question or box
+// of its own, and the lot ends once, as the machine stands.
+TEST_F(VariantEndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
+{
+    TPCPLC plc;
+    plc.MachineStopped = false;
+    form_.Links.HoldMachineStopped = [&plc] { return plc.HoldUntilStopped(); };
+    SleepStepper stepper(clock_);  // the wait's looks pass without real time
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    bool waiting = false;
+    ASSERT_TRUE(vcl::Queue([&] {
+        waiting = plc.StopRequest && !plc.MachineStopped;
+        form_.btnEndLot->Click();
+        plc.MachineStopped = true;
+    }));
+    dialogs_.answer(vcl::IDYES);
+    form_.btnEndLot->Click();
+    EXPECT_TRUE(waiting) << "the second click came while the first waited";
+    EXPECT_TRUE(LotEnded());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Machine End Lot", "Machine End Lot"}));
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.last().text, "End lot process completed !!");
 }
 
 // Over the QM link: the bin summary goes first, then "LE"; only the host's acknowledgement ends

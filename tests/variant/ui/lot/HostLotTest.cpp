@@ -16,6 +16,8 @@
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/ScopedGlobal.h"
+#include "tests/support/UnstartedNewLot.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 #include "visiontcp/VisionTCPIP.h"
 #include "plc/PLCLinkHost.h"
@@ -549,26 +551,12 @@ TEST_F(VariantHostLot, ANewLotThatDoesNotStartGivesBackItsNumberAndTheRecord)
     }
     TfrmCreateNewLot dialog(nullptr);
     dialog.Links.Settings = &settings_;
-    struct Made {
-        explicit Made(TfrmCreateNewLot* d) { frmCreateNewLot = d; }
-        ~Made() { frmCreateNewLot = nullptr; }
-    } made(&dialog);
-    struct Case {
-        const char* name;
-        int program;
-        bool cancelAfter;  // the operator cancels the waiting new lot
-        const char* status;
-    } cases[] = {
-        {"continue refused", 0, false, "NEW Lot(CT): Fail. Use New Test Program to proceed"},
-        {"new program cancelled", 1, true, nullptr},
-        {"scanner load cancelled", 2, false, "NEW Lot: User cancel scanner load"},
-    };
-    for (const Case& c : cases) {
+    kvtest::ScopedGlobal<TfrmCreateNewLot> made(frmCreateNewLot, &dialog);
+    for (const kvtest::UnstartedNewLot& c :
+         kvtest::UnstartedNewLots("NEW Lot(CT): Fail. Use New Test Program to proceed", nullptr,
+                                  "NEW Lot: User cancel scanner load")) {
         SCOPED_TRACE(c.name);
-        settings_.OperatorID = "OP0";
-        settings_.ShiftID = "SH0";
-        settings_.LotInputQuantity = "50";
-        ASSERT_TRUE(settings_.SaveLastUseData());
+        kvtest::PutOpenLotRecord(settings_);
         dialogs_.onModal("frmCreateNewLot", [&c](vcl::TForm& f) {
             auto& d = static_cast<TfrmCreateNewLot&>(f);
             d.txtEditLotStStaffID->setText("S7");
@@ -583,13 +571,7 @@ TEST_F(VariantHostLot, ANewLotThatDoesNotStartGivesBackItsNumberAndTheRecord)
         if (c.cancelAfter) form_.btnCancelClick(nullptr);
         if (c.status) EXPECT_EQ(form_.paMessage->Caption(), c.status);
         EXPECT_TRUE(CLotID().IsFree("NEW-1"));
-        TGlobalVariable restarted;
-        ASSERT_TRUE(restarted.LoadLastUseData());
-        for (const TGlobalVariable* g : {&settings_, &restarted}) {
-            EXPECT_EQ(g->OperatorID, "OP0");
-            EXPECT_EQ(g->ShiftID, "SH0");
-            EXPECT_EQ(g->LotInputQuantity, "50");
-        }
+        kvtest::ExpectOpenLotRecord(settings_);
         EXPECT_EQ(settings_.StartLotNo, "RUNNING");
         CLotID().Delete("NEW-1");
     }

@@ -2,6 +2,7 @@
 // E-code in DB51.DBW16) and the six TCP tester links (connected or disabled by the SETVAR table),
 // and its Cancel, Continue, show and tape-station clearing.
 #include "tests/variant/links/tester/TesterLinkShared.h"
+#include "tests/support/ScopedGlobal.h"
 #include "ui/lot/StartLot.h"
 
 #include "model/CreateNewLot.h"
@@ -330,7 +331,7 @@ TEST_F(VariantStartLotForm, NewLotClearsTheHighYieldMapUnlessTheOptionsAreCancel
     display.Links.UserSettings = &db52_;
     form_.Links.ResetHighYieldMap = [&display] { display.ResetHighYieldMap(); };
     TfrmCreateNewLot options(nullptr);
-    frmCreateNewLot = &options;
+    kvtest::ScopedGlobal<TfrmCreateNewLot> made(frmCreateNewLot, &options);
     auto choose = [this](vcl::TModalResult r) {
         dialogs_.onModal("frmCreateNewLot", [r](vcl::TForm& f) { f.setModalResult(r); });
     };
@@ -344,7 +345,6 @@ TEST_F(VariantStartLotForm, NewLotClearsTheHighYieldMapUnlessTheOptionsAreCancel
     form_.btnNewLot->Click();
     EXPECT_EQ(Get("DB88.DBW8"), 0);
     EXPECT_EQ(display.meAssignTestBin[3]->Text(), "0000");
-    frmCreateNewLot = nullptr;
 }
 
 }  // namespace
