@@ -140,9 +140,7 @@ bool TTestTCPIP::Connect()
     ClientSocket->setHost(HostText);
     ClientSocket->setPort(IPPort);
     ConnectAttempts = 1;
-    socketActive_ = true;
-    ClientSocket->Open();
-    socketActive_ = ClientSocket->Active();
+    OpenSocket();
     return true;
 }
 
@@ -455,11 +453,6 @@ void TTestTCPIP::SocketConnecting(vcl::TObject*, net::TCustomWinSocket*)
 void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
 {
     Received.Restart();
-    {
-        // A request the old connection left unanswered is not the new one's.
-        std::lock_guard<std::mutex> lock(lock_);
-        dataRequests_ = 0;
-    }
     Connected = true;
     LinkState = 1;
     ReconnectNeeded = false;
@@ -503,10 +496,22 @@ void TTestTCPIP::ReconnectTimerTick(vcl::TObject*)
         return;
     }
     ClientSocket->Close();
-    if (!ClientSocket->Active()) {
-        ClientSocket->Open();
-        socketActive_ = ClientSocket->Active();
+    if (!ClientSocket->Active()) OpenSocket();
+}
+
+void TTestTCPIP::OpenSocket()
+{
+    {
+        // A request the old connection left unanswered is not the new one's. Forgotten here,
+        // before the socket can carry a request, and not when the connection is reported: a
+        // loaded GUI thread reports it after the new connection's first request went out, whose
+        // answer would then be refused as unasked.
+        std::lock_guard<std::mutex> lock(lock_);
+        dataRequests_ = 0;
     }
+    socketActive_ = true;
+    ClientSocket->Open();
+    socketActive_ = ClientSocket->Active();
 }
 
 void TTestTCPIP::ReplyTimerTick(vcl::TObject*)

@@ -160,6 +160,8 @@ private:
     // Builds a frame under the lock and queues its write to the GUI thread.
     void Send(Kind kind, const AnsiString& body);
     void Write(Kind kind, const AnsiString& frame);
+    // Opens the socket for a new connection, the old one's requests forgotten.
+    void OpenSocket();
     void HandleReply(int slot, const AnsiString& reply, const AnsiString& head);
     bool TakeDataReply(const AnsiString& reply);
     void TakeBin(const AnsiString& reply, const std::vector<net::XmlToken>& tokens);

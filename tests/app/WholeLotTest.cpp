@@ -541,9 +541,20 @@ TEST_F(WholeLotTest, AContinuedLotBeginsWithThePartlyTapedReelOnHand)
     ASSERT_TRUE(
         kvtest::WaitFor([&] { return Operate("TEXT TfrmVarianceCount edtTS1").text == "5"; }, 20s))
         << Operate("TEXT TfrmVarianceCount edtTS1").text;
+    // Units went in, so lot A has a count report to write at its end.
+    ASSERT_TRUE(plcControl_.Command("INSERTION A 5").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == "5"; }, 20s))
+        << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
 
     ASSERT_EQ(StartLot(), "NEW Lot(CT): Successful") << AllBoxes();
     EXPECT_EQ(Operate("TEXT TfrmVarianceCount edtTS1").text, "5") << "lot B starts with them";
+    // Lot A's count report ends with the five units still on the reel.
+    const std::string report = ReadFile(home_ / "Variance" / "LOT39.rtf");
+    EXPECT_TRUE(std::regex_search(report, std::regex("TS 1 BOH : +0 ")) &&
+                std::regex_search(report, std::regex("TS 1 EOH : +5 ")) &&
+                std::regex_search(report, std::regex("Total EOH : +5 ")))
+        << report;
     program_->Signal(SIGTERM);
     ASSERT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
 

@@ -97,7 +97,13 @@ TEST_F(CombineDatalogRunTest, ATestersBinAndReplyReachTheSortersStationRecord)
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     ASSERT_TRUE(Signal("EOT 2", "DB52.DBX152.2"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return SoftPlcLogged("RESULT 2 "); }, 30s))
-        << tester_->Results() << " results from the tester";
+        << tester_->Results() << " results from the tester; the tester window:\n"
+        << [&] {
+               std::string out;
+               for (const std::string& l : op_.Command("LINES frmTester txtRETester").lines)
+                   out += l + "\n";
+               return out;
+           }();
     // Transfer-in A, then the turret's index.
     ASSERT_TRUE(Signal("TRANSFERIN A", "DB52.DBX155.4"));
     ASSERT_TRUE(Signal("TURRET", "DB52.DBX155.3"));

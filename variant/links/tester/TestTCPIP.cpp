@@ -199,8 +199,7 @@ bool TTestTCPIP::Connect()
 {
     ClientSocket->setHost(GetIPAddress());
     ClientSocket->setPort(IPPort);
-    ClientSocket->Open();
-    socketActive_ = ClientSocket->Active();
+    OpenSocket();
     ReconnectCount = 1;
     ReconnectTimer->setEnabled(true);
     return true;
@@ -241,9 +240,6 @@ void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
     faults_.Good();
     Connected = true;
     socketActive_ = true;
-    // A request the old connection left unanswered is not the new one's: its first reply
-    // would be an unasked one.
-    dataRequested_ = false;
     ConnectionStatus = 1;
     ReconnectRequested = false;
     ReconnectCount = 0;
@@ -295,10 +291,18 @@ void TTestTCPIP::ReconnectTimerTick(vcl::TObject*)
         return;
     }
     ClientSocket->Close();
-    if (!ClientSocket->Active()) {
-        ClientSocket->Open();
-        socketActive_ = ClientSocket->Active();
-    }
+    if (!ClientSocket->Active()) OpenSocket();
+}
+
+void TTestTCPIP::OpenSocket()
+{
+    // A request the old connection left unanswered is not the new one's: its first reply would be
+    // an unasked one. Forgotten here, before the socket can carry a request, and not when the
+    // connection is reported: a loaded GUI thread reports it after the hand-over thread has sent
+    // the new connection's first request, whose answer would then be refused.
+    dataRequested_ = false;
+    ClientSocket->Open();
+    socketActive_ = ClientSocket->Active();
 }
 
 void TTestTCPIP::PollTimerTick(vcl::TObject*)

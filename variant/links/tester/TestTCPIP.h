@@ -207,6 +207,8 @@ private:
     bool Send(Kind kind, const AnsiString& text, const AnsiString& body);
     bool SendVars(const AnsiString& vars);
     void Write(const AnsiString& frame);
+    // Opens the socket for a new connection, the old one's requests forgotten.
+    void OpenSocket();
     void HandleReply(int slot, const AnsiString& reply);
     void TakeResult(const AnsiString& reply);
     void Error(const AnsiString& line, const AnsiString& report);
