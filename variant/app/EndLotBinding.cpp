@@ -86,6 +86,7 @@ void PressEndLot()
 void BindSecsGemEndLot(TSecsGemLinks& l)
 {
     l.EndLotInProgress = [] { return frmStartLot && frmStartLot->EndLotInProgress; };
+    l.LotAbortInProgress = [] { return frmStartLot && frmStartLot->SecsGemAbortInProgress; };
     l.SetLotAbortInProgress = [](bool on) {
         if (frmStartLot) frmStartLot->SecsGemAbortInProgress = on;
     };
@@ -99,7 +100,7 @@ void BindEndLotMainThread(TMainThreadHost& host)
         if (frmStartLot) frmStartLot->RunEndLotModule(true);
     };
     host.RunSecsGemEndLotModule = [] {
-        if (frmStartLot) frmStartLot->RunSecsGemEndLot(true);
+        if (frmStartLot) frmStartLot->RunOperatorSecsGemEndLot(true);
     };
     host.EndLotButton = PressEndLot;
 }

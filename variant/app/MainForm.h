@@ -127,6 +127,8 @@ public:
     vcl::TLabel* labelMachineStatus;
     vcl::TLabel* labelBowlStatus;
     void btnAutoRunClick(vcl::TObject* Sender);
+    // Auto Run's checks and request: true when the run was asked of the machine.
+    bool StartAutoRun();
     void btnCycleRunClick(vcl::TObject* Sender);
     void btnStopRunClick(vcl::TObject* Sender);
     void btnBowlStopClick(vcl::TObject* Sender);

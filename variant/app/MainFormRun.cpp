@@ -170,18 +170,21 @@ bool TfrmMainForm::MachineLocked()
     return true;
 }
 
-void TfrmMainForm::btnAutoRunClick(vcl::TObject*)
+void TfrmMainForm::btnAutoRunClick(vcl::TObject*) { StartAutoRun(); }
+
+bool TfrmMainForm::StartAutoRun()
 {
     HistoryLine("Start button is press !");
     if (MachineLocked() || !NoPcInterlock() || !LinksReady() || !ReelLabelsScanned() ||
         !NoBinReassignment() || !LotAllowsRun() || !NoRedTapeReel())
-        return;
+        return false;
     // A pending cycle request holds the button back without a word.
-    if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return;
+    if (!PCPLC || !btnCycleRun->Enabled() || !PCPLC->CheckManualModeAllowed()) return false;
     btnAutoRun->setEnabled(false);
     PCPLC->AlarmRequest = false;
     PCPLC->AutoRunRequest = true;
     btnAutoRun->setTag(1);
+    return true;
 }
 
 void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
@@ -230,6 +233,7 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
         return;
     }
     TSecsGemTHDataClientTCPIP* secs = frmSECSGEM ? frmSECSGEM->Client() : nullptr;
+    const bool wasInProgress = frmStartLot && frmStartLot->EndLotInProgress;
     if (secs && secs->Activate && frmStartLot) {
         if (frmStartLot->SecsGemAbortInProgress) {
             vcl::Dialogs::MessageBox(
@@ -254,7 +258,8 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
         PCPLC->SendEndLotCommand(!answerYes);
     }
     EndLotRun = true;
-    btnAutoRunClick(Sender);
+    // A run refused leaves the lot as it was: the host's lot abort is taken again.
+    if (!StartAutoRun() && frmStartLot) frmStartLot->EndLotInProgress = wasInProgress;
     if ((!g.LotEndClearFeedingOption || !answerYes) && g.LotEndTriggerSLEndLot && ThreadMain)
         ThreadMain->RequestPrerun();
     btnEndLot->setEnabled(true);

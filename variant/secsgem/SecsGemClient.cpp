@@ -380,6 +380,7 @@ bool TSecsGemTHDataClientTCPIP::DoAbort(const HostCommand& c)
                       "Unable to perform SECSGEM Lot Abort command as no lot is open on the "
                       "machine !",
                       "refused, no lot open");
+    const bool wasAborting = links_.LotAbortInProgress && links_.LotAbortInProgress();
     if (links_.SetLotAbortInProgress) links_.SetLotAbortInProgress(true);
     SendCommandAck("CMD_ACK", c.tid, "0", kPerformed);
     if (links_.SecsGemEndLot && links_.SecsGemEndLot(true)) {
@@ -387,6 +388,9 @@ bool TSecsGemTHDataClientTCPIP::DoAbort(const HostCommand& c)
         HostLog(c, "lot ended");
         return true;
     }
+    // The lot is still open and the operator is told to end it: an abort flag left up would
+    // refuse that End Lot for good.
+    if (links_.SetLotAbortInProgress) links_.SetLotAbortInProgress(wasAborting);
     const AnsiString failed =
         "Unable to process SecsGem Lot Abort or End Lot, please manually "
         "end lot again from Test Handler !";

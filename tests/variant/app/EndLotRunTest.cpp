@@ -166,6 +166,31 @@ TEST_F(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitI
     }));
 }
 
+// The main window's End Lot whose Auto Run is refused (no test program verified) empties
+// nothing and ends nothing: the host's lot abort that follows is taken and ends the lot.
+TEST_F(EndLotRunTest, AMachineEndLotWhoseRunIsRefusedLeavesTheHostsLotAbortOpen)
+{
+    const std::string socket = (home_ / "operator.sock").string();
+    env_["KAVRON_TEST_OPERATOR"] = socket;
+    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
+    // Two handshakes (each sets DB1.DBX2.2 again): the program has read the machine standing.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(plc_.Command("SET DB1.DBX2.2 0").ok);
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return plc_.Command("GET DB1.DBX2.2").text == "1"; }, 30s));
+    }
+    const auto click = op.Command("CLICK frmMainForm btnEndLot");
+    ASSERT_TRUE(click.ok) << click.text;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !Shown(home_).empty(); }, 30s));
+    EXPECT_EQ(Shown(home_),
+              std::vector<std::string>{"Manual Mode: Verify Test Program through 'Continue Lot' or "
+                                       "'New Lot'"});
+    ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
+    EXPECT_EQ(Shown(home_).back(), kEnded);
+}
+
 // With the vision PC's TCP link connected (and no serial vision), the lot's end tells the vision
 // PC: one "<ENDLOT="true">". A vision PC with no lot of its own open refuses it; the wait box
 // says so and offers Cancel, the operator is told to end the lot at the vision PC, and the lot

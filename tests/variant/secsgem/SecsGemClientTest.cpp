@@ -301,6 +301,8 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
              EXPECT_TRUE(
                  m.Error("Unable to process SecsGem Lot Abort or End Lot, please manually "
                          "end lot again from Test Handler !"));
+             // Put back down, or the operator's end lot the error asks for is refused.
+             EXPECT_EQ(m.lotAbort, (std::vector<bool>{true, false}));
          }},
         {"variable update", nullptr, "VID_UPDATE", "2,1;20,5",
          "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been "

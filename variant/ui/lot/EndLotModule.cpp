@@ -165,8 +165,7 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
                      "SECSGEM - End Lot");
             return;
         }
-        EndLotInProgress = true;
-        RunSecsGemEndLot(false);
+        RunOperatorSecsGemEndLot(false);
         return;
     }
     RunEndLotModule(false);
@@ -177,6 +176,17 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
 int TfrmStartLot::RunEndLotModule(bool noConfirm) { return RunEndLot(noConfirm, false); }
 
 int TfrmStartLot::RunSecsGemEndLot(bool noConfirm) { return RunEndLot(noConfirm, true); }
+
+int TfrmStartLot::RunOperatorSecsGemEndLot(bool noConfirm)
+{
+    // The running end lot owns the flag.
+    if (endLotRunning_) return 0;
+    EndLotInProgress = true;
+    const int ended = RunSecsGemEndLot(noConfirm);
+    // Left up, the flag would refuse the host's lot abort until the next lot.
+    if (ended == 0) EndLotInProgress = false;
+    return ended;
+}
 
 int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
 {

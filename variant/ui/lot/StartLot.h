@@ -216,6 +216,10 @@ public:
     // the lot as a combined lot. The SECS/GEM form also clears both end-lot flags at its end.
     int RunEndLotModule(bool noConfirm);
     int RunSecsGemEndLot(bool noConfirm);
+    // The operator's or the machine's SECS/GEM end lot: `EndLotInProgress` up while it runs, and
+    // down again when the lot stays open (refused, cancelled, combined), so the host's lot abort
+    // is taken again. A call while an end lot runs does nothing.
+    int RunOperatorSecsGemEndLot(bool noConfirm);
     // The per-lot datalog files of the TCP links closed.
     void CloseLotDatalogs();
     // Made at the first report: the report's text for the print dialog's job.

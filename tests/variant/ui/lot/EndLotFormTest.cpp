@@ -161,6 +161,35 @@ protected:
                    converter_.HasHandler();
         }));
     }
+    // The SECS/GEM link as the program binds it to the lot start form: the host's lot abort reads
+    // and raises the form's flags and runs its end lot.
+    void BindHostAbort()
+    {
+        TSecsGemLinks l;
+        l.LotOpen = [] { return true; };
+        l.EndLotInProgress = [this] { return form_.EndLotInProgress; };
+        l.LotAbortInProgress = [this] { return form_.SecsGemAbortInProgress; };
+        l.SetLotAbortInProgress = [this](bool on) { form_.SecsGemAbortInProgress = on; };
+        l.SecsGemEndLot = [this](bool) { return form_.RunSecsGemEndLot(true) != 0; };
+        secsGem_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+            &settings_, std::move(l), std::make_unique<kvtest::FakeLinkTimer>());
+        secsGem_->SetIPPort(converter_.Port());
+    }
+    // Sends the host's lot abort and waits for its acknowledgement; its code, "" when none came.
+    std::string HostAbort(const std::string& tid)
+    {
+        EXPECT_TRUE(converter_.SendCommand("ABORT", "EQ01", tid));
+        secsgemsim::Frame ack;
+        if (!kvtest::SpinUntil([&] { return converter_.FindReply("CMD_ACK", tid, ack); }))
+            return "";
+        return ack.Value("ECD");
+    }
+    bool Event102Sent() const
+    {
+        for (const secsgemsim::Frame& f : converter_.Frames())
+            if (f.Value("EVENT_ID") == "102") return true;
+        return false;
+    }
     void ConnectQM()
     {
         qmMaster_ = qmTcp_ = true;
@@ -382,6 +411,57 @@ TEST_F(VariantEndLot, TheSecsGemHostsAbortEndsTheLotThroughTheQMHostsAbort)
     EXPECT_FALSE(form_.EndLotInProgress);
     EXPECT_FALSE(form_.SecsGemAbortInProgress);
     EXPECT_TRUE(LotEnded());
+}
+
+// An end lot that does not end the lot leaves both flags as they were before it: the operator's
+// End Lot answered No or refused by a machine that still runs, and the host's abort the QM host
+// does not acknowledge. The host's next abort is then taken and ends the lot.
+TEST_F(VariantEndLot, AnEndLotThatLeavesTheLotOpenLetsTheHostsNextAbortEndIt)
+{
+    ConnectQM();
+    BindHostAbort();
+    ConnectSecsGem();
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    bool stillRuns = false;
+    form_.Links.HoldMachineStopped = [&] { return !stillRuns; };
+    const struct {
+        const char* name;
+        bool stillRuns;
+        int answer;
+        const char* lastCaption;
+    } refusals[] = {
+        {"answered No", false, vcl::IDNO, "SECSGEM - Machine End Lot"},
+        {"the machine still runs", true, vcl::IDYES, "End Lot - Machine Running"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        dialogs_.clear();
+        stillRuns = r.stillRuns;
+        dialogs_.answer(r.answer);
+        form_.btnEndLotClick(nullptr);
+        EXPECT_EQ(dialogs_.last().caption, r.lastCaption);
+        EXPECT_FALSE(form_.EndLotInProgress);
+        EXPECT_FALSE(form_.SecsGemAbortInProgress);
+    }
+    stillRuns = false;
+
+    // The QM host refuses the lot's abort: the lot stays open and the operator may end it.
+    host_.Script("LA", {Verdict::Nak, Verdict::Ack});
+    dialogs_.clear();
+    EXPECT_EQ(HostAbort("7"), "0");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !dialogs_.boxes().empty(); }));
+    EXPECT_EQ(dialogs_.last().caption, "SECSGEM - TH-QM Abort Lot Communication");
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
+    EXPECT_FALSE(form_.EndLotInProgress);
+    EXPECT_TRUE(lotActive_.empty());
+
+    EXPECT_EQ(HostAbort("8"), "0");
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return Event102Sent(); }));
+    EXPECT_TRUE(LotEnded());
+    EXPECT_EQ(Db52("151.3"), 0);
+    EXPECT_FALSE(form_.EndLotInProgress);
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
 }
 
 // Over a tester link, an end-lot command that does not go out stops the end lot with its box:
