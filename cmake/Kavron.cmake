@@ -67,12 +67,13 @@ endfunction()
 
 # The test script's sanitizer trees compile a library's or a test's files in batches of eight
 # (CMake's unity build): the code the files share (the test framework's, the standard library's
-# templates) is then made once a batch instead of once a file, which halves a tree's compile time. A file whose
-# own names collide with another's in a batch is compiled alone (cmake/unity-alone.txt).
+# templates) is then made once a batch instead of once a file, which halves a tree's compile
+# time. A file whose own names collide with another's in a batch is compiled alone
+# (cmake/unity-alone.txt).
 # Off by default: each file compiled alone. Neither a batch nor GCC's image (which gives every file
 # the standard headers) shows a missing include; the test script's clang tree, each file alone with
 # no image, does (docs/DESIGN.md).
-option(KAVRON_UNITY "Compile each library's and test's files in batches (the test script's trees)" OFF)
+option(KAVRON_UNITY "Compile each library's and test's files in batches (the test script's sanitizer trees)" OFF)
 
 function(_kavron_batch target)
     if(NOT KAVRON_UNITY)
