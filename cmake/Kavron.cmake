@@ -14,7 +14,8 @@ set(KAVRON_VARIANT_DIR ${CMAKE_SOURCE_DIR}/variant)
 # and a subset of the command line's macros, so there is one for the libraries that see Qt's
 # widgets (only the platform layers': system code gets no Qt it did not include), one for those
 # that do not, and one for the test executables. clang refuses an image
-# whose macros differ from the command line's, so the clang tree (the fuzz targets) has none.
+# whose macros differ from the command line's, so no clang tree (the fuzz targets', the test
+# script's clang tree) has one.
 option(KAVRON_PCH "Precompile the shared outside headers of each library and test" ON)
 
 # Whether a library list reaches Qt's widgets, through the dependencies known so far.
@@ -64,13 +65,15 @@ function(_kavron_pch_host out kind)
     set(${out} ${host} PARENT_SCOPE)
 endfunction()
 
-# The test script's trees compile a library's or a test's files in batches of eight (CMake's unity
-# build): the code the files share (the test framework's, the standard library's templates) is
-# then made once a batch instead of once a file, which halves a tree's compile time. A file whose
-# own names collide with another's in a batch is compiled alone (cmake/unity-alone.txt).
-# Off by default: each file compiled alone, which with clang (no precompiled image) finds a
-# missing include (docs/DESIGN.md).
-option(KAVRON_UNITY "Compile each library's and test's files in batches (the test script's trees)" OFF)
+# The test script's sanitizer trees compile a library's or a test's files in batches of eight
+# (CMake's unity build): the code the files share (the test framework's, the standard library's
+# templates) is then made once a batch instead of once a file, which halves a tree's compile
+# time. A file whose own names collide with another's in a batch is compiled alone
+# (cmake/unity-alone.txt).
+# Off by default: each file compiled alone. Neither a batch nor GCC's image (which gives every file
+# the standard headers) shows a missing include; the test script's clang tree, each file alone with
+# no image, does (docs/DESIGN.md).
+option(KAVRON_UNITY "Compile each library's and test's files in batches (the test script's sanitizer trees)" OFF)
 
 function(_kavron_batch target)
     if(NOT KAVRON_UNITY)

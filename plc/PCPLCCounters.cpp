@@ -18,9 +18,6 @@ constexpr int kActivationDB = 14;
 constexpr int kHandlerBinDB = 94;
 
 constexpr int kRetestRangeStart = 164;  // DB12 words 164 to 197
-constexpr int kRetestRangeWords = 34;
-constexpr int kTurretRangeStart = 406;  // DB12 words 406 to 409
-constexpr int kTurretRangeWords = 4;
 
 constexpr int kYieldWords = 278;     // DINTs 0 to 138
 constexpr int kYield256Words = 534;  // DINTs 0 to 266

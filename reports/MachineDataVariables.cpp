@@ -27,7 +27,6 @@ AnsiString Dhms(double seconds)
     return velmarke::FormatDuration(seconds > 0 ? unsigned(seconds) : 0u, "d", "h", "m", "s");
 }
 AnsiString ReportTime(TDateTime t) { return FormatDateTime("dd/mm/yyyy hh:mm:ss ampm", t); }
-AnsiString LotTime(TDateTime t) { return FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", t); }
 AnsiString Row(const char* label, const AnsiString& value)
 {
     return PadRight(label, 20) + PadRight(value, 30) + "\r\n";

@@ -10,7 +10,7 @@ CVisionFramer::Result CVisionFramer::Take(const AnsiString& piece, bool found, c
         const AnsiString head = (FBuffer + piece).substr(0, 32);
         FBuffer.clear();
         FDiscarding = !found;
-        return {Kind::Overflow, "Receive buffer overflow: " + head};
+        return {Kind::Overflow, "Receive buffer overflow: " + head, {}};
     }
     FBuffer += piece;
     if (!found) return {};

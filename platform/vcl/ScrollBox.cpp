@@ -46,8 +46,8 @@ TScrollBox::TScrollBox(TComponent* owner)
     : TWinControl(owner, new QScrollArea),
       content_(new QWidget),
       tracker_(std::make_unique<ScrollTracker>(this)),
-      horz_(static_cast<QScrollArea*>(Widget())->horizontalScrollBar(), true),
-      vert_(static_cast<QScrollArea*>(Widget())->verticalScrollBar(), false)
+      horz_(static_cast<QScrollArea*>(Widget())->horizontalScrollBar()),
+      vert_(static_cast<QScrollArea*>(Widget())->verticalScrollBar())
 {
     Area()->setWidgetResizable(true);
     Area()->setWidget(content_);

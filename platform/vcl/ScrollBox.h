@@ -20,12 +20,8 @@ public:
 
 private:
     friend class TScrollBox;
-    explicit TControlScrollBar(QScrollBar* bar, bool horizontal)
-        : bar_(bar), horizontal_(horizontal)
-    {
-    }
+    explicit TControlScrollBar(QScrollBar* bar) : bar_(bar) {}
     QScrollBar* bar_;
-    bool horizontal_;
 };
 
 // A box whose controls may reach beyond it: with AutoScroll (the default) scroll bars appear as

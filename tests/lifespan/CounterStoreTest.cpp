@@ -23,7 +23,7 @@ protected:
     void CountAfterNextCall(std::function<void()> count)
     {
         hook_ = std::make_unique<plc32::test::ScopedCallHook>(
-            [this, count, done = false](plc32::test::Call, char, int db) mutable {
+            [count, done = false](plc32::test::Call, char, int db) mutable {
                 if (done || db != 18) return;
                 done = true;
                 count();

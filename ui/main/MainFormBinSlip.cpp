@@ -218,7 +218,7 @@ public:
         s.setBag = [&bin](int b) { bin.SetBagNo(b); };
     }
     void Run(Slip& s);
-    void SortBin(unsigned n, unsigned bin, bool drawerB, const AnsiString& L, const AnsiString& E);
+    void SortBin(unsigned bin, bool drawerB, const AnsiString& L, const AnsiString& E);
     void RejectBin(bool vision, const AnsiString& text);
     void Container(const AnsiString& text);
 
@@ -281,8 +281,7 @@ void SlipScans::Run(Slip& s)
     if (!endLot) Call(s.normalTail);
 }
 
-void SlipScans::SortBin(unsigned n, unsigned physical, bool drawerB, const AnsiString& L,
-                        const AnsiString& E)
+void SlipScans::SortBin(unsigned physical, bool drawerB, const AnsiString& L, const AnsiString& E)
 {
     CBinSorter* sorter = Call(l_.BinSorter);
     CBin* bin = sorter ? sorter->GetBin(physical) : nullptr;
@@ -426,7 +425,7 @@ void TfrmMainForm::ScanBinSlip(const AnsiString& text)
     AnsiString L = E;
     if (flexi && flexi->SorterActivated)
         L = (drawers ? "AP" : "P") + IntToStr(flexi->GetLocationBinPgmBin(int(n)));
-    s.SortBin(n, n, false, L, E);
+    s.SortBin(n, false, L, E);
 }
 
 void TfrmMainForm::ScanBinSlipDrawerB(const AnsiString& text)
@@ -450,7 +449,7 @@ void TfrmMainForm::ScanBinSlipDrawerB(const AnsiString& text)
         L = MachineType == 5 ? AnsiString()
                              : "BP" + IntToStr(flexi->GetLocationBinPgmBinDrawerB(int(n)));
     }
-    s.SortBin(n, n + offset, true, L, MachineType == 5 && L.empty() ? AnsiString() : E);
+    s.SortBin(n + offset, true, L, MachineType == 5 && L.empty() ? AnsiString() : E);
 }
 
 void TfrmMainForm::ScanHighYieldContainerBinSlip(const AnsiString& text)

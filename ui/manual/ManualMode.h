@@ -204,12 +204,12 @@ public:
     // A control of the window by design name (plain buttons have no member).
     vcl::TControl* Control(const AnsiString& name) const;
 
-    void FormShow(vcl::TObject* Sender);
-    void FormActivate(vcl::TObject* Sender);
-    void FormResize(vcl::TObject* Sender);
-    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
-    void FormHide(vcl::TObject* Sender);
-    void FormDestroy(vcl::TObject* Sender);
+    void FormShow(vcl::TObject* Sender) override;
+    void FormActivate(vcl::TObject* Sender) override;
+    void FormResize(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void FormHide(vcl::TObject* Sender) override;
+    void FormDestroy(vcl::TObject* Sender) override;
     void btnCloseClick(vcl::TObject* Sender);
     void cbSlowMotionIndexClick(vcl::TObject* Sender);
     void btParallelDisableClick(vcl::TObject* Sender);

@@ -56,9 +56,9 @@ public:
     bool LoadTimingCalculation();
     bool SaveTimingCalculation();
 
-    void FormShow(vcl::TObject* Sender);
-    void FormResize(vcl::TObject* Sender);
-    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    void FormShow(vcl::TObject* Sender) override;
+    void FormResize(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void btnCloseClick(vcl::TObject* Sender);
     void ctlTabMachineTimingCalcShow(vcl::TObject* Sender);
     void chkAllowChangeModuleTimerLabelsKeyUp(vcl::TObject* Sender, unsigned short& Key,

@@ -54,9 +54,9 @@ public:
     // window.
     CPLCSeqResetButton* FResetButton;
 
-    void FormCreate(vcl::TObject* Sender);
-    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
-    void FormResize(vcl::TObject* Sender);
+    void FormCreate(vcl::TObject* Sender) override;
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+    void FormResize(vcl::TObject* Sender) override;
     void btnUpdateBitClick(vcl::TObject* Sender);
     void txtGroupChange(vcl::TObject* Sender);
     void Timer1Timer(vcl::TObject* Sender);

@@ -57,7 +57,7 @@ protected:
         l.Tape = [this] { return &tape_; };
         l.Retest = [this] { return &retest_; };
         l.SetSorterBinLimit = [this](int limit) { sorterLimits_.push_back(limit); };
-        l.TapeModulePresent = [this](int station) { return station != 4; };
+        l.TapeModulePresent = [](int station) { return station != 4; };
         l.ShowTapePanel = [this](int station, bool visible) {
             panels_.emplace_back(station, visible);
         };
