@@ -461,7 +461,6 @@ TEST_F(VariantResultTest, AUnitOfTheFullTcpModeIsSortedWhenItsResultIsTaken)
         EXPECT_EQ(Cmd(bad).rfind("ERR ", 0), 0u) << bad << ": " << Cmd(bad);
 }
 
-
 // The units' road: fed to the two sides in turn, each carried through its side's three stations
 // (A1, A2, A3 = stations 1, 2, 5; B1, B2, B3 = 3, 4, 6), one station a table turn, and sorted
 // once, off the last station, into the bin that station's test gave it.
