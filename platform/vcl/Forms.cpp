@@ -241,6 +241,9 @@ void TForm::ShowWindow()
             break;
         case wsNormal:
             top->showNormal();
+            if (subWindow_ && (Window()->width() <= 0 || Window()->height() <= 0))
+                subWindow_->resize(subWindow_->width() - Window()->width() + attachedWidth_,
+                                   subWindow_->height() - Window()->height() + attachedHeight_);
             break;
     }
 }
@@ -664,6 +667,8 @@ void TForm::AttachToHost(TForm* host)
 {
     host_ = host;
     host->mdiChildren_.push_back(this);
+    attachedWidth_ = Window()->width();
+    attachedHeight_ = Window()->height();
     subWindow_ = host->mdiArea_->addSubWindow(Window());
     // A window of its own paints its face; inside the MDI client it would show the host's
     // background through.

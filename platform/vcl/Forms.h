@@ -206,6 +206,9 @@ private:
     QWidget* client_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;
     QPointer<QMdiSubWindow> subWindow_;
+    // The window's size when it became an MDI child: what a restore gives a child that has
+    // never stood in the normal state (one shown minimised first has no normal size of its own).
+    int attachedWidth_ = 0, attachedHeight_ = 0;
     TForm* host_ = nullptr;
     std::vector<TForm*> mdiChildren_;
     TMainMenu* menu_ = nullptr;

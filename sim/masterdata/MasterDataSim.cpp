@@ -88,6 +88,18 @@ std::string WriteSubTypes(const std::filesystem::path& path, const LotProduct& p
     return WriteTable(path, subFields, 3, {subRow});
 }
 
+std::string WriteUsers(const std::filesystem::path& folder, const std::vector<User>& users)
+{
+    std::vector<std::vector<PxValue>> rows;
+    for (const User& u : users) rows.push_back({u.StaffID, u.Name, u.Level, u.Password});
+    return WriteTable(folder / "access.DB",
+                      {{"Staff ID", pxfAlpha, 9},
+                       {"Name", pxfAlpha, 35},
+                       {"Access Level", pxfShort, 2},
+                       {"Password", pxfAlpha, 9}},
+                      1, rows);
+}
+
 std::string WriteLotMasterData(const std::filesystem::path& folder, const LotProduct& p)
 {
     const std::string chip =

@@ -41,6 +41,16 @@ std::string ReelLabel(const LotProduct& product, const std::string& lotId = "L42
 // The product's one sub-type as a sub-type table at `path`. Empty on success.
 std::string WriteSubTypes(const std::filesystem::path& path, const LotProduct& product = {});
 
+// One user of the station's user table, its password in clear as the host hands the table in.
+struct User {
+    std::string StaffID, Name;
+    long Level = 0;
+    std::string Password;
+};
+
+// The user table access.DB of these users into folder. Empty on success.
+std::string WriteUsers(const std::filesystem::path& folder, const std::vector<User>& users);
+
 // Chip_Type.DB, Sub_Type.DB and ReelInfo.DB of the product into folder. Empty on success.
 std::string WriteLotMasterData(const std::filesystem::path& folder, const LotProduct& product = {});
 

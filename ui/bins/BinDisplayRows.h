@@ -118,12 +118,12 @@ std::vector<vcl::design::Row<F>> TopPanelRows()
         {KV_BIN_ROW(lblLastScanInfo), "Printed Info:", 340, 16, 72, false},
         {KV_BIN_ROW(lblTitleTime), "Time", 416, 4, 30, false},
         {KV_BIN_ROW(lblTime), "", 416, 24, 124, true},
-        {KV_BIN_ROW(lblTitleBinNo), "Bin No", 546, 4, 48, false},
-        {KV_BIN_ROW(lblBinNo), "", 546, 24, 48, true},
-        {KV_BIN_ROW(lblTitleGroup), "Group", 600, 4, 50, false},
-        {KV_BIN_ROW(lblGroup), "", 600, 24, 104, true},
-        {KV_BIN_ROW(lblTitleQty), "Qty", 710, 4, 40, false},
-        {KV_BIN_ROW(lblQty), "", 710, 24, 44, true},
+        {KV_BIN_ROW(lblTitleBinNo), "Bin No", 546, 4, 44, false},
+        {KV_BIN_ROW(lblBinNo), "", 546, 24, 44, true},
+        {KV_BIN_ROW(lblTitleGroup), "Group", 594, 4, 50, false},
+        {KV_BIN_ROW(lblGroup), "", 594, 24, 128, true},
+        {KV_BIN_ROW(lblTitleQty), "Qty", 726, 4, 30, false},
+        {KV_BIN_ROW(lblQty), "", 726, 24, 34, true},
     };
     for (const auto& l : labels) {
         design::Row<F> row = l.row;

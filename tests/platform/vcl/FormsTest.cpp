@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPixmap>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -80,6 +81,39 @@ TEST(Forms, MdiChildShowsInsideTheMainForm)
 
     main->Free();
     EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+// A child made minimised (as the program makes most of its windows) and brought up later stands
+// at the size it was designed at, not at the minimised frame's: its face shows and can be shot.
+class TfrmWaitingChild : public TForm {
+public:
+    explicit TfrmWaitingChild(TComponent* owner) : TForm(owner)
+    {
+        setName("frmWaiting");
+        setCaption("Waiting");
+        setFormStyle(fsMDIChild);
+        setClientWidth(420);
+        setClientHeight(260);
+        setWindowState(wsMinimized);
+    }
+};
+
+TEST(Forms, AChildMadeMinimisedIsRestoredAtItsDesignedSize)
+{
+    TfrmMain* main = nullptr;
+    TfrmWaitingChild* child = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(child);
+    main->Show();
+    ASSERT_EQ(child->WindowState(), wsMinimized);
+
+    child->setWindowState(wsNormal);
+    vcltest::PumpUntil([&] { return child->Window()->height() > 0; });
+    EXPECT_EQ(child->WindowState(), wsNormal);
+    EXPECT_EQ(child->Window()->size(), QSize(420, 260));
+    EXPECT_FALSE(child->Window()->grab().isNull());
+
+    main->Free();
 }
 
 // The program's end frees the forms, the last made first. One that pumps the events as it goes

@@ -263,7 +263,8 @@ TEST_F(MainWindowShot, TheBinDisplaysStatusRowDrawsEachTextWholeAndOverNoOther)
     bins->lblBinSlipTimerDisplay->setCaption("300");
     bins->lblTime->setCaption("29/12/2026 15:14:40");
     bins->lblBinNo->setCaption("B128");
-    bins->lblGroup->setCaption("G-TEST-LONG");
+    // A high-yield container's scan writes the container and its mapped bin as the group.
+    bins->lblGroup->setCaption("Can H7 map Bin 128");
     bins->lblQty->setCaption("9999");
     const std::vector<vcl::TLabel*> row = {bins->lblStatus,
                                            bins->lblActivate,

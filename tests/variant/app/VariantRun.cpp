@@ -125,15 +125,9 @@ std::map<std::string, std::string> ExportStrings(const std::filesystem::path& ho
 
 bool WriteUsers(const std::filesystem::path& home, const std::vector<User>& users)
 {
-    std::vector<std::vector<masterdatasim::PxValue>> rows;
-    for (const User& u : users) rows.push_back({u.StaffID, u.Name, u.Level, u.Password});
-    return masterdatasim::WriteTable(home / "DB" / "access.DB",
-                                     {{"Staff ID", pxfAlpha, 9},
-                                      {"Name", pxfAlpha, 35},
-                                      {"Access Level", pxfShort, 2},
-                                      {"Password", pxfAlpha, 9}},
-                                     1, rows)
-        .empty();
+    std::vector<masterdatasim::User> table;
+    for (const User& u : users) table.push_back({u.StaffID, u.Name, u.Level, u.Password});
+    return masterdatasim::WriteUsers(home / "DB", table).empty();
 }
 
 bool ProgramRun::StartSimulator()

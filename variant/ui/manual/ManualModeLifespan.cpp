@@ -107,30 +107,31 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
     for (int p = 1; p <= 7; ++p) {
         const AnsiString page = "ctlTabLifeSpanCounter" + D(p);
         const char* heads[4] = {"Description", "Current Counter", "Accumulated Counter", "Limit"};
-        const int headX[4] = {40, 176, 270, 364};
+        const int headX[4] = {40, 176, 300, 440};
+        const int headW[4] = {132, 120, 136, 100};
         for (int h = 0; h < 4; ++h)
             rows.push_back(MakeRow<TLabel, F>(("lblLifeSpanHead" + D(p) + D(h)).c_str())
                                .In(page)
                                .Caption(heads[h])
-                               .Bounds(headX[h], 8, 110, 16));
+                               .Bounds(headX[h], 8, headW[h], 16));
         rows.push_back(MakeSlotRow(&F::grpLifeSpanPanel, size_t(p - 1), "grpLifeSpanPanel" + D(p))
                            .In(page)
                            .Caption(" IMQ Selection ")
-                           .Bounds(476, 22, 170, 32 + 26 * kRowsPerPage)
+                           .Bounds(552, 22, 170, 32 + 26 * kRowsPerPage)
                            .Visible(false));
         if (p == 1) {
             rows.push_back(
                 MakeMemberRow<TButton>(&F::btnRefreshReadCounter, "btnRefreshReadCounter")
                     .In(page)
                     .Caption("Refresh")
-                    .Bounds(660, 24, 90, 28)
+                    .Bounds(736, 24, 90, 28)
                     .OnClick(&F::btnRefreshReadCounterClick));
         } else {
             rows.push_back(MakeSlotRow(&F::btnRefreshReadCounterPage, size_t(p - 2),
                                        "btnRefreshReadCounter" + D(p))
                                .In(page)
                                .Caption("Refresh")
-                               .Bounds(660, 24, 90, 28)
+                               .Bounds(736, 24, 90, 28)
                                .OnClick(&F::btnRefreshReadCounterClick));
         }
     }
@@ -170,12 +171,12 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
         rows.push_back(currentRow.In(page)
                            .Caption("0")
                            .Hint(hint)
-                           .Bounds(176, y, 90, 22)
+                           .Bounds(176, y, 110, 22)
                            .OnDblClick(&F::txtLifeSpanCounterDblClick)
                            .Init(readOnly));
-        rows.push_back(actualRow.In(page).Caption("0").Bounds(270, y, 90, 22).Init(readOnly));
+        rows.push_back(actualRow.In(page).Caption("0").Bounds(300, y, 110, 22).Init(readOnly));
         rows.push_back(
-            limitRow.In(page).Caption("0000000000").Bounds(364, y, 100, 22).Init([](TEdit& e) {
+            limitRow.In(page).Caption("0000000000").Bounds(440, y, 100, 22).Init([](TEdit& e) {
                 e.setReadOnly(true);
                 e.setMaxLength(10);
             }));
@@ -211,49 +212,49 @@ void TfrmManualMode::LifespanRows(std::vector<Row>& rows)
         MakeMemberRow<TLabel>(&F::lblChangeLimitPasswordLevel, "lblChangeLimitPasswordLevel")
             .In(page1)
             .Caption("Change Limit Password Level")
-            .Bounds(660, 64, 170, 16)
+            .Bounds(736, 64, 180, 16)
             .Visible(false));
     rows.push_back(
         MakeMemberRow<TEdit>(&F::meditSetLimitPasswordLevel, "meditSetLimitPasswordLevel")
             .In(page1)
-            .Bounds(836, 60, 24, 22)
+            .Bounds(920, 60, 24, 22)
             .Visible(false)
             .Init([](TEdit& e) { e.setMaxLength(1); }));
     rows.push_back(
         MakeMemberRow<TLabel>(&F::lblResetErrorPasswordLevel, "lblResetErrorPasswordLevel")
             .In(page1)
             .Caption("Reset error Password Level")
-            .Bounds(660, 92, 170, 16)
+            .Bounds(736, 92, 180, 16)
             .Visible(false));
     rows.push_back(
         MakeMemberRow<TEdit>(&F::meditResetErrorPasswordLevel, "meditResetErrorPasswordLevel")
             .In(page1)
-            .Bounds(836, 88, 24, 22)
+            .Bounds(920, 88, 24, 22)
             .Visible(false)
             .Init([](TEdit& e) { e.setMaxLength(1); }));
     rows.push_back(
         MakeMemberRow<TCheckBox>(&F::chkActivateLifeSpanCounter, "chkActivateLifeSpanCounter")
             .In(page1)
             .Caption("Activate LifeSpan Counter feature")
-            .Bounds(660, 120, 220, 20)
+            .Bounds(736, 120, 240, 20)
             .Visible(false));
     rows.push_back(MakeMemberRow<TButton>(&F::btnChangeActivation, "btnChangeActivation")
                        .In(page1)
                        .Caption("Change Activation")
-                       .Bounds(660, 146, 140, 28)
+                       .Bounds(736, 146, 140, 28)
                        .Visible(false)
                        .OnClick(&F::btnChangeActivationClick));
     rows.push_back(MakeMemberRow<TCheckBox>(&F::cbChangeLabel, "cbChangeLabel")
                        .In(page1)
                        .Caption("Change Label and Limit Settings")
-                       .Bounds(660, 186, 220, 20)
+                       .Bounds(736, 186, 220, 20)
                        .Visible(false)
                        .On(&TControl::OnKeyUp, &F::cbChangeLabelKeyUp));
     rows.push_back(
         MakeMemberRow<TButton>(&F::btnChangeLabelAndLimitCounter, "btnChangeLabelAndLimitCounter")
             .In(page1)
             .Caption("Apply Settings")
-            .Bounds(660, 212, 140, 28)
+            .Bounds(736, 212, 140, 28)
             .Visible(false)
             .OnClick(&F::btnChangeLabelAndLimitCounterClick));
 

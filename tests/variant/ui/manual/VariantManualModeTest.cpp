@@ -12,7 +12,9 @@
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TextsFit.h"
 
+#include <QMainWindow>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -230,6 +232,18 @@ const OwnButton kOwnButtons[] = {
     {"btnManualDetape1PusherDown", "Manual Mode - Detape1 Pusher", 30, 2},
     {"wbtnHalfIndex", "Manual Mode - Turret/TurnTable", 3, 7},
 };
+
+// Every page's captions show whole in the font the window really gets (a wider fallback where
+// the designed family is missing), the lifespan columns' headings and settings among them, with
+// the settings shown at a level that may change them.
+TEST_F(VariantManualMode, EveryCaptionShowsWholeInTheFontTheWindowGets)
+{
+    Make(true);
+    form_->Show();
+    Show();
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(kvtest::CutTexts(*form_->Window()), std::vector<std::string>{});
+}
 
 TEST_F(VariantManualMode, EachOwnButtonAsksThenSetsJustItsBitOfDb9)
 {
