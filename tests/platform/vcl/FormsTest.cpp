@@ -113,6 +113,9 @@ TEST(Forms, AChildMadeMinimisedIsRestoredAtItsDesignedSize)
     EXPECT_EQ(child->Window()->size(), QSize(420, 260));
     EXPECT_FALSE(child->Window()->grab().isNull());
 
+    // Both freed here: a form the application still owns at the process's end would be freed
+    // after the screen that lists it, in any later test that ends its process with exit().
+    child->Free();
     main->Free();
 }
 
