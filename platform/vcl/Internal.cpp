@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyleOption>
+#include <QStyle>
+#include <qdrawutil.h>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -166,6 +169,31 @@ QImage WithoutColour(const QImage& image, QRgb key)
         }
     }
     return out;
+}
+
+namespace {
+// The caption sits on the frame's top line a little in from its left end, as the forms expect.
+constexpr int kCaptionIndent = 8;
+}  // namespace
+
+void CaptionFramedGroup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const bool titled = !title().isEmpty();
+    QRect label = titled ? style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                   QStyle::SC_GroupBoxLabel, this)
+                         : QRect();
+    if (titled && label.left() < kCaptionIndent) label.moveLeft(kCaptionIndent);
+    // An etched line of our own: the styles' group frames place their top below the title
+    // whatever rectangle they are given.
+    const QRect frame = rect().adjusted(0, titled ? label.center().y() : 0, 0, 0);
+    qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
+    if (!titled) return;
+    painter.fillRect(label.adjusted(-2, 0, 2, 0), palette().brush(backgroundRole()));
+    style()->drawItemText(&painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                          palette(), isEnabled(), title(), foregroundRole());
 }
 
 void PaintWidget::paintEvent(QPaintEvent*)

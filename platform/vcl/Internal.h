@@ -5,6 +5,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QGroupBox>
 #include <QImage>
 #include <QPen>
 #include <QWidget>
@@ -76,6 +77,15 @@ class PaintWidget : public QWidget {
 public:
     std::function<void(QPainter& painter)> paint;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A group box framed as the forms were laid out for: the frame's top line runs through the middle
+// of the caption, and the caption is drawn over it. Qt's styles start the frame below the title,
+// so with the station's wider and taller fallback font the line crossed the first row of controls
+// a form places just below the caption.
+class CaptionFramedGroup : public QGroupBox {
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

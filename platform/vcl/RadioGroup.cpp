@@ -1,6 +1,7 @@
 #include "platform/vcl/ExtCtrls.h"
 
 #include "platform/vcl/Convert.h"
+#include "platform/vcl/Internal.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -67,7 +68,7 @@ private:
     std::vector<AnsiString> items_;
 };
 
-TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner, new QGroupBox)
+TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner, new detail::CaptionFramedGroup)
 {
     items_ = std::make_unique<RadioItems>(this);
     group_ = new QButtonGroup(Widget());

@@ -673,7 +673,7 @@ void TListBox::Clear() { items_->Clear(); }
 
 // --- TGroupBox ---
 
-TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox)
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new detail::CaptionFramedGroup)
 {
     Widget()->resize(185, 105);
     AutoParent();

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QApplication>
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -590,3 +594,50 @@ TEST(Controls, EnteringAControlSetsTheApplicationsHint)
 }
 
 }  // namespace
+
+// A form places a group's first row of controls just below its caption (manual mode's check boxes
+// at 18), as the caption's frame line runs through the caption's middle. The line must pass above
+// that row, not through it, in the station's font and in a taller one, for the group boxes and the
+// radio groups alike; the caption is still drawn, over the line.
+TEST(Controls, AGroupsFrameRunsThroughItsCaptionAboveTheFirstRow)
+{
+    struct Case {
+        int pixelSize;  // 0: the application's font
+        int firstRow;   // where a form puts the group's first control
+    };
+    for (const Case& k : {Case{0, 18}, Case{24, 18}}) {
+        TForm form(nullptr);
+        auto* group = new TGroupBox(&form);
+        group->setParent(&form);
+        group->setCaption("Misc Controls");
+        auto* radios = new TRadioGroup(&form);
+        radios->setParent(&form);
+        radios->setCaption("Bins");
+        for (TWinControl* c : std::vector<TWinControl*>{group, radios}) {
+            if (k.pixelSize > 0) {
+                QFont font = c->Widget()->font();
+                font.setPixelSize(k.pixelSize);
+                c->Widget()->setFont(font);
+            }
+            c->Widget()->resize(200, 100);
+            const QImage shot = c->Widget()->grab().toImage();
+            const std::string title = static_cast<QGroupBox*>(c->Widget())->title().toStdString() +
+                                      " at " + std::to_string(k.pixelSize) + " px";
+            // The frame's top line, at the right where no caption is drawn: the first row that
+            // differs from the top row, which lies above the frame.
+            const int x = shot.width() - 12;
+            const QRgb outside = shot.pixel(x, 0);
+            int line = -1;
+            for (int y = 1; y < shot.height() / 2 && line < 0; ++y)
+                if (shot.pixel(x, y) != outside) line = y;
+            ASSERT_GT(line, 0) << title << ": no frame line";
+            EXPECT_LT(line + 1, k.firstRow) << title << ": the frame crosses the first row";
+            // The caption, left of the frame's end, is drawn in the rows above the first row.
+            int inked = 0;
+            for (int y = 0; y < k.firstRow; ++y)
+                for (int cx = 8; cx < 40; ++cx)
+                    if (qGray(shot.pixel(cx, y)) < 96) ++inked;
+            EXPECT_GT(inked, 10) << title << ": the caption is not drawn";
+        }
+    }
+}
