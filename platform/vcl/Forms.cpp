@@ -29,8 +29,10 @@
 namespace vcl {
 namespace {
 
-TApplication g_application;
+// The screen is made first so it goes last: the forms the application still owns at exit leave
+// the screen's list as the application frees them.
 TScreen g_screen;
+TApplication g_application;
 
 TForm* FormOfWidget(QWidget* w)
 {

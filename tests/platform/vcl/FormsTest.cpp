@@ -14,6 +14,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -113,10 +117,29 @@ TEST(Forms, AChildMadeMinimisedIsRestoredAtItsDesignedSize)
     EXPECT_EQ(child->Window()->size(), QSize(420, 260));
     EXPECT_FALSE(child->Window()->grab().isNull());
 
-    // Both freed here: a form the application still owns at the process's end would be freed
-    // after the screen that lists it, in any later test that ends its process with exit().
     child->Free();
     main->Free();
+}
+
+// A process that ends with exit() while the application still owns windows it never showed: the
+// application frees them as the process ends, and each leaves the screen's list of forms, which
+// must still be there (under the address checker a freed list ends the process with a report and
+// code 1; without it, freed memory may be written). The programs free their forms before they end.
+TEST(Forms, AnExitWithFormsStillOwnedByTheApplicationEndsQuietly)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TfrmMain* main = nullptr;
+        TfrmScanner* child = nullptr;
+        Application->CreateForm(main);
+        Application->CreateForm(child);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The program's end frees the forms, the last made first. One that pumps the events as it goes
