@@ -46,18 +46,26 @@ public:
     }
     rtl::MonoTime Monotonic() const override
     {
-        return std::chrono::steady_clock::now() + std::chrono::nanoseconds(offset_.load());
+        const rtl::MonoTime now =
+            std::chrono::steady_clock::now() + std::chrono::nanoseconds(offset_.load());
+        if (std::this_thread::get_id() == owner_) lastOwnerRead_ = now;
+        return now;
     }
     void SleepUntil(rtl::MonoTime deadline) override
     {
-        const auto left = deadline - Monotonic();
         if (std::this_thread::get_id() == owner_) {
-            if (left.count() > 0) {
+            // A sleep's length is told from the owner's last reading of the clock, which a sleep
+            // of a given length takes just before it: the real time run on since then (much,
+            // under load) is not part of the length the code asked for.
+            const auto asked = deadline - lastOwnerRead_;
+            const auto left = deadline - Monotonic();
+            if (left.count() > 0)
                 offset_ += std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-                if (OnSleep) OnSleep(std::chrono::round<std::chrono::milliseconds>(left));
-            }
+            if (asked.count() > 0 && OnSleep)
+                OnSleep(std::chrono::round<std::chrono::milliseconds>(asked));
             return;
         }
+        const auto left = deadline - Monotonic();
         if (left.count() > 0) std::this_thread::sleep_for(left);
     }
     void SetNow(TDateTime now)
@@ -72,6 +80,7 @@ private:
     std::thread::id owner_;
     std::chrono::steady_clock::time_point origin_;
     std::atomic<long long> offset_{0};
+    mutable rtl::MonoTime lastOwnerRead_{};  // read and written on the owner's thread only
     std::atomic<double> wallBase_;
     rtl::Clock* previous_;
 };
