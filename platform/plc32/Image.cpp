@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -21,7 +23,7 @@ namespace plc32 {
 namespace {
 
 constexpr uint32_t kMagic = 0x4C50564B;  // "KVPL"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kMaxEntries = 256;
 constexpr uint32_t kUnreadable = 1;
 constexpr uint32_t kUnwritable = 2;
@@ -42,8 +44,6 @@ bool ValidName(const std::string& name)
     return name.size() >= 2 && name.size() < 250 && name[0] == '/' &&
            name.find('/', 1) == std::string::npos;
 }
-
-bool ProcessAlive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 uint64_t NewGeneration(uint64_t previous)
 {
@@ -73,6 +73,36 @@ void CopySwapped(uint8_t* dst, const uint8_t* src, size_t words)
 
 }  // namespace
 
+uint64_t ProcessStartTicks(pid_t pid)
+{
+    if (pid <= 0) return 0;
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[1024];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    // The command's name (field 2) stands in parentheses and may itself hold spaces and ')': the
+    // fields are counted from its last ')'. The start is field 22.
+    const char* p = std::strrchr(text, ')');
+    if (!p) return 0;
+    ++p;
+    for (int field = 2; *p && field < 22; ++p)
+        if (*p == ' ') ++field;
+    return std::strtoull(p, nullptr, 10);
+}
+
+bool ProcessStillLives(pid_t pid, uint64_t startTicks)
+{
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM)) return false;
+    if (startTicks == 0) return true;
+    const uint64_t now = ProcessStartTicks(pid);
+    return now == 0 || now == startTicks;
+}
+
 struct Image::Entry {
     uint32_t area;  // 'D', 'E', 'A' or 'M'
     int32_t number;
@@ -87,6 +117,7 @@ struct Image::Entry {
 struct Image::Header {
     Prefix prefix;
     uint64_t totalSize;
+    uint64_t ownerStart;  // the creator's start (ProcessStartTicks), so a reused pid is not it
     int32_t ownerPid;
     uint32_t entryCount;
     std::atomic<uint32_t> closed;
@@ -229,6 +260,7 @@ std::shared_ptr<Image> Image::Create(const std::string& name, const ImageLayout&
     h->prefix.version = kVersion;
     h->totalSize = total;
     h->ownerPid = getpid();
+    h->ownerStart = ProcessStartTicks(getpid());
     h->entryCount = uint32_t(planned.size());
     h->closed.store(0);
     h->linkDown.store(0);
@@ -298,7 +330,7 @@ std::shared_ptr<Image> Image::AttachShared(const std::string& name, std::string*
             return reject("damaged block table");
     }
     if (h->closed.load(std::memory_order_acquire) != 0) return reject("its soft PLC has closed it");
-    if (!ProcessAlive(h->ownerPid)) return reject("its soft PLC is gone");
+    if (!ProcessStillLives(h->ownerPid, h->ownerStart)) return reject("its soft PLC is gone");
     return std::shared_ptr<Image>(new Image(base, size, name, true, false));
 }
 
@@ -563,7 +595,7 @@ bool Image::Closed() const { return header().closed.load(std::memory_order_acqui
 bool Image::StillPublished() const
 {
     if (!shared_) return !Closed();
-    return !Closed() && ProcessAlive(OwnerPid()) && NameLeadsHere();
+    return !Closed() && ProcessStillLives(OwnerPid(), header().ownerStart) && NameLeadsHere();
 }
 
 bool Image::NameLeadsHere() const

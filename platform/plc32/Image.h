@@ -14,6 +14,14 @@ namespace test {
 class CallGate;
 }
 
+// When a process began, in clock ticks since the machine's start (the kernel's own record); 0
+// when it cannot be told (no such process, or its record is not readable).
+uint64_t ProcessStartTicks(pid_t pid);
+// Whether the process that was `pid` and began at `startTicks` still lives. A pid is handed out
+// again once its process has ended, so the pid alone can name another process; a start of 0
+// (not told when it was recorded) or one that cannot be read now falls back to the pid alone.
+bool ProcessStillLives(pid_t pid, uint64_t startTicks);
+
 // What a soft PLC holds: its data blocks (number and length in words) and the sizes of its
 // process image (inputs 'E', outputs 'A', flags 'M', in bytes; 0 leaves the area out).
 struct ImageLayout {

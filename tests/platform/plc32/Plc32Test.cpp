@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -394,6 +395,46 @@ TEST_F(Plc32Test, LockOfADeadProcessIsRecovered)
     uint16_t w;
     EXPECT_NE(ReadVals('D', 0, 1, 1, &w), 0);
     EXPECT_NE(ReadVals('D', 0, 1, 1, &w), 0);
+}
+
+// An image names its creator by pid and start, since a pid is handed out again once its process
+// ends: a stale image whose pid a later process took must not pass for a living soft PLC (it would
+// keep the name from the next soft PLC, "a soft PLC (pid N) owns"). The start is read from the
+// kernel's record after the command's name, which may hold spaces and ')'.
+TEST(Plc32Owner, AProcessIsToldByItsPidAndItsStart)
+{
+    const pid_t self = getpid();
+    const uint64_t start = plc32::ProcessStartTicks(self);
+    ASSERT_GT(start, 0u);
+    EXPECT_TRUE(plc32::ProcessStillLives(self, start));
+    EXPECT_TRUE(plc32::ProcessStillLives(self, 0)) << "a start not told: the pid alone";
+    EXPECT_FALSE(plc32::ProcessStillLives(self, start + 1)) << "the pid names a later process";
+
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Tells its own start under a plain name, takes an awkward one, and waits to be let go.
+        const uint64_t own = plc32::ProcessStartTicks(getpid());
+        prctl(PR_SET_NAME, "a) b (c) d", 0, 0, 0);
+        if (write(toParent[1], &own, sizeof own) != ssize_t(sizeof own)) _exit(2);
+        char go = 0;
+        _exit(read(toChild[0], &go, 1) == 1 ? 0 : 3);
+    }
+    uint64_t told = 0;
+    ASSERT_EQ(read(toParent[0], &told, sizeof told), ssize_t(sizeof told));
+    EXPECT_GT(told, 0u);
+    EXPECT_EQ(plc32::ProcessStartTicks(child), told) << "read past a name with ') '";
+    EXPECT_TRUE(plc32::ProcessStillLives(child, told));
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(plc32::ProcessStillLives(child, told)) << "ended and reaped";
+    EXPECT_EQ(plc32::ProcessStartTicks(child), 0u);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
 }
 
 // Four threads each write their own block whole with one value per pass and read a neighbour's
