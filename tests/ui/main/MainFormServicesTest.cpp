@@ -114,21 +114,26 @@ TEST_F(Services, TheSoftPlcGetsItsCoresAndOnlyItAndThisProgramAreTouched)
     const std::uint32_t chosen = form->AssignSoftPlcCores("PLC416.EXE");
     ASSERT_NE(chosen, 0u);
     bool self = false;
+    bool ours = false;
     bool chosenRealtime = false;
     for (const Placed& p : placed) {
+        if (std::uint32_t(p.pid) == chosen) chosenRealtime = p.realtime;
         if (p.pid == getpid()) {
             self = true;
             EXPECT_FALSE(p.realtime);
             EXPECT_EQ(p.mask, 0x3u);
             continue;
         }
-        const auto entry = win::ProcessList::Read(p.pid);
-        ASSERT_TRUE(entry.has_value());
-        EXPECT_TRUE(win::ProcessNameMatches(*entry, "plc416.exe")) << entry->exeName;
         EXPECT_EQ(p.mask, p.realtime ? 0xC0u : 0x3u);
-        if (std::uint32_t(p.pid) == chosen) chosenRealtime = p.realtime;
+        if (p.pid == plc.pid()) ours = true;
+        // Tests running beside this one start and end soft PLCs of their own, which the machine-
+        // wide list rightly holds too; one that has ended since can no longer be named.
+        const auto entry = win::ProcessList::Read(p.pid);
+        if (!entry) continue;
+        EXPECT_TRUE(win::ProcessNameMatches(*entry, "plc416.exe")) << entry->exeName;
     }
     EXPECT_TRUE(self);
+    EXPECT_TRUE(ours);
     EXPECT_TRUE(chosenRealtime);
     // The last placed are the real-time ones, after every normal one.
     ASSERT_FALSE(placed.empty());
