@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyle>
-#include <qdrawutil.h>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -171,6 +170,26 @@ QImage WithoutColour(const QImage& image, QRgb key)
     return out;
 }
 
+void Frame3D(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight)
+{
+    p.setPen(topLeft);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(bottomRight);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+void EtchedFrame(QPainter& p, QRect r, bool lowered)
+{
+    const QColor shadow = ToQColor(clBtnShadow);
+    const QColor light = ToQColor(clBtnHighlight);
+    const QColor& outer = lowered ? shadow : light;
+    const QColor& inner = lowered ? light : shadow;
+    Frame3D(p, r.adjusted(1, 1, 0, 0), inner, inner);
+    Frame3D(p, r.adjusted(0, 0, -1, -1), outer, outer);
+}
+
 namespace {
 // The caption sits on the frame's top line a little in from its left end, as the forms expect.
 constexpr int kCaptionIndent = 8;
@@ -188,8 +207,7 @@ void CaptionFramedGroup::paintEvent(QPaintEvent*)
     if (titled && label.left() < kCaptionIndent) label.moveLeft(kCaptionIndent);
     // An etched line of our own: the styles' group frames place their top below the title
     // whatever rectangle they are given.
-    const QRect frame = rect().adjusted(0, titled ? label.center().y() : 0, 0, 0);
-    qDrawShadeRect(&painter, frame, palette(), true, 1, 0);
+    EtchedFrame(painter, rect().adjusted(0, titled ? label.center().y() : 0, 0, 0), true);
     if (!titled) return;
     painter.fillRect(label.adjusted(-2, 0, 2, 0), palette().brush(backgroundRole()));
     style()->drawItemText(&painter, label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,

@@ -47,6 +47,12 @@ bool IsGuiThread();
 void EnsureAppHooks();
 
 QColor ToQColor(TColor color);
+
+// A one-pixel 3D frame: the top and left edges in one colour, the bottom and right in the other.
+void Frame3D(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight);
+// The etched frame of bevels and group boxes, in the button shadow and highlight colours: a line
+// cut into the face when lowered, standing out of it when raised.
+void EtchedFrame(QPainter& p, QRect r, bool lowered);
 QBrush ToQBrush(const TBrush& brush);
 QPen ToQPen(const TPen& pen);
 

@@ -7,19 +7,6 @@
 #include <algorithm>
 
 namespace vcl {
-namespace {
-
-void Frame3D(QPainter& p, QRect r, const QColor& topLeft, const QColor& bottomRight)
-{
-    p.setPen(topLeft);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(bottomRight);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
-}
-
-}  // namespace
 
 // --- TBevel ---
 
@@ -52,11 +39,10 @@ void TBevel::Paint(QPainter& p)
     const QRect r = Widget()->rect();
     switch (shape_) {
         case bsBox:
-            Frame3D(p, r, c1, c2);
+            detail::Frame3D(p, r, c1, c2);
             break;
         case bsFrame:
-            Frame3D(p, r.adjusted(1, 1, 0, 0), c2, c2);
-            Frame3D(p, r.adjusted(0, 0, -1, -1), c1, c1);
+            detail::EtchedFrame(p, r, style_ == bsLowered);
             break;
         case bsTopLine:
             p.setPen(c1);

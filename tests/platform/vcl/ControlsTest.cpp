@@ -593,8 +593,6 @@ TEST(Controls, EnteringAControlSetsTheApplicationsHint)
     EXPECT_EQ(vcl::Application->Hint(), "");
 }
 
-}  // namespace
-
 // A form places a group's first row of controls just below its caption (manual mode's check boxes
 // at 18), as the caption's frame line runs through the caption's middle. The line must pass above
 // that row, not through it, in the station's font and in a taller one, for the group boxes and the
@@ -641,3 +639,5 @@ TEST(Controls, AGroupsFrameRunsThroughItsCaptionAboveTheFirstRow)
         }
     }
 }
+
+}  // namespace
