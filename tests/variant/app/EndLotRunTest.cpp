@@ -251,19 +251,22 @@ TEST_P(EndLotSerialVisionRunTest, TheLotsEndWaitsForTheVisionsAnswerAndItsSummar
               "[HKEY_CURRENT_USER\\Software\\ORVO\\Vision]\r\n\"ActivateVision\"=dword:00000001\r\n"
               "\"VisionProvider\"=dword:00000001\r\n\"VisionComPort\"=dword:00000000\r\n\r\n"));
     ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", "7"));
-    // The one summary file of the lot, once it holds its text.
+    // The one summary file of the lot, once it holds its text. The program writes it whole under
+    // a temporary name ending ".tmp" and renames it: a listing may name the temporary file, part-
+    // written or gone by the time it is opened, so only the file's own name is read.
     const fs::path folder = home_ / "Vision";
     const auto summary = [&] {
         std::error_code ec;
         for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+            if (e.path().extension() == ".tmp") continue;
             std::ifstream in(e.path(), std::ios::binary);
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             if (!text.empty()) return text;
         }
         return std::string();
     };
-    ASSERT_TRUE(kvtest::WaitFor([&] { return !summary().empty(); }, 120s)) << c.name;
-    const std::string text = summary();
+    std::string text;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !(text = summary()).empty(); }, 120s)) << c.name;
     const std::string tail = std::string("\r\n") + c.summary;
     ASSERT_GE(text.size(), tail.size()) << text;
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
