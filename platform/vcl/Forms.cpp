@@ -800,7 +800,13 @@ void TApplication::ClearTerminated()
 
 void TApplication::ProcessMessages()
 {
-    if (qApp) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!qApp) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // The event dispatcher takes the posted events only when a post came after its last look. A
+    // call posted while it was already taking the event that began this wait (a worker's
+    // synchronised call in the same instant as the click that waits for the worker) would wait
+    // for the next post from anywhere, and the wait for its whole limit: it is delivered here.
+    QCoreApplication::sendPostedEvents();
 }
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags)

@@ -267,6 +267,8 @@ public:
     // Undoes Terminate, for tests that terminate and carry on in the same process.
     void ClearTerminated();
 
+    // Runs the events that are waiting, the posted calls among them, also when called from inside
+    // a posted call. GUI thread only.
     void ProcessMessages();
 
     // Windows' MessageBox through vcl::Dialogs: flags MB_..., answers ID...; from any thread.

@@ -67,6 +67,26 @@ TEST(Threads, SynchronizeReturnsWhenTheProgramTerminates)
     EXPECT_FALSE(ThreadsShutDown());
 }
 
+// A wait on the GUI thread that serves the events meanwhile (End Lot waiting for the machine to
+// stand, served by the worker's synchronised calls) begins in a posted call, the operator's click.
+// A call posted just after that click, before the loop took either, must be served by the wait:
+// left for the loop the wait was started from, it stalled the wait to its end.
+TEST(Threads, AWaitInAPostedCallServesTheCallsPostedRightAfterIt)
+{
+    bool second = false;
+    bool servedInside = false;
+    ASSERT_TRUE(Queue([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!second && std::chrono::steady_clock::now() < deadline)
+            Application->ProcessMessages();
+        servedInside = second;
+    }));
+    ASSERT_TRUE(Queue([&] { second = true; }));
+    Application->ProcessMessages();
+    EXPECT_TRUE(servedInside) << "the call posted after the waiting one ran only after the wait";
+    EXPECT_TRUE(second);
+}
+
 TEST(Threads, QueueOnceDoesNotQueueTheSameBoxTwice)
 {
     int shown = 0;
