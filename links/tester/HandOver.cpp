@@ -195,7 +195,7 @@ void tManageXmtTestResultWtPLC::Terminate()
     // thread and such a call waits, run the posted calls (the engine's see it terminating and do
     // nothing) until the thread has left its loop.
     const bool gui = vcl::IsGuiThread();
-    std::unique_lock<std::mutex> lock(threadMutex_);
+    std::unique_lock<rtl::PiMutex> lock(threadMutex_);
     while (!finished_) {
         threadDone_.wait_for(lock, kPassPeriod);
         if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
@@ -225,7 +225,7 @@ void tManageXmtTestResultWtPLC::Execute()
         }
         if (!clock.SleepUntil(next, terminated_)) break;
     }
-    std::lock_guard<std::mutex> lock(threadMutex_);
+    std::lock_guard<rtl::PiMutex> lock(threadMutex_);
     finished_ = true;
     threadDone_.notify_all();
 }
@@ -277,7 +277,7 @@ bool tManageXmtTestResultWtPLC::StartResult(int channel, int bin, int binType)
 {
     const size_t c = size_t(channel - 1);
     const Job job = At(Job::TestResultTransfer1, channel - 1);
-    std::lock_guard<std::mutex> lock(resultMutex_);
+    std::lock_guard<rtl::PiMutex> lock(resultMutex_);
     NextResult& next = nextResults_[c];
     if (!next.held && !J(job).JobActive.load(std::memory_order_acquire)) {
         resultTaken_[c] = false;
@@ -292,7 +292,7 @@ bool tManageXmtTestResultWtPLC::StartResult(int channel, int bin, int binType)
 void tManageXmtTestResultWtPLC::ArmHeldResults()
 {
     if (heldTotal_.load() == 0) return;
-    std::lock_guard<std::mutex> lock(resultMutex_);
+    std::lock_guard<rtl::PiMutex> lock(resultMutex_);
     for (size_t c = 0; c < nextResults_.size(); ++c) {
         NextResult& next = nextResults_[c];
         const Job job = At(Job::TestResultTransfer1, int(c));
@@ -307,7 +307,7 @@ void tManageXmtTestResultWtPLC::ArmHeldResults()
 bool tManageXmtTestResultWtPLC::HasHeldResult(int channel) const
 {
     if (channel < 1 || channel > 4) return false;
-    std::lock_guard<std::mutex> lock(resultMutex_);
+    std::lock_guard<rtl::PiMutex> lock(resultMutex_);
     return nextResults_[size_t(channel - 1)].held;
 }
 

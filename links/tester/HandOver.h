@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
 #include "links/tester/HandOverPeers.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Types.h"
@@ -301,7 +302,7 @@ private:
         int bin = 0;
         int binType = 0;
     };
-    mutable std::mutex resultMutex_;
+    mutable rtl::PiMutex resultMutex_;
     std::array<NextResult, 4> nextResults_;
     // Set by the hand-over thread when the PLC acknowledges a channel's result, cleared at arming.
     std::array<std::atomic<bool>, 4> resultTaken_{};
@@ -331,8 +332,8 @@ private:
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> latePasses_{0};
     std::atomic<uint64_t> heldPasses_{0};
-    std::mutex threadMutex_;
-    std::condition_variable threadDone_;
+    rtl::PiMutex threadMutex_;
+    std::condition_variable_any threadDone_;
     bool finished_ = false;
     std::thread thread_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/plc32/Image.h"
 #include "platform/plc32/TestHooks.h"
+#include "platform/rtl/PiMutex.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -19,7 +20,9 @@ using plc32::test::ScopedCallHook;
 constexpr int64_t kRecheckNs = 100'000'000;
 
 struct Link {
-    std::mutex mutex;
+    // Taken by every data-exchange call: the real-time hand-over and worker threads' and the GUI
+    // thread's alike, so it lends a waiting real-time caller's priority to the holder.
+    rtl::PiMutex mutex;
     std::shared_ptr<Image> attached;
     std::shared_ptr<Image> forced;  // a test's image
     int64_t nextCheckNs = 0;
@@ -51,7 +54,7 @@ std::string ShmName()
 std::shared_ptr<Image> Current()
 {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> guard(link.mutex);
+    std::lock_guard<rtl::PiMutex> guard(link.mutex);
     if (link.forced) return link.forced;
     const int64_t now = NowNs();
     if (link.attached) {
@@ -78,7 +81,7 @@ int AfterCall(int result, Call call, char area, int db)
     if (inHook) return result;
     std::shared_ptr<ScopedCallHook::Hook> hook;
     {
-        std::lock_guard<std::mutex> guard(link.mutex);
+        std::lock_guard<rtl::PiMutex> guard(link.mutex);
         hook = link.hook;
     }
     if (hook && *hook) {
@@ -151,7 +154,7 @@ namespace plc32::test {
 ScopedImage::ScopedImage(std::shared_ptr<Image> image) : image_(std::move(image))
 {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> guard(link.mutex);
+    std::lock_guard<rtl::PiMutex> guard(link.mutex);
     previous_ = link.forced;
     link.forced = image_;
 }
@@ -159,14 +162,14 @@ ScopedImage::ScopedImage(std::shared_ptr<Image> image) : image_(std::move(image)
 ScopedImage::~ScopedImage()
 {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> guard(link.mutex);
+    std::lock_guard<rtl::PiMutex> guard(link.mutex);
     link.forced = previous_;
 }
 
 ScopedCallHook::ScopedCallHook(Hook hook)
 {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> guard(link.mutex);
+    std::lock_guard<rtl::PiMutex> guard(link.mutex);
     previous_ = link.hook;
     link.hook = std::make_shared<Hook>(std::move(hook));
     link.hooked = true;
@@ -175,7 +178,7 @@ ScopedCallHook::ScopedCallHook(Hook hook)
 ScopedCallHook::~ScopedCallHook()
 {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> guard(link.mutex);
+    std::lock_guard<rtl::PiMutex> guard(link.mutex);
     link.hook = previous_;
     link.hooked = previous_ != nullptr;
 }
@@ -185,7 +188,7 @@ std::shared_ptr<Image> CurrentImage() { return Current(); }
 void Detach()
 {
     Link& link = TheLink();
-    std::lock_guard<std::mutex> guard(link.mutex);
+    std::lock_guard<rtl::PiMutex> guard(link.mutex);
     link.attached.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/vcl/Threads.h"
 
 #include "platform/vcl/Internal.h"
+#include "platform/rtl/PiMutex.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -22,13 +23,15 @@ struct SyncCall {
 };
 
 // One lock and one condition for every synchronised call: there are few, and shutdown must
-// reach all of them at once.
-std::mutex g_mutex;
-std::condition_variable g_changed;
+// reach all of them at once. The callers are the real-time worker and hand-over threads, the
+// takers the GUI thread: these locks lend a waiting caller's priority to the GUI side holding
+// them.
+rtl::PiMutex g_mutex;
+std::condition_variable_any g_changed;
 bool g_shutdown = false;
 int g_pending = 0;
 
-std::mutex g_onceMutex;
+rtl::PiMutex g_onceMutex;
 std::set<std::string> g_onceKeys;
 
 void RunLogged(const std::function<void()>& fn)
@@ -47,7 +50,7 @@ void RunLogged(const std::function<void()>& fn)
 // than inside Qt's events: the order is the same, and a thread checker sees the hand-over, which
 // it cannot see through the locks inside Qt. The wake-up is posted under the lock too, so the GUI
 // side takes the call only after the post has finished.
-std::mutex g_postMutex;
+rtl::PiMutex g_postMutex;
 std::deque<std::function<void()>> g_posted;
 QCoreApplication* g_postHooked = nullptr;
 
@@ -55,7 +58,7 @@ QCoreApplication* g_postHooked = nullptr;
 void DropPosted()
 {
     std::deque<std::function<void()>> dropped;
-    std::lock_guard<std::mutex> lock(g_postMutex);
+    std::lock_guard<rtl::PiMutex> lock(g_postMutex);
     dropped.swap(g_posted);
     g_postHooked = nullptr;
 }
@@ -64,7 +67,7 @@ void RunOldestPosted()
 {
     std::function<void()> fn;
     {
-        std::lock_guard<std::mutex> lock(g_postMutex);
+        std::lock_guard<rtl::PiMutex> lock(g_postMutex);
         if (g_posted.empty()) return;
         fn = std::move(g_posted.front());
         g_posted.pop_front();
@@ -74,7 +77,7 @@ void RunOldestPosted()
 
 void Post(QCoreApplication* app, std::function<void()> fn)
 {
-    std::lock_guard<std::mutex> lock(g_postMutex);
+    std::lock_guard<rtl::PiMutex> lock(g_postMutex);
     if (g_postHooked != app) {
         g_postHooked = app;
         qAddPostRoutine(&DropPosted);
@@ -96,7 +99,7 @@ bool Synchronize(const std::function<void()>& fn)
     }
     auto call = std::make_shared<SyncCall>();
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<rtl::PiMutex> lock(g_mutex);
         if (g_shutdown) return false;
         ++g_pending;
     }
@@ -105,7 +108,7 @@ bool Synchronize(const std::function<void()>& fn)
     const std::function<void()>* target = &fn;
     Post(app, [call, target] {
         {
-            std::lock_guard<std::mutex> lock(g_mutex);
+            std::lock_guard<rtl::PiMutex> lock(g_mutex);
             if (call->state == SyncCall::Abandoned) return;
             call->state = SyncCall::Running;
         }
@@ -115,13 +118,13 @@ bool Synchronize(const std::function<void()>& fn)
         } catch (...) {
             error = std::current_exception();
         }
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<rtl::PiMutex> lock(g_mutex);
         call->error = error;
         call->state = SyncCall::Done;
         g_changed.notify_all();
     });
 
-    std::unique_lock<std::mutex> lock(g_mutex);
+    std::unique_lock<rtl::PiMutex> lock(g_mutex);
     g_changed.wait(lock, [&] {
         return call->state == SyncCall::Done || (g_shutdown && call->state == SyncCall::Pending);
     });
@@ -146,7 +149,7 @@ bool Queue(std::function<void()> fn)
         return true;
     }
     if (!IsGuiThread()) {
-        std::lock_guard<std::mutex> lock(g_mutex);
+        std::lock_guard<rtl::PiMutex> lock(g_mutex);
         if (g_shutdown) return false;
     }
     Post(app, [fn = std::move(fn)] { RunLogged(fn); });
@@ -156,11 +159,11 @@ bool Queue(std::function<void()> fn)
 bool QueueOnce(const std::string& key, std::function<void()> fn)
 {
     {
-        std::lock_guard<std::mutex> lock(g_onceMutex);
+        std::lock_guard<rtl::PiMutex> lock(g_onceMutex);
         if (!g_onceKeys.insert(key).second) return false;
     }
     auto release = [key] {
-        std::lock_guard<std::mutex> lock(g_onceMutex);
+        std::lock_guard<rtl::PiMutex> lock(g_onceMutex);
         g_onceKeys.erase(key);
     };
     const bool posted = Queue([fn = std::move(fn), release] {
@@ -173,26 +176,26 @@ bool QueueOnce(const std::string& key, std::function<void()> fn)
 
 void ShutdownThreads()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<rtl::PiMutex> lock(g_mutex);
     g_shutdown = true;
     g_changed.notify_all();
 }
 
 bool ThreadsShutDown()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<rtl::PiMutex> lock(g_mutex);
     return g_shutdown;
 }
 
 void RestartThreads()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<rtl::PiMutex> lock(g_mutex);
     g_shutdown = false;
 }
 
 int PendingSynchronizeCalls()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<rtl::PiMutex> lock(g_mutex);
     return g_pending;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/plc32/Image.h"
+#include "platform/rtl/PiMutex.h"
 #include "sim/softplc/CountingWords.h"
 #include "sim/softplc/Address.h"
 #include "sim/softplc/Config.h"
@@ -10,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <pthread.h>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -49,26 +49,7 @@ namespace softplc {
 // under SCHED_FIFO, and a command thread at normal priority that a loaded machine preempts while
 // it holds the lock would otherwise keep the scan back past the handshake windows the program on
 // the other side keeps.
-class PiMutex {
-public:
-    PiMutex()
-    {
-        pthread_mutexattr_t attr;
-        pthread_mutexattr_init(&attr);
-        pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
-        pthread_mutex_init(&mutex_, &attr);
-        pthread_mutexattr_destroy(&attr);
-    }
-    ~PiMutex() { pthread_mutex_destroy(&mutex_); }
-    PiMutex(const PiMutex&) = delete;
-    PiMutex& operator=(const PiMutex&) = delete;
-    void lock() { pthread_mutex_lock(&mutex_); }
-    void unlock() { pthread_mutex_unlock(&mutex_); }
-    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
-
-private:
-    pthread_mutex_t mutex_;
-};
+using PiMutex = rtl::PiMutex;
 
 class SoftPlc {
 public:

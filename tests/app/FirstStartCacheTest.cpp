@@ -78,7 +78,8 @@ uintmax_t LargestFile(const fs::path& folder)
 
 // A first start whose copy cannot be written whole (each file past 512 bytes refused) leaves
 // nothing a later test would take; the next first start from the same inputs is made afresh and
-// kept, and keeping it removes the copy of two days ago, yesterday's staying.
+// kept, and keeping it removes the copy of two days ago and one named before copies were named by
+// their day, yesterday's staying.
 TEST(FirstStartCache, ACopyNotWrittenWholeIsNotKeptAndTheNextStartMakesOne)
 {
     constexpr rlim_t kLimit = 512;
@@ -93,7 +94,9 @@ TEST(FirstStartCache, ACopyNotWrittenWholeIsNotKeptAndTheNextStartMakesOne)
     fs::permissions(program, fs::perms::owner_all);
     const fs::path starts = program.string() + ".first-starts";
     const std::string old = Day(2) + "-old", yesterday = Day(1) + "-yesterday";
+    const std::string undated = "00c0ffee00c0ffee-4d2";  // a key alone, as copies were once named
     fs::create_directories(starts / old / "home");
+    fs::create_directories(starts / undated / "home");
     fs::create_directories(starts / yesterday / "home");
 
     // Each start from the same inputs: the same fresh home, a soft PLC started afresh.
@@ -111,7 +114,7 @@ TEST(FirstStartCache, ACopyNotWrittenWholeIsNotKeptAndTheNextStartMakesOne)
     };
 
     ASSERT_EQ(firstStart(true), 0) << "the start itself is not the copy's";
-    EXPECT_EQ(Entries(starts), (std::vector<std::string>{old, yesterday}))
+    EXPECT_EQ(Entries(starts), (std::vector<std::string>{undated, old, yesterday}))
         << "no copy kept, none half-written left, nothing removed";
 
     ASSERT_EQ(firstStart(false), 0);

@@ -380,8 +380,19 @@ bool WriteWhole(const fs::path& path, const std::string& bytes)
     return !out.fail();
 }
 
+// Whether a copy's name begins with the day it was made ("2026-12-31-"); copies made before the
+// day was put in their names have none, and only their key.
+bool NamedByDay(const std::string& name)
+{
+    if (name.size() <= 10 || name[4] != '-' || name[7] != '-' || name[10] != '-') return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 // A day's starts are of no use on a later day (the day is part of each one's key). Yesterday's
-// stay until tomorrow: a run that began before midnight may still be copying one in.
+// stay until tomorrow: a run that began before midnight may still be copying one in. A copy
+// whose name gives no day is older than any named by day, so it goes too.
 void RemoveOldStarts(const fs::path& folder)
 {
     const std::string yesterday = Day(std::time(nullptr) - 24 * 3600);
@@ -389,8 +400,7 @@ void RemoveOldStarts(const fs::path& folder)
     std::vector<fs::path> old;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > 10 && name[10] == '-' && name.substr(0, 10) < yesterday)
-            old.push_back(it->path());
+        if (!NamedByDay(name) || name.substr(0, 10) < yesterday) old.push_back(it->path());
     }
     for (const fs::path& dir : old) fs::remove_all(dir, ec);
 }

@@ -1,12 +1,16 @@
-// Six tests whose third one fails, crashes, hangs or ends the process with status 0, as
+// Six tests whose third one fails, crashes, hangs (alone or with a child), is slow or ends the
+// process with status 0 (leaving or taking away GoogleTest's premature-exit file), as
 // KAVRON_SHARD_CASE says; with no case they all pass. The test of scripts/shard-runs runs them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,6 +30,24 @@ TEST(Cases, Third)
     if (c == "hang")
         for (;;) pause();
     if (c == "exit") std::exit(0);
+    // An early exit that first takes away GoogleTest's premature-exit file, as a helper process
+    // that inherited its name would: only the shard's report tells that tests never ran.
+    if (c == "exit-unmarked") {
+        if (const char* mark = std::getenv("TEST_PREMATURE_EXIT_FILE")) unlink(mark);
+        std::exit(0);
+    }
+    // A hang that leaves a child of its own, its pid in KAVRON_SHARD_CHILD: a shard killed at
+    // its time-out takes the child with it.
+    if (c == "hang-child") {
+        const pid_t child = fork();
+        if (child == 0)
+            for (;;) pause();
+        if (const char* file = std::getenv("KAVRON_SHARD_CHILD"))
+            std::ofstream(file) << child << "\n";
+        for (;;) pause();
+    }
+    // A test that takes longer than the time-out's floor, yet well inside its shard's cost.
+    if (c == "slow") std::this_thread::sleep_for(std::chrono::seconds(4));
 }
 TEST(Cases, Fourth) {}
 TEST(Cases, Fifth) {}
@@ -41,5 +63,11 @@ void PrintTo(const Text& t, std::ostream* os) { *os << t.bytes; }
 class Texts : public ::testing::TestWithParam<Text> {};
 TEST_P(Texts, AreTaken) {}
 INSTANTIATE_TEST_SUITE_P(Latin, Texts, ::testing::Values(Text{"caf\xe9"}));
+
+// A disabled suite that an instantiation's prefix names "Prefix/DISABLED_Words": GoogleTest never
+// runs it, so a shard is not waiting for it.
+class DISABLED_Words : public ::testing::TestWithParam<int> {};
+TEST_P(DISABLED_Words, NeverRun) { FAIL() << "a disabled suite never runs"; }
+INSTANTIATE_TEST_SUITE_P(Prefix, DISABLED_Words, ::testing::Values(1));
 
 }  // namespace

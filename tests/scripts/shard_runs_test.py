@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""scripts/shard-runs on a tree of one small test binary whose third test fails, crashes, hangs or
-ends the process with status 0: each such shard fails with its log and the command that repeats
-it, and a printed shard plan taken back cuts the same shards.
+"""scripts/shard-runs on a tree of one small test binary whose third test fails, crashes, hangs
+(alone or with a child) or ends the process with status 0 (with or without GoogleTest's
+premature-exit file): each such shard fails with its log and the command that repeats it, and
+nothing it started runs on; a shard whose own tests cost more than the floor runs to its end; a
+printed shard plan taken back cuts the same shards.
 
 Usage: shard_runs_test.py CASES-BINARY SHARD-RUNS"""
 
@@ -33,9 +35,25 @@ def repeat_shard(command, case):
     return proc.returncode, out
 
 
+def gone_within(pid, seconds):
+    """Whether the process ends (or is left only as its exit status) within the given time."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            state = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            return True
+        if state in ("Z", "X"):
+            return True
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+
+
 class ShardRunsTest(unittest.TestCase):
-    def make_tree(self, cost):
-        """A build tree of the one binary, as CTest would have measured each test at cost s."""
+    def make_tree(self, cost, each=None):
+        """A build tree of the one binary, as CTest would have measured each test at cost s (or
+        at each[test] for the tests each names)."""
         tree = pathlib.Path(tempfile.mkdtemp(prefix="kavron-shard-runs-"))
         self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
         binary = tree / "tests" / "cases" / "cases_tests"
@@ -46,13 +64,13 @@ class ShardRunsTest(unittest.TestCase):
         costs = tree / "Testing" / "Temporary"
         costs.mkdir(parents=True)
         (costs / "CTestCostData.txt").write_text(
-            "".join(f"Cases.{t} 1 {cost}\n" for t in TESTS) + "---\n")
+            "".join(f"Cases.{t} 1 {(each or {}).get(t, cost)}\n" for t in TESTS) + "---\n")
         return tree
 
-    def run_pass(self, tree, case="", plan=None, floor="60"):
-        env = dict(os.environ, KAVRON_SHARD_CASE=case)
+    def run_pass(self, tree, case="", plan=None, floor="60", factor="1", env=None):
+        env = dict(os.environ, KAVRON_SHARD_CASE=case, **(env or {}))
         command = [sys.executable, SHARD_RUNS, str(tree), str(tree), "4711", "--jobs", "4",
-                   "--shard-seconds", "1.5", "--timeout-floor", floor, "--timeout-factor", "1"]
+                   "--shard-seconds", "1.5", "--timeout-floor", floor, "--timeout-factor", factor]
         if plan is not None:
             command += ["--plan", plan]
         start = time.monotonic()
@@ -64,13 +82,19 @@ class ShardRunsTest(unittest.TestCase):
             ("fail", r"FAILED \(exit 1\)"),
             ("crash", r"FAILED \(exit -6\)"),
             ("hang", r"TIMED OUT after 5 s, killed"),
+            ("hang-child", r"TIMED OUT after 5 s, killed"),
             ("exit", r"FAILED \(exited 0 before its tests were done\)"),
+            # Without the premature-exit file only the missing report tells.
+            ("exit-unmarked", r"FAILED \(exited 0 without its test report\)"),
         ]
+        hangs = ("hang", "hang-child")
         for case, verdict in cases:
             with self.subTest(case=case):
                 tree = self.make_tree(cost=0.5)  # two shards of three tests
+                child = tree / "child.pid"
                 # A hang is cut at the floor, which the passing shard beside it stays well under.
-                rc, out, took = self.run_pass(tree, case, floor="5" if case == "hang" else "60")
+                rc, out, took = self.run_pass(tree, case, floor="5" if case in hangs else "60",
+                                              env={"KAVRON_SHARD_CHILD": str(child)})
                 self.assertEqual(rc, 1, out)
                 # The third test is the second one of shard 1/2 (tests dealt in turn).
                 for order in ("declared", "shuffled"):
@@ -79,9 +103,13 @@ class ShardRunsTest(unittest.TestCase):
                 self.assertIn("[ RUN      ] Cases.Third", out)
                 self.assertIn("the same orders again: KAVRON_TEST_SEED=4711 "
                               "KAVRON_TEST_PLAN=cases_tests=2 scripts/test", out)
-                if case == "hang":
+                if case in hangs:
                     self.assertIn("the last test it started: Cases.Third", out)
                     self.assertLess(took, 30, out)
+                if case == "hang-child":
+                    # Killed with its shard's group: nothing it started runs on after the pass.
+                    pid = int(child.read_text())
+                    self.assertTrue(gone_within(pid, 10), f"the hung shard's child {pid} runs on")
                 # The printed command repeats the shard and its fault.
                 repeats = re.findall(r"repeat it: (.*)", out)
                 self.assertEqual(len(repeats), 2, out)
@@ -89,7 +117,7 @@ class ShardRunsTest(unittest.TestCase):
                     self.assertIn("GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0", repeat)
                     rc, again = repeat_shard(repeat, case)
                     self.assertIn("[ RUN      ] Cases.Third", again, repeat)
-                    if case != "exit":
+                    if not case.startswith("exit"):
                         self.assertNotEqual(rc, 0, repeat)
 
     def test_every_shard_passes_when_every_test_does(self):
@@ -97,6 +125,27 @@ class ShardRunsTest(unittest.TestCase):
         self.assertEqual(rc, 0, out)
         self.assertEqual(out.count(": passed"), 4, out)
         self.assertIn("1 binaries in 2 shards passed", out)
+
+    def test_a_shard_runs_for_its_own_tests_cost_past_the_floor(self):
+        # One shard a test (the plan): the third test's takes 4 s as CTest measured it (3.6 s),
+        # the others next to nothing. Its time-out is six times its own cost (21.6 s); the floor
+        # (3.5 s) or six times the binary's mean shard cost (3.65 s) would kill it.
+        tree = self.make_tree(cost=0.01, each={"Third": 3.6})
+        rc, out, _ = self.run_pass(tree, "slow", plan="cases_tests=6", floor="3.5", factor="6")
+        self.assertEqual(rc, 0, out)
+        for order in ("declared", "shuffled"):
+            self.assertRegex(out, rf"cases_tests {order} shard 3/6: passed")
+        self.assertNotIn("TIMED OUT", out)
+
+    def test_a_seed_that_googletest_would_take_from_the_clock_is_refused(self):
+        tree = self.make_tree(cost=0.5)
+        for seed in ("0", "100000", "-3", "x"):
+            with self.subTest(seed=seed):
+                out = subprocess.run([sys.executable, SHARD_RUNS, str(tree), str(tree), seed],
+                                     capture_output=True, text=True, timeout=60)
+                self.assertEqual(out.returncode, 2, out.stdout + out.stderr)
+                self.assertIn("the seed must be a whole number from 1 to 99999", out.stdout)
+                self.assertFalse((tree / "shard-runs").exists(), "nothing ran")
 
     def test_the_printed_plan_taken_back_cuts_the_same_shards(self):
         rc, out, _ = self.run_pass(self.make_tree(cost=0.75))  # 4.5 s of tests: three shards

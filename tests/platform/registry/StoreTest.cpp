@@ -204,9 +204,12 @@ void WriteFromAnotherProcess(const std::string& name)
     ASSERT_FALSE(file.empty());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-        // A shard's split would leave the child's one test to another shard.
+        // A shard's split would leave the child's one test to another shard. The premature-exit
+        // file is the parent's: the child would take it away at its own end, and with it the
+        // mark that tells an early exit of the parent's shard.
         const std::string entry = *e;
-        if (entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_", 0) == 0)
+        if (entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_", 0) == 0 ||
+            entry.rfind("TEST_PREMATURE_EXIT_FILE=", 0) == 0)
             continue;
         env.push_back(entry);
     }
@@ -223,6 +226,8 @@ void WriteFromAnotherProcess(const std::string& name)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    if (const char* mark = std::getenv("TEST_PREMATURE_EXIT_FILE"); mark && *mark)
+        EXPECT_TRUE(fs::exists(mark)) << "the child took away this shard's premature-exit file";
 }
 
 // A third party holding the file's write lock (an exclusive transaction) until released.

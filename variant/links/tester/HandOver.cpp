@@ -296,7 +296,7 @@ void T::Terminate()
     if (!thread_.joinable()) return;
     wake_.notify_all();
     const bool gui = vcl::IsGuiThread();
-    std::unique_lock<std::mutex> lock(threadMutex_);
+    std::unique_lock<rtl::PiMutex> lock(threadMutex_);
     while (!finished_) {
         wake_.wait_for(lock, 1ms);
         if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
@@ -325,10 +325,10 @@ void T::Execute()
         // The wait follows the pass, whatever the pass took: every job's time-out is counted in
         // passes, so a pass the machine held back is never made up by a quicker one, and the PLC
         // gets at least a millisecond per pass counted against its answer.
-        std::unique_lock<std::mutex> lock(threadMutex_);
+        std::unique_lock<rtl::PiMutex> lock(threadMutex_);
         wake_.wait_for(lock, 1ms, [this] { return terminated_.load(); });
     }
-    std::lock_guard<std::mutex> lock(threadMutex_);
+    std::lock_guard<rtl::PiMutex> lock(threadMutex_);
     finished_ = true;
     wake_.notify_all();
 }
@@ -415,7 +415,7 @@ void T::SignalEndOfMeasurement(int station)
 {
     if (station < 1 || station > Stations) return;
     {
-        std::lock_guard<std::mutex> lock(endMutex_);
+        std::lock_guard<rtl::PiMutex> lock(endMutex_);
         endSignalled_[size_t(station)] |= 1;
         Db52(157, station, true);
     }
@@ -426,7 +426,7 @@ void T::SignalEndOfTest(int station)
 {
     if (station < 1 || station > Stations) return;
     {
-        std::lock_guard<std::mutex> lock(endMutex_);
+        std::lock_guard<rtl::PiMutex> lock(endMutex_);
         endSignalled_[size_t(station)] |= 2;
         Db52(152, station, true);
     }
@@ -697,7 +697,7 @@ void T::DoSOT(int job, int st)
             {
                 // A tester that reported its end before this pass saw the acknowledgement keeps
                 // its bits: clearing them now would lose the end of that test.
-                std::lock_guard<std::mutex> lock(endMutex_);
+                std::lock_guard<rtl::PiMutex> lock(endMutex_);
                 const int seen = endSignalled_[size_t(st)];
                 if (!(seen & 1)) Db52(157, st, false);
                 if (!(seen & 2)) Db52(152, st, false);

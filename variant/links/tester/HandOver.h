@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
 #include "links/tester/ExchangeLinks.h"
 #include "platform/rtl/Types.h"
 
@@ -165,7 +166,7 @@ private:
     // Per station, set by the tester's EOM (1) and EOT (2) since its trigger went out.
     std::array<std::atomic<int>, Stations + 1> endSignalled_{};
     // Orders a tester's end signals against the start of test clearing the same bits.
-    std::mutex endMutex_;
+    rtl::PiMutex endMutex_;
     int binA_ = 0, binB_ = 0;
     bool serverLatch_ = false, tableLatch_ = false, turretLatch_ = false;
     bool tapeLatch_[2] = {false, false};
@@ -174,8 +175,8 @@ private:
 
     std::atomic<bool> terminated_{false};
     std::atomic<uint64_t> passes_{0};
-    std::mutex threadMutex_;
-    std::condition_variable wake_;
+    rtl::PiMutex threadMutex_;
+    std::condition_variable_any wake_;
     bool finished_ = false;
     std::thread thread_;
 };
