@@ -59,7 +59,7 @@ bool TfrmModuleSetupForm::CheckFields(AnsiString& box, vcl::TTabSheet*& page,
         focus = edtARCInfoAvailableByte;
         return false;
     }
-    // Letters here used to send a sealing time of 0 to the soft PLC.
+    // Letters taken here would send a sealing time of 0 to the soft PLC.
     if (!txtTimerSealing->Text().empty() &&
         (!ReadInt(txtTimerSealing->Text(), value) || value < 0)) {
         box = "Sealing Time must be number";

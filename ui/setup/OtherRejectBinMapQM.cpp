@@ -261,7 +261,7 @@ void TfrmOtherRejectBinMapQM::btnOKClick(vcl::TObject*)
             meQMBinNo[i]->setText(FourDigits(0));
             const int k = CodeNumber(row.THBinInfo);
             row = stNGBinInfo{};
-            // Both sides, whatever side the old code named.
+            // Both sides, whatever side the code the cell held before named.
             if (k != 0) {
                 ApplyToBin(k, 0, "");
                 ApplyToBin(k + kSideB, 0, "");

@@ -48,9 +48,7 @@ TShinkoCommTC::TShinkoCommTC(vcl::TComponent* owner) : TCommRS232(owner)
     FTimer->setInterval(20);
     FTimer->OnTimer = [this](vcl::TObject*) { Poll(); };
     FFaults.Name = "Temperature Controller";
-    FFaults.OnCounted = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    FFaults.OnCounted = KV_APP_LOG_LINES();
 }
 
 TShinkoCommTC::~TShinkoCommTC()

@@ -15,9 +15,7 @@ TTestTCPIPServer::TTestTCPIPServer()
 {
     LoadSettings();
     faults_.Name = kSource;
-    faults_.OnCounted = [](const AnsiString& line) {
-        EException(0, 0, line, __FILE__, __func__, __LINE__);
-    };
+    faults_.OnCounted = KV_APP_LOG_LINES();
     ServerSocket = new net::TServerSocket(nullptr);
     ServerSocket->OnClientConnect = [this](vcl::TObject*, net::TCustomWinSocket*) {
         ClientConnected = true;

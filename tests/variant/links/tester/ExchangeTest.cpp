@@ -107,7 +107,7 @@ protected:
     // The hand-over passes and the soft PLC's scans on one thread, a scan after each pass and a
     // millisecond apart as the program's loop keeps them: the jobs' time-outs count passes, and a
     // PLC that a loaded test machine starves of its scans would time them out for no fault of
-    // the exchange. The testers answer from their own threads in real time as before.
+    // the exchange. The testers answer from their own threads in real time.
     void StartPlc()
     {
         plcThread_ = std::thread([this] {

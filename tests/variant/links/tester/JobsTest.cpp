@@ -109,7 +109,7 @@ protected:
 };
 
 // A job whose step cannot reach its bit ends with the reason told, once; the thread goes on
-// passing (it used to die on the uncaught raise, ending the program).
+// passing (an uncaught raise would end the thread, and with it the program).
 TEST_F(ShortHandshakeBlock, AJobThatCannotReachItsBitEndsWithItsReasonAndThePassesGoOn)
 {
     ASSERT_TRUE(thread_->StartTestResultExchange1(5, 0));

@@ -10,6 +10,8 @@
 #include "tests/support/EventLoop.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 
+#include "tests/support/TextFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,6 +156,10 @@ TEST_F(QMServer, AFloodIsOneFaultAndTheNextFrameIsTaken)
             << errors_.size() << " faults";
         ASSERT_EQ(errors_.size(), 1u) << errors_.back().first;
         EXPECT_EQ(errors_[0], std::make_pair(std::string(c.fault), true));
+        // The repeats, counted into the application log at the good frame, under the server's
+        // own function, not the callback's "operator()".
+        const std::string counted = kvtest::AppLogLineWith(" more receive faults after \"");
+        EXPECT_NE(counted.find("|TTestTCPIPServer("), std::string::npos) << counted;
     }
 }
 
