@@ -385,8 +385,11 @@ std::string OperatorCommand(const std::string& line)
     if (w.size() < 2) return "ERR " + cmd + " takes a form";
     vcl::TForm* form = FindForm(w[1]);
     if (!form) return "ERR no form " + w[1];
+    // A command of the form alone that gives no reply is not one of its words: the line goes on
+    // to the commands of a control, and at the end is unknown.
     for (const Command& c : kCommands)
-        if (c.formWords == w.size() && cmd == c.name) return *c.run(Call{line, w, *form});
+        if (c.formWords == w.size() && cmd == c.name)
+            if (Reply reply = c.run(Call{line, w, *form})) return *reply;
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
     auto* control = dynamic_cast<vcl::TControl*>(form->FindComponent(w[2]));
     if (!control) return "ERR no control " + w[2] + " on " + w[1];

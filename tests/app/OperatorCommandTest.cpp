@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -216,22 +218,32 @@ TEST_F(OperatorCommands, ACommandIsTakenOnlyWithTheWordsItTakes)
     EXPECT_EQ(clicks_, 0);
 }
 
-// app/README.md lists the operator socket's commands, one line each ("- `NAME ..."): every
-// command the hook takes has its line.
-TEST(OperatorCommandReadme, EveryCommandHasItsLineInTheReadme)
+// app/README.md lists the operator socket's commands under "### The scripted operator's
+// commands", one line each ("- `NAME ..."): every command the hook takes has its line, and every
+// line names a command the hook takes.
+TEST(OperatorCommandReadme, TheReadmeListsEveryCommandAndNoOther)
 {
     const char* source = std::getenv("KAVRON_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
     std::ifstream in(std::string(source) + "/app/README.md");
     ASSERT_TRUE(in) << source;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string readme = "\n" + text.str();
-    for (const std::string& name : starttest::OperatorCommandNames()) {
-        const bool alone = readme.find("\n- `" + name + "`") != std::string::npos;
-        const bool withWords = readme.find("\n- `" + name + " ") != std::string::npos;
-        EXPECT_TRUE(alone || withWords) << name << " has no line in app/README.md";
+    std::vector<std::string> listed;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("#", 0) == 0) inSection = line == "### The scripted operator's commands";
+        if (!inSection || line.rfind("- `", 0) != 0) continue;
+        const std::size_t end = line.find_first_of(" `", 3);
+        listed.push_back(line.substr(3, end == std::string::npos ? std::string::npos : end - 3));
     }
+    const std::vector<std::string> taken = starttest::OperatorCommandNames();
+    ASSERT_FALSE(taken.empty()) << "the hook names no commands";
+    ASSERT_FALSE(listed.empty()) << "app/README.md lists no commands";
+    for (const std::string& name : taken)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end())
+            << name << " has no line in app/README.md";
+    for (const std::string& name : listed)
+        EXPECT_NE(std::find(taken.begin(), taken.end(), name), taken.end())
+            << "app/README.md lists " << name << ", which the hook does not take";
 }
 
 }  // namespace

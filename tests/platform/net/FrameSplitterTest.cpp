@@ -138,6 +138,65 @@ TEST_F(FrameSplitterTest, ReadsGiveTheirFramesAndFlags)
     }
 }
 
+// However a stream is cut into reads, it gives the frames it gives read whole, in order, holds the
+// same beginning at its end and throws away the same bytes: a peer's bytes arrive in whatever
+// pieces the network makes of them. Each frame stays within the bound, which a frame held
+// across reads is held to.
+TEST_F(FrameSplitterTest, EveryStreamGivesTheSameFramesAtEveryChunkSize)
+{
+    const struct {
+        const char* name;
+        std::string stream;
+        std::vector<std::string> frames;
+        std::string held;
+        std::size_t dropped;
+    } cases[] = {
+        {"frames back to back",
+         S + "AB" + E + S + "C" + E + S + "DEF" + E,
+         {S + "AB" + E, S + "C" + E, S + "DEF" + E},
+         "",
+         0},
+        {"bytes around and between frames",
+         "xy" + S + "A" + E + "z" + S + "BC" + E + "w",
+         {S + "A" + E, S + "BC" + E},
+         "",
+         4},
+        {"an STX cutting a frame short", S + "AB" + S + "C" + E, {S + "C" + E}, "", 3},
+        {"a stray ETX, then a frame", E + S + "A" + E, {S + "A" + E}, "", 1},
+        {"a frame, then the next one's beginning",
+         S + "A" + E + S + "BC",
+         {S + "A" + E},
+         S + "BC",
+         0},
+        {"a frame as long as the bound",
+         S + "123456" + E + S + "7" + E,
+         {S + "123456" + E, S + "7" + E},
+         "",
+         0},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk = 1; chunk <= c.stream.size(); ++chunk) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+            net::CReceiveFaults faults;
+            std::vector<std::string> counted;
+            faults.Name = "T";
+            faults.OnCounted = [&](const AnsiString& line) { counted.push_back(line); };
+            faults.Fault("x");
+            net::CFrameSplitter splitter(kMaxHeld, c.frames.size() + 1, faults);
+            std::vector<std::string> frames;
+            for (std::size_t at = 0; at < c.stream.size(); at += chunk) {
+                const net::CFrameSplitter::Read r = splitter.Split(c.stream.substr(at, chunk));
+                frames.insert(frames.end(), r.Frames.begin(), r.Frames.end());
+            }
+            EXPECT_EQ(frames, c.frames);
+            EXPECT_EQ(splitter.Held(), c.held);
+            faults.Good();
+            EXPECT_EQ(counted, (c.dropped ? std::vector<std::string>{DroppedLine(c.dropped)}
+                                          : std::vector<std::string>{}));
+        }
+    }
+}
+
 // Reset is a new connection or a round a handler ended: the held beginning is gone, and the
 // next bytes outside a frame are flagged again.
 TEST_F(FrameSplitterTest, ResetForgetsTheHeldFrameAndTheSkipping)
