@@ -12,37 +12,28 @@ namespace {
 
 using F = TfrmMainForm;
 
-struct ToolButton {
-    vcl::TBitBtn* F::*member;
-    const char* name;
-    void (F::*handler)(vcl::TObject*);
-};
+using ToolButton = toolbuttons::Binding<F, vcl::TBitBtn>;
 
 // After the references and the reset (0 to 276); the detape button last, so that while it is
 // hidden no gap stands in the strip.
+// clang-format off
 const ToolButton kProductionButtons[] = {
-    {&F::btnPassword, "btnPassword", &F::mnuLogoutClick},
-    {&F::btnStartLot, "btnStartLot", &F::mnuStartLotClick},
-    {&F::btnManualMode, "btnManualMode", &F::btnManualModeClick},
-    {&F::btnMachineSetup, "btnMachineSetup", &F::mnuMachineSetupClick},
-    {&F::btnBinSorter, "btnBinSorter", &F::mnuBinSorterQtyClick},
-    {&F::btnTester, "btnTester", &F::mnuTesterOnlineClick},
-    {&F::btnBarcode, "btnBarcode", &F::mnuScannerOnlineClick},
-    {&F::btnErrMsgHistory, "btnErrMsgHistory", &F::mnuErrorHistoryClick},
-    {&F::btnDetape, "btnDetape", &F::btnDetapeClick},
+    KV_TOOL_BUTTON(btnPassword, mnuLogoutClick)
+    KV_TOOL_BUTTON(btnStartLot, mnuStartLotClick)
+    KV_TOOL_BUTTON(btnManualMode, btnManualModeClick)
+    KV_TOOL_BUTTON(btnMachineSetup, mnuMachineSetupClick)
+    KV_TOOL_BUTTON(btnBinSorter, mnuBinSorterQtyClick)
+    KV_TOOL_BUTTON(btnTester, mnuTesterOnlineClick)
+    KV_TOOL_BUTTON(btnBarcode, mnuScannerOnlineClick)
+    KV_TOOL_BUTTON(btnErrMsgHistory, mnuErrorHistoryClick)
+    KV_TOOL_BUTTON(btnDetape, btnDetapeClick)
 };
 
 const ToolButton kSystemButtons[] = {
-    {&F::btnProductDirectory, "btnProductDirectory", &F::mnuProductDirectoryClick},
-    {&F::btnBinDef, "btnBinDef", &F::mnuBinDefClick},
-    {&F::btnReelType, "btnReelType", &F::mnuReelSetupClick},
-    {&F::btnShiftSetup, "btnShiftSetup", &F::mnuShiftSetupClick},
-    {&F::btnLotControl, "btnLotControl", &F::mnuLotControlClick},
-    {&F::btnEditErrMsg, "btnEditErrMsg", &F::mnuErrorMsgSetupClick},
-    {&F::btnSysSetup, "btnSysSetup", &F::mnuSystemSetupClick},
-    {&F::btnSysPwdSetup, "btnSysPwdSetup", &F::mnuSystemPasswordClick},
-    {&F::btnExit, "btnExit", &F::mnuExitClick},
+#include "ui/main/SystemToolButtons.def"
+    KV_TOOL_BUTTON(btnExit, mnuExitClick)
 };
+// clang-format on
 
 constexpr int kWidth = 72, kGap = 2;
 

@@ -123,36 +123,18 @@ std::unique_ptr<CPLCLinkSettings> TfrmMainForm::MakePLCLinkHost() const
 void TfrmMainForm::BuildRunControls()
 {
     using namespace vcl;
-    const Style runButton = Style().ShowHint(true);
-    const Style status =
-        Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
-    auto rows = mainrows::RunStripRows<TfrmMainForm>(runButton, status, kRunButtonHeight);
-    rows.insert(rows.end(),
-                {
-                    VCL_ROW(pnlProdInfo).Caption("").Align(alTop).Bounds(0, 0, 800, 40),
-                    VCL_ROW(btnServoRef)
-                        .In("pnlProdInfo")
-                        .Like(runButton)
-                        .Caption("Servo Ref")
-                        .Hint("Activate machine servomotors reference and clear machine")
-                        .Bounds(2, 2, 90, 36)
-                        .OnClick(&TfrmMainForm::btnServoRefClick),
-                    VCL_ROW(btnStepperRef)
-                        .In("pnlProdInfo")
-                        .Like(runButton)
-                        .Caption("Stepper Ref")
-                        .Hint("Activate machine stepper motors reference")
-                        .Bounds(94, 2, 90, 36)
-                        .OnClick(&TfrmMainForm::btnStepperRefClick),
-                    VCL_ROW(btnResetError)
-                        .In("pnlProdInfo")
-                        .Like(runButton)
-                        .Caption("Reset Error")
-                        .Hint("Reset machine error")
-                        .Enabled(false)
-                        .Bounds(186, 2, 90, 36)
-                        .OnClick(&TfrmMainForm::btnResetErrorClick),
-                });
+    auto rows = mainrows::RunStripRows<TfrmMainForm>(kRunButtonHeight);
+    rows.push_back(VCL_ROW(pnlProdInfo).Caption("").Align(alTop).Bounds(0, 0, 800, 40));
+    const auto references = mainrows::ReferenceRows<TfrmMainForm>("pnlProdInfo", 2, 2);
+    rows.insert(rows.end(), references.begin(), references.end());
+    rows.push_back(VCL_ROW(btnResetError)
+                       .In("pnlProdInfo")
+                       .Like(mainrows::RunButtonStyle())
+                       .Caption("Reset Error")
+                       .Hint("Reset machine error")
+                       .Enabled(false)
+                       .Bounds(186, 2, 90, 36)
+                       .OnClick(&TfrmMainForm::btnResetErrorClick));
     Build(*this, FormRow("frmMainForm"), rows);
 }
 

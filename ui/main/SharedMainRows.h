@@ -14,14 +14,23 @@ namespace mainrows {
 #define KV_MAIN_ROW(member) \
     ::vcl::design::MakeMemberRow<std::remove_pointer_t<decltype(F::member)>>(&F::member, #member)
 
+// The run and reference buttons' style (their hints shown) and the run strip's state labels'.
+inline vcl::Style RunButtonStyle() { return vcl::Style().ShowHint(true); }
+inline vcl::Style RunStatusStyle()
+{
+    using namespace vcl;
+    return Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
+}
+
 // Input feeding on the panel beside the tape stations, Cycle Run, Stop, Auto Run and End Lot on
 // the next, each panel's state label below its buttons. The programs' buttons differ only in how
 // far down they reach over the state labels (`buttonHeight`).
 template <class F>
-std::vector<vcl::design::Row<F>> RunStripRows(const vcl::Style& runButton, const vcl::Style& status,
-                                              int buttonHeight)
+std::vector<vcl::design::Row<F>> RunStripRows(int buttonHeight)
 {
     using namespace vcl;
+    const Style runButton = RunButtonStyle();
+    const Style status = RunStatusStyle();
     return {
         KV_MAIN_ROW(pnlTape7).In("Panel1").Caption("").Bounds(577, 1, 83, 115),
         KV_MAIN_ROW(btnBowlStop)
@@ -74,6 +83,30 @@ std::vector<vcl::design::Row<F>> RunStripRows(const vcl::Style& runButton, const
             .Caption("STOP")
             .FontColor(clRed)
             .Bounds(1, 79, 327, 30),
+    };
+}
+
+// The servo and stepper reference buttons side by side on `parent`, the first at left, top (the
+// primary's production strip, the variant's user panel).
+template <class F>
+std::vector<vcl::design::Row<F>> ReferenceRows(const char* parent, int left, int top)
+{
+    const vcl::Style runButton = RunButtonStyle();
+    return {
+        KV_MAIN_ROW(btnServoRef)
+            .In(parent)
+            .Like(runButton)
+            .Caption("Servo Ref")
+            .Hint("Activate machine servomotors reference and clear machine")
+            .Bounds(left, top, 90, 36)
+            .OnClick(&F::btnServoRefClick),
+        KV_MAIN_ROW(btnStepperRef)
+            .In(parent)
+            .Like(runButton)
+            .Caption("Stepper Ref")
+            .Hint("Activate machine stepper motors reference")
+            .Bounds(left + 92, top, 90, 36)
+            .OnClick(&F::btnStepperRefClick),
     };
 }
 

@@ -6,7 +6,21 @@
 #include <stdexcept>
 #include <string>
 
+namespace vcl {
+class TObject;
+}
+
 namespace toolbuttons {
+
+// A main window's tool button: its member, its design name and the handler of its menu item.
+// KV_TOOL_BUTTON(member, handler) writes one of a window F's, the name written once.
+template <class Form, class Button>
+struct Binding {
+    Button* Form::*member;
+    const char* name;
+    void (Form::*handler)(vcl::TObject*);
+};
+#define KV_TOOL_BUTTON(member, handler) {&F::member, #member, &F::handler},
 
 struct Text {
     const char* name;

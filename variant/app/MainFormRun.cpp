@@ -58,27 +58,9 @@ void TfrmMainForm::MakeRunPanel()
 {
     using namespace vcl;
     constexpr int kRunButtonHeight = 76;  // the primary's are 81: these end above the state labels
-    const Style runButton = Style().ShowHint(true);
-    const Style status =
-        Style().FontHeight(-16).FontStyle(fsBold).AutoSize(false).Alignment(taCenter);
-    auto rows = mainrows::RunStripRows<TfrmMainForm>(runButton, status, kRunButtonHeight);
-    rows.insert(rows.end(),
-                {
-                    VCL_ROW(btnServoRef)
-                        .In("pnlUser")
-                        .Like(runButton)
-                        .Caption("Servo Ref")
-                        .Hint("Activate machine servomotors reference and clear machine")
-                        .Bounds(610, 8, 90, 36)
-                        .OnClick(&TfrmMainForm::btnServoRefClick),
-                    VCL_ROW(btnStepperRef)
-                        .In("pnlUser")
-                        .Like(runButton)
-                        .Caption("Stepper Ref")
-                        .Hint("Activate machine stepper motors reference")
-                        .Bounds(702, 8, 90, 36)
-                        .OnClick(&TfrmMainForm::btnStepperRefClick),
-                });
+    auto rows = mainrows::RunStripRows<TfrmMainForm>(kRunButtonHeight);
+    const auto references = mainrows::ReferenceRows<TfrmMainForm>("pnlUser", 610, 8);
+    rows.insert(rows.end(), references.begin(), references.end());
     Build(*this, FormRow("frmMainForm"), rows);
 }
 

@@ -9,32 +9,23 @@ namespace {
 
 using F = TfrmMainForm;
 
-struct ToolButton {
-    vcl::TButton* F::*member;
-    const char* name;
-    void (F::*handler)(vcl::TObject*);
-};
+using ToolButton = toolbuttons::Binding<F, vcl::TButton>;
 
+// clang-format off
 const ToolButton kToolButtons[] = {
-    {&F::btnPassword, "btnPassword", &F::mnuLogoutClick},
-    {&F::btnExit, "btnExit", &F::mnuExitClick},
-    {&F::btnStartLot, "btnStartLot", &F::mnuStartLotClick},
-    {&F::btnBinSorter, "btnBinSorter", &F::mnuBinSorterQtyClick},
-    {&F::btnMachineSetup, "btnMachineSetup", &F::mnuMachineSetupClick},
-    {&F::btnManualMode, "btnManualMode", &F::btnManualModeClick},
-    {&F::btnErrMsgHistory, "btnErrMsgHistory", &F::mnuErrorHistoryClick},
-    {&F::btnTester, "btnTester", &F::mnuTesterOnlineClick},
-    {&F::btnBarcode, "btnBarcode", &F::mnuBarcodeClick},
-    {&F::btnDetape, "btnDetape", &F::btnDetapeClick},
-    {&F::btnProductDirectory, "btnProductDirectory", &F::mnuProductDirectoryClick},
-    {&F::btnBinDef, "btnBinDef", &F::mnuBinDefClick},
-    {&F::btnReelType, "btnReelType", &F::mnuReelSetupClick},
-    {&F::btnShiftSetup, "btnShiftSetup", &F::mnuShiftSetupClick},
-    {&F::btnLotControl, "btnLotControl", &F::mnuLotControlClick},
-    {&F::btnEditErrMsg, "btnEditErrMsg", &F::mnuErrorMsgSetupClick},
-    {&F::btnSysSetup, "btnSysSetup", &F::mnuSystemSetupClick},
-    {&F::btnSysPwdSetup, "btnSysPwdSetup", &F::mnuSystemPasswordClick},
+    KV_TOOL_BUTTON(btnPassword, mnuLogoutClick)
+    KV_TOOL_BUTTON(btnExit, mnuExitClick)
+    KV_TOOL_BUTTON(btnStartLot, mnuStartLotClick)
+    KV_TOOL_BUTTON(btnBinSorter, mnuBinSorterQtyClick)
+    KV_TOOL_BUTTON(btnMachineSetup, mnuMachineSetupClick)
+    KV_TOOL_BUTTON(btnManualMode, btnManualModeClick)
+    KV_TOOL_BUTTON(btnErrMsgHistory, mnuErrorHistoryClick)
+    KV_TOOL_BUTTON(btnTester, mnuTesterOnlineClick)
+    KV_TOOL_BUTTON(btnBarcode, mnuBarcodeClick)
+    KV_TOOL_BUTTON(btnDetape, btnDetapeClick)
+#include "ui/main/SystemToolButtons.def"
 };
+// clang-format on
 
 constexpr int kWidth = 54, kGap = 2;
 
