@@ -112,7 +112,7 @@ TTestTCPIP::TTestTCPIP(int testerNo, CPLCUserSettings* db52)
     : TesterNo(testerNo),
       SourceName("Tester" + IntToStr(testerNo)),
       db52_(db52),
-      splitter_(size_t(ReadSize) * (MaxReadEvents + 2), size_t(MaxReplies), faults_),
+      splitter_(size_t(ReadSize) * (MaxReadEvents + 1), size_t(MaxReplies), faults_),
       alive_(std::make_shared<std::atomic<bool>>(true))
 {
     for (int i = 0; i < ResultSlots; ++i) positionMap_[size_t(i)] = i;
