@@ -244,8 +244,8 @@ public:
     bool SetManualRequestBit(int db9Byte, int bit);
     // Sets the pending request bits in DB9 in one call under the soft PLC's lock (requests it has
     // not performed yet stay set, one it performs meanwhile is not set again) and empties the
-    // image; when DB9 cannot be read the bits stay pending for the next call. Bytes 44 to 47 are
-    // sent too; the mailbox words are never written.
+    // image, also when DB9 cannot be read or written (a request reported as failed is never
+    // carried out later). Bytes 44 to 47 are sent too; the mailbox words are never written.
     bool WriteManualRequestBits();
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();

@@ -77,8 +77,9 @@ bool TPCPLC::MarkRequestBit(int db9Byte, int bit)
 
 // The pending bits are set in DB9 by one call under the soft PLC's lock: requests it has not
 // performed yet stay set, one it performs and clears meanwhile is not set again, and the mailbox
-// words are never touched. A soft PLC whose DB9 cannot be read keeps the bits pending for the next
-// request; once the bits have gone to the write they leave the image whether or not it succeeded.
+// words are never touched. The bits leave the image whether or not they reached DB9: a request
+// that could not be sent is reported as failed and repeated by the operator if still wanted, and
+// a motion kept for the next request would be made unasked, after the operator was told it failed.
 bool TPCPLC::WriteManualRequestBits()
 {
     std::lock_guard<std::mutex> lock(CommandBlockLock);
@@ -101,8 +102,8 @@ bool TPCPLC::WritePendingRequests()
     // still takes the requests it has room for.
     const int words = last - first + 1;
     uint16_t probe[kRequestWords];
-    if (!ReadVals('D', first, kCommandDB, words, probe)) return false;
     ManualImage.fill(0);
+    if (!ReadVals('D', first, kCommandDB, words, probe)) return false;
     return SetBits('D', first, kCommandDB, words, pending + first) != 0;
 }
 

@@ -17,18 +17,32 @@ bool SafeFrameText(const AnsiString& text)
 
 }  // namespace
 
-bool TCommARC::Request(const AnsiString& payload)
+// The changer's replies carry nothing of the request they answer but their kind: a request given
+// up is forgotten, and what is already queued (a late reply to it) is read and refused before the
+// next request goes out, so that it is not taken as that request's answer.
+bool TCommARC::Request(ArcReplyKind kind, const AnsiString& payload)
 {
+    waiting_.reset();
+    TriggerDataProcessed();
     ack_.Reset();
     if (!Connected()) return false;
+    waiting_ = kind;
     WriteComm("\x1b" + payload + "\r\n");
     for (int pass = 0; pass < kPasses; ++pass) {
         TriggerDataProcessed();  // a reply already queued is parsed now: this loop holds the GUI
         const int answer = ack_.Wait(*clock_, kPass);
         if (answer != 0) return answer > 0;
     }
+    waiting_.reset();
     TriggerEventOnCommTimeout();
     return false;
+}
+
+bool TCommARC::Answers(ArcReplyKind kind)
+{
+    if (waiting_ != kind) return false;
+    waiting_.reset();
+    return true;
 }
 
 bool TCommARC::TriggerNewReel(const AnsiString& text, unsigned leader, unsigned trailer)
@@ -40,17 +54,21 @@ bool TCommARC::TriggerNewReel(const AnsiString& text, unsigned leader, unsigned 
                                      "ARC New Reel", vcl::MB_OK | vcl::MB_ICONERROR);
         return false;
     }
-    return Request(text + ";" + std::to_string(leader) + ";" + std::to_string(trailer));
+    return Request(ArcReplyKind::NewReel,
+                   text + ";" + std::to_string(leader) + ";" + std::to_string(trailer));
 }
 
-bool TCommARC::TriggerEndReel() { return Request("EndReel"); }
+bool TCommARC::TriggerEndReel() { return Request(ArcReplyKind::EndReel, "EndReel"); }
 
 bool TCommARC::TriggerBarcodeRequest(const AnsiString& text)
 {
-    return Request(text + ";BarcodeInfo?");
+    return Request(ArcReplyKind::Barcode, text + ";BarcodeInfo?");
 }
 
-bool TCommARC::TriggerSummaryRequest(const AnsiString& text) { return Request(text + ";Summary?"); }
+bool TCommARC::TriggerSummaryRequest(const AnsiString& text)
+{
+    return Request(ArcReplyKind::Summary, text + ";Summary?");
+}
 
 bool TCommARC::funcAckReceived(bool ok)
 {
@@ -66,6 +84,10 @@ void TCommARC::TriggerEventOnDataAvailable()
     const auto reply = framer_.Take(piece, found);
     if (!reply) return;
     const ArcReply r = CArcReplyFramer::Classify(*reply);
+    if (r.kind != ArcReplyKind::Invalid && !Answers(r.kind)) {
+        TriggerEventOnInvalidMsg("ARC reply to no request waiting for it refused: " + *reply);
+        return;
+    }
     switch (r.kind) {
         case ArcReplyKind::NewReel:
             funcAckReceived(r.ok);
@@ -76,9 +98,12 @@ void TCommARC::TriggerEventOnDataAvailable()
             TriggerEventOnReceivedEndReelStatus(r.ok);
             break;
         case ArcReplyKind::Barcode:
+            // The text is the answer: the request's wait ends with it.
+            funcAckReceived(true);
             TriggerEventOnReceivedBarcode(r.value);
             break;
         case ArcReplyKind::Summary:
+            funcAckReceived(true);
             TriggerEventOnReceivedSummary(r.value);
             break;
         case ArcReplyKind::Invalid:

@@ -5,9 +5,12 @@
 #include "platform/rtl/Clock.h"
 
 #include <functional>
+#include <optional>
 
 // The serial link to the automated reel changer: four requests, each one frame ESC payload CR LF
-// that then waits for the changer's status, and the parser of its NUL-ended replies. GUI thread.
+// that then waits for the changer's reply of its kind, and the parser of its NUL-ended replies. A
+// reply that answers no request waiting (one given up at its time-out, or of another kind) is
+// refused through OnInvalidMsg and raises no event of its kind. GUI thread.
 class TCommARC : public CommDeviceRS232::TCommRS232 {
 public:
     explicit TCommARC(vcl::TComponent* owner);
@@ -42,9 +45,12 @@ protected:
     virtual void TriggerEventOnInvalidMsg(const AnsiString& text);
 
 private:
-    bool Request(const AnsiString& payload);
+    bool Request(ArcReplyKind kind, const AnsiString& payload);
+    // Whether the reply answers the request waiting, which it then ends.
+    bool Answers(ArcReplyKind kind);
 
     CArcReplyFramer framer_;
     CReplyEvents ack_;
+    std::optional<ArcReplyKind> waiting_;  // the kind of reply the request waiting for one wants
     rtl::Clock* clock_ = &rtl::SystemClock::Instance();
 };

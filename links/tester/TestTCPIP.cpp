@@ -208,7 +208,10 @@ void TTestTCPIP::Send(Kind kind, const AnsiString& body)
         LastSentWasSETVAR = setVar;
         if (!socketActive_) return;  // nothing sent, though the counter moved and the wait began
         (setVar ? LastSETVARMessage : LastDataRequest) = frame;
-        if (!setVar) ++dataRequests_;
+        if (!setVar) {
+            ++dataRequests_;
+            dataWaitTicks_ = 0;
+        }
     }
     if (vcl::IsGuiThread()) {
         Write(kind, frame);
@@ -252,11 +255,14 @@ void TTestTCPIP::ShiftResults()
     ResultTexts[0].clear();
 }
 
+// The units the register followed are gone, and with them the requests sent for them: an answer
+// that comes after would be taken for a unit that is not there.
 void TTestTCPIP::ClearResults()
 {
     std::lock_guard<std::mutex> lock(lock_);
     ResultBins.fill(EmptyBin);
     for (auto& t : ResultTexts) t.clear();
+    dataRequests_ = 0;
 }
 
 int TTestTCPIP::GetResultBin(int slot) const
@@ -516,7 +522,18 @@ void TTestTCPIP::OpenSocket()
 
 void TTestTCPIP::ReplyTimerTick(vcl::TObject*)
 {
+    // An answer already in the socket is read before its request is given up.
+    const bool replyQueued = ClientSocket->Active() && ClientSocket->Socket() &&
+                             ClientSocket->Socket()->ReceiveLength() > 0;
     std::lock_guard<std::mutex> lock(lock_);
+    // A data request waits as long as any reply, on a wait of its own: the reply wait ends at an
+    // acknowledgement, which may be that of a SETVAR sent after the request. Once given up, the
+    // request is no longer outstanding, so its late answer is refused as unasked rather than
+    // taken as the result of the next unit (whose own answer would then be left over).
+    if (dataRequests_ > 0 && !replyQueued && ++dataWaitTicks_ > TCPMessageTimeout / 10) {
+        dataWaitTicks_ = 0;
+        dataRequests_ = 0;
+    }
     if (!AwaitingReply) return;
     if (++ReplyWaitTicks > TCPMessageTimeout / 10) {
         ReplyWaitTicks = 0;

@@ -64,6 +64,9 @@ bool TVDCommVision::SendLotInfo(const AnsiString& information)
             clock.SleepUntil(std::min(end, now + LotInfoSlice));
         }
     }
+    // Given up: a late "QS" is no answer to it, and taken as one it would report lot information
+    // acknowledged after its failure was, in place of the next barcode's acknowledgement.
+    FLotInfoPending = false;
     return false;
 }
 

@@ -168,6 +168,7 @@ void TTcpClientLink::ClientSocketConnecting(vcl::TObject*, TCustomWinSocket*)
 
 void TTcpClientLink::ClientSocketConnect(vcl::TObject*, TCustomWinSocket*)
 {
+    ResetReceiveState();
     Connected = true;
     LinkState = 1;
     ReconnectPending = false;
@@ -179,6 +180,9 @@ void TTcpClientLink::ClientSocketConnect(vcl::TObject*, TCustomWinSocket*)
 
 void TTcpClientLink::ClientSocketDisconnect(vcl::TObject*, TCustomWinSocket*)
 {
+    // What the closed connection held of a frame ends with it: the next connection's first frame
+    // would cut it off and report it as a fault of the peer's.
+    ResetReceiveState();
     socketActive_ = socket_->Active();
     EndFaultRuns();
     Connected = false;

@@ -95,6 +95,7 @@ struct SerialPort::Impl : std::enable_shared_from_this<Impl> {
     void ReleaseReader();
     void ReaderMain(std::weak_ptr<Impl> self, std::uint64_t gen);
     bool Announce(const std::weak_ptr<Impl>& self, std::uint64_t gen);
+    bool AnnounceQueued(const std::weak_ptr<Impl>& self, std::uint64_t gen);
 };
 
 bool SerialPort::Impl::OpenDevice(const std::string& path, std::string* error)
@@ -330,6 +331,25 @@ bool SerialPort::Impl::Announce(const std::weak_ptr<Impl>& self, std::uint64_t g
     return true;
 }
 
+// Announces again while the notices take bytes and some stay queued: a notice that takes one line
+// of a burst (and the notices nested in it, up to their limit) leaves the burst's other lines
+// queued, and waiting for the next byte would hold them back until the device sends again, to be
+// taken then as if they had just come. A notice that takes nothing leaves the rest to the next
+// byte, so a handler that reads only whole lines does not spin on a part of one.
+bool SerialPort::Impl::AnnounceQueued(const std::weak_ptr<Impl>& self, std::uint64_t gen)
+{
+    for (;;) {
+        std::size_t before;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            before = queue.size();
+        }
+        if (!Announce(self, gen)) return false;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (queue.empty() || queue.size() >= before) return true;
+    }
+}
+
 void SerialPort::Impl::ReaderMain(std::weak_ptr<Impl> self, std::uint64_t gen)
 {
     // One step below normal: the reader only waits and hands over.
@@ -361,7 +381,7 @@ void SerialPort::Impl::ReaderMain(std::weak_ptr<Impl> self, std::uint64_t gen)
             }
             if (got > 0) {
                 failing = false;
-                if (!Announce(self, gen)) return;
+                if (!AnnounceQueued(self, gen)) return;
                 continue;
             }
             if (!error && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) error = EIO;

@@ -43,8 +43,9 @@ struct WriteResult {
 // All calls are made on the GUI thread. While the port is open, one reader thread waits for
 // received bytes; when some arrive it posts a data notice to the GUI thread (through the
 // NoticeDispatcher) and waits until the notice has been dealt with (DataProcessed) before it
-// looks for more, so a port has at most one notice in flight. Bytes that are already queued when
-// the reader is let go are announced by the next byte that arrives.
+// looks for more, so a port has at most one notice in flight. Bytes still queued when the reader
+// is let go are announced again at once as long as each notice takes some of them; only what a
+// notice left untouched waits for the next byte that arrives.
 class SerialPort {
 public:
     SerialPort();
@@ -115,8 +116,9 @@ public:
     void SetOnReaderError(std::function<void(int code)> handler);
 
     // Ends a data notice: while bytes are still queued and fewer than kNoticeNestingLimit notices
-    // are nested, runs the data notice again (nested); otherwise lets the reader wait for the
-    // next byte. Harmless outside a notice (re-fires when bytes are queued).
+    // are nested, runs the data notice again (nested); otherwise lets the reader go, which
+    // announces what is still queued in a notice of its own. Harmless outside a notice (re-fires
+    // when bytes are queued).
     void DataProcessed();
 
     // Test hook: called with the size of each write chunk before it is written.

@@ -296,17 +296,17 @@ TEST_F(CommRS232Test, HandlerThatNeverReadsRunsElevenTimes)
 }
 
 // A link that reads after the base notice nests ten deep first and then reads one frame per level
-// while unwinding: eleven frames of a burst of twelve; the last waits for the next byte.
-TEST_F(CommRS232Test, LinkReadingAfterTheBaseTakesElevenFramesPerNotice)
+// while unwinding: eleven frames of a burst of twelve in the first notice, and the twelfth in the
+// notice the reader raises for what is still queued, not when the next byte comes.
+TEST_F(CommRS232Test, LinkReadingAfterTheBaseTakesEveryFrameOfABurst)
 {
     TFrameLink comm(nullptr);
     ASSERT_TRUE(Open(comm));
     ASSERT_TRUE(pty.Send("a>b>c>d>e>f>g>h>i>j>k>l>"));
-    ASSERT_TRUE(SpinUntil([&] { return comm.frames.size() >= 11; }));
-    Spin(100ms);
-    EXPECT_EQ(comm.frames,
-              (std::vector<AnsiString>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}));
-    EXPECT_EQ(comm.BytesInInputBuffer(), 2u);
+    ASSERT_TRUE(SpinUntil([&] { return comm.frames.size() >= 12; }));
+    EXPECT_EQ(comm.frames, (std::vector<AnsiString>{"a", "b", "c", "d", "e", "f", "g", "h", "i",
+                                                    "j", "k", "l"}));
+    EXPECT_EQ(comm.BytesInInputBuffer(), 0u);
 
     ASSERT_TRUE(pty.Send("m>"));
     ASSERT_TRUE(SpinUntil([&] { return comm.frames.size() >= 13; }));

@@ -2,11 +2,14 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "sim/arc/ArcSim.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,26 @@ protected:
     {
         arc_.CloseConnection();
         serial::SetComDeviceResolver({});
+    }
+
+    // A new reel whose wait runs on a clock that races ahead, so that it times out at once unless
+    // the reply has come; the link's own clock again afterwards.
+    bool NewReelOnARunningClock()
+    {
+        rtl::FakeClock clock;
+        arc_.SetClock(clock);
+        std::atomic<bool> done{false};
+        std::thread ticker([&] {
+            while (!done) {
+                clock.Advance(std::chrono::milliseconds(250));
+                std::this_thread::yield();
+            }
+        });
+        const bool answered = arc_.TriggerNewReel("X17Q500GA2", 1, 2);
+        done = true;
+        ticker.join();
+        arc_.SetClock(rtl::SystemClock::Instance());
+        return answered;
     }
 
     kvtest::PtyPair pty_;
@@ -71,19 +94,80 @@ TEST_F(ReelChangerLine, TheChangerAnswersOnlyItsRequests)
 
 TEST_F(ReelChangerLine, SilenceTimesOutOnTheLinksClock)
 {
+    ASSERT_EQ(sim_.Execute("DROP ALL"), "OK");
+    EXPECT_FALSE(NewReelOnARunningClock());
+    EXPECT_EQ(timeouts_, 1);
+    EXPECT_TRUE(statuses_.empty());
+}
+
+// The changer answers a new reel late, after the station gave the request up: the late reply is
+// refused (no status event, so no "Acknowledged" after the failure was shown), whether it is read
+// while nothing waits or is still queued when the operator retries, and the retry takes its own
+// answer, not the old one.
+TEST_F(ReelChangerLine, ALateReplyToARequestGivenUpAnswersNothing)
+{
+    struct Case {
+        const char* name;
+        bool readBeforeRetry;  // the event loop runs between the time-out and the retry
+    };
+    for (const Case c :
+         {Case{"read while nothing waits", true}, Case{"still queued at the retry", false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> invalid;
+        arc_.OnInvalidMsg = [&](vcl::TObject*, const AnsiString& text) { invalid.push_back(text); };
+        statuses_.clear();
+        timeouts_ = 0;
+        ASSERT_EQ(sim_.Execute("STATUS 00"), "OK");
+        ASSERT_EQ(sim_.Execute("DELAY 300"), "OK");
+        EXPECT_FALSE(NewReelOnARunningClock());
+        EXPECT_EQ(timeouts_, 1);
+        ASSERT_EQ(sim_.Execute("DELAY 0"), "OK");
+        // The changer's late "NewReel 00" reaches the station.
+        if (c.readBeforeRetry) {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return !invalid.empty() || !statuses_.empty(); }));
+        } else {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (arc_.BytesInInputBuffer() == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_GT(arc_.BytesInInputBuffer(), 0u);
+        }
+        ASSERT_EQ(sim_.Execute("STATUS 01"), "OK");
+        EXPECT_FALSE(arc_.TriggerNewReel("X17Q500GA2", 1, 2)) << "the retry's own answer is 01";
+        EXPECT_EQ(statuses_, std::vector<bool>{false});
+        ASSERT_EQ(invalid.size(), 1u);
+        EXPECT_EQ(invalid[0],
+                  std::string("ARC reply to no request waiting for it refused: NewReel 00"));
+        EXPECT_EQ(timeouts_, 1);
+    }
+}
+
+// A reply of another kind than the request's does not end its wait: an "EndReel 00" while a new
+// reel waits is refused, and the new reel times out.
+TEST_F(ReelChangerLine, AReplyOfAnotherKindIsNoAnswer)
+{
+    std::atomic<int> refused{0};
+    arc_.OnInvalidMsg = [&](vcl::TObject*, const AnsiString&) { ++refused; };
+    ASSERT_EQ(sim_.Execute("DROP 1"), "OK");
     rtl::FakeClock clock;
     arc_.SetClock(clock);
-    ASSERT_EQ(sim_.Execute("DROP ALL"), "OK");
     std::atomic<bool> done{false};
-    std::thread ticker([&] {
+    std::thread changer([&] {
+        // The wrong reply once the request is out; the wait's time only then runs on.
+        if (!sim_.WaitForLog(2)) return;
+        sim_.Execute("SEND EndReel 00\\0");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (refused == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         while (!done) {
             clock.Advance(std::chrono::milliseconds(250));
             std::this_thread::yield();
         }
     });
-    EXPECT_FALSE(arc_.TriggerNewReel("X17Q500GA2", 1, 2));
+    const bool answered = arc_.TriggerNewReel("X17Q500GA2", 1, 2);
     done = true;
-    ticker.join();
+    changer.join();
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(refused, 1);
     EXPECT_EQ(timeouts_, 1);
     EXPECT_TRUE(statuses_.empty());
 }

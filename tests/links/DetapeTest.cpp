@@ -389,4 +389,22 @@ TEST_F(DetapeReaderLine, RepliesSplitAtEveryChunkSizeFireOnceEach)
     reader_.TriggerToScan();  // a closed port sends nothing and raises nothing
 }
 
+// Twenty reel lines in one burst, the machine stopped: every one is taken as it came, none held
+// back until the reader's next reply, so the next reel's label is the next reel's.
+TEST_F(DetapeReaderLine, EveryLineOfABurstIsTakenBeforeTheNextReel)
+{
+    const std::string reelA = "REELA|DEV1|PROD1|G1|1000|0|";
+    std::string burst;
+    for (int i = 0; i < 20; ++i) burst += reelA + "\\n";
+    ASSERT_EQ(sim_.Execute("SEND " + burst), "OK 560");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return events_.size() >= 20; })) << events_.size();
+    EXPECT_EQ(events_, std::vector<std::string>(20, "L:" + reelA));
+
+    ASSERT_EQ(sim_.Execute("LABEL REELB|DEV1|PROD1|G1|2000|0|"), "OK");
+    reader_.TriggerToScan();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return events_.size() >= 21; }));
+    EXPECT_EQ(events_.back(), "L:REELB|DEV1|PROD1|G1|2000|0|");
+    EXPECT_EQ(events_.size(), 21u);
+}
+
 }  // namespace

@@ -29,6 +29,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,28 @@ protected:
     {
         sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd());
         ASSERT_TRUE(tester->OpenConnection(kPort, "9600,n,8,1", CommDeviceRS232::fcKeep));
+    }
+
+    static tcptester::Options TcpTesterOptions(std::vector<int> bins)
+    {
+        tcptester::Options o;
+        o.port = 0;
+        o.binSequence = std::move(bins);
+        return o;
+    }
+    // The TCP tester started and link 1 of the form made connecting to it.
+    void MakeFormOnTcpTester1(tcptester::TcpTester& tester)
+    {
+        std::string error;
+        ASSERT_TRUE(tester.Start(&error)) << error;
+        {
+            TRegistry reg;
+            reg.setRootKey(HKEY_LOCAL_MACHINE);
+            reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\1", true);
+            reg.WriteBool("ConnectTester", true);
+            reg.WriteInteger("IPPort", tester.Port());
+        }
+        MakeForm();
     }
 
     void Step(int n = 1)
@@ -308,20 +332,8 @@ TEST_F(TesterResultPathTest, TcpResultsGoOutAsSorterBinsWithTheBinsKindOnOddLink
 // result for each request, the bin the tester gave for that unit.
 TEST_F(TesterResultPathTest, TheTcpLinkHandsThePlcOneResultForEachDataRequest)
 {
-    tcptester::Options o;
-    o.port = 0;
-    o.binSequence = {14, 15, 16};
-    tcptester::TcpTester tester(o);
-    std::string error;
-    ASSERT_TRUE(tester.Start(&error)) << error;
-    {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\1", true);
-        reg.WriteBool("ConnectTester", true);
-        reg.WriteInteger("IPPort", tester.Port());
-    }
-    MakeForm();
+    tcptester::TcpTester tester(TcpTesterOptions({14, 15, 16}));
+    ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester));
     form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
     ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester1->Connected.load(); }));
     const auto refusals = [&](const std::string& text) {
@@ -356,6 +368,59 @@ TEST_F(TesterResultPathTest, TheTcpLinkHandsThePlcOneResultForEachDataRequest)
     EXPECT_EQ(refusals(unasked), 1);
     EXPECT_EQ(refusals(repeated), 1);
     EXPECT_EQ(refusals("Cannot start executing result exchange with PLC."), 0);
+}
+
+// A data request the link gave up on is no longer outstanding: the tester drops unit 2's reply,
+// the link's wait ends, unit 3 is answered, and a DATA reply that comes after is refused rather
+// than handed to the PLC as a unit of its own. The servo reference's clearing of the register
+// gives up a request still waiting the same way.
+TEST_F(TesterResultPathTest, ADataRequestTheLinkGaveUpOnTakesNoLateAnswer)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({14, 15, 16}));
+    ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link.Connected.load(); }));
+    const std::string unasked = "Tester1 | Tester DATA reply without a data request refused: ";
+    const auto refusals = [&] {
+        int n = 0;
+        for (int i = 0; i < LineCount(); ++i)
+            if (form_->txtRETester->Lines()->Strings(i).find(unasked) != std::string::npos) ++n;
+        return n;
+    };
+    struct KeepTimeout {
+        const int value = TTestTCPIP::TCPMessageTimeout;
+        ~KeepTimeout() { TTestTCPIP::TCPMessageTimeout = value; }
+    } keep;
+
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    Deliver(1);
+    tester.SetDrop(1);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.Frames().size() == 2; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.IsAwaitingReply(); }));
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    Deliver(1);
+    ASSERT_TRUE(tester.SendRaw(tester.Data(77)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() > 0; }));
+    EXPECT_FALSE(Armed(1));
+
+    // A wait long enough that only the reference ends it.
+    TTestTCPIP::TCPMessageTimeout = 600000;
+    tester.SetDrop(1);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.Frames().size() == 4; }));
+    link.ClearResults();
+    ASSERT_TRUE(tester.SendRaw(tester.Data(78)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() > 1; }));
+    EXPECT_FALSE(Armed(1));
+
+    std::vector<int> bins;
+    for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
+    EXPECT_EQ(bins, (std::vector<int>{14, 16}));
+    EXPECT_EQ(refusals(), 2);
 }
 
 // ---- The handlers' decisions and lines ----

@@ -2,6 +2,7 @@
 // information against the vision simulator.
 #include "links/vision/VDCommVision.h"
 
+#include "platform/rtl/Clock.h"
 #include "platform/serial/ComDevice.h"
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,6 +127,33 @@ TEST_F(VDLine, AnImmediateAcknowledgementEndsTheLotInformationAfterOneFrame)
     link.SendBarcode("U9");
     ASSERT_TRUE(kvtest::SpinUntil([&] { return r.events.size() == 2; }));
     EXPECT_EQ(r.events[1], "barcode ack");
+}
+
+// Lot information the controller never acknowledged is given up after its tries: a "QS" that
+// comes after is the next barcode's acknowledgement, not the lot information's.
+TEST_F(VDLine, LotInformationGivenUpTakesNoLateAcknowledgement)
+{
+    visionsim::Knobs knobs;
+    knobs.drop = {"Q"};
+    Start(knobs);
+    Recorder r(link);
+    {
+        rtl::ScopedFakeClock clock;
+        std::atomic<bool> done{false};
+        std::thread ticker([&] {
+            while (!done) {
+                clock.Advance(std::chrono::milliseconds(500));
+                std::this_thread::yield();
+            }
+        });
+        EXPECT_FALSE(link.SendLotInfo("R1LOT7"));
+        done = true;
+        ticker.join();
+    }
+    EXPECT_FALSE(link.LotInfoPending());
+    ASSERT_TRUE(pty.Send("\x01QS\x02"));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !r.events.empty(); }));
+    EXPECT_EQ(r.events, std::vector<std::string>{"barcode ack"});
 }
 
 TEST_F(VDLine, AnOverRejectAlarmIsAnsweredByTheOwner)

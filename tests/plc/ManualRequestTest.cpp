@@ -168,7 +168,9 @@ TEST_F(ManualRequests, MailboxBytesStayAsTheSoftPlcHasThem)
     EXPECT_TRUE(Db9Bit(11, 7));
 }
 
-TEST_F(ManualRequests, UnreadableBlockShowsTheCodeAndKeepsTheRequestPending)
+// A request reported as failed is not carried out later: once the block can be read again the
+// next request goes alone, and the operator repeats the failed one if it is still wanted.
+TEST_F(ManualRequests, UnreadableBlockShowsTheCodeAndDropsTheRequest)
 {
     Sim("FAULT DB9 UNREADABLE");
     link_.SendManualRequest(TManualRequestId::RequestHYB1ClamperOpen);
@@ -182,8 +184,11 @@ TEST_F(ManualRequests, UnreadableBlockShowsTheCodeAndKeepsTheRequestPending)
     Sim("FAULT CLEAR");
     link_.SendManualRequest(TManualRequestId::RequestTurntableSingleStep);
     EXPECT_EQ(dialogs_.count(), 1u);
-    EXPECT_EQ(Db9Bits(), (std::vector<std::string>{"0.0", "35.7"}))
-        << "the next request takes the older one along";
+    EXPECT_EQ(Db9Bits(), std::vector<std::string>{"0.0"})
+        << "the request reported as failed does not go along";
+    Scans();
+    EXPECT_EQ(LogCount("REQUEST DBX35.7"), 0u);
+    EXPECT_EQ(LogCount("REQUEST DBX0.0"), 1u);
 }
 
 TEST_F(ManualRequests, UnwritableBlockShowsTheCodeAndDropsTheRequest)

@@ -397,28 +397,28 @@ TEST_F(Mailbox, RequestWriterLeavesTheMailboxAlone)
     EXPECT_EQ(Db9(20), 0x04);
 }
 
-TEST_F(Mailbox, FailedReadKeepsTheRequestPendingFailedWriteDropsIt)
+// A request whose read or write of DB9 failed was reported as failed: it is not sent later with
+// the next one.
+TEST_F(Mailbox, AFailedReadOrWriteDropsTheRequest)
 {
-    Sim("FAULT DB9 UNREADABLE");
-    ASSERT_TRUE(link_.SetManualRequestBit(4, 5));
-    EXPECT_FALSE(link_.WriteManualRequestBits());
-    EXPECT_EQ(link_.ManualImage[4], 0x20);
-    Sim("FAULT CLEAR");
-    ASSERT_TRUE(link_.SetManualRequestBit(24, 0));
-    ASSERT_TRUE(link_.WriteManualRequestBits()) << "the next request takes the older one along";
-    EXPECT_EQ(Db9(4), 0x20);
-    EXPECT_EQ(Db9(24), 0x01);
-    Scans();
-
-    Sim("FAULT DB9 UNWRITABLE");
-    ASSERT_TRUE(link_.SetManualRequestBit(6, 1));
-    EXPECT_FALSE(link_.WriteManualRequestBits());
-    EXPECT_EQ(link_.ManualImage[6], 0) << "a request whose write failed is not sent later";
-    Sim("FAULT CLEAR");
-    ASSERT_TRUE(link_.SetManualRequestBit(7, 1));
-    ASSERT_TRUE(link_.WriteManualRequestBits());
-    EXPECT_EQ(Db9(6), 0);
-    EXPECT_EQ(Db9(7), 0x02);
+    struct Case {
+        const char* fault;
+        int failedByte, nextByte;
+    };
+    const Case cases[] = {{"FAULT DB9 UNREADABLE", 4, 24}, {"FAULT DB9 UNWRITABLE", 6, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Sim(c.fault);
+        ASSERT_TRUE(link_.SetManualRequestBit(c.failedByte, 5));
+        EXPECT_FALSE(link_.WriteManualRequestBits());
+        EXPECT_EQ(link_.ManualImage[size_t(c.failedByte)], 0);
+        Sim("FAULT CLEAR");
+        ASSERT_TRUE(link_.SetManualRequestBit(c.nextByte, 1));
+        ASSERT_TRUE(link_.WriteManualRequestBits());
+        EXPECT_EQ(Db9(c.failedByte), 0) << "the failed request does not go along";
+        EXPECT_EQ(Db9(c.nextByte), 0x02);
+        Scans();
+    }
 }
 
 // ---- Start precondition ----

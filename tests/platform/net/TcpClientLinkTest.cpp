@@ -363,6 +363,23 @@ TEST_F(TcpClientLinkTest, ALostConnectionRaisesTheStopRequestAndIsNotRebuiltByIt
     EXPECT_EQ(link_->LinkState, 1);
 }
 
+// The peer lost in the middle of a frame: the half it sent goes with the connection, and the
+// next connection's first frame is taken as it stands, with no fault told.
+TEST_F(TcpClientLinkTest, AHalfFrameEndsWithItsConnection)
+{
+    ConnectNow();
+    Chunk(S + "CMD/A=ST");
+    EXPECT_EQ(link_->ReadLoopCount, 1);
+    peer_.Drop();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link_->Connected; }));
+    EXPECT_EQ(link_->RxBuffer(), "");
+    ConnectNow();
+    Chunk(S + "CMD/A=STOP" + E);
+    EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "CMD/A=STOP" + E});
+    EXPECT_TRUE(record_.errors.empty());
+    EXPECT_TRUE(record_.logs.empty());
+}
+
 // An absent peer with the link wanted: ten attempts a second apart, then the time-out box.
 TEST_F(TcpClientLinkTest, AnAbsentPeerIsTriedTenTimesThenTheLinkGivesUp)
 {

@@ -112,6 +112,7 @@ TTestTCPIP::TTestTCPIP(int testerNo, CPLCUserSettings* db52)
     : TesterNo(testerNo),
       SourceName("Tester" + IntToStr(testerNo)),
       db52_(db52),
+      splitter_(size_t(ReadSize) * (MaxReadEvents + 1), size_t(MaxReplies), faults_),
       alive_(std::make_shared<std::atomic<bool>>(true))
 {
     for (int i = 0; i < ResultSlots; ++i) positionMap_[size_t(i)] = i;
@@ -237,7 +238,7 @@ void TTestTCPIP::MarkDisconnected()
 
 void TTestTCPIP::SocketConnect(vcl::TObject*, net::TCustomWinSocket*)
 {
-    faults_.Good();
+    ResetReceiveState();
     Connected = true;
     socketActive_ = true;
     ConnectionStatus = 1;
@@ -256,7 +257,9 @@ void TTestTCPIP::SocketConnecting(vcl::TObject*, net::TCustomWinSocket*)
 
 void TTestTCPIP::SocketDisconnect(vcl::TObject*, net::TCustomWinSocket*)
 {
-    faults_.Good();
+    // What the closed connection held of a frame ends with it: glued to the next connection's
+    // first bytes it would make one reply of two frames' halves.
+    ResetReceiveState();
     MarkDisconnected();
     socketActive_ = ClientSocket->Active();
     if (OnStopRequest) OnStopRequest();
@@ -301,6 +304,7 @@ void TTestTCPIP::OpenSocket()
     // connection is reported: a loaded GUI thread reports it after the hand-over thread has sent
     // the new connection's first request, whose answer would then be refused.
     dataRequested_ = false;
+    ResetReceiveState();
     ClientSocket->Open();
     socketActive_ = ClientSocket->Active();
 }
@@ -308,7 +312,17 @@ void TTestTCPIP::OpenSocket()
 void TTestTCPIP::PollTimerTick(vcl::TObject*)
 {
     DrainSendQueue();
+    // An answer already in the socket is read before its request is given up.
+    const bool replyQueued = ClientSocket->Active() && ClientSocket->Socket() &&
+                             ClientSocket->Socket()->ReceiveLength() > 0;
     std::lock_guard<std::mutex> lock(lock_);
+    // A data request waits as long as any reply, on a wait of its own (an acknowledgement of a
+    // later request ends the reply wait). Given up, it is no longer outstanding: its late answer
+    // is refused as unasked instead of becoming the result of the next unit.
+    if (dataRequested_ && !replyQueued && ++dataWaitTicks_ > TCPMessageTimeout / 10) {
+        dataWaitTicks_ = 0;
+        dataRequested_ = false;
+    }
     if (!AwaitingReply) return;
     if (++pollTicks_ > TCPMessageTimeout / 10) {
         pollTicks_ = 0;
@@ -335,7 +349,10 @@ bool TTestTCPIP::Send(Kind kind, const AnsiString& text, const AnsiString& body)
         if (!socketActive_) return false;
         kept = frame;
         AwaitingReply = true;
-        if (kind == Kind::kData) dataRequested_ = true;
+        if (kind == Kind::kData) {
+            dataRequested_ = true;
+            dataWaitTicks_ = 0;
+        }
         switch (kind) {
             case Kind::kSetVar:
                 SetVarPending = true;
@@ -481,8 +498,10 @@ void TTestTCPIP::ShiftResultHistory()
     positionMap_[1] = kept;
 }
 
+// The units the history followed are gone, and the request sent for one of them with them.
 void TTestTCPIP::ClearResultHistory()
 {
+    dataRequested_ = false;
     std::lock_guard<std::mutex> lock(lock_);
     for (int i = 0; i < ResultSlots; ++i) {
         resultBins_[size_t(i)] = 0;
@@ -521,9 +540,20 @@ void TTestTCPIP::ClearAllRequestFlags()
 
 // ---- Receive ----
 
-void TTestTCPIP::ResetReceiveState() { message_.Reset(); }
+void TTestTCPIP::ResetReceiveState()
+{
+    splitter_.Reset();
+    readEvents_ = 0;
+    faults_.Good();
+}
 
-void TTestTCPIP::ClearReceiveBuffer() { ResetReceiveState(); }
+// The reference gives up the exchange: the bytes held and the data request still waiting go, so
+// the tester's late answer to it is refused instead of handed to the PLC for no unit.
+void TTestTCPIP::ClearReceiveBuffer()
+{
+    dataRequested_ = false;
+    ResetReceiveState();
+}
 
 void TTestTCPIP::Diagnostic(const AnsiString& text)
 {
@@ -551,62 +581,67 @@ void TTestTCPIP::ClientSocketRead(vcl::TObject*, net::TCustomWinSocket* Socket)
     // nothing to say, and taken as a read it would be a message not beginning with STX.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     replysplit::ReadEvent<ReadSize>(
-        Socket, message_.readEventCount, MaxReadEvents,
+        Socket, readEvents_, MaxReadEvents,
         [this](const char* bytes, int count) { Receive(bytes, count); });
 }
 
+// Frames are cut at their ETX from the bytes of each read: a read that ends inside a frame holds
+// only that frame's beginning back, a frame that begins before the held one ended means that one
+// never will (it is given up, not glued to the next), and bytes outside a frame are skipped to
+// the next STX.
 void TTestTCPIP::Receive(const char* bytes, int count)
 {
     lastReadResult_ = count;
+    if (readEvents_ > MaxReadEvents) {
+        // The read event past the limit reads nothing: the frame held is given up.
+        const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
+        if (ActivateTestDatalogLogOption) DatalogLine(" RX:--" + text);
+        splitter_.Reset();
+        readEvents_ = 0;
+        Fault(text, text);
+        return;
+    }
     const AnsiString read =
         bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString();
-    const AnsiString gathered = message_.received + read;
-    // Every read event of a message within its limit, before its result is judged.
+    const AnsiString gathered = splitter_.Held() + read;
+    // Every read event of a frame within its limit, before its result is judged.
     const AnsiString loop =
-        " RX: Loop:" + IntToStr(message_.readEventCount + 1) + " Byte:" + IntToStr(count) + "--";
-    if (ActivateTestDatalogLogOption && message_.readEventCount <= MaxReadEvents)
-        DatalogLine(loop + read);
-    const replysplit::Step step = replysplit::Take(message_, MaxReadEvents, bytes, count, true);
-    if (message_.skipped)
+        " RX: Loop:" + IntToStr(readEvents_ + 1) + " Byte:" + IntToStr(count) + "--";
+    if (ActivateTestDatalogLogOption) DatalogLine(loop + read);
+    if (count < 0) {
+        if (!splitter_.Held().empty()) ++readEvents_;
+        Fault("Tester raw data event triggered but no data read, bytesRead = -1 !",
+              "Tester raw data event triggered but no data read, bytesRead = -1 !");
+        return;
+    }
+    const net::CFrameSplitter::Read r = splitter_.Split(read);
+    if (splitter_.Held().empty())
+        readEvents_ = 0;
+    else if (r.Begun)
+        readEvents_ = 1;
+    else
+        ++readEvents_;
+    if (r.NotSTX)
         Fault("Tester received raw data dont begin with STX!",
               "Tester received raw data dont begin with STX !");
-    switch (step) {
-        case replysplit::Step::kLimit: {
-            const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
-            if (ActivateTestDatalogLogOption) DatalogLine(" RX:--" + text);
-            Fault(text, text);
-            return;
-        }
-        case replysplit::Step::kReadFailed:
-            Fault("Tester raw data event triggered but no data read, bytesRead = -1 !",
-                  "Tester raw data event triggered but no data read, bytesRead = -1 !");
-            return;
-        case replysplit::Step::kNoStx:
-            Fault("Tester received raw data dont begin with STX!",
-                  "Tester received raw data dont begin with STX !");
-            return;
-        case replysplit::Step::kPartial:
-            return;
-        case replysplit::Step::kKept:
-            Diagnostic("RX: " + gathered);
-            return;
-        case replysplit::Step::kTooMany:
-            Diagnostic("RX: " + gathered);
-            if (ActivateTestDatalogLogOption)
-                DatalogLine(loop + "Tester raw data contain more than " + IntToStr(MaxReplies) +
-                            " replies!");
-            Fault("Tester raw data contain more than " + IntToStr(MaxReplies) + " replies!",
-                  "Tester raw data contain more than " + IntToStr(MaxReplies) + " replies !");
-            return;
-        case replysplit::Step::kDone:
-            break;
+    if (r.Incomplete) {
+        const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
+        if (ActivateTestDatalogLogOption) DatalogLine(" RX:--" + text);
+        Fault(text, text);
     }
+    if (r.Frames.empty()) return;
     Diagnostic("RX: " + gathered);
+    if (r.TooMany) {
+        // None of them is acted on: which of a burst answer the requests cannot be told.
+        if (ActivateTestDatalogLogOption)
+            DatalogLine(loop + "Tester raw data contain more than " + IntToStr(MaxReplies) +
+                        " replies!");
+        Fault("Tester raw data contain more than " + IntToStr(MaxReplies) + " replies!",
+              "Tester raw data contain more than " + IntToStr(MaxReplies) + " replies !");
+        return;
+    }
     faults_.Good();
-    const auto replies = message_.replies;
-    message_.Reset();
-    for (int slot = 0; slot < MaxReplies; ++slot)
-        if (!replies[size_t(slot)].empty()) HandleReply(slot, replies[size_t(slot)]);
+    for (size_t slot = 0; slot < r.Frames.size(); ++slot) HandleReply(int(slot), r.Frames[slot]);
 }
 
 void TTestTCPIP::HandleReply(int slot, const AnsiString& reply)

@@ -1,5 +1,6 @@
 #pragma once
 #include "links/tester/ReplySplit.h"
+#include "platform/net/FrameSplitter.h"
 #include "platform/net/LinkDatalog.h"
 #include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
@@ -142,8 +143,9 @@ public:
     void Receive(const char* bytes, int count);
     void ResetReceiveState();
     void ClearReceiveBuffer();
-    int ReadEventCount() const { return message_.readEventCount; }
-    const AnsiString& AccumulatedText() const { return message_.received; }
+    // The read events of the frame held (0 when none is) and its beginning.
+    int ReadEventCount() const { return readEvents_; }
+    const AnsiString& AccumulatedText() const { return splitter_.Held(); }
 
     // The value of an "Info Bin" reply: kFound with the bin (0 when the characters are not a
     // number), kNoData when nothing stands before the closing quote, kOutOfRange when no quote
@@ -228,6 +230,7 @@ private:
     // Under lock_:
     AnsiString lastDataRequest_, lastSetVarRequest_, lastSetStrRequest_;
     int pollTicks_ = 0;
+    int dataWaitTicks_ = 0;  // poll ticks since the last data request went out
     std::array<int, ResultSlots> resultBins_{};
     std::array<AnsiString, ResultSlots> resultTexts_;
     std::array<int, ResultSlots> positionMap_{};
@@ -235,10 +238,11 @@ private:
     std::atomic<bool> socketActive_{false};
     // A "DATA?" went out and its "Info Bin" reply has not come yet.
     std::atomic<bool> dataRequested_{false};
-    // GUI thread: the receive state.
-    replysplit::Message<MaxReplies> message_;
     AnsiString lastInfoBinReply_;  // the "Info Bin" reply last taken, to know the tester's copy
     net::CReceiveFaults faults_;
+    // GUI thread: the receive state, the frame held and the read events it took.
+    net::CFrameSplitter splitter_;
+    int readEvents_ = 0;
     int lastReadResult_ = 0;
     net::TLinkDatalogFile datalog_;
     std::shared_ptr<std::atomic<bool>> alive_;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <map>
 #include <set>
@@ -322,6 +323,69 @@ TEST_F(Exchange, ATestersLateCopyOfAResultLeavesTheNextRequestToItsOwnAnswer)
     EXPECT_EQ(lines->front().rfind("Info Bin reply repeated, refused: " + kStx + "ZT01.000", 0), 0u)
         << lines->front();
     EXPECT_NE(lines->front().find("<Info Bin=\"11\" />"), std::string::npos) << lines->front();
+}
+
+// A data request the exchange gave up on (its wait ended, or the stepper reference's steps on the
+// links and the hand-over) is no longer outstanding: the tester's late answer to it is refused
+// with its line and hands the PLC no unit of its own.
+TEST_F(Exchange, ADataRequestGivenUpTakesNoLateAnswer)
+{
+    struct Case {
+        const char* name;
+        int waitMs;                    // the links' reply wait
+        std::function<void()> giveUp;  // ends the exchange of the dropped request
+    };
+    const Case cases[] = {
+        {"the reply wait ends", 100,
+         [this] {
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !links_[0]->AwaitingReply.load(); }));
+         }},
+        {"the stepper reference", 600000,
+         [this] {
+             for (auto& l : links_)
+                 if (l->ConnectTester) {
+                     l->ClearAllRequestFlags();
+                     l->ClearReceiveBuffer();
+                 }
+             thread_->ResetHandshake();
+         }},
+    };
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
+        lines->push_back(text);
+    };
+    ConnectAll();
+    StartPlc();
+    size_t results = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestTCPIP::TCPMessageTimeout = c.waitMs;
+        lines->clear();
+        ASSERT_TRUE(links_[0]->SendDataRequest());
+        ++results;
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return plc_.VariantResults().size() >= results && !thread_->IsJobActive(1); },
+            10s))
+            << Report();
+        testers_[0]->SetDrop(1);
+        const size_t frames = testers_[0]->FrameCount();
+        ASSERT_TRUE(links_[0]->SendDataRequest());
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return testers_[0]->FrameCount() > frames; }));
+        ASSERT_NO_FATAL_FAILURE(c.giveUp());
+        ASSERT_TRUE(testers_[0]->SendRaw(testers_[0]->Data(77)));
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return !lines->empty(); }, 10s)) << Report();
+        EXPECT_FALSE(thread_->IsJobActive(1));
+        ASSERT_EQ(lines->size(), 1u);
+        EXPECT_EQ(lines->front().rfind("Info Bin reply without a data request refused: " + kStx, 0),
+                  0u)
+            << lines->front();
+    }
+    StopPlc();
+    thread_->Terminate();
+    std::vector<int> bins;
+    for (const auto& r : plc_.VariantResults()) bins.push_back(r.bin);
+    EXPECT_EQ(bins, (std::vector<int>{1, 21})) << Report();
+    EXPECT_EQ(refused_, 0);
 }
 
 // A burst of whole frames the link knows nothing of, many to a read: each message that holds
@@ -640,6 +704,38 @@ TEST_F(ReadEvent, SplitGluedAndTooManyFrames)
     Feed("x" + data);
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0], "Tester received raw data dont begin with STX !");
+}
+
+// A connection lost in the middle of a reply takes that half with it: the new connection's first
+// reply is read as it stands, not glued behind the old half (whose bin it would then give), and a
+// frame that begins before the held one ended gives that one up the same way.
+TEST_F(ReadEvent, AHalfFrameEndsWithItsConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectToSilentTester());
+    const std::string old = tester_->Data(5);
+    const std::string half = old.substr(0, old.find("\" />") + 1);  // up to the bin's quote
+    ASSERT_TRUE(link_.SendDataRequest());
+    ASSERT_TRUE(tester_->SendRaw(half));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_.ReadEventCount() == 1; }));
+    tester_->Disconnect();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link_.Connected.load(); }));
+    EXPECT_EQ(link_.AccumulatedText(), "");
+    ASSERT_TRUE(kvtest::ConnectBothEnds(link_, *tester_));
+    ASSERT_TRUE(link_.SendDataRequest());
+    ASSERT_TRUE(tester_->SendRaw(tester_->Data(7)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !bins_.empty(); }));
+    EXPECT_EQ(bins_, std::vector<int>{7});
+    EXPECT_TRUE(errors_.empty());
+
+    // Within one connection: the half, then a whole reply.
+    bins_.clear();
+    ASSERT_TRUE(link_.SendDataRequest());
+    Feed(half);
+    Feed(tester_->Data(8));
+    EXPECT_EQ(bins_, std::vector<int>{8});
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0],
+              "Tester raw data incomplete after maximum recursive loop (64) or no ETX!");
 }
 
 TEST_F(ReadEvent, EndOfTestCountsOnlyInTheFullTcpModeAndAnErrorReplyStopsTheMachine)
