@@ -22,7 +22,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <fcntl.h>
@@ -62,6 +61,17 @@ void ShowSettingsStoreProblem()
     }
 }
 
+// A refused start is also written to standard error: a program started without anyone at the
+// screen (by a service manager, at boot) leaves the reason in its log, not only in a box.
+void ReportRefusedStart(const AnsiString& text)
+{
+    AnsiString line;
+    for (char c : text)
+        if (c != '\r') line += c == '\n' ? ' ' : c;
+    std::fprintf(stderr, "%s: start refused: %s\n", build::kProgramName, line.c_str());
+    std::fflush(stderr);
+}
+
 // SIGTERM and SIGINT end the program as closing the application does, so that the forms are
 // freed and the settings store is written; the handler only wakes the GUI thread.
 int g_signalPipe[2] = {-1, -1};
@@ -90,21 +100,12 @@ std::unique_ptr<QSocketNotifier> EndOnSignals()
     return notifier;
 }
 
-// KAVRON_RUN_SECONDS=N ends the program by itself N seconds after its message loop has started
-// (0: as soon as it runs), for the demo and the system tests.
+// The test-hook programs' run time (the demo and the system tests): the program ends by itself
+// that many seconds after its message loop has started. A release program ends only when told.
 std::unique_ptr<vcl::TTimer> EndAfterRunTime()
 {
-    const char* value = std::getenv("KAVRON_RUN_SECONDS");
-    if (!value || !*value) return nullptr;
-    char* end = nullptr;
-    const long seconds = std::strtol(value, &end, 10);
-    if (*end != '\0' || seconds < 0 || seconds > 24L * 3600) {
-        std::fprintf(stderr,
-                     "halbreck: KAVRON_RUN_SECONDS must be a whole number of seconds from 0 to "
-                     "86400, not \"%s\"; running until closed\n",
-                     value);
-        return nullptr;
-    }
+    const long seconds = starttest::RunSeconds();
+    if (seconds < 0) return nullptr;
     auto timer = std::make_unique<vcl::TTimer>(nullptr);
     timer->setInterval(seconds > 0 ? unsigned(seconds * 1000) : 1u);
     timer->OnTimer = [](vcl::TObject*) { vcl::Application->Terminate(); };
@@ -157,11 +158,13 @@ int Main(int argc, char** argv, void (*run)())
         AnsiString text = kAlreadyRunning;
         if (!appControl->LockError.empty())
             text += "\nThe single-instance lock cannot be taken: " + appControl->LockError + " !";
+        ReportRefusedStart(text);
         vcl::ShowMessage(text);
         vcl::Application->Terminate();
         return 0;
     }
     if (!CAppControl::IsProcessRunning(kSoftPlcProcess)) {
+        ReportRefusedStart(kSoftPlcMissing);
         vcl::Dialogs::MessageBox(kSoftPlcMissing, "KAVRON", vcl::MB_OK | vcl::MB_ICONERROR);
         vcl::Application->Terminate();
         return 0;

@@ -1,6 +1,7 @@
 #include "app/primary/TestHooks.h"
 
 #include "core/AppControl.h"
+#include "platform/win/InstanceGuard.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/FormTable.h"
@@ -328,6 +329,7 @@ bool ReadStartTime(const char* text, TDateTime& out)
 
 void InstallProcessHooks()
 {
+    if (const char* dir = Env("KAVRON_LOCK_DIR")) win::InstanceGuard::SetLockDirectory(dir);
     if (const char* tag = Env("KAVRON_TEST_PROCESS_TAG"))
         CAppControl::SetProcessTag(std::string("KAVRON_TEST_PROCESS_TAG=") + tag);
     if (const char* start = Env("KAVRON_TEST_CLOCK")) {
@@ -349,6 +351,22 @@ std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder()
 }
 
 bool Tracing() { return Env("KAVRON_TEST_TRACE") != nullptr; }
+
+long RunSeconds()
+{
+    const char* value = Env("KAVRON_RUN_SECONDS");
+    if (!value) return -1;
+    char* end = nullptr;
+    const long seconds = std::strtol(value, &end, 10);
+    if (*end != '\0' || seconds < 0 || seconds > 24L * 3600) {
+        std::fprintf(stderr,
+                     "KAVRON_RUN_SECONDS must be a whole number of seconds from 0 to 86400, not "
+                     "\"%s\"; running until closed\n",
+                     value);
+        return -1;
+    }
+    return seconds;
+}
 
 void Trace(const AnsiString& line)
 {

@@ -33,18 +33,26 @@ class TForm;
 // - KAVRON_TEST_FORMS=FILE: each form, once created, is appended to FILE as its design table
 //   (vcl::FormTable: one line for the form, one per control), followed by an empty line.
 // - KAVRON_TEST_PROCESS_TAG=TAG: only processes of the same tag count as the soft PLC.
+// - KAVRON_LOCK_DIR=FOLDER (absolute): the single-instance lock in FOLDER instead of the
+//   machine's, so programs of tests running side by side do not refuse each other.
+// - KAVRON_RUN_SECONDS=N (0 to 86400): the program ends by itself N seconds after its message
+//   loop has started, as if the application were closed (0: as soon as it runs); another value
+//   is reported on standard error and ignored.
 // - KAVRON_TEST_CLOCK="yyyy-mm-dd hh:nn:ss": the program's wall clock reads that time at the
 //   start and runs on from it (a schedule's hour reached at once); monotonic time is the
 //   system's.
 namespace starttest {
 
-// The hooks that act before anything else (the process tag, the clock); called first thing in
-// main.
+// The hooks that act before anything else (the process tag, the lock folder, the clock); called
+// first thing in main.
 void InstallProcessHooks();
 
 // The dialog recorder, installed for its lifetime, when one is asked for; otherwise null. Made
 // before the application object, so that it also records the boxes of the forms' destruction.
 std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder();
+
+// The seconds after which the program ends by itself, or -1: it runs until it is closed.
+long RunSeconds();
 
 // Appends a line to the trace file, when there is one.
 void Trace(const AnsiString& line);

@@ -12,6 +12,7 @@ void InstallProcessHooks() {}
 std::unique_ptr<vcl::DialogBackend> MakeDialogRecorder() { return nullptr; }
 void Trace(const AnsiString&) {}
 bool Tracing() { return false; }
+long RunSeconds() { return -1; }
 void WriteFormTable(const vcl::TForm&) {}
 std::vector<AnsiString> AuditLines() { return {}; }
 int FailingCreation() { return 0; }

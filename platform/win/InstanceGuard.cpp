@@ -1,7 +1,6 @@
 #include "platform/win/InstanceGuard.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -86,10 +85,28 @@ int OpenLockFile(const AnsiString& path)
 
 }  // namespace
 
+namespace {
+
+// Set only by the test-hook programs and the tests; a release program never sets it.
+AnsiString& LockDirectoryOverride()
+{
+    static AnsiString dir;
+    return dir;
+}
+
+}  // namespace
+
+AnsiString InstanceGuard::SetLockDirectory(const AnsiString& dir)
+{
+    AnsiString before = LockDirectoryOverride();
+    LockDirectoryOverride() = dir;
+    return before;
+}
+
 AnsiString InstanceGuard::LockDirectory()
 {
-    const char* v = std::getenv("KAVRON_LOCK_DIR");
-    if (v && v[0] == '/') return v;
+    const AnsiString& dir = LockDirectoryOverride();
+    if (!dir.empty() && dir[0] == '/') return dir;
     return kMachineDirectory;
 }
 

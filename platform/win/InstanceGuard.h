@@ -26,9 +26,15 @@ public:
 
     const AnsiString& LockPath() const { return path_; }
 
-    // The lock folder: KAVRON_LOCK_DIR (an absolute path; the parts it makes are the user's
-    // own), else /run/lock/kavron, one for the machine, made world-writable and sticky.
+    // The lock folder: the one SetLockDirectory gave (an absolute path; the parts it makes are
+    // the user's own), else /run/lock/kavron, one for the machine, made world-writable and
+    // sticky.
     static AnsiString LockDirectory();
+    // Another lock folder for the guards made after it, for this process: a folder of their own
+    // lets tests run side by side. Only the test-hook programs and the tests set one (a release
+    // program keeps one instance per machine whatever its environment); "" or a relative path
+    // goes back to the machine's. Returns the one set before.
+    static AnsiString SetLockDirectory(const AnsiString& dir);
     // The lock file's name for a mutex name: bytes other than letters, digits, '_', '-' and '.'
     // become %XX, so "Global\KAVRON" or "../x" cannot name a file outside the folder.
     static AnsiString LockFileName(const AnsiString& mutexName);

@@ -1,6 +1,7 @@
 // The IXE tape-motor controller from outside, as an operator meets it: the program beside the
 // soft-PLC simulator and the IXE simulator, which refuses tape station 2's enable; "Switch On" of
 // station 2 ends in its box, and the controller heard the enable and the stop that followed it.
+#include "sim/masterdata/MasterDataSim.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 
@@ -48,6 +49,10 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
     env["KAVRON_SERIAL_MAP"] = "COM14=" + ixeLine;
     env["KAVRON_TEST_OPERATOR"] = operatorSocket;
     env["KAVRON_TEST_DIALOGS"] = dialogs.string();
+    // Manual mode's presses ask the level of the one pressing: a supervisor logs in first.
+    ASSERT_EQ(masterdatasim::WriteUsers(home / "DB", {{"SUP8", "Ann Lee", 8, "954"}}), "");
+    env["KAVRON_TEST_MODAL"] =
+        "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
     apptest::ProgramProcess program(KAVRON_HALBRECK_EXE, {}, home, env, "halbreck.log");
     softplc::ControlClient operatorClient;
     ASSERT_TRUE(operatorClient.ConnectWithin(operatorSocket, 120s)) << "no operator socket";
@@ -55,6 +60,8 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
     // the IXE port was opened at the first showing before the worker started.
     ASSERT_TRUE(
         kvtest::WaitFor([&] { return plcControl.Command("GET DB1.DBX2.2").text == "1"; }, 60s));
+    const auto login = operatorClient.Command("CLICK frmMainForm btnPassword");
+    ASSERT_TRUE(login.ok) << login.text;
     const auto reply = operatorClient.Command("CLICK frmManualMode btnOnTS2");
     EXPECT_TRUE(reply.ok) << reply.text;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <ostream>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +179,66 @@ int RunToEnd(const std::string& program, const std::vector<std::string>& args,
 {
     ProgramProcess p(program, args, home, env, "run.log");
     return p.Wait();
+}
+
+ReleaseProgramTurn::ReleaseProgramTurn()
+{
+    // In /tmp, which every test tree and user of the machine shares, as they share the lock.
+    fd_ = open("/tmp/kavron-release-program-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        ADD_FAILURE() << "the release programs' turn: " << std::strerror(errno);
+        return;
+    }
+    fchmod(fd_, 0666);
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+ReleaseProgramTurn::~ReleaseProgramTurn()
+{
+    if (fd_ >= 0) close(fd_);
+}
+
+void CheckReleaseKeepsOneInstanceAndEndsWhenTold(const std::string& program,
+                                                 const std::filesystem::path& home,
+                                                 const Environment& env,
+                                                 const std::function<bool()>& running)
+{
+    using namespace std::chrono_literals;
+    namespace fs = std::filesystem;
+    Environment first = env;
+    first["KAVRON_RUN_SECONDS"] = "0";
+    first["KAVRON_LOCK_DIR"] = (home / "locks-first").string();
+    ProgramProcess one(program, {}, home, first, "release-first.log");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return running() || !one.Running(); }, 60s))
+        << "the release program never reached its message loop";
+    ASSERT_TRUE(one.Running()) << "the release program ended by itself";
+
+    // A second instance of its own home and lock folder, beside the same soft PLC.
+    const fs::path other = home / "second";
+    fs::create_directories(other);
+    Environment second = env;
+    second["KAVRON_REGISTRY"] = (other / "registry.db").string();
+    second["KAVRON_DRIVE_ROOT"] = (other / "drives").string();
+    second["KAVRON_LOCK_DIR"] = (other / "locks").string();
+    second["KAVRON_RUN_SECONDS"] = "0";
+    ProgramProcess two(program, {}, other, second, "release-second.log");
+    const auto refused = [&] {
+        for (const std::string& line : ReadLines(other / "release-second.log"))
+            if (line.find("start refused: Another KAVRON is detected running!!") !=
+                std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(kvtest::WaitFor([&] { return refused() || !two.Running(); }, 60s));
+    EXPECT_TRUE(refused()) << "a second release instance ran beside the first";
+    two.Signal(SIGTERM);
+    EXPECT_EQ(two.Wait(), 0);
+    EXPECT_FALSE(fs::exists(other / "registry.db")) << "the second instance laid out its settings";
+
+    EXPECT_TRUE(one.Running()) << "the first instance ended by itself";
+    one.Signal(SIGTERM);
+    EXPECT_EQ(one.Wait(), 0);
 }
 
 std::filesystem::path FreshProgramHome()

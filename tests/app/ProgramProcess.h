@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +60,30 @@ std::filesystem::path FreshProgramHome();
 // What a program started in home needs of its environment: its settings store, lock folder and
 // drive root in home, the offscreen platform and the leak checker's suppressions.
 Environment ProgramEnvironment(const std::filesystem::path& home);
+
+// A release program takes the machine's own single-instance lock, whatever its environment: the
+// tests that run one take their turn on this machine for as long as this object lives, so that
+// two of them (of either build, of any tree) never meet at the lock.
+class ReleaseProgramTurn {
+public:
+    ReleaseProgramTurn();
+    ~ReleaseProgramTurn();
+    ReleaseProgramTurn(const ReleaseProgramTurn&) = delete;
+    ReleaseProgramTurn& operator=(const ReleaseProgramTurn&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// A release program (`program`) started in home beside the soft PLC with the test variables of
+// the run time and the lock folder set: it neither ends by itself (`running` says when its
+// message loop has worked a while) nor lets a second instance with another lock folder run
+// beside it on the same soft PLC; the second says so on standard error and creates nothing.
+// Both end when told (SIGTERM). Call with a turn held.
+void CheckReleaseKeepsOneInstanceAndEndsWhenTold(const std::string& program,
+                                                 const std::filesystem::path& home,
+                                                 const Environment& env,
+                                                 const std::function<bool()>& running);
 
 // The number after " name=" in a simulator's status line ("done=12 lost=0"); -1 without it.
 long StatusField(const std::string& status, const std::string& name);

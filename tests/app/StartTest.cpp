@@ -146,6 +146,14 @@ struct Start {
     }
 };
 
+// The machine cycle has asked the soft PLC for the bin numbers: the program's message loop runs.
+bool CycleRuns(softplc::ControlClient& control)
+{
+    for (const std::string& line : control.Command("LOG").lines)
+        if (line == "MAILBOX UB 0") return true;
+    return false;
+}
+
 class StartTest : public ::testing::Test {
 protected:
     void SetUp() override { home_ = apptest::FreshProgramHome(); }
@@ -497,6 +505,19 @@ TEST_F(StartTest, ALockThatCannotBeTakenCountsAsAnotherInstanceAndSaysWhy)
 
 }  // namespace
 
+// A release program with the test variables of the run time and the lock folder set, as a
+// station could have them: it ends only when told and keeps one instance on the soft PLC.
+TEST_F(StartTest, TheReleaseProgramKeepsOneInstanceAndEndsOnlyWhenTold)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const apptest::ReleaseProgramTurn turn;
+    apptest::CheckReleaseKeepsOneInstanceAndEndsWhenTold(KAVRON_RELEASE_EXE, home_,
+                                                         apptest::ProgramEnvironment(home_),
+                                                         [&] { return CycleRuns(control); });
+}
+
 // The machine cycle runs in the program: while the machine stands it asks the soft PLC for the bin
 // numbers ("UB") every cycle, and a unit counted into a bin reaches the bin model's settings.
 TEST_F(StartTest, TheMachineCycleRunsBesideTheSoftPlc)
@@ -845,18 +866,24 @@ TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
     for (const char* name :
          {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE", "KAVRON_TEST_AUDIT",
           "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS", "KAVRON_TEST_FAIL_CREATION",
-          "KAVRON_TEST_PROCESS_TAG", "KAVRON_TEST_CLOCK"})
+          "KAVRON_TEST_PROCESS_TAG", "KAVRON_TEST_CLOCK", "KAVRON_LOCK_DIR", "KAVRON_RUN_SECONDS"})
         EXPECT_EQ(image.find(name), std::string::npos) << name;
 
     kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const apptest::ReleaseProgramTurn turn;
     const fs::path forms = home_ / "forms.txt", socket = home_ / "operator.ctl";
-    const Start s = Run("release", 0,
+    const Start s = Run("release", -1,
                         {{"KAVRON_TEST_AUDIT", "forged line"},
                          {"KAVRON_TEST_OPERATOR", socket.string()},
                          {"KAVRON_TEST_FORMS", forms.string()},
                          {"KAVRON_TEST_FAIL_CREATION", "1"},
                          {"KAVRON_TEST_MODAL", "frmPassword|btnPasswordOK"}},
                         KAVRON_RELEASE_EXE);
+    // It ends only when told: once its machine cycle runs.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return CycleRuns(control); }, 60s));
+    s.process->Signal(SIGTERM);
     ASSERT_EQ(s.process->Wait(), 0);
     EXPECT_FALSE(fs::exists(s.trace));
     EXPECT_FALSE(fs::exists(s.dialogs));

@@ -120,7 +120,7 @@ TEST(AppControl, ALockThatCannotBeTakenCountsAsAnotherInstanceWithItsReason)
     };
     for (const auto& c : cases) {
         if (c.folder == home / "locked" && !readOnly.Ok()) continue;  // cannot be made here
-        ScopedEnv lockDir("KAVRON_LOCK_DIR", c.folder.string());
+        const AnsiString before = win::InstanceGuard::SetLockDirectory(c.folder.string());
         CAppControl control(kvtest::UniqueName() + "-nolock");
         EXPECT_TRUE(control.AlreadyRunning) << c.folder;
         EXPECT_EQ(control.MutexHandle, nullptr) << c.folder;
@@ -128,6 +128,7 @@ TEST(AppControl, ALockThatCannotBeTakenCountsAsAnotherInstanceWithItsReason)
             << c.folder << ": " << control.LockError;
         EXPECT_NE(control.LockError.find(c.folder.string()), std::string::npos)
             << control.LockError;
+        win::InstanceGuard::SetLockDirectory(before);
     }
     // One that is taken, or held by another, has no error to tell.
     CAppControl first(kvtest::UniqueName() + "-lock");

@@ -9,6 +9,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "platform/win/InstanceGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,10 @@ void SetHomeEnvironment(const std::string& home, const std::string& unique)
     setenv("KAVRON_REGISTRY", (fs::path(home) / "registry.db").c_str(), 1);
     setenv("KAVRON_SOFTPLC_SHM", ("/" + unique).c_str(), 1);
     setenv("KAVRON_DRIVE_ROOT", (fs::path(home) / "drives").c_str(), 1);
+    // The guards made in this process take the folder from here; the programs a test starts
+    // with this environment (the test-hook builds) from the variable.
     setenv("KAVRON_LOCK_DIR", (fs::path(home) / "locks").c_str(), 1);
+    win::InstanceGuard::SetLockDirectory((fs::path(home) / "locks").string());
 }
 
 // Forgets what the layers keep for the whole process (the registry tree and its file, the

@@ -8,6 +8,7 @@
 #include "ui/lot/MasterGrid.h"
 #include "ui/lot/ViewBinSetting.h"
 #include "station/Station.h"
+#include "ui/setup/SetupLinks.h"
 
 TfrmProductDirectory* frmProductDirectory = nullptr;
 
@@ -236,6 +237,7 @@ void TfrmProductDirectory::btnBinSetClick(vcl::TObject*)
     if (!frmViewBinSetting) return;
     {
         vcl::TCursorGuard busy;
+        const setup::ModalOpening held(frmViewBinSetting, *this);
         frmViewBinSetting->ShowModal();
     }
     FormActivate(this);  // back from the sub-types: this window is active again

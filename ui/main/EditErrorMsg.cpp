@@ -9,6 +9,7 @@
 #include "ui/main/DMErrorMsg.h"
 #include "ui/main/EditCategory.h"
 #include "station/Station.h"
+#include "ui/setup/SetupLinks.h"
 
 TfrmEditErrorMsg* frmEditErrorMsg = nullptr;
 
@@ -167,7 +168,9 @@ void TfrmEditErrorMsg::btnNextClick(vcl::TObject*)
 
 void TfrmEditErrorMsg::btnAddClick(vcl::TObject*)
 {
-    if (TfrmAddErrorMsg) TfrmAddErrorMsg->ShowModal();
+    if (!TfrmAddErrorMsg) return;
+    const setup::ModalOpening held(TfrmAddErrorMsg, *this);
+    TfrmAddErrorMsg->ShowModal();
 }
 
 void TfrmEditErrorMsg::btnOKClick(vcl::TObject*)
@@ -184,7 +187,10 @@ void TfrmEditErrorMsg::btnOKClick(vcl::TObject*)
 
 void TfrmEditErrorMsg::btnCategoryClick(vcl::TObject*)
 {
-    if (TfrmEditCategory) TfrmEditCategory->ShowModal();
+    if (TfrmEditCategory) {
+        const setup::ModalOpening held(TfrmEditCategory, *this);
+        TfrmEditCategory->ShowModal();
+    }
     LoadCategories();
     if (db::TTable* errors = Errors(); errors && errors->Active()) errors->First();
 }

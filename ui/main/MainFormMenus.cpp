@@ -297,6 +297,7 @@ void TfrmMainForm::mnuStartLotClick(TObject*)
     const Command c{*this, mnuStartLot->Tag(),
                     "Opening Start-Lot form for editing or starting new lot information "};
     if (!c.Begin() || !frmStartLot || !GlobalVar) return;
+    const setup::ModalOpening opening(frmStartLot, c.level);
     if (frmStartLot->ShowModal() != vcl::mrYes) return;
     SetCommandStatus(kDone);
     ShowLotIdentity();
@@ -524,6 +525,7 @@ void TfrmMainForm::mnuMultiBinSetupClick(TObject*)
     if (frmMultiBinModuleSetup) {
         if (frmMultiBinModuleSetup->WindowState() != vcl::wsNormal)
             frmMultiBinModuleSetup->setWindowState(vcl::wsNormal);
+        const setup::ModalOpening opening(frmMultiBinModuleSetup, c.level);
         frmMultiBinModuleSetup->ShowModal();
     }
     c.End(kClearText);
@@ -544,6 +546,7 @@ void TfrmMainForm::mnuBinSlipReprintClick(TObject*)
     if (frmReprintBinSlipLabel) {
         if (frmReprintBinSlipLabel->WindowState() != vcl::wsNormal)
             frmReprintBinSlipLabel->setWindowState(vcl::wsNormal);
+        const setup::ModalOpening opening(frmReprintBinSlipLabel, c.level);
         frmReprintBinSlipLabel->ShowModal();
     }
     c.End(kClearText);

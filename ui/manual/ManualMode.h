@@ -269,6 +269,10 @@ private:
     bool OpenOwnKey(int failure, const AnsiString& caption);
     bool fillingUnitID_ = false;  // a refresh of the box, not the operator's click
     bool LoggedInWith(int level) const;
+    // The window stays on screen across a log-out (until its next resize): a press that drives
+    // the machine asks the window's level of the one pressing now; false, after the box, when
+    // that user may not.
+    bool MayDriveNow(const AnsiString& caption) const;
     int Box(const AnsiString& text, const AnsiString& caption, int flags = 0) const;
     bool Confirm(const AnsiString& text, const AnsiString& caption) const;
     AnsiString Msg(int n) const;

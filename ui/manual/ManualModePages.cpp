@@ -36,11 +36,19 @@ struct HourGlass {
 
 }  // namespace
 
+bool TfrmManualMode::MayDriveNow(const AnsiString& caption) const
+{
+    if (LoggedInWith(Tag())) return true;
+    Box(Msg(1004), caption);
+    return false;
+}
+
 void TfrmManualMode::ManualButtonClick(vcl::TObject* Sender)
 {
     const auto* control = dynamic_cast<vcl::TComponent*>(Sender);
     const TManualButton* b = control ? FindManualButton(control->Name()) : nullptr;
     if (!b || !Links.PCPLC) return;
+    if (!MayDriveNow(b->BoxCaption)) return;
     if (b->Gate > 0 && !LoggedInWith(b->Gate)) {
         Box(Msg(1004), b->GateCaption);
         return;
@@ -99,6 +107,7 @@ void TfrmManualMode::AfterManualButton(const TManualButton& b)
 
 void TfrmManualMode::btnReferenceClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode - Servo Reference")) return;
     if (!Confirm(Msg(112), "Manual Mode - Servo Reference") || !Links.PCPLC) return;
     btnReference->setEnabled(false);
     Links.PCPLC->SendManualRequest(TManualRequestId::RequestServoReference);
@@ -107,6 +116,7 @@ void TfrmManualMode::btnReferenceClick(vcl::TObject*)
 
 void TfrmManualMode::btnReferenceWithoutTurntableClick(vcl::TObject* Sender)
 {
+    if (!MayDriveNow("Manual Mode - Stepper Reference")) return;
     if (Links.UnfreezeMainSorter) Links.UnfreezeMainSorter();
     if (Links.IssueDadudoCommand) Links.IssueDadudoCommand("manual->btrefWOturntable");
     if (!Confirm(Msg(116), "Manual Mode - Stepper Reference") || !Links.PCPLC) return;
@@ -119,6 +129,7 @@ void TfrmManualMode::btnReferenceWithoutTurntableClick(vcl::TObject* Sender)
 
 void TfrmManualMode::btnReferenceTSClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode - Servo Reference")) return;
     if (!Links.PCPLC) return;
     HourGlass wait;
     const bool ixe = Links.Global && Links.Global->ActivateIXE;
@@ -161,6 +172,7 @@ void TfrmManualMode::btnRefReadyClick(vcl::TObject*)
 
 void TfrmManualMode::btnClrErrFlagClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (Links.PCPLC) Links.PCPLC->SendClearErrorCommand();
 }
 
@@ -171,6 +183,7 @@ constexpr int kOn = 0x3031;   // "01"
 
 void TfrmManualMode::btnCalibrateClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (!LoggedInWith(5)) {
         Box(Msg(1004), "Manual Mode - Calibration");
         return;
@@ -195,6 +208,7 @@ void TfrmManualMode::btnCalibrateClick(vcl::TObject*)
 
 void TfrmManualMode::btnGRRClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (!LoggedInWith(5)) {
         Box(Msg(1004), "Manual Mode - GRR");
         return;
@@ -217,6 +231,7 @@ void TfrmManualMode::btnGRRClick(vcl::TObject*)
 
 void TfrmManualMode::btnTestGRRClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (!LoggedInWith(5)) {
         Box(Msg(1004), "Manual Mode - Test GRR");
         return;
@@ -254,6 +269,7 @@ void TfrmManualMode::btnTestGRRClick(vcl::TObject*)
 
 void TfrmManualMode::btnInitializePositionClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (!Confirm(Msg(805), "Manual Mode - Reinitialization") || !Links.PCPLC) return;
     if (cmbClampNoInit->ItemIndex() < 0) {
         Box(Msg(1105), "Manual Mode - Select Bin");
@@ -283,6 +299,7 @@ void TfrmManualMode::cmbBinSorterBinNumberExit(vcl::TObject*)
 
 void TfrmManualMode::btnManualBinSorterActivateClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (!Confirm(Msg(119), "Manual Mode - BinSorter 1-32") || !Links.PCPLC) return;
     const int i = cmbBinSorterBinNumber->ItemIndex();
     if (i < 0) {
@@ -296,6 +313,7 @@ void TfrmManualMode::btnManualBinSorterActivateClick(vcl::TObject*)
 // mailbox keeps the low 16 bits.
 void TfrmManualMode::btnCommandClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     const AnsiString prefix = txtStrCommand->Text();
     const AnsiString value = txtIntCommand->Text();
     if (prefix.size() != 2) {
@@ -324,6 +342,7 @@ void TfrmManualMode::btnCommandClick(vcl::TObject*)
 
 void TfrmManualMode::btnManualOnOffLaserClick(vcl::TObject*)
 {
+    if (!MayDriveNow("Manual Mode")) return;
     if (!LoggedInWith(btnManualOnOffLaser->Tag())) {
         Box(Msg(1004), "Manual Mode - Access Level");
         return;
@@ -337,10 +356,22 @@ void TfrmManualMode::btnManualOnOffLaserClick(vcl::TObject*)
     if (Links.PCPLC->SendLaserOnOff(on)) btnManualOnOffLaser->setCaption(on ? "Disable" : "Enable");
 }
 
-void TfrmManualMode::btnTapeNewReelClick(vcl::TObject* Sender) { AbortReel(StationOf(Sender)); }
-void TfrmManualMode::btnStopScanClick(vcl::TObject* Sender) { StopScan(StationOf(Sender)); }
-void TfrmManualMode::btnOnTSClick(vcl::TObject* Sender) { SwitchOnTS(StationOf(Sender)); }
-void TfrmManualMode::btnOffTSClick(vcl::TObject* Sender) { SwitchOffTS(StationOf(Sender)); }
+void TfrmManualMode::btnTapeNewReelClick(vcl::TObject* Sender)
+{
+    if (MayDriveNow("Manual Mode")) AbortReel(StationOf(Sender));
+}
+void TfrmManualMode::btnStopScanClick(vcl::TObject* Sender)
+{
+    if (MayDriveNow("Manual Mode")) StopScan(StationOf(Sender));
+}
+void TfrmManualMode::btnOnTSClick(vcl::TObject* Sender)
+{
+    if (MayDriveNow("Manual Mode")) SwitchOnTS(StationOf(Sender));
+}
+void TfrmManualMode::btnOffTSClick(vcl::TObject* Sender)
+{
+    if (MayDriveNow("Manual Mode")) SwitchOffTS(StationOf(Sender));
+}
 
 void TfrmManualMode::AbortReel(int station)
 {

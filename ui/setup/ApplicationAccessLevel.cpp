@@ -425,6 +425,11 @@ void TfrmApplicationAccessLevel::ApplySelectedLevel(int code)
     if (code < 0 || code != TargetCode || SelectedRow < 1) return;
     const int level = cmbAccessLevel->ItemIndex();
     if (level < 0) return;
+    // The level is stored at once: the one choosing it must still hold the dialog's level.
+    if (!setup::CheckStillAllowed(*this)) {
+        cmbAccessLevel->setVisible(false);
+        return;
+    }
     const bool isMenu = code >= kMenuBase;
     Rows rows;
     AnsiString key;

@@ -12,6 +12,7 @@
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/MachineDataSettings.h"
+#include "ui/setup/SetupLinks.h"
 
 namespace {
 
@@ -22,6 +23,16 @@ constexpr int kSampleByte[6] = {12, 12, 12, 12, 16, 16};
 constexpr uint8_t kSampleMask[6] = {0x01, 0x02, 0x04, 0x08, 0x01, 0x02};
 
 constexpr int kMonitorLimit = 60000;
+
+// The window stays up (or minimised, or restored) across log-outs and until the master timer's
+// next tick: each of these presses acts on the soft PLC or the settings in force at once, so the
+// one pressing must still hold the window's level. Refused, the window goes down as its OK does.
+bool StillAllowedAtClick(TfrmMachineDataSetup& form, const TGlobalVariable* settings)
+{
+    if (setup::CheckStillAllowedBy(form, settings)) return true;
+    form.setWindowState(vcl::wsMinimized);
+    return false;
+}
 
 }  // namespace
 
@@ -45,6 +56,7 @@ void TfrmMachineDataSetup::chkActivateRetestClick(vcl::TObject*)
 
 void TfrmMachineDataSetup::btnRetestClick(vcl::TObject*)
 {
+    if (!StillAllowedAtClick(*this, Settings())) return;
     for (vcl::TStaticText* t :
          {lbl1stBinNo, lbl2ndBinNo, lblTotal, lbl1stBinNoRate, lbl2ndBinNoRate})
         t->setCaption("0");
@@ -60,6 +72,7 @@ void TfrmMachineDataSetup::btnRetestClick(vcl::TObject*)
 
 void TfrmMachineDataSetup::lblRetestRateLimitDblClick(vcl::TObject*)
 {
+    if (!StillAllowedAtClick(*this, Settings())) return;
     AnsiString text;
     if (!vcl::Dialogs::InputQuery("Set Retest Rate Limit (%)", "Percentage (%)", text)) return;
     double limit = 0;
@@ -108,6 +121,7 @@ bool TfrmMachineDataSetup::ShowRetestMonitor()
 
 void TfrmMachineDataSetup::btnQAClick(vcl::TObject*)
 {
+    if (!StillAllowedAtClick(*this, Settings())) return;
     const auto size = mdfields::ReadNumber(txtQASamplingSize->Text());
     if (!size || *size == 0) {
         Box(Messages().GetMsgValueMustBePositive(), "Machine Data Setup");
@@ -125,6 +139,7 @@ void TfrmMachineDataSetup::btnQAClick(vcl::TObject*)
 void TfrmMachineDataSetup::btnTSSamplingClick(int station)
 {
     if (station < 1 || station > kStations) return;
+    if (!StillAllowedAtClick(*this, Settings())) return;
     const size_t s = size_t(station - 1);
     TapeSampleRequest[s] = true;
     btnTSSampling[s]->setEnabled(false);

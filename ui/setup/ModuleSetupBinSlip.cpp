@@ -12,6 +12,7 @@
 #include "ui/setup/SetupLinks.h"
 #include "station/Station.h"
 
+#include <optional>
 #include <string>
 
 namespace modulesetup {
@@ -307,7 +308,7 @@ void TBinSlipPage::btnBinMappingClick(vcl::TObject*)
         return;
     }
     Links.Status("Opening screen for Bin Slip - Bin Mapping.");
-    Links.OpenBinMapping();
+    Links.OpenBinMapping(btnBinMapping->ParentForm());
     Links.Status(" ");
 }
 
@@ -335,7 +336,7 @@ void TBinSlipPage::btnReprintClick(vcl::TObject*)
         return;
     }
     Links.Status("Opening screen for Bin Slip - Reprint Label.");
-    Links.OpenReprint();
+    Links.OpenReprint(btnReprint->ParentForm());
     Links.Status(" ");
 }
 
@@ -349,28 +350,30 @@ CBinSlip* TModulePageLinks::Slip() const
 
 namespace {
 template <class Form>
-void ShowNormal(Form* form)
+void ShowNormal(Form* form, const vcl::TForm* within)
 {
     if (!form) return;
     if (form->WindowState() != vcl::wsNormal) form->setWindowState(vcl::wsNormal);
+    std::optional<setup::ModalOpening> held;
+    if (within) held.emplace(form, *within);
     form->ShowModal();
 }
 }  // namespace
 
-void TModulePageLinks::OpenBinMapping() const
+void TModulePageLinks::OpenBinMapping(const vcl::TForm* within) const
 {
     if (ShowBinMapping)
         ShowBinMapping();
     else
-        ShowNormal(frmBinSlipBinMapping);
+        ShowNormal(frmBinSlipBinMapping, within);
 }
 
-void TModulePageLinks::OpenReprint() const
+void TModulePageLinks::OpenReprint(const vcl::TForm* within) const
 {
     if (ShowReprint)
         ShowReprint();
     else
-        ShowNormal(frmReprintBinSlipLabel);
+        ShowNormal(frmReprintBinSlipLabel, within);
 }
 
 int TModulePageLinks::BinMappingLevel() const

@@ -224,7 +224,9 @@ void TfrmModuleSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
 
 void TfrmModuleSetupForm::btnRegisterDBClick(vcl::TObject*)
 {
-    if (frmPLCDBList) frmPLCDBList->ShowModal();
+    if (!frmPLCDBList) return;
+    const setup::ModalOpening held(frmPLCDBList, *this);
+    frmPLCDBList->ShowModal();
 }
 
 // ---- Collet and clamper take-over ----

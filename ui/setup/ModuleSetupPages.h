@@ -58,8 +58,9 @@ struct TModulePageLinks {
     int Level() const;
     bool SendQV() const;
     bool Browse(const AnsiString& title, AnsiString& folder) const;
-    void OpenBinMapping() const;
-    void OpenReprint() const;
+    // Shown from `within` (the module setup), held while it is.
+    void OpenBinMapping(const vcl::TForm* within) const;
+    void OpenReprint(const vcl::TForm* within) const;
     int BinMappingLevel() const;
 };
 

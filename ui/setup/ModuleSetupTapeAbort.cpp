@@ -4,6 +4,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/ModuleSetupPageFields.h"
 #include "ui/setup/ModuleSetupPages.h"
 
@@ -242,6 +243,11 @@ bool TTapeAbortPage::Apply()
 
 void TTapeAbortPage::btnChangePLCTapeClick(vcl::TObject*)
 {
+    // The page's blocks go to the soft PLC at once: the one pressing must still hold the
+    // window's level.
+    if (const vcl::TForm* form = btnChangePLCTape->ParentForm();
+        form && !setup::CheckStillAllowed(*form))
+        return;
     fields::ChangeSequence(
         "Proceed to do changes on PLC Tape settings?", kCaption, [this] { return Check(); },
         [this] {

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/ModuleSetupPageFields.h"
 #include "ui/setup/ModuleSetupPages.h"
 
@@ -186,6 +187,11 @@ bool TUserPLCTimersPage::Apply()
 
 void TUserPLCTimersPage::btnChangeUserPLCTimersClick(vcl::TObject*)
 {
+    // The page's blocks go to the soft PLC at once: the one pressing must still hold the
+    // window's level.
+    if (const vcl::TForm* form = btnChangeUserPLCTimers->ParentForm();
+        form && !setup::CheckStillAllowed(*form))
+        return;
     fields::ChangeSequence(
         "Proceed to do changes on user PLC timers setting?", Caption, [this] { return Check(); },
         [this] { return AuditLines(setupaudit::Stamp()); },

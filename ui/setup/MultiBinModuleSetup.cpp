@@ -365,6 +365,11 @@ void TfrmMultiBinModuleSetup::StringGridOfMultiBinTypeModuleSetupDblClick(vcl::T
 void TfrmMultiBinModuleSetup::ListChanged(vcl::TComboBox& list, Column column)
 {
     if (list.ItemIndex() < 0) return;
+    // Each cell is stored at once: the one changing it must still hold the window's level.
+    if (!setup::CheckStillAllowed(*this)) {
+        HideLists();
+        return;
+    }
     savedCol_ = lastCol_;
     savedRow_ = lastRow_;
     const int n = HandlerBinNoOfRow(lastRow_);
@@ -409,6 +414,7 @@ void TfrmMultiBinModuleSetup::StringGridOfMultiBinTypeModuleSetupKeyDown(vcl::TO
     lastCol_ = g.Col();
     lastRow_ = g.Row();
     if (Key != vcl::VK_RETURN || lastCol_ == Col(colActivated)) return;
+    if (!setup::CheckStillAllowed(*this)) return;
     if (lastCol_ == Col(colBinName))
         CommitBinName(lastRow_);
     else if (lastCol_ == Col(colBinResult))

@@ -475,6 +475,13 @@ void TfrmPLCUserSettings::chkKavronDBX0bit0Click(vcl::TObject*)
     if (filling_) return;
     CPLCUserSettings* us = UserSettings();
     if (!us) return;
+    // The bit goes to the soft PLC at once: the one ticking it must still hold the level.
+    if (!Links.CheckStillAllowed || !Links.CheckStillAllowed(*this)) {
+        filling_ = true;
+        chkKavronDBX[0]->setChecked(!chkKavronDBX[0]->Checked());
+        filling_ = false;
+        return;
+    }
     us->SetHandshakeBit(db52::PreRunLotActive, chkKavronDBX[0]->Checked());
     us->WriteUserSettings();
 }

@@ -85,6 +85,14 @@ ModalOpening::ModalOpening(vcl::TForm* form, int level) : form_(form)
     if (form_) Openings()[form_] = level;
 }
 
+ModalOpening::ModalOpening(vcl::TForm* form, const vcl::TForm& within) : form_(nullptr)
+{
+    const auto it = Openings().find(&within);
+    if (!form || it == Openings().end()) return;
+    form_ = form;
+    Openings()[form_] = it->second;
+}
+
 ModalOpening::~ModalOpening()
 {
     if (form_) Openings().erase(form_);

@@ -31,6 +31,9 @@ bool CheckStoreWritable(const AnsiString& caption);
 class ModalOpening {
 public:
     ModalOpening(vcl::TForm* form, int level);
+    // A window shown modally from one that is held (a setup's button): held by the same level,
+    // so the master timer closes it with the window beneath; not held when that one is not.
+    ModalOpening(vcl::TForm* form, const vcl::TForm& within);
     ~ModalOpening();
     ModalOpening(const ModalOpening&) = delete;
     ModalOpening& operator=(const ModalOpening&) = delete;

@@ -532,7 +532,12 @@ void TfrmSystemSetupForm::FormClose(vcl::TObject*, vcl::TCloseAction&)
         StationMain()->mnuExitClick(nullptr);
 }
 
-void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*) { CRegistryBackup::Run(); }
+void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*)
+{
+    // The backup carries the machine's whole settings out: only for the level still held.
+    if (!setup::CheckStillAllowed(*this)) return;
+    CRegistryBackup::Run();
+}
 
 int TfrmSystemSetupForm::ReportBinCountFromIndex(int index)
 {

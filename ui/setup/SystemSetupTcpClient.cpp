@@ -6,6 +6,7 @@
 #include "links/tester/Tester.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/Dialogs.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SystemSetupForm.h"
 
 #include <string>
@@ -206,6 +207,7 @@ void TfrmSystemSetupForm::TesterResultOnlyClick(vcl::TObject* Sender)
 
 void TfrmSystemSetupForm::btnTesterConnectClick(vcl::TObject* Sender)
 {
+    if (!setup::CheckStillAllowed(*this)) return;
     for (int i = 0; i < 4; ++i) {
         if (Sender != btnTesterConnect[i] && Sender != btnTesterDisconnect[i]) continue;
         // The switch on the screen decides, whatever the link holds; the link works with the

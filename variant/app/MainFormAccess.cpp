@@ -13,6 +13,7 @@
 #include "plc/PLCUserSettings.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/setup/Password.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/main/SharedMainRows.h"
 
 #include <utility>
@@ -149,7 +150,10 @@ void TfrmMainForm::mnuUserPLCSettingsClick(vcl::TObject*)
         return;
     }
     SetProgramMessage("Opening form for User PLC Settings");
-    if (frmPLCUserSettings) frmPLCUserSettings->ShowModal();
+    if (frmPLCUserSettings) {
+        const setup::ModalOpening held(frmPLCUserSettings, level);
+        frmPLCUserSettings->ShowModal();
+    }
     SetProgramMessage(" ");
 }
 

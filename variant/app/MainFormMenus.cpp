@@ -398,8 +398,9 @@ void TfrmMainForm::btnApp3Click(TObject*)
 // The lot start is shown modally; its own buttons decide what a new lot does.
 void TfrmMainForm::mnuStartLotClick(TObject*)
 {
-    if (!MenuAllowed(mnuStartLot)) return;
-    if (frmStartLot) frmStartLot->ShowModal();
+    if (!MenuAllowed(mnuStartLot) || !frmStartLot) return;
+    const setup::ModalOpening held(frmStartLot, mnuStartLot->Tag());
+    frmStartLot->ShowModal();
 }
 
 void TfrmMainForm::mnuLogoutClick(TObject*)

@@ -34,6 +34,7 @@
 #include "ui/manual/ModuleTimer.h"
 #include "ui/manual/PLCDBList.h"
 #include "ui/manual/PLCIOCtrl.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <memory>
 #include <utility>
@@ -159,7 +160,9 @@ void BindModuleSetup()
     if (frmPLCIOCtrl) l.ResetButton = frmPLCIOCtrl->FResetButton;
     // Register DB: the PLC manager's block list, shown modally.
     l.ShowRegisterDB = [] {
-        if (frmPLCDBList) frmPLCDBList->ShowModal();
+        if (!frmPLCDBList || !frmModuleSetupForm) return;
+        const setup::ModalOpening held(frmPLCDBList, *frmModuleSetupForm);
+        frmPLCDBList->ShowModal();
     };
     // The primary's pages: the user PLC timers, the lot start's tape block, the error window's
     // collet or clamper object (its use counters and deactivations in one object).

@@ -23,19 +23,8 @@ namespace {
 
 class InstanceGuardTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv("KAVRON_LOCK_DIR")) old_ = old;
-        setenv("KAVRON_LOCK_DIR", LockDir().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (old_.empty()) {
-            unsetenv("KAVRON_LOCK_DIR");
-        } else {
-            setenv("KAVRON_LOCK_DIR", old_.c_str(), 1);
-        }
-    }
+    void SetUp() override { old_ = win::InstanceGuard::SetLockDirectory(LockDir()); }
+    void TearDown() override { win::InstanceGuard::SetLockDirectory(old_); }
     static std::string LockDir() { return kvtest::Home() + "/run/locks"; }
 
 private:
@@ -176,7 +165,7 @@ TEST_F(InstanceGuardTest, ALockThatCannotBeTakenIsAnErrorWithItsReasonNotARefusa
     };
     for (const auto& c : cases) {
         if (std::string(c.folder) == "/locked" && !readOnly.Ok()) continue;  // cannot be made
-        setenv("KAVRON_LOCK_DIR", (home + c.folder).c_str(), 1);
+        win::InstanceGuard::SetLockDirectory((home + c.folder));
         win::InstanceGuard guard("KAVRON");
         try {
             guard.Acquire();
@@ -191,7 +180,7 @@ TEST_F(InstanceGuardTest, ALockThatCannotBeTakenIsAnErrorWithItsReasonNotARefusa
 
 TEST_F(InstanceGuardTest, TheLockFolderIsTheMachinesWhateverTheUser)
 {
-    unsetenv("KAVRON_LOCK_DIR");
+    win::InstanceGuard::SetLockDirectory("");
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     const std::string kept = old ? old : "";
     for (const char* runtime : {"/run/user/1000", "/run/user/1001", ""}) {
@@ -204,14 +193,14 @@ TEST_F(InstanceGuardTest, TheLockFolderIsTheMachinesWhateverTheUser)
     } else {
         unsetenv("XDG_RUNTIME_DIR");
     }
-    setenv("KAVRON_LOCK_DIR", "relative/locks", 1);  // only an absolute folder overrides
+    win::InstanceGuard::SetLockDirectory("relative/locks");  // only an absolute folder overrides
     EXPECT_EQ(win::InstanceGuard::LockDirectory(), "/run/lock/kavron");
 }
 
 TEST_F(InstanceGuardTest, AnotherUserIsRefusedWhileTheLockIsHeldAndTakesItAfter)
 {
     if (geteuid() != 0) GTEST_SKIP() << "acting as a second user needs root";
-    unsetenv("KAVRON_LOCK_DIR");
+    win::InstanceGuard::SetLockDirectory("");
     const std::string name = kvtest::UniqueName() + "-machine";
     win::InstanceGuard mine(name);
     struct Unlink {

@@ -11,14 +11,28 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCManager.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
+#include "dblink/ReprintBinSlipLabel.h"
+#include "model/CodeTable.h"
+#include "model/HandlerBinSorter.h"
+#include "model/LotCtrl.h"
+#include "ui/lot/AliasMapping.h"
 #include "ui/lot/BinDef.h"
 #include "ui/lot/ProductDirectory.h"
 #include "ui/lot/ReelSetup.h"
+#include "ui/lot/Shift.h"
 #include "ui/lot/StartLot.h"
+#include "ui/main/EditErrorMsg.h"
+#include "ui/manual/PLCDBList.h"
 #include "ui/setup/AboutBox.h"
 #include "ui/setup/ApplicationAccessLevel.h"
+#include "ui/setup/EditPassword.h"
+#include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/MultiBinModuleSetup.h"
+#include "ui/setup/OtherRejectBinMapQM.h"
+#include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/Password.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/VisionRejectBinMap.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +57,21 @@ protected:
         Make(startLot_, frmStartLot);
         Make(password_, frmPassword);
         Make(about_, frmAboutBox);
+        Make(directory_, frmProductDirectory);
+        Make(reel_, frmReelSetup);
+        Make(shift_, frmShift);
+        Make(lotCtrl_, frmLotCtrl);
+        Make(errors_, frmEditErrorMsg);
+        Make(users_, frmEditPassword);
     }
     ~MainFormMenusTest() override
     {
+        frmProductDirectory = nullptr;
+        frmReelSetup = nullptr;
+        frmShift = nullptr;
+        frmLotCtrl = nullptr;
+        frmEditErrorMsg = nullptr;
+        frmEditPassword = nullptr;
         frmSystemSetupForm = nullptr;
         frmApplicationAccessLevel = nullptr;
         frmBinDef = nullptr;
@@ -97,6 +123,12 @@ protected:
     std::unique_ptr<TfrmStartLot> startLot_;
     std::unique_ptr<TfrmPassword> password_;
     std::unique_ptr<TfrmAboutBox> about_;
+    std::unique_ptr<TfrmProductDirectory> directory_;
+    std::unique_ptr<TfrmReelSetup> reel_;
+    std::unique_ptr<TfrmShift> shift_;
+    std::unique_ptr<TfrmLotCtrl> lotCtrl_;
+    std::unique_ptr<TfrmEditErrorMsg> errors_;
+    std::unique_ptr<TfrmEditPassword> users_;
 };
 
 TEST_F(MainFormMenusTest, TheMenuIsItsDesign)
@@ -158,7 +190,7 @@ TEST_F(MainFormMenusTest, EachCommandChecksItsLevelAndSaysWhatItOpens)
 // The command buttons of the two tool strips: each on its strip with its hint, and its click
 // doing what its menu item's command does: the opening text it leaves, the window it shows
 // modally, the log-out after a master-data editor. Logged in at the top level with the detape
-// feature off; the windows not made here are not shown.
+// feature off; the child windows beside the main window are not made here.
 TEST_F(MainFormMenusTest, EachToolButtonCarriesItsHintAndRunsItsMenuCommand)
 {
     struct Case {
@@ -199,14 +231,24 @@ TEST_F(MainFormMenusTest, EachToolButtonCarriesItsHintAndRunsItsMenuCommand)
         {"btnErrMsgHistory", "pnlProdInfo", "View Error Message History", " ", {}, true},
         {"btnDetape", "pnlProdInfo", "View Detape Information", "before", {}, true},
         {"btnPassword", "pnlProdInfo", "Login or Logout", "before", {}, false},
-        {"btnProductDirectory", "pnlSystem", "Chip Type Setup", " ", {}, false},
+        {"btnProductDirectory",
+         "pnlSystem",
+         "Chip Type Setup",
+         " ",
+         {"frmProductDirectory"},
+         false},
         {"btnBinDef", "pnlSystem", "Bin No Defination Setup", " ", {"frmBinDef"}, false},
-        {"btnReelType", "pnlSystem", "Reel Type Setup", " ", {}, false},
-        {"btnShiftSetup", "pnlSystem", "Shift Information Setup", " ", {}, false},
-        {"btnLotControl", "pnlSystem", "Production Lot Control ", " ", {}, false},
-        {"btnEditErrMsg", "pnlSystem", "Error Code / Message Setup", " ", {}, false},
+        {"btnReelType", "pnlSystem", "Reel Type Setup", " ", {"frmReelSetup"}, false},
+        {"btnShiftSetup", "pnlSystem", "Shift Information Setup", " ", {"frmShift"}, false},
+        {"btnLotControl", "pnlSystem", "Production Lot Control ", " ", {"frmLotCtrl"}, false},
+        {"btnEditErrMsg",
+         "pnlSystem",
+         "Error Code / Message Setup",
+         " ",
+         {"frmEditErrorMsg"},
+         false},
         {"btnSysSetup", "pnlSystem", "System Application Setup", " ", {"frmSystemSetupForm"}, true},
-        {"btnSysPwdSetup", "pnlSystem", "System Password Setup", " ", {}, true},
+        {"btnSysPwdSetup", "pnlSystem", "System Password Setup", " ", {"frmEditPassword"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -448,16 +490,12 @@ protected:
         frmStatusIndication = status_.get();
         tester_ = std::make_unique<TfrmTester>(nullptr);
         frmTester = tester_.get();
-        Make(directory_, frmProductDirectory);
-        Make(reel_, frmReelSetup);
         Main().CustomerID = 1;
         tester_->LotManagement->ActivateLotManagement = true;
         tester_->LotManagement->ActivateTHServerRecipeManagement = true;
     }
     ~MenuCustomerRuleTest() override
     {
-        frmProductDirectory = nullptr;
-        frmReelSetup = nullptr;
         frmTester = nullptr;
         tester_.reset();
         frmStatusIndication = nullptr;
@@ -466,8 +504,6 @@ protected:
     }
     std::unique_ptr<TfrmStatusIndication> status_;
     std::unique_ptr<TfrmTester> tester_;
-    std::unique_ptr<TfrmProductDirectory> directory_;
-    std::unique_ptr<TfrmReelSetup> reel_;
 };
 
 TEST_F(MenuCustomerRuleTest, WhileTheLotRunsTheRecipeEditorsDoNothing)
@@ -500,4 +536,129 @@ TEST_F(MenuCustomerRuleTest, WithoutServerRecipesTheTagApplies)
     LogIn(true, 8);
     Main().mnuProductDirectoryClick(nullptr);
     EXPECT_EQ(Modals(), std::vector<std::string>{"frmProductDirectory"});
+}
+
+// Every window the menu shows modally for a level, with the features it asks for on.
+class MenuModalsTest : public MenuCustomerRuleTest {
+protected:
+    MenuModalsTest()
+    {
+        Main().CustomerID = 0;
+        tester_->LotManagement->ActivateLotManagement = false;
+        tester_->HandlerBinSorter->Activated = true;
+        Main().MenuLinks.BinSlipActivated = [] { return true; };
+        Make(modules_, frmModuleSetupForm);
+        Make(alias_, frmAliasMapping);
+        Make(codes_, frmCodeTable);
+        Make(otherReject_, frmOtherRejectBinMapQM);
+        Make(visionReject_, frmVisionRejectBinMap);
+        Make(userSettings_, frmPLCUserSettings);
+        Make(multiBin_, frmMultiBinModuleSetup);
+        Make(reprint_, frmReprintBinSlipLabel);
+        Make(dbList_, frmPLCDBList);
+    }
+    ~MenuModalsTest() override
+    {
+        frmModuleSetupForm = nullptr;
+        frmAliasMapping = nullptr;
+        frmCodeTable = nullptr;
+        frmOtherRejectBinMapQM = nullptr;
+        frmVisionRejectBinMap = nullptr;
+        frmPLCUserSettings = nullptr;
+        frmMultiBinModuleSetup = nullptr;
+        frmReprintBinSlipLabel = nullptr;
+        frmPLCDBList = nullptr;
+    }
+    std::unique_ptr<TfrmModuleSetupForm> modules_;
+    std::unique_ptr<TfrmAliasMapping> alias_;
+    std::unique_ptr<TfrmCodeTable> codes_;
+    std::unique_ptr<TfrmOtherRejectBinMapQM> otherReject_;
+    std::unique_ptr<TfrmVisionRejectBinMap> visionReject_;
+    std::unique_ptr<TfrmPLCUserSettings> userSettings_;
+    std::unique_ptr<TfrmMultiBinModuleSetup> multiBin_;
+    std::unique_ptr<TfrmReprintBinSlipLabel> reprint_;
+    std::unique_ptr<TfrmPLCDBList> dbList_;
+};
+
+// The automatic log-off (or a log-out) while a window of the menu is shown modally: the master
+// timer's next tick closes it, as it closes System Setup, and leaves it open while the user keeps
+// the item's level.
+TEST_F(MenuModalsTest, EveryModalWindowOfALevelIsClosedByTheTickOnceTheLevelIsGone)
+{
+    const struct {
+        const char* name;
+        void (TfrmMainForm::*handler)(vcl::TObject*);
+        int level;
+        const char* form;
+    } cases[] = {
+        {"Start Lot", &TfrmMainForm::mnuStartLotClick, 0, "frmStartLot"},
+        {"Product Directory", &TfrmMainForm::mnuProductDirectoryClick, 8, "frmProductDirectory"},
+        {"Bin Definition", &TfrmMainForm::mnuBinDefClick, 8, "frmBinDef"},
+        {"Reel Setup", &TfrmMainForm::mnuReelSetupClick, 8, "frmReelSetup"},
+        {"Shift Setup", &TfrmMainForm::mnuShiftSetupClick, 8, "frmShift"},
+        {"Lot Control", &TfrmMainForm::mnuLotControlClick, 8, "frmLotCtrl"},
+        {"Error Message Setup", &TfrmMainForm::mnuErrorMsgSetupClick, 8, "frmEditErrorMsg"},
+        {"System Setup", &TfrmMainForm::mnuSystemSetupClick, 8, "frmSystemSetupForm"},
+        {"System Password", &TfrmMainForm::mnuSystemPasswordClick, 8, "frmEditPassword"},
+        {"Access Level Setup", &TfrmMainForm::mnuSystemAccessLevelSetupClick, 10,
+         "frmApplicationAccessLevel"},
+        {"Modules Setup", &TfrmMainForm::mnuModuleSetupClick, 8, "frmModuleSetupForm"},
+        {"Alias Mapping", &TfrmMainForm::mnuAliasMappingClick, 8, "frmAliasMapping"},
+        {"Code Table", &TfrmMainForm::mnuCodeTableClick, 8, "frmCodeTable"},
+        {"Other Reject Bin Map", &TfrmMainForm::mnuOtherRejectBinMapClick, 8,
+         "frmOtherRejectBinMapQM"},
+        {"Vision Reject Bin Map", &TfrmMainForm::mnuVisionRejectBinMapClick, 8,
+         "frmVisionRejectBinMap"},
+        {"User PLC Settings", &TfrmMainForm::mnuUserPLCSettingsClick, 9, "frmPLCUserSettings"},
+        {"Handler Multi Bin Setup", &TfrmMainForm::mnuMultiBinSetupClick, 7,
+         "frmMultiBinModuleSetup"},
+        {"Reprint Bin Slip Label", &TfrmMainForm::mnuBinSlipReprintClick, 7,
+         "frmReprintBinSlipLabel"},
+    };
+    Main().MasterTimerArmed = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the item's level the tick leaves the window open.
+        LogIn(true, c.level);
+        int shown = 0;
+        dialogs_.onModal(c.form, [&](vcl::TForm& f) {
+            ++shown;
+            Main().sysMasterTimerTimer(nullptr);
+            EXPECT_EQ(f.ModalResult(), vcl::mrNone) << "closed at the item's level";
+            f.setModalResult(vcl::mrCancel);
+        });
+        (Main().*c.handler)(nullptr);
+        // Below it (logged out for a level-0 item) the tick closes it.
+        LogIn(true, c.level);
+        dialogs_.onModal(c.form, [&](vcl::TForm& f) {
+            ++shown;
+            LogIn(c.level > 0, c.level - 1);
+            Main().sysMasterTimerTimer(nullptr);
+            EXPECT_NE(f.ModalResult(), vcl::mrNone) << "left open for the operator";
+        });
+        (Main().*c.handler)(nullptr);
+        EXPECT_EQ(shown, 2);
+        dialogs_.clear();
+    }
+}
+
+// The same windows inside one: a window a held setup shows modally from a button is held by its
+// level too, so the tick does not leave it open above the setup it closes.
+TEST_F(MenuModalsTest, AWindowShownFromAHeldSetupIsClosedWithIt)
+{
+    Main().MasterTimerArmed = true;
+    LogIn(true, 8);
+    bool inner = false;
+    dialogs_.onModal("frmModuleSetupForm", [&](vcl::TForm& f) {
+        static_cast<TfrmModuleSetupForm&>(f).btnRegisterDBClick(nullptr);
+        EXPECT_TRUE(inner);
+        f.setModalResult(vcl::mrCancel);
+    });
+    dialogs_.onModal("frmPLCDBList", [&](vcl::TForm& f) {
+        inner = true;
+        LogIn(true, 7);
+        Main().sysMasterTimerTimer(nullptr);
+        EXPECT_NE(f.ModalResult(), vcl::mrNone) << "left open above the closed setup";
+    });
+    Main().mnuModuleSetupClick(nullptr);
 }

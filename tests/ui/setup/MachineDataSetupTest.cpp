@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -476,6 +477,7 @@ TEST_F(MachineDataSetup, CancelPutsTheTapePanelsBackAndOkStoresTheEmptyPocketOpt
 
 TEST_F(MachineDataSetup, RetestDownloadSendsTheSwitchAndBins)
 {
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // the press asks it of the one pressing
     Create();
     for (bool on : {false, true}) {
         Sim("LOG CLEAR");
@@ -504,6 +506,7 @@ TEST_F(MachineDataSetup, QASamplingSizeIsCheckedBeforeItIsSent)
                  {"0", 0, "Machine Data Setup: The Value must be greater than zero"},
                  {"-1", 0, "Machine Data Setup - KeyIn Value: The Value must not more than 2000"},
                  {"x", 0, "Machine Data Setup: The Value must be greater than zero"}};
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // the press asks it of the one pressing
     Create();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -513,6 +516,69 @@ TEST_F(MachineDataSetup, QASamplingSizeIsCheckedBeforeItIsSent)
         Form().btnQAClick(nullptr);
         EXPECT_EQ(Get("DB11.DBW126"), c.word);
         EXPECT_EQ(Boxes(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    }
+}
+
+// The presses of the retest, QA and tape-sample pages act on the soft PLC at once. The window
+// stays up across log-outs until the master timer's next tick: each press asks the level of the
+// one pressing, as OK and Save & Send do, and a refused one sends nothing and stores nothing.
+TEST_F(MachineDataSetup, EveryPressThatActsAtOnceAsksTheLevelOfTheOneWhoPressesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfrmMachineDataSetup&)> press;
+        std::function<bool()> acted;  // what the press does to the soft PLC or the settings
+    };
+    const Case cases[] = {
+        {"Send QA",
+         [](TfrmMachineDataSetup& f) {
+             f.txtQASamplingSize->setText("66");
+             f.btnQAClick(nullptr);
+         },
+         [this] { return Get("DB11.DBW126") == 66; }},
+        {"Retest reset",
+         [this](TfrmMachineDataSetup& f) {
+             G().TotalUnitTested = 50;
+             f.btnRetestClick(nullptr);
+         },
+         [this] { return !Mailbox().empty() || G().TotalUnitTested != 50; }},
+        {"TS sampling",
+         [this](TfrmMachineDataSetup& f) {
+             main_->PLCTape->TapeAbortQASampleAutoCut = true;
+             f.btnTSSamplingClick(5);
+         },
+         [this] { return Get("DB51.DBX16.0") == 1 || Form().TapeSampleRequest[4]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reset = [this] {
+            Set("DB11.DBW126", 0);
+            Set("DB51.DBX16.0", 0);
+            Sim("LOG CLEAR");
+            dialogs_.clear();
+        };
+        // At the window's level the press acts.
+        LogIn(TfrmMachineDataSetup::kWindowLevel);
+        Create();
+        reset();
+        c.press(Form());
+        EXPECT_TRUE(c.acted());
+        EXPECT_EQ(dialogs_.count(), 0u);
+        for (int level : {TfrmMachineDataSetup::kWindowLevel - 1, 0}) {
+            SCOPED_TRACE(level ? "a lower login" : "logged out");
+            LogIn(10);
+            Create();
+            Form().setWindowState(vcl::wsNormal);
+            LogIn(level);
+            reset();
+            c.press(Form());
+            EXPECT_FALSE(c.acted());
+            ASSERT_EQ(dialogs_.count(), 1u);
+            EXPECT_NE(dialogs_.boxes()[0].text.find("Master password is not valid !"),
+                      std::string::npos);
+            EXPECT_EQ(Form().WindowState(), vcl::wsMinimized);
+            EXPECT_TRUE(AuditLines().empty());
+        }
     }
 }
 
@@ -547,6 +613,7 @@ TEST_F(MachineDataSetup, RetestMonitorRatesLimitAndCap)
 
 TEST_F(MachineDataSetup, TapeSampleRequestSetsItsDB51BitOnlyWithAutoCut)
 {
+    LogIn(TfrmMachineDataSetup::kWindowLevel);  // the press asks it of the one pressing
     Create();
     for (bool autoCut : {false, true}) {
         Set("DB51.DBX16.0", 0);

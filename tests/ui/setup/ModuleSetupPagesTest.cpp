@@ -1,6 +1,7 @@
 // The module setup pages on a plain form against the soft PLC simulator: the user PLC timers and
 // the tape abort settings with their own "Change", the collet and clamper pages of the OK, and the
 // bin slip page with its interlocks, buttons and sealed SQL Server password.
+#include "core/GlobalVariable.h"
 #include "core/SealedSecret.h"
 #include "dblink/BinSlip.h"
 #include "plc/ColletOrClamperActivation.h"
@@ -9,8 +10,10 @@
 #include "plc/PLCUserTimers.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Forms.h"
+#include "station/Station.h"
 #include "tests/plc/ParamBlockFixture.h"
 #include "ui/setup/ModuleSetupPages.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,40 @@ TEST_F(TimersPage, ChangeSendsS5TimeWords)
     // The switch line and one line per changed timer, the typed text as the base's After.
     ASSERT_EQ(lines_.size(), 5u);
     EXPECT_NE(lines_[3].find("TimeBase3 Before: \"10ms\", After: \"7ms\""), std::string::npos);
+}
+
+// The module setup stays open for its OK after the automatic log-off until the master timer's
+// next tick: a page's "Change" writes its block at once, so it asks the level the window was
+// opened for of the one pressing, and a refused one sends, stores and audits nothing. The tape
+// abort page's "Change" is the same press.
+TEST_F(TimersPage, AChangeAfterTheLevelIsGoneSendsNothing)
+{
+    TGlobalVariable user;
+    user.PasswordOk = true;
+    user.AccessLevel = 7;  // what the automatic log-off leaves below the window's 8
+    static TGlobalVariable* pressing = nullptr;
+    pressing = &user;
+    StationGlobalVar.Provide([]() -> TGlobalVariable* { return pressing; });
+    {
+        const setup::ModalOpening held(&form_, 8);
+        page_->chkActivateUserPLCTimers->setChecked(true);
+        page_->meditTimerSet[0]->setText("999");
+        page_->cmbTimeBase[0]->setItemIndex(3);
+        Set("DB50.DBW0", 0);
+        Change();
+        EXPECT_EQ(Get("DB50.DBW0"), 0);
+        EXPECT_TRUE(lines_.empty());
+        EXPECT_EQ(dialogs_.count(), 1u);
+        ASSERT_FALSE(dialogs_.boxes().empty());
+        EXPECT_NE(dialogs_.boxes()[0].text.find("Master password is not valid !"),
+                  std::string::npos);
+        // At the window's level the same press goes out.
+        user.AccessLevel = 8;
+        dialogs_.clear();
+        Change();
+        EXPECT_EQ(Get("DB50.DBW0"), 0x3999);
+    }
+    StationGlobalVar.Provide(nullptr);
 }
 
 TEST_F(TimersPage, AuditLines)

@@ -284,4 +284,30 @@ TEST_F(MultiBinSetup, ActivationListAppliesAtOnce)
               "Activation\", Before: \"0\", After: \"1\"");
 }
 
+// The automatic log-off while the window is open, before the master timer's next tick: a cell's
+// save asks the level the window was opened for of the one saving, and a refused one leaves the
+// model, DB11 and the audit trail as they were.
+TEST_F(MultiBinSetup, ACellSavedAfterTheLevelIsGoneIsRefused)
+{
+    Set("DB11.DBW318", 0);
+    Open([this](F& f) {
+        main_->SetLoginState(true, 6, "S123", "Ann Lee");  // below the item's 7
+        Type(f, F::colBinResult, 10, "12");
+        vcl::TStringGrid& g = *f.StringGridOfMultiBinTypeModuleSetup;
+        g.setCol(f.Col(F::colActivated));
+        g.setRow(2);
+        f.cmbMultiBinTypeActivation->setItemIndex(1);
+        f.setModalResult(vcl::mrCancel);
+    });
+    EXPECT_EQ(bins_->GetBin(54)->BinResult, 1000);
+    EXPECT_EQ(Get("DB11.DBW318"), 0);
+    EXPECT_FALSE(bins_->GetBin(34)->IsActivated);
+    EXPECT_TRUE(AuditLines().empty());
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes)
+        EXPECT_NE(box.second.find("Master password is not valid !"), std::string::npos)
+            << box.second;
+}
+
 }  // namespace

@@ -93,7 +93,11 @@ TEST_F(ManualModeRunTest, AbortReelSendsTheTapeBlocksManualModeOnlyWhileTheMachi
 {
     ASSERT_TRUE(varianttest::ImportSettings(
         home_, Key(kTapeSetting, "\"TapeAbortManual\"=dword:00000002\r\n")));
+    // Manual mode's presses ask the level of the one pressing: an operator logs in at the start.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     const auto abort4 = op_.Command("CLICK frmManualMode btnTape4NewReel");
     ASSERT_TRUE(abort4.ok) << abort4.text;
@@ -135,7 +139,11 @@ TEST_F(ManualModeRunTest, AbortReelEndsAPendingQaSampleAndDropsItsAutoCutBit)
         varianttest::ImportSettings(home_, Key(kTapeSetting,
                                                "\"TapeAbortQASampleAutoCut\"=dword:00000001\r\n"
                                                "\"TapeAbortManual\"=dword:00000001\r\n")));
+    // Manual mode's presses ask the level of the one pressing: an operator logs in at the start.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
     struct Station {
         int n;
         std::string bit, mailbox;

@@ -67,6 +67,7 @@ protected:
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
         if (op) env["KAVRON_TEST_OPERATOR"] = socket;
+        if (!modal_.empty()) env["KAVRON_TEST_MODAL"] = modal_;
         auto program = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
         if (op && !op->ConnectWithin(socket, 120s)) return nullptr;
@@ -345,6 +346,9 @@ void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std
     qmhostsim::QmHost host("127.0.0.1", 0, 0);
     host.DunmirTable = "TYPE\tPRODUCT NO\tBRIGHTNESS GROUP\tBINNING\r\nA\tP1\tG1\t5\r\n";
     softplc::ControlClient op;
+    // Manual mode's presses ask the level of the one pressing: an operator logs in first.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     auto started =
         StartWithLotChannel(host,
                             "[" + kKavron + "\\QuelmMaster]\r\n\"ActivateDunmirFormat\"=dword:" +
@@ -354,6 +358,7 @@ void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std
     apptest::ProgramProcess& program = *started;
     // Two of the program's exchanges, so its PLC link knows the machine stopped.
     ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(op.Command("MENU frmMainForm mnuLogout").ok);  // nobody logged in: the login
     Ask("LOG CLEAR");
     ASSERT_TRUE(op.Command("POST " + button).ok);
     const auto requested = [&] {

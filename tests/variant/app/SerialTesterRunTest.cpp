@@ -256,8 +256,12 @@ TEST_P(SerialTesterDadudoRunTest, TheStepperReferenceAsksTheTesterOfType5ForItsD
     ASSERT_TRUE(tester1_.SetKnob("type", c.type1));
     ASSERT_TRUE(tester2_.SetKnob("type", c.type2));
     Settings(c.type1, c.type2);
+    // The presses ask the level of the one pressing: an operator logs in first.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     Start();
     ASSERT_TRUE(TwoExchanges());
+    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
     tester1_.ClearReceived();
     tester2_.ClearReceived();
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);

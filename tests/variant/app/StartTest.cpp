@@ -1,6 +1,7 @@
 // The variant program's start, judged from outside: halbreck-variant in a fresh home beside the
 // soft-PLC simulator, its start-up written down by its test hooks.
 #include "app/bindings/UnboundHooks.h"
+#include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
@@ -375,6 +376,23 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
     std::string faults;
     for (const std::string& fault : UnboundHookFaults(unbound)) faults += fault + "\n";
     EXPECT_EQ(faults, "");
+}
+
+// The release program with the test variables of the run time and the lock folder set, as a
+// station could have them: it ends only when told and keeps one instance on the soft PLC. Its
+// PLC link's exchanges, which the message loop runs, set DB1.DBX2.2.
+TEST_F(VariantStartTest, TheReleaseProgramKeepsOneInstanceAndEndsOnlyWhenTold)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    ASSERT_TRUE(control.Command("SET DB1.DBB2 0").ok);
+    const apptest::ReleaseProgramTurn turn;
+    apptest::CheckReleaseKeepsOneInstanceAndEndsWhenTold(
+        KAVRON_VARIANT_RELEASE_EXE, home_, apptest::ProgramEnvironment(home_), [&] {
+            const softplc::ControlClient::Reply bit = control.Command("GET DB1.DBX2.2");
+            return bit.ok && bit.text == "1";
+        });
 }
 
 // The binaries hold none of the primary program's own classes, and every variant-only one.

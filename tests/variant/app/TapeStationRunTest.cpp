@@ -113,8 +113,12 @@ TEST_F(TapeStationRunTest, AnOperatorsQaSampleEndsInTheQaDialogWithItsRequestBit
                                                  "\r\n\"QASampleEveryReel\"=dword:00000000\r\n") +
                        Key("HKEY_CURRENT_USER\\Software\\Orvo\\TapeSetting",
                            "\"TapeAbortQASampleAutoCut\"=dword:00000001\r\n")));
+    // The presses ask the level of the one pressing: an operator logs in first.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(TwoExchanges());
+    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
 
     const auto request = op_.Command("CLICK frmMachineDataSetup btnTS1Sampling");
     ASSERT_TRUE(request.ok) << request.text;

@@ -3,6 +3,7 @@
 #include "platform/vcl/Design.h"
 #include "ui/setup/RegistryBackup.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SetupLinks.h"
 
 void TfrmSystemSetupForm::AddBackupRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows)
 {
@@ -25,7 +26,14 @@ void TfrmSystemSetupForm::AddBackupRows(std::vector<vcl::design::Row<TfrmSystemS
 // passwords.
 void TfrmSystemSetupForm::btnBackupClick(vcl::TObject*)
 {
+    // The backup carries the machine's whole settings out, the restore writes them: only for
+    // the level still held.
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
     CRegistryBackup::Backup("Backup Done", "KAVRON BACKUP");
 }
 
-void TfrmSystemSetupForm::btnRestoreClick(vcl::TObject*) { CRegistryBackup::Restore(); }
+void TfrmSystemSetupForm::btnRestoreClick(vcl::TObject*)
+{
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
+    CRegistryBackup::Restore();
+}

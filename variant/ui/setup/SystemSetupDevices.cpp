@@ -10,6 +10,7 @@
 #include "secsgem/SecsGemClient.h"
 #include "temperature/ShinkoCommTC.h"
 #include "ui/setup/SetupWindows.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 #include "visiontcp/VisionTCPIP.h"
@@ -1123,6 +1124,7 @@ void TfrmSystemSetupForm::chkActivateVisionTCPClick(vcl::TObject*)
 
 void TfrmSystemSetupForm::btnVisionConnectClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
     if (!chkActivateVisionTCP->Checked()) {
         vcl::Dialogs::MessageBox("Please activate Vision TCP", "Vision TCP Connection", vcl::MB_OK);
         return;
@@ -1132,6 +1134,7 @@ void TfrmSystemSetupForm::btnVisionConnectClick(vcl::TObject*)
 
 void TfrmSystemSetupForm::btnVisionDisconnectClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
     if (!chkActivateVisionTCP->Checked()) {
         vcl::Dialogs::MessageBox("Please activate Vision TCP", "Vision TCP Connection", vcl::MB_OK);
         return;
@@ -1141,6 +1144,7 @@ void TfrmSystemSetupForm::btnVisionDisconnectClick(vcl::TObject*)
 
 void TfrmSystemSetupForm::btnSecsGemConnectClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
     if (!cbActivateSecsGem->Checked()) {
         vcl::Dialogs::MessageBox("Please activate SECSGEM first !", "SECSGEM TCP Connection",
                                  vcl::MB_OK);
@@ -1152,6 +1156,7 @@ void TfrmSystemSetupForm::btnSecsGemConnectClick(vcl::TObject*)
 
 void TfrmSystemSetupForm::btnSecsGemDisconnectClick(vcl::TObject*)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
     if (!cbActivateSecsGem->Checked()) {
         vcl::Dialogs::MessageBox("Please activate SECSGEM first !", "SECSGEM TCP Connection",
                                  vcl::MB_OK);

@@ -15,6 +15,7 @@
 #include "ui/setup/HandheldRows.h"
 #include "ui/setup/HandheldSettings.h"
 #include "ui/setup/SystemSetupForm.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SystemSetupPages.h"
 
 #include <algorithm>
@@ -568,6 +569,7 @@ void TfrmSystemSetupForm::FillTcpPages(TGlobalVariable&)
 
 void TfrmSystemSetupForm::TcpLinkButtonClick(vcl::TObject* Sender)
 {
+    if (!setup::CheckStillAllowedBy(*this, Links.Settings)) return;
     // The box on the screen decides, whatever the link holds; the link works with the address
     // and port it holds, which a typed value reaches only with OK.
     auto act = [Sender](vcl::TCheckBox* active, vcl::TButton* connect, const AnsiString& refusal,

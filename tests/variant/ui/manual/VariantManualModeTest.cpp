@@ -4,6 +4,7 @@
 #include "ui/manual/ManualMode.h"
 
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Clock.h"
@@ -267,6 +268,34 @@ TEST_F(VariantManualMode, EachOwnButtonAsksThenSetsJustItsBitOfDb9)
                                                     std::to_string(b.bit)});
         EXPECT_EQ(dialogs_.boxes().size(), 1u);
     }
+}
+
+// A log-out leaves the window on screen until its next resize: every button that drives the
+// machine asks the level of the one pressing now, and a logged-out user drives nothing.
+TEST_F(VariantManualMode, ALoggedOutUserDrivesNothingFromTheWindowLeftOnScreen)
+{
+    Make();
+    Show();
+    global_.PasswordOk = false;
+    global_.AccessLevel = 0;
+    std::vector<std::string> buttons = {"btnManualInsertionActivate"};
+    for (const OwnButton& b : kOwnButtons) buttons.push_back(b.name);
+    for (const std::string& name : buttons) {
+        SCOPED_TRACE(name);
+        dialogs_.clear();
+        dialogs_.answer(vcl::IDOK);
+        Click(name);
+        EXPECT_EQ(Taken(), std::vector<std::string>{});
+        ASSERT_EQ(dialogs_.boxes().size(), 1u);
+        EXPECT_EQ(dialogs_.boxes()[0].text, CStringTable().GetMsgMasterPasswordNotValid());
+    }
+    // Logged in again, the same press goes out.
+    global_.PasswordOk = true;
+    global_.AccessLevel = 9;
+    dialogs_.clear();
+    dialogs_.answer(vcl::IDOK);
+    Click("btnManualInsertionActivate");
+    EXPECT_EQ(Taken(), std::vector<std::string>{"REQUEST DBX0.1"});
 }
 
 TEST_F(VariantManualMode, VisionSevenAsksAndSendsNothingToABitOfAnotherStation)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -282,6 +283,67 @@ TEST_F(VariantMachineDataSetup, SaveAndSendAsksTheLevelOfTheOneWhoPressesIt)
         EXPECT_EQ(Stored("TubeLimit"), 200);
         EXPECT_EQ(Mailbox(), std::vector<std::string>{});
         EXPECT_EQ(Form().WindowState(), vcl::wsMinimized);
+    }
+}
+
+// The presses of the retest, QA and tape-sample pages act at once. A window restored from its
+// minimised state stays usable until the master timer's next tick: each press asks the level of
+// the one pressing, as Save & Send does, and a refused one sends and changes nothing.
+TEST_F(VariantMachineDataSetup, EveryPressThatActsAtOnceAsksTheLevelOfTheOneWhoPressesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfrmMachineDataSetup&)> press;
+        std::function<bool()> acted;
+    };
+    const Case cases[] = {
+        {"Send QA",
+         [](TfrmMachineDataSetup& f) {
+             f.txtQASamplingSize->setText("55");
+             f.btnQAClick(nullptr);
+         },
+         [this] { return Get("DB11.DBW126") == 55; }},
+        {"Retest reset",
+         [this](TfrmMachineDataSetup& f) {
+             settings_.TotalUnitTested = 50;
+             f.btnRetestClick(nullptr);
+         },
+         [this] { return settings_.TotalUnitTested != 50; }},
+        {"TS sampling",
+         [this](TfrmMachineDataSetup& f) {
+             tape_.TapeAbortQASampleAutoCut = true;
+             f.btnTSSamplingClick(2);
+         },
+         [this] { return Form().TapeSampleRequest[1]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_.PasswordOk = true;
+        settings_.AccessLevel = TfrmMachineDataSetup::kWindowLevel;
+        Create();
+        Set("DB11.DBW126", 0);
+        dialogs_.clear();
+        c.press(Form());
+        EXPECT_TRUE(c.acted());
+        EXPECT_EQ(Boxes(), std::vector<std::string>{});
+        for (const bool loggedIn : {true, false}) {
+            SCOPED_TRACE(loggedIn ? "a lower login" : "logged out");
+            settings_.PasswordOk = true;
+            settings_.AccessLevel = 10;
+            Create();
+            Form().setWindowState(vcl::wsNormal);
+            settings_.PasswordOk = loggedIn;
+            settings_.AccessLevel = loggedIn ? 4 : 0;
+            Set("DB11.DBW126", 0);
+            Sim("LOG CLEAR");
+            dialogs_.clear();
+            c.press(Form());
+            EXPECT_FALSE(c.acted());
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_NE(Boxes()[0].find("Master password is not valid !"), std::string::npos);
+            EXPECT_EQ(Mailbox(), std::vector<std::string>{});
+            EXPECT_EQ(Form().WindowState(), vcl::wsMinimized);
+        }
     }
 }
 
