@@ -1,6 +1,7 @@
 #include "app/primary/TestHooks.h"
 
 #include "core/AppControl.h"
+#include "platform/serial/ComDevice.h"
 #include "platform/win/InstanceGuard.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -330,6 +331,7 @@ bool ReadStartTime(const char* text, TDateTime& out)
 void InstallProcessHooks()
 {
     if (const char* dir = Env("KAVRON_LOCK_DIR")) win::InstanceGuard::SetLockDirectory(dir);
+    if (const char* map = Env("KAVRON_SERIAL_MAP")) serial::SetTestDeviceMap(map);
     if (const char* tag = Env("KAVRON_TEST_PROCESS_TAG"))
         CAppControl::SetProcessTag(std::string("KAVRON_TEST_PROCESS_TAG=") + tag);
     if (const char* start = Env("KAVRON_TEST_CLOCK")) {

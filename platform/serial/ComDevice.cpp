@@ -2,16 +2,17 @@
 
 #include "platform/registry/Registry.h"
 
-#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <strings.h>
+#include <utility>
 
 namespace serial {
 namespace {
 
 std::mutex g_mutex;
 ComDeviceResolver g_resolver;
+std::string g_testMap;  // under g_mutex
 
 std::string FromMap(const std::string& map, unsigned portNumber)
 {
@@ -54,12 +55,20 @@ std::string FromRegistry(unsigned portNumber)
 std::string DefaultComDevice(unsigned portNumber)
 {
     if (portNumber == 0) return "";
-    if (const char* map = std::getenv("KAVRON_SERIAL_MAP")) {
-        std::string device = FromMap(map, portNumber);
-        if (!device.empty()) return device;
+    std::string map;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        map = g_testMap;
     }
+    if (std::string device = FromMap(map, portNumber); !device.empty()) return device;
     if (std::string device = FromRegistry(portNumber); !device.empty()) return device;
     return "/dev/ttyS" + std::to_string(portNumber - 1);
+}
+
+void SetTestDeviceMap(std::string map)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_testMap = std::move(map);
 }
 
 void SetComDeviceResolver(ComDeviceResolver resolver)

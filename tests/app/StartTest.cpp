@@ -866,7 +866,8 @@ TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
     for (const char* name :
          {"KAVRON_TEST_DIALOGS", "KAVRON_TEST_MODAL", "KAVRON_TEST_TRACE", "KAVRON_TEST_AUDIT",
           "KAVRON_TEST_OPERATOR", "KAVRON_TEST_FORMS", "KAVRON_TEST_FAIL_CREATION",
-          "KAVRON_TEST_PROCESS_TAG", "KAVRON_TEST_CLOCK", "KAVRON_LOCK_DIR", "KAVRON_RUN_SECONDS"})
+          "KAVRON_TEST_PROCESS_TAG", "KAVRON_TEST_CLOCK", "KAVRON_LOCK_DIR", "KAVRON_RUN_SECONDS",
+          "KAVRON_SERIAL_MAP"})
         EXPECT_EQ(image.find(name), std::string::npos) << name;
 
     kvtest::SoftPlcProcess plc;

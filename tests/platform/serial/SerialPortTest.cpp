@@ -225,7 +225,7 @@ TEST_F(SerialPortTest, LineSettingsReachTheDevice)
 TEST(ComDevice, PortNumbersMapToDevices)
 {
     kvtest::PtyPair pty;
-    setenv("KAVRON_SERIAL_MAP", ("com7=" + pty.DevicePath() + ";COM8=/dev/null").c_str(), 1);
+    SetTestDeviceMap("com7=" + pty.DevicePath() + ";COM8=/dev/null");
     EXPECT_EQ(DefaultComDevice(1), "/dev/ttyS0");
     EXPECT_EQ(DefaultComDevice(12), "/dev/ttyS11");
     EXPECT_EQ(DefaultComDevice(0), "");
@@ -245,7 +245,7 @@ TEST(ComDevice, PortNumbersMapToDevices)
     EXPECT_FALSE(port.Open(3));  // the resolver names no device
     SetComDeviceResolver(nullptr);
     EXPECT_EQ(ComDevice(7), pty.DevicePath());
-    unsetenv("KAVRON_SERIAL_MAP");
+    SetTestDeviceMap("");
 }
 
 // The station's table in the registry names the device of a port; the test map still wins, and a
@@ -261,12 +261,12 @@ TEST(ComDevice, RegistryTableNamesDevices)
         reg.WriteString("COM6", "/dev/from-registry");
         reg.WriteInteger("COM4", 3);
     }
-    setenv("KAVRON_SERIAL_MAP", "COM6=/dev/from-map", 1);
+    SetTestDeviceMap("COM6=/dev/from-map");
     EXPECT_EQ(DefaultComDevice(5), pty.DevicePath());
     EXPECT_EQ(DefaultComDevice(6), "/dev/from-map");
     EXPECT_EQ(DefaultComDevice(4), "/dev/ttyS3");
     EXPECT_EQ(DefaultComDevice(2), "/dev/ttyS1");
-    unsetenv("KAVRON_SERIAL_MAP");
+    SetTestDeviceMap("");
     EXPECT_EQ(DefaultComDevice(6), "/dev/from-registry");
 
     SerialPort port;
