@@ -283,8 +283,17 @@ void TfrmStartLot::NewLotContinueTestProgram()
         Settings->StartLotNo = NewLotNo;
         Settings->StaffID = NewLotStaffID;
     }
-    // The new lot keeps the loaded program: the host link starts it as any new lot.
-    if (HostSide) RunHostLotStart(true);
+    // The new lot keeps the loaded program: the host link starts it as any new lot. One it
+    // refused (the PLC refused its clear; its box shown) does not start here either.
+    if (HostSide && !RunHostLotStart(true)) {
+        NewLotNumberHeld = true;
+        GiveBackNewLot();
+        if (Plc) Plc->StopRequest = true;
+        history("NEW Lot(CT) : Host link start lot fail!");
+        paMessage->setCaption("NEW Lot(CT): Lot not started");
+        SetButtonsByLotState();
+        return;
+    }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(NewLotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
             "Lot Basis Handler Report");
