@@ -333,21 +333,19 @@ TEST_F(QmLotRunTest, AnIdOfAStartKilledBeforeTheLotWasTheStationsIsGivenBackAtTh
     ASSERT_TRUE(kvtest::WaitFor([&] { return vision.HasHandler(); }, 60s)) << "no vision link";
     const std::string order = "LNP;KS-1;CHIP-Q;E7;P9;G2";
     ASSERT_TRUE(host_.SendOrder(order));
-    const auto heard = [&] {
-        for (const visionpcsim::Command& c : vision.Commands())
-            if (c.word == "NEWLOT") return true;
-        return false;
-    };
-    ASSERT_TRUE(kvtest::WaitFor(heard, 60s)) << "the vision PC never heard of the lot";
-    ASSERT_TRUE(fs::exists(home_ / "LotID.DB" / "KS-1.dat"));
+    // Killed as soon as the ID is registered: the vision PC's answer is still awaited.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return fs::exists(home_ / "LotID.DB" / "KS-1.dat"); }, 60s))
+        << "the ID was never registered";
     program_->Signal(SIGKILL);
     ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
 
-    vision.SetNewLotVerdict(visionpcsim::Verdict::OK);
+    // The restart without the vision PC, whose lot the killed start left open.
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, Key(kKavron + "\\VisionTCPClient", "\"ConnectVision\"=dword:00000000\r\n")));
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s));
-    ASSERT_TRUE(kvtest::WaitFor([&] { return vision.HasHandler(); }, 60s)) << "no vision link";
-    EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), order);
+    EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), order) << "12: the ID is still taken";
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "Starting.mrk"));
     Terminate();
 }
 
