@@ -23,13 +23,17 @@ bool DualLotActive()
     return dual && dual->IsDualLotActive();
 }
 
-// The current lot side's letter ("A", "B"), empty while dual lot is off. The lot's name, its
-// clears and its end follow the side the lot manager made current, whatever side the lot-side
-// dialog held last: a lot stored on one side never takes the other's name or clears.
+// The lot side's letter ("A", "B"), empty while dual lot is off: the side the lot-side dialog
+// chose, which every path that picks a side presses together with making it current; before
+// any choice, the current side's (side A at the start), never none: a lot with no letter would
+// clear both sides' sorters and carry no side in its name.
 AnsiString ChosenSide()
 {
     const CLotManager* dual = DualLot();
     if (!dual || !dual->IsDualLotActive()) return AnsiString();
+    const AnsiString chosen =
+        frmDualLotSelection ? frmDualLotSelection->SelectedSide : AnsiString();
+    if (chosen == "A" || chosen == "B") return chosen;
     return dual->CurrentSide && dual->CurrentSide == dual->SideB ? "B" : "A";
 }
 

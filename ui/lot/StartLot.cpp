@@ -3,6 +3,7 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetOnline.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/StatusIndication.h"
@@ -725,7 +726,7 @@ bool TfrmStartLot::RegisterNewLot()
     } else if (HostSide) {
         // Without lot management the side's host link holds the open lot; a lot it refused (its
         // box shown) does not start here either.
-        if (!RunHostLotStart()) {
+        if (frmOrvonet && !RunHostLotStart()) {
             History(HistoryLog, "NEW Lot : Host link start lot fail! " + lotNo);
             return false;
         }

@@ -5,6 +5,7 @@
 #include "core/MachineModeSelection.h"
 #include "core/StringTable.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
@@ -285,7 +286,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
     }
     // The new lot keeps the loaded program: the host link starts it as any new lot. One it
     // refused (the PLC refused its clear; its box shown) does not start here either.
-    if (HostSide && !RunHostLotStart(true)) {
+    if (HostSide && frmOrvonet && !RunHostLotStart(true)) {
         NewLotNumberHeld = true;
         GiveBackNewLot();
         if (Plc) Plc->StopRequest = true;

@@ -270,9 +270,9 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
         if (Plc) Plc->StopRequest = true;
         return release(3);
     }
-    // The lot is the station's: its mark goes once its side's lot is on disk.
-    registry::Store::Flush();
-    Register().StartFinished();
+    // The lot is the station's: its mark goes once its side's lot is on disk (a store that
+    // cannot be written keeps the mark: the side's lot would not survive a kill).
+    if (registry::Store::Flush()) Register().StartFinished();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     RunNewLotFinishingSteps(false);

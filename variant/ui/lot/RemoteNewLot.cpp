@@ -174,9 +174,14 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     const bool qm = kind == HostKind::Qm;
     TGlobalVariable* g = Links.Settings;
     if (qm) Call(Links.PostProgramError, "QM: Remote creating New Lot!!");
-    if (qm && Ask(Links.DualLotActive, false)) {
-        Call(Links.SelectDualLotSide, side, true);
-        setCaption("Start Lot - Side " + (Links.DualLotSide ? Links.DualLotSide() : AnsiString()));
+    // With dual lot the lot's side-dependent steps (vision, lot-side handshake) follow the side
+    // the lot goes to: the QM order's, pressed in the dialog, or the SECS/GEM host's current one
+    // (its orders name none).
+    AnsiString lotSide = side;
+    if (Ask(Links.DualLotActive, false)) {
+        if (qm) Call(Links.SelectDualLotSide, side, true);
+        lotSide = Links.DualLotSide ? Links.DualLotSide() : side;
+        if (qm) setCaption("Start Lot - Side " + lotSide);
     }
     // The side's running lot refuses the order before its machine, stations, programs and
     // detape files are touched.
@@ -230,7 +235,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     if (qm && Links.Plc) Links.Plc->CheckManualModeAllowed();
     ParseControlFile(txtEditControlFile->Text());
     LotNo = lotId;
-    if (const int vision = HostVisionNewLot(side, chipType, productNo)) return vision;
+    if (const int vision = HostVisionNewLot(lotSide, chipType, productNo)) return vision;
     if (!qm) {
         Call(Links.PostProgramError, "SECSGEM: Remote creating New Lot!!");
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
@@ -246,8 +251,8 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // The lot is the station's from here on: its ID stays registered, and its mark goes once
     // the side's lot is on disk.
     registration.taken = true;
-    registry::Store::Flush();
-    CLotID().StartFinished();
+    // A store that cannot be written keeps the mark: the side's lot would not survive a kill.
+    if (registry::Store::Flush()) CLotID().StartFinished();
     Call(Links.ReissueRecordOn);
     TellMachineStatistics();
     Call(Links.ResetBinBarcodes);
@@ -263,7 +268,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     }
     if (qm && QMMaster() && Ask(Links.PrerunActive, false))
         Call(Links.PostProgramError, "QM: Prerun in Active!!");
-    LotStartHandshakeOfSide(side);
+    LotStartHandshakeOfSide(lotSide);
     Call(Links.DetapeStartNewLot);
     Call(Links.ShowTrolleyExchange);
     Call(Links.DownloadTapeSetValues);
