@@ -245,10 +245,17 @@ public:
 
     // ---- Lot flows (one side) ----
     // False when the lot id fails the file-name check (the lot is not started, nothing changes),
-    // when a lot file cannot be created (the side's lot stays as it was: bins, gate, lot id and
-    // file names), or while another lot flow waits.
-    bool LotStart(AnsiString lotId, bool resetTesterCounters);
-    bool ChipTypeReRegistration(bool resetTesterCounters);
+    // when a lot file cannot be created or clearPlc (the caller's clear of the last lot's counts
+    // in the PLC, answering its refusal's text, empty when cleared) is refused (the side's lot
+    // stays as it was: bins, gate, lot id and file names; the refusal is LastFlowError), or
+    // while another lot flow waits. The clear comes before anything saves the lot as started:
+    // a lot saved first and killed before its clear would be continued at the restart with the
+    // last lot's units in its counts.
+    bool LotStart(AnsiString lotId, bool resetTesterCounters,
+                  const std::function<AnsiString()>& clearPlc = {});
+    // The same order for the re-registration's clear of the sorters.
+    bool ChipTypeReRegistration(bool resetTesterCounters,
+                                const std::function<AnsiString()>& clearPlc = {});
     bool LotContinue();
     bool LotEnd();
     bool LotEndForSide(AnsiString side);

@@ -122,7 +122,8 @@ void COrvoNet::TestersStartSequence(bool resetTesterCounters)
     if (Tester1 || Tester2) WaitTester(1000, 20);
 }
 
-bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters)
+bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
+                        const std::function<AnsiString()>& clearPlc)
 {
     FlowGuard guard(*this);
     if (!guard) return false;
@@ -175,6 +176,17 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters)
         }
     }
 
+    if (const AnsiString refused = clearPlc ? clearPlc() : AnsiString(); !refused.empty()) {
+        if (ActivateOrvoNet) {
+            DatalogHandle.Close();
+            ProtocolHandle.Close();
+            DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + datalogName));
+            DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + protocolName));
+        }
+        LastFlowError = refused;
+        return false;
+    }
+
     ResetBins(true);
     AllowMachineToRun = true;
     StoreDatalogHeader = true;
@@ -198,11 +210,16 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters)
     return true;
 }
 
-bool COrvoNet::ChipTypeReRegistration(bool resetTesterCounters)
+bool COrvoNet::ChipTypeReRegistration(bool resetTesterCounters,
+                                      const std::function<AnsiString()>& clearPlc)
 {
     FlowGuard guard(*this);
     if (!guard) return false;
     Trace("enter zn.lotChiptypeReRegistration");
+    if (const AnsiString refused = clearPlc ? clearPlc() : AnsiString(); !refused.empty()) {
+        LastFlowError = refused;
+        return false;
+    }
     // Re-registration clears all five sorters, then names all five.
     ClearAndNameAll();
     TapeChangeUnits = 0;

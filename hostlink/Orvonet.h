@@ -95,7 +95,8 @@ public:
     // Each runs on the current lot side and writes its outcome into the online log; true when
     // the side's flow succeeded (a refusal's text is the side's LastFlowError).
     // The lot start with the lot number and the dual lot's side suffix; with resetBins the PLC's
-    // bin counters are cleared too. A lot the side refused changes nothing.
+    // bin counters are cleared too, before the side saves the lot as started, and a clear the
+    // PLC refuses starts no lot. A lot the side refused changes nothing.
     bool RunLotStart(bool resetBins);
     bool RunChipTypeReRegistration(bool resetBins);
     bool StartNewLot();
@@ -154,7 +155,11 @@ private:
     bool twin() const;
     TGlobalVariable* LotSettings() const;
     TPCPLC* LotPlc() const;
-    void ResetPlcBinCounters();
+    // The lot start's clear of the PLC's counts by the chosen side; false when the PLC refused.
+    bool ResetPlcBinCounters();
+    // The clear LotStart and ChipTypeReRegistration run before they save the lot (none without
+    // resetBins): its refusal's text for lot, empty when the PLC took it.
+    std::function<AnsiString()> ClearForLotStart(bool resetBins, const AnsiString& lot);
     bool restartPending_ = false;
 };
 

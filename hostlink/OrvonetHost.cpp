@@ -143,10 +143,12 @@ void TfrmOrvonet::StartUp()
         Log(" # OrvoNet: " + orvoNet->RestartMarkerPath() +
             " cannot be deleted; KAVRON runs on without the restart it asks for.");
     // The closed lot files go up first; the lot that was open when the program stopped is then
-    // taken up again with the host.
+    // taken up again with the host. A lot whose end was saved keeps its ID but is not open: it
+    // is not continued (that would write "continued." after its "ended." line).
     UploadDataFiles();
     const COrvoNet* side = LotSide();
-    if (build::kStartUpContinuesWithoutLot || (side && !Trim(side->LotID).empty())) ContinueLot();
+    const bool hasLot = side && !Trim(side->LotID).empty();
+    if (hasLot ? side->AllowMachineToRun : build::kStartUpContinuesWithoutLot) ContinueLot();
     if (orvoNet) orvoNet->EmptyTempFolders();
     ChooseDbFolder();
     LoadLotRules();

@@ -23,11 +23,18 @@ bool DualLotActive()
     return dual && dual->IsDualLotActive();
 }
 
-// The side the lot-side dialog chose ("A", "B"), empty while dual lot is off.
+// The lot side's letter ("A", "B"), empty while dual lot is off: the side the lot-side dialog
+// chose, which every path that picks a side presses together with making it current; before
+// any choice, the current side's (side A at the start), never none: a lot with no letter would
+// clear both sides' sorters and carry no side in its name.
 AnsiString ChosenSide()
 {
-    return DualLotActive() && frmDualLotSelection ? frmDualLotSelection->SelectedSide
-                                                  : AnsiString();
+    const CLotManager* dual = DualLot();
+    if (!dual || !dual->IsDualLotActive()) return AnsiString();
+    const AnsiString chosen =
+        frmDualLotSelection ? frmDualLotSelection->SelectedSide : AnsiString();
+    if (chosen == "A" || chosen == "B") return chosen;
+    return dual->CurrentSide && dual->CurrentSide == dual->SideB ? "B" : "A";
 }
 
 }  // namespace
@@ -53,13 +60,13 @@ bool TfrmOrvonet::RunLotStart(bool resetBins)
     COrvoNet* side = LotSide();
     if (!side) return false;
     const TGlobalVariable* g = LotSettings();
-    const AnsiString suffix =
-        DualLotActive() && frmDualLotSelection ? frmDualLotSelection->SideSuffix : AnsiString();
-    const bool ok = side->LotStart((g ? g->StartLotNo : AnsiString()) + suffix, resetBins);
+    const AnsiString letter = ChosenSide();
+    const AnsiString suffix = letter.empty() ? AnsiString() : "_Side" + letter;
+    const AnsiString lot = (g ? g->StartLotNo : AnsiString()) + suffix;
+    const bool ok = side->LotStart(lot, resetBins, ClearForLotStart(resetBins, lot));
     Log(" ZN #" + side->Side + " OrvoNet: Start New Lot Process " + (ok ? "OK." : "Failed!!"));
     // A lot the side refused changed nothing: its bins and the PLC's counters stay as they were.
     if (!ok) return false;
-    if (resetBins) ResetPlcBinCounters();
     Log(" # OrvoNet: Updating tape station information.");
     UpdateTapeStationInfo();
     return true;
@@ -69,27 +76,36 @@ bool TfrmOrvonet::RunChipTypeReRegistration(bool resetBins)
 {
     COrvoNet* side = LotSide();
     if (!side) return false;
-    const bool ok = side->ChipTypeReRegistration(resetBins);
+    const bool ok =
+        side->ChipTypeReRegistration(resetBins, ClearForLotStart(resetBins, side->LotID));
     Log(" ZN #" + side->Side + " OrvoNet: Start ChipType re-registration Process " +
         (ok ? "OK." : "Failed!!"));
     if (!ok) return false;
-    if (resetBins) ResetPlcBinCounters();
     Log(" # OrvoNet: ChipType re-registration updating tape station information.");
     UpdateTapeStationInfo();
     return true;
 }
 
-void TfrmOrvonet::ResetPlcBinCounters()
+std::function<AnsiString()> TfrmOrvonet::ClearForLotStart(bool resetBins, const AnsiString& lot)
+{
+    if (!resetBins) return {};
+    return [this, lot]() -> AnsiString {
+        if (ResetPlcBinCounters()) return AnsiString();
+        Log(" # OrvoNet: The PLC refused the clear of the bin counters.");
+        return TPCPLC::LotClearRefusedText(lot);
+    };
+}
+
+bool TfrmOrvonet::ResetPlcBinCounters()
 {
     Log(" # OrvoNet: Reseting KAVRON bin counters.");
     TPCPLC* plc = LotPlc();
-    if (!plc) return;
-    const AnsiString letter = ChosenSide();
-    if (letter == "A" || letter == "B")
-        plc->SendClearSorterQty(letter + "1");
-    else
-        plc->SendClearSortBinQty(129);
-    plc->SendUpdateBinNoCommand();
+    if (!plc) return true;
+    const TMainServices* main = StationMain();
+    const int machineType = main ? main->MachineType : 0;
+    // Machine types 4 and 5 have 256 sorter bins: 129 would clear bin 129 alone.
+    const int allBins = machineType == 4 || machineType == 5 ? 257 : 129;
+    return plc->ClearCountsForLotStart(ChosenSide(), allBins);
 }
 
 bool TfrmOrvonet::StartNewLot() { return RunLotStart(true); }

@@ -21,6 +21,9 @@ constexpr const char* kFolderName = "LotID.DB";
 constexpr size_t kMaxFileName = 255;
 constexpr const char* kExtension = ".dat";
 
+// The mark of a host lot's start not finished yet: its ID, as registered.
+constexpr const char* kStartingMark = "LotID.DB\\Starting.mrk";
+
 }  // namespace
 
 CLotID::CLotID()
@@ -105,4 +108,34 @@ AnsiString CLotID::NextFreeId(AnsiString id) const
         if (IsFree(candidate)) return candidate;
     }
     return "";
+}
+
+bool CLotID::MarkStarting(AnsiString id)
+{
+    try {
+        rtl::WriteFileAtomic(OnDisk(kStartingMark), std::string(Trim(id)));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CLotID::StartFinished()
+{
+    const std::string mark = OnDisk(kStartingMark);
+    return !FileExists(mark) || DeleteFile(mark);
+}
+
+void CLotID::ReleaseUnfinishedStart(const std::function<bool(const AnsiString& id)>& held)
+{
+    const std::string mark = OnDisk(kStartingMark);
+    if (!FileExists(mark)) return;
+    AnsiString id;
+    try {
+        id = Trim(AnsiString(rtl::ReadWholeFile(mark)));
+    } catch (...) {
+        return;  // unreadable now: the next start tries again
+    }
+    if (!id.empty() && !(held && held(id))) Delete(id);
+    StartFinished();
 }

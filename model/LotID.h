@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <functional>
 #include <utility>
 
 // The register of lot IDs used on this machine: one file "LotID.DB\<ID>.dat" per used ID below the
@@ -61,6 +62,15 @@ public:
     // For a used ID the first free of ID_A to ID_Z; "" when the ID is refused, still free, or
     // all 26 are used. Registers nothing.
     AnsiString NextFreeId(AnsiString id) const;
+
+    // A host's lot registers its ID before the lot is the station's (its steps wait on peers
+    // meanwhile). The ID is marked as starting ("LotID.DB\Starting.mrk", not an ID's file) from
+    // its registration until the lot is the station's, when the mark goes (false when it could
+    // not be made or removed). A start killed in between leaves the mark: the next host lot's
+    // start gives its ID back, unless held(id) says a lot side took it after all.
+    bool MarkStarting(AnsiString id);
+    bool StartFinished();
+    void ReleaseUnfinishedStart(const std::function<bool(const AnsiString& id)>& held);
 
 private:
     // The register file of a trimmed ID, in the system's path form; throws EInvalidLotID.

@@ -255,6 +255,18 @@ public:
     // events meanwhile. False when the machine still ran at the end.
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+    // The lot start's clear of the last lot's sorter counts: every bin ("US" with allBins, the
+    // bin count + 1) or, for one side of a twin machine's dual lot ("A" or "B"), that side's
+    // sorter ("US" "A1" or "B1"), then "UB". False when the PLC did not take a command (the
+    // bin clear and "UB" show their own box): the lot must not start on the last lot's units.
+    bool ClearCountsForLotStart(const AnsiString& side, int allBins);
+    // What a lot start refused for its clear tells the operator and the host's log.
+    static AnsiString LotClearRefusedText(const AnsiString& lot)
+    {
+        return "The PLC did not take the clear of the last lot's bin counts: lot " + lot +
+               " is not started. Start it again once the PLC link answers.";
+    }
+
     // Commands of the mailbox; each shows its failure message in a box captioned "Manual Mode".
     void SendClearErrorCommand();                       // "AC"
     bool SendTapeStationBinNo(int station, int value);  // "D1" to "D6"
@@ -262,7 +274,7 @@ public:
     void SendEndLotCommand(bool clearFeeding);          // "LE" "01"/"00"
     void SendNewLotCommand();                           // "LN"
     void SendContinueLotCommand();                      // "LA"
-    void SendUpdateBinNoCommand();                      // "UB"
+    bool SendUpdateBinNoCommand();                      // "UB"
     bool SendClearSortBinQty(int bin);                  // "US"; bin count + 1 clears all
     bool SendClearHYBBinQty(int container);             // "UH"
     bool SendClearOtherRejectBinQty(int bin);           // "UR"

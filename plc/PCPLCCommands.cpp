@@ -178,9 +178,16 @@ void TPCPLC::SendContinueLotCommand()
     CommandWithBox("LA", 0, Messages().GetMsgSendContinueLotFailed());
 }
 
-void TPCPLC::SendUpdateBinNoCommand()
+bool TPCPLC::SendUpdateBinNoCommand()
 {
-    CommandWithBox("UB", 0, Messages().GetMsgSendCommandFailed());
+    return CommandWithBox("UB", 0, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::ClearCountsForLotStart(const AnsiString& side, int allBins)
+{
+    const bool cleared =
+        side == "A" || side == "B" ? SendClearSorterQty(side + "1") : SendClearSortBinQty(allBins);
+    return cleared && SendUpdateBinNoCommand();
 }
 
 bool TPCPLC::SendClearSortBinQty(int bin)

@@ -107,6 +107,8 @@ struct MailboxCommand {
 };
 
 constexpr uint16_t kText00 = 0x3030, kText01 = 0x3031, kText02 = 0x3032;
+// "US" with the text "A1" or "B1": every bin of sorter A or of sorter B.
+constexpr uint16_t kSorterA = 'A' << 8 | '1', kSorterB = 'B' << 8 | '1';
 
 constexpr MailboxCommand kMailboxCommands[] = {
     {'A', 'C', Takes::Zero, 0, 0, false},      {'L', 'C', Takes::Zero, 0, 0, false},
@@ -274,8 +276,7 @@ std::string SoftPlc::Refusal(uint8_t first, uint8_t second, uint16_t value) cons
                 return outside(command->min, command->max);
             break;
         case Takes::SortBin:
-            if ((value < 1 || value > config_.bins + 1) && value != ('A' << 8 | '1') &&
-                value != ('B' << 8 | '1'))
+            if ((value < 1 || value > config_.bins + 1) && value != kSorterA && value != kSorterB)
                 return outside(1, config_.bins + 1) + ", \"A1\" or \"B1\"";
             break;
         case Takes::RetestBin:
@@ -305,6 +306,12 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
         } else if (value == config_.bins + 1) {
             for (int n = 1; n <= config_.bins; ++n) ClearBin(n);
             ClearLotTotals();
+        } else if (value == kSorterA || value == kSorterB) {
+            // A twin machine's sorter A holds the first half of the bins, sorter B the second.
+            // The machine's lot totals count both sides' units, so a side's clear leaves them.
+            const int half = config_.bins / 2;
+            const int first = value == kSorterA ? 1 : half + 1;
+            for (int n = first; n < first + half; ++n) ClearBin(n);
         }
         PostCounterChange(kSortBinChange);
     } else if (first == 'U' && second == 'H') {

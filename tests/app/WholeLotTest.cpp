@@ -30,6 +30,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <utime.h>
@@ -179,10 +180,46 @@ protected:
             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
             moreModal_;
         env["KAVRON_TEST_MODAL"] = modal;
+        env_ = env;
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
+    }
+
+    // The program started again in the same home, its settings and the soft PLC as the last
+    // run left them (after a kill, say).
+    void RestartProgram()
+    {
+        operator_.Close();
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env_, "halbreck-again.log");
+        ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
+    }
+
+    // The lot ID side 1 of the host file link holds in the settings store on disk.
+    std::string SavedLotId()
+    {
+        const fs::path exported = home_ / "orvonet-settings.reg";
+        fs::remove(exported);
+        if (apptest::RunToEnd(
+                KAVRON_REGEDIT_EXE,
+                {"export", "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings",
+                 exported.string()},
+                home_, Env()) != 0)
+            return "";
+        std::string text;
+        for (const std::string& line : apptest::ReadLines(exported))
+            for (char c : line)
+                if (c != '\0') text += c;
+        std::smatch m;
+        return std::regex_search(text, m, std::regex(R"re("LotID"="([^"]*)")re")) ? m[1].str() : "";
+    }
+
+    bool LotInfoHas(const std::string& line)
+    {
+        return ReadFile(home_ / "LotInfo.Log").find(line) != std::string::npos;
     }
 
     softplc::ControlClient::Reply Operate(const std::string& line)
@@ -308,6 +345,7 @@ protected:
     // A lot's steps in the new-lot dialog before its OK, by lot number.
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
+    apptest::Environment env_;
     fs::path home_, dialogs_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
@@ -479,6 +517,69 @@ TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
         EXPECT_EQ(value(ReadFile(statistics), "Input:"), units) << "the statistics";
         EXPECT_EQ(value(ReadFile(statistics), "Output:"), units) << "the statistics";
     }
+}
+
+// A lot start whose clear the PLC's mailbox refuses starts no lot: its box says so, the PLC
+// keeps the last lot's units out of nothing (nothing counts on them) and the lot number goes back;
+// with the mailbox taking writes again the same lot starts, counting from nothing.
+TEST_F(WholeLotTest, ALotStartWhoseClearThePlcRefusesStartsNoLot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_TRUE(plcControl_.Command("BIN 1 3").ok);
+    ASSERT_TRUE(plcControl_.Command("BIN 12 7").ok);
+    moreLots_ = {"LOTP2"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTP2"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    ASSERT_TRUE(plcControl_.Command("FAULT DB9 UNWRITABLE").ok);
+    EXPECT_EQ(StartLot(), "NEW Lot: Lot not started") << AllBoxes();
+    const std::string refused =
+        "The PLC did not take the clear of the last lot's bin counts: lot LOTP2 is not started. "
+        "Start it again once the PLC link answers.";
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+        return b.find(refused) != b.npos;
+    })) << AllBoxes();
+    EXPECT_EQ(PlcCount(1), 3);
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 10);
+    EXPECT_FALSE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTP2.dat")) << "the number went back";
+
+    ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_TRUE(PlcLogHas("MAILBOX US 129"));
+    EXPECT_EQ(PlcCount(1), 0);
+    EXPECT_EQ(PlcCount(12), 0);
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 0);
+    EXPECT_TRUE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    ExpectDisplayEqualsPlc();
+}
+
+// The program killed inside a lot start once the lot is saved as started: the last lot's units
+// have left the PLC by then, so the lot the restart continues counts from nothing.
+TEST_F(WholeLotTest, ALotKilledOnceSavedAsStartedIsContinuedWithoutTheLastLotsUnits)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_TRUE(plcControl_.Command("BIN 1 7").ok);
+    ASSERT_TRUE(plcControl_.Command("BIN 12 3").ok);
+    ASSERT_EQ(PlcBit("DB3.DBD84"), 10);
+    ASSERT_NO_FATAL_FAILURE(StartProgram("DEMO1"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    std::thread start([&] { (void)Operate("MENU frmMainForm mnuStartLot"); });
+    const bool saved = kvtest::WaitFor([&] { return SavedLotId() == "DEMO1"; }, 120s);
+    program_->Signal(SIGKILL);
+    EXPECT_EQ(program_->Wait(), 128 + SIGKILL);
+    start.join();
+    ASSERT_TRUE(saved) << "the lot was never saved as started";
+    EXPECT_EQ(PlcCount(1), 0);
+    EXPECT_EQ(PlcCount(12), 0);
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 0);
+
+    ASSERT_NO_FATAL_FAILURE(RestartProgram());
+    EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID DEMO1 continued."); }, 60s))
+        << ReadFile(home_ / "LotInfo.Log");
+    ExpectDisplayEqualsPlc();
 }
 
 // End Lot taken while the machine runs with units still queued: the lot ends only once the

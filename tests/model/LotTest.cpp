@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +102,38 @@ TEST_F(LotIDTest, DeleteGivesTheIdBack)
     EXPECT_TRUE(lots.Delete("L2301"));
     EXPECT_TRUE(lots.IsFree("L2301"));
     EXPECT_FALSE(lots.Delete("L2301"));
+}
+
+// A start marked as starting and never finished (a kill) gives its ID back at the next start,
+// unless a lot side took the lot; a finished start leaves its ID registered.
+TEST_F(LotIDTest, AnUnfinishedStartGivesItsIdBackUnlessItsLotWasTaken)
+{
+    const struct {
+        const char* name;
+        bool finished, held, registeredAfter;
+    } cases[] = {
+        {"killed before the lot was taken", false, false, false},
+        {"killed once a side held the lot", false, true, true},
+        {"finished", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLotID lots;
+        ASSERT_TRUE(lots.Create("KS-1"));
+        ASSERT_TRUE(lots.MarkStarting("KS-1"));
+        if (c.finished) ASSERT_TRUE(lots.StartFinished());
+        std::vector<std::string> asked;
+        CLotID().ReleaseUnfinishedStart([&](const AnsiString& id) {
+            asked.push_back(id);
+            return c.held;
+        });
+        EXPECT_EQ(!lots.IsFree("KS-1"), c.registeredAfter);
+        EXPECT_EQ(asked,
+                  c.finished ? std::vector<std::string>{} : std::vector<std::string>{"KS-1"});
+        CLotID().ReleaseUnfinishedStart([](const AnsiString&) { return false; });
+        EXPECT_EQ(!lots.IsFree("KS-1"), c.registeredAfter) << "the mark is gone either way";
+        lots.Delete("KS-1");
+    }
 }
 
 TEST_F(LotIDTest, RefusedIds)

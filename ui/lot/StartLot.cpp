@@ -3,6 +3,7 @@
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetOnline.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/StatusIndication.h"
@@ -691,7 +692,7 @@ bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
     if (!LoadFromScanner) LockSelection();
     SetButtonsByLotState();
     SaveNewLot(true);
-    RegisterNewLot();
+    if (!RegisterNewLot()) return RefuseUnregisteredLot();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     RunNewLotFinishingSteps();
@@ -700,24 +701,35 @@ bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
     return true;
 }
 
-void TfrmStartLot::RegisterNewLot()
+bool TfrmStartLot::RegisterNewLot()
 {
     const AnsiString lotNo = Settings ? Settings->StartLotNo : NewLotNo;
     if (LotManagement && LotManagement->ActivateLotManagement) {
+        // The last lot's counts leave the PLC before lot management holds the new lot as running:
+        // a lot held first and killed before its clear would count the last lot's units, and so
+        // would a lot whose clear the PLC refused.
+        const int allBins =
+            MachineInfo.machineType == 4 || MachineInfo.machineType == 5 ? 257 : 129;
+        if (Plc && !Plc->ClearCountsForLotStart("", allBins)) {
+            Box(TPCPLC::LotClearRefusedText(lotNo), "Start Lot - New Lot");
+            History(HistoryLog,
+                    "NEW Lot : PLC bin counters not cleared, lot not started! " + lotNo);
+            return false;
+        }
         if (!LotManagement->StartNewLot(lotNo)) {
             // Told, so a lot running without its summary file is never taken for a started one.
             Box("Lot management could not start lot " + lotNo + " !", "Start Lot - Lot Management");
             History(HistoryLog, "NEW Lot : Lot management start lot fail! " + lotNo);
         }
-        if (Plc) {
-            Plc->SendClearSortBinQty(129);
-            Plc->SendUpdateBinNoCommand();
-        }
         for (unsigned n = 1; n <= 6; ++n)
             LotManagement->ChangeTapeStationProduct(SideText, n, StationBauNo[n], StationGroup[n]);
     } else if (HostSide) {
-        // Without lot management the side's host link holds the open lot.
-        RunHostLotStart();
+        // Without lot management the side's host link holds the open lot; a lot it refused (its
+        // box shown) does not start here either.
+        if (frmOrvonet && !RunHostLotStart()) {
+            History(HistoryLog, "NEW Lot : Host link start lot fail! " + lotNo);
+            return false;
+        }
         if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(lotNo)) {
@@ -727,6 +739,16 @@ void TfrmStartLot::RegisterNewLot()
                 "Lot Basis Handler Report : Failed to transmit Start Lot Command to Machine "
                 "Statistics");
     }
+    return true;
+}
+
+bool TfrmStartLot::RefuseUnregisteredLot()
+{
+    NewLotNumberHeld = true;
+    btnCancelClick(this);
+    if (Plc) Plc->StopRequest = true;
+    paMessage->setCaption("NEW Lot: Lot not started");
+    return false;
 }
 
 void TfrmStartLot::SetSideBit()

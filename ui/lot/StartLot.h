@@ -286,7 +286,13 @@ private:
     void BindReports();
     void BindSteps();
     void BindGrids();
-    void RegisterNewLot();  // lot management or the side's host link, then machine statistics
+    // Lot management or the side's host link, then machine statistics. False when the lot did
+    // not start (the PLC refused the clear of the last lot's counts, or the host link refused
+    // the lot; told in a box): nothing of the lot may count then.
+    bool RegisterNewLot();
+    // The operator's new lot that RegisterNewLot refused: its number goes back to the register,
+    // the machine stays held and the form returns to the lot it showed; false.
+    bool RefuseUnregisteredLot();
     void LogLotStartedToScanner(const char* what = " ,Lot Started.");
     void CloseProgramIfRequested();
     // The new lot into the settings with the tape-station setup, then both savers.

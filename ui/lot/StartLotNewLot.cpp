@@ -5,6 +5,7 @@
 #include "core/MachineModeSelection.h"
 #include "core/StringTable.h"
 #include "hostlink/HostFileLink.h"
+#include "hostlink/Orvonet.h"
 #include "links/scan/BarcodeGUI.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/TestTCPIP.h"
@@ -283,8 +284,17 @@ void TfrmStartLot::NewLotContinueTestProgram()
         Settings->StartLotNo = NewLotNo;
         Settings->StaffID = NewLotStaffID;
     }
-    // The new lot keeps the loaded program: the host link starts it as any new lot.
-    if (HostSide) RunHostLotStart(true);
+    // The new lot keeps the loaded program: the host link starts it as any new lot. One it
+    // refused (the PLC refused its clear; its box shown) does not start here either.
+    if (HostSide && frmOrvonet && !RunHostLotStart(true)) {
+        NewLotNumberHeld = true;
+        GiveBackNewLot();
+        if (Plc) Plc->StopRequest = true;
+        history("NEW Lot(CT) : Host link start lot fail!");
+        paMessage->setCaption("NEW Lot(CT): Lot not started");
+        SetButtonsByLotState();
+        return;
+    }
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(NewLotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
             "Lot Basis Handler Report");

@@ -17,6 +17,7 @@
 #include "model/QuelmMaster.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -90,6 +91,23 @@ bool HoldAndReadYield(TPCPLC* plc, int machineType)
     }
 }
 
+// Whether the lot ID is a lot side's (its lot open or ended, by the ID alone or with its dual-lot
+// side suffix) or lot management's running lot: a start that got that far is not given back.
+bool LotIdHeld(const AnsiString& lotId, const CLotManagement* management, const AnsiString& running)
+{
+    const AnsiString id = UpperCase(Trim(lotId));
+    if (management && management->ActivateLotManagement && management->IsLotRunning &&
+        UpperCase(Trim(running)) == id)
+        return true;
+    for (const COrvoNet* side :
+         {frmTester ? frmTester->OrvoNet1 : nullptr, frmTester ? frmTester->OrvoNet2 : nullptr}) {
+        if (!side) continue;
+        const AnsiString held = UpperCase(Trim(side->LotID));
+        if (held == id || held == id + "_SIDEA" || held == id + "_SIDEB") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
@@ -126,8 +144,9 @@ void TfrmStartLot::RemoteSelectSide(const AnsiString& side)
 {
     CLotManager* manager = frmTester ? frmTester->LotManager : nullptr;
     if (!manager || !manager->IsDualLotActive()) return;
-    setCaption("Start Lot - Side " + side);
     SideText = side == "A" ? "A" : "B";
+    // The caption names the side the lot goes to, also for an order that names none.
+    setCaption("Start Lot - Side " + SideText);
     // The host's side is the lot-side dialog's choice, as the operator's would be: the host
     // link names the lot and clears the PLC's counters by it.
     if (frmDualLotSelection) {
@@ -196,10 +215,18 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
     ResetStations();
     UploadAndCheckHostProgramsQuiet();
+    // A host lot's start that a kill cut short left its ID marked: it goes back now, unless the
+    // lot was taken after all.
+    const AnsiString running = Settings ? Settings->StartLotNo : AnsiString();
+    Register().ReleaseUnfinishedStart(
+        [&](const AnsiString& id) { return LotIdHeld(id, LotManagement, running); });
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
+    Register().MarkStarting(lot);
     const auto release = [&](int code) {
-        Register().Delete(lot);
+        CLotID ids = Register();
+        ids.Delete(lot);
+        ids.StartFinished();
         return code;
     };
     NewLotNewTestProgram(false);
@@ -238,7 +265,14 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     // The host's order brings no input quantity: the lot has none rather than the last lot's.
     if (Settings) Settings->LotInputQuantity.clear();
     RemoteFinish(lot);
-    RegisterNewLot();
+    // A lot whose clear the PLC refused, or that the host link refused, is not the station's.
+    if (!RegisterNewLot()) {
+        if (Plc) Plc->StopRequest = true;
+        return release(3);
+    }
+    // The lot is the station's: its mark goes once its side's lot is on disk (a store that
+    // cannot be written keeps the mark: the side's lot would not survive a kill).
+    if (registry::Store::Flush()) Register().StartFinished();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     RunNewLotFinishingSteps(false);
@@ -274,8 +308,10 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
     RemoteFinish("");
     // The lot keeps its number and files; the host link's side takes the new chip type with its
     // bins and the testers' records reset.
-    if (!(LotManagement && LotManagement->ActivateLotManagement) && HostSide)
-        RunHostReRegistration();
+    // A re-registration whose clear the PLC refused leaves the side as it was.
+    if (!(LotManagement && LotManagement->ActivateLotManagement) && HostSide &&
+        !RunHostReRegistration())
+        return 3;
     if (Steps.ReissueRecordOn) Steps.ReissueRecordOn();
     // The lot runs on: the machine statistics are not told of a lot start (theirs would clear
     // the running lot's figures), its count totals stay as shown, its lot files and loggers stay

@@ -31,7 +31,7 @@ bool TfrmStartLot::StartScannerLoadedLot()
     SaveNewLot(false);
     // With lot management on, the scanned lot is registered there as OK registers its lots: a
     // lot started past lot management would run without its summary and sort-bin clear.
-    RegisterNewLot();
+    if (!RegisterNewLot()) return RefuseUnregisteredLot();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     if (Steps.StartDetapeLot) Steps.StartDetapeLot();

@@ -81,6 +81,16 @@ AnsiString Side1LotBinSummary(const AnsiString& extra)
     return side ? side->GetLotBinSummary(extra) : AnsiString();
 }
 
+// A lot flow of the host link's window on the current side: "" when it succeeded, else the
+// side's refusal text.
+AnsiString StartedOrRefusal(bool (TfrmOrvonet::*flow)())
+{
+    if (!frmOrvonet || (frmOrvonet->*flow)()) return AnsiString();
+    const COrvoNet* side = HostLotSide();
+    const AnsiString why = side ? side->LastFlowError : AnsiString();
+    return why.empty() ? AnsiString("The host link did not start the lot.") : why;
+}
+
 void BindStartLotHostLink(TStartLotFormLinks& l)
 {
     l.LotOpen = LotOpen;
@@ -106,13 +116,17 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
     l.DualLotActive = DualLotActive;
     l.DualLotSide = DialogSide;
     l.SelectDualLotSide = [](const AnsiString& side, bool pressDialog) {
+        // One side for the dialog, the lot manager and so the lot's name and clears: the lot
+        // manager's (B only for "B"). An order naming no side is side A's, as the manager makes
+        // it current; the dialog pressed B for it and the lot was named and cleared as B's.
+        const bool sideB = side == "B";
         if (pressDialog && frmDualLotSelection) {
-            if (side == "A")
-                frmDualLotSelection->btnLotSelectAClick(frmDualLotSelection);
-            else
+            if (sideB)
                 frmDualLotSelection->btnLotSelectBClick(frmDualLotSelection);
+            else
+                frmDualLotSelection->btnLotSelectAClick(frmDualLotSelection);
         }
-        if (CLotManager* m = LotManager()) m->SelectSide(side);
+        if (CLotManager* m = LotManager()) m->SelectSide(sideB ? "B" : "A");
     };
     // The window's operations, each with its online-log line.
     l.UploadAndCheckPrograms = [] {
@@ -131,14 +145,21 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
     l.CheckForUpdates = [] {
         if (frmOrvonet) frmOrvonet->CheckForUpdates();
     };
-    l.HostLinkStartNewLot = [] {
-        if (frmOrvonet) frmOrvonet->StartNewLot();
-    };
+    l.HostLinkStartNewLot = [] { return StartedOrRefusal(&TfrmOrvonet::StartNewLot); };
     l.HostLinkStartNewLotSameProgram = [] {
-        if (frmOrvonet) frmOrvonet->StartNewLotSameProgram();
+        return StartedOrRefusal(&TfrmOrvonet::StartNewLotSameProgram);
     };
     l.HostLinkReRegisterChipType = [] {
-        if (frmOrvonet) frmOrvonet->ReRegisterChipType();
+        return StartedOrRefusal(&TfrmOrvonet::ReRegisterChipType);
+    };
+    l.HostLinkHoldsLotId = [](const AnsiString& lotId) {
+        const AnsiString id = UpperCase(Trim(lotId));
+        for (int n = 1; n <= 2; ++n)
+            if (const COrvoNet* side = HostSide(n)) {
+                const AnsiString held = UpperCase(Trim(side->LotID));
+                if (held == id || held == id + "_SIDEA" || held == id + "_SIDEB") return true;
+            }
+        return false;
     };
     // Side 1's lot bin summary: the bin summary box, the QM host's "PROTOCOL" with the vision
     // PC's part.

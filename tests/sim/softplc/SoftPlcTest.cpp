@@ -304,6 +304,29 @@ TEST_F(SoftPlcTest, MailboxRefusesWhatThePlcProgramRefuses)
     ASSERT_EQ(Cmd("BIN 5 2"), "OK 2") << "US 0 and US 500 had left it at 3";
 }
 
+// A twin machine's side clear: "US" "A1" empties sorter A's bins (the first half of 128), "B1"
+// sorter B's (65 to 128); the other side's bins and the machine's lot total DB3.DBD84 stay.
+TEST_F(SoftPlcTest, ASideClearEmptiesOnlyThatSidesSorter)
+{
+    ASSERT_EQ(Cmd("BIN 1 7"), "OK 7");
+    ASSERT_EQ(Cmd("BIN 64 2"), "OK 2");
+    ASSERT_EQ(Cmd("BIN 65 3"), "OK 3");
+    ASSERT_EQ(Cmd("BIN 128 4"), "OK 4");
+    PostMailbox('U', 'S', 'A' << 8 | '1');
+    Scans(1);
+    EXPECT_EQ(Cmd("GET DB12.DBW0"), "OK 0") << "bin 1";
+    EXPECT_EQ(Cmd("GET DB12.DBW182"), "OK 0") << "bin 64";
+    EXPECT_EQ(Cmd("GET DB3.DBD0"), "OK 0") << "bin 1's lot count";
+    EXPECT_EQ(Cmd("GET DB12.DBW200"), "OK 3") << "bin 65 is sorter B's";
+    EXPECT_EQ(Cmd("GET DB12.DBW326"), "OK 4") << "bin 128 is sorter B's";
+    EXPECT_EQ(Cmd("GET DB3.DBD84"), "OK 16") << "the machine's lot total counts both sides";
+    PostMailbox('U', 'S', 'B' << 8 | '1');
+    Scans(1);
+    EXPECT_EQ(Cmd("GET DB12.DBW200"), "OK 0");
+    EXPECT_EQ(Cmd("GET DB12.DBW326"), "OK 0");
+    EXPECT_EQ(Cmd("GET DB3.DBD296"), "OK 0") << "bin 65's lot count";
+}
+
 // Manual actions are interlocked with a running machine: refused, logged and not kept for later.
 // The reel aborts go through, since a failed label scan aborts a reel during the run.
 TEST_F(SoftPlcTest, ManualActionsAreRefusedWhileTheMachineRuns)

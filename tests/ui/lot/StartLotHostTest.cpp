@@ -35,6 +35,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -59,6 +60,11 @@ protected:
         BindStartLotHostLinks(*form_);
         host_ = std::make_unique<kvtest::HostWindow>(&settings_, &link_);
         host_->Side = host_->Side1 = form_->OrvoNet1;
+        // The soft PLC takes each mailbox command as it comes, as the running one does: a lot
+        // start whose clear found the mailbox still busy would be refused.
+        hook_.emplace([this](plc32::test::Call call, char area, int db) {
+            if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+        });
     }
     ~StartLotHost() override
     {
@@ -83,6 +89,7 @@ protected:
     TPCPLC link_;
     std::unique_ptr<TfrmStartLot> startLot_ = std::make_unique<TfrmStartLot>(nullptr);
     std::unique_ptr<kvtest::HostWindow> host_;
+    std::optional<plc32::test::ScopedCallHook> hook_;
 };
 
 TEST_F(StartLotHost, TheHostReadsEachCodeInItsReply)
@@ -160,6 +167,10 @@ TEST_F(StartLotHost, TheHostsLotTakesTheOperatorsStepsAndTheMainWindowShowsIt)
     main.txtLotNo->setCaption("OLD-LOT");
     main.txtProduct->setCaption("OLD-CHIP");
     startLot_->Settings = main.GlobalVar.get();
+    // The host link's window reads the lot number from the same settings.
+    host_.reset();
+    host_ = std::make_unique<kvtest::HostWindow>(main.GlobalVar.get(), &link_);
+    host_->Side = host_->Side1 = form_->OrvoNet1;
     std::vector<std::string> steps;
     const auto record = [&steps](const char* name) {
         return [&steps, name] { steps.push_back(name); };
@@ -259,9 +270,10 @@ TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
     const auto ok = at(" ZN #1 OrvoNet: Start ChipType re-registration Process OK.");
     const auto newer = at(" # OrvoNet: C:\\ZU300\\PROGRAM\\FIRST\\A.PRG is newer.");
     const auto uploaded = at(" # OrvoNet: 202601010800_OLD.M uploaded.");
-    EXPECT_LT(tapes, reset);
-    EXPECT_LT(reset, ok);
-    EXPECT_LT(ok, newer);
+    // The clear comes before the side saves the re-registered lot.
+    EXPECT_LT(tapes, ok);
+    EXPECT_LT(ok, reset);
+    EXPECT_LT(reset, newer);
     EXPECT_LT(newer, uploaded);
     EXPECT_LT(uploaded, std::ptrdiff_t(lines.size()));
 }

@@ -133,6 +133,25 @@ TEST_P(HostLinkRunTest, TheStartRaisesThePrerunBitsOnlyForSideOnesPrerun)
     Terminate();
 }
 
+// A start continues side 1's lot only while it is open: a lot whose end was saved keeps its ID
+// (the history's last line is its "ended." one) and is not "continued." after it.
+TEST_P(HostLinkRunTest, TheStartContinuesSideOnesLotOnlyWhileItIsOpen)
+{
+    const bool lotOpen = GetParam();
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, "[" + kSide1 + "]\r\n\"LotID\"=\"KE-1\"\r\n\"AllowMachineToRun\"=dword:0000000" +
+                   (lotOpen ? "1" : "0") + "\r\n\r\n"));
+    ASSERT_TRUE(StartProgram()) << "no operator socket";
+    ASSERT_TRUE(HandOverReleased());
+    ASSERT_TRUE(TwoExchanges());
+    if (lotOpen)
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return FileHas(home_ / "LotInfo.Log", " - LotID KE-1 continued."); }, 30s));
+    else
+        EXPECT_FALSE(FileHas(home_ / "LotInfo.Log", "continued.")) << "an ended lot continued";
+    Terminate();
+}
+
 INSTANTIATE_TEST_SUITE_P(SideOne, HostLinkRunTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "On" : "Off";

@@ -8,6 +8,7 @@
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
+#include "sim/visionpc/VisionPC.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
 
@@ -258,6 +259,94 @@ TEST_F(QmLotRunTest, WithTheVarianceCountingOnTheNewLotClosesTheEndedLotsReport)
     ASSERT_NE(carried, counts.end());
     EXPECT_EQ(carried->second, 0);
     NoStepRefused();
+}
+
+// The soft PLC's mailbox log entries of `command` ("US 129"; "US" "A1" is "US 16689").
+size_t MailboxCount(softplc::ControlClient& plc, const std::string& command)
+{
+    const std::vector<std::string> log = plc.Command("LOG").lines;
+    return size_t(std::count(log.begin(), log.end(), "MAILBOX " + command));
+}
+
+// On the twin machine with dual lot the QM host's order names no side: the lot is side A's in
+// everything, its name ("Q-1_SideA" in side A's settings), its clear (sorter A's, "US" "A1",
+// sorter B's units kept) and the current side. The order's side went to the dialog as B before.
+TEST_F(QmLotRunTest, ADualLotQmOrderWithoutASideStartsSideAsLotAndClearsSorterAOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(StartQmLot(
+        Key(kKavron, "\"MachineType\"=dword:00000001\r\n") +
+        Key(kKavron + "\\DualLot", "\"Activated\"=dword:00000001\r\n") +
+        Key(kKavron + "\\Orvonet2\\Settings", "\"AllowMachineToRun\"=dword:00000000\r\n")));
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("BIN 1 5").ok);
+    ASSERT_TRUE(plc_.Command("BIN 65 4").ok);
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_NO_FATAL_FAILURE(OrderLot());
+    EXPECT_EQ(MailboxCount(plc_, "US 16689"), 1u) << "sorter A's clear";
+    EXPECT_EQ(MailboxCount(plc_, "US 16945"), 0u) << "no clear of sorter B";
+    EXPECT_EQ(Get("DB12.DBW0"), 0) << "bin 1, sorter A's";
+    EXPECT_EQ(Get("DB12.DBW200"), 4) << "bin 65, sorter B's, keeps its units";
+    EXPECT_EQ(op_.Command("TEXT frmStartLot").text, "Start Lot - Side A");
+    Terminate();
+    const std::string a = kKavron + "\\Orvonet\\Settings", b = kKavron + "\\Orvonet2\\Settings";
+    const auto sideA = varianttest::ExportStrings(home_, a);
+    const auto sideB = varianttest::ExportStrings(home_, b);
+    ASSERT_TRUE(sideA.count(a + "\\LotID"));
+    EXPECT_EQ(sideA.at(a + "\\LotID"), "Q-1_SideA");
+    EXPECT_TRUE(!sideB.count(b + "\\LotID") ||
+                sideB.at(b + "\\LotID").find("Q-1") == std::string::npos);
+}
+
+// A QM lot whose clear the soft PLC's mailbox refuses is refused to the host (code 3) and starts
+// nothing: the last lot's units stay out of it, its ID goes back; once the mailbox takes writes
+// the host's retry starts the lot from nothing.
+TEST_F(QmLotRunTest, AQmLotWhoseClearThePlcRefusesIsRefusedAndItsRetryStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(StartQmLot(""));
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("BIN 1 5").ok);
+    ASSERT_TRUE(plc_.Command("FAULT DB9 UNWRITABLE").ok);
+    const std::string order = "LNP;Q-1;CHIP-Q;E7;P9;G2";
+    EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), "LNP;3");
+    EXPECT_EQ(Get("DB12.DBW0"), 5);
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "Q-1.dat")) << "the ID went back";
+    ASSERT_TRUE(plc_.Command("FAULT CLEAR").ok);
+    EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), order);
+    EXPECT_EQ(Get("DB12.DBW0"), 0);
+    Terminate();
+}
+
+// A program killed inside a QM lot's start, once its ID is registered (the vision PC has not
+// answered the new lot yet): the lot never became the station's, so the host's retry of the same
+// ID after the restart starts it, instead of being refused with code 12 for good.
+TEST_F(QmLotRunTest, AnIdOfAStartKilledBeforeTheLotWasTheStationsIsGivenBackAtTheNextStart)
+{
+    visionpcsim::VisionPC vision("127.0.0.1", 0);
+    std::string error;
+    ASSERT_TRUE(vision.Start(&error)) << error;
+    vision.SetNewLotVerdict(visionpcsim::Verdict::Silent);
+    ASSERT_NO_FATAL_FAILURE(
+        StartQmLot(Key(kKavron + "\\VisionTCPClient",
+                       "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
+                       "\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+                           Hex(vision.Port()) + "\r\n\"ConnectVision\"=dword:00000001\r\n")));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return vision.HasHandler(); }, 60s)) << "no vision link";
+    const std::string order = "LNP;KS-1;CHIP-Q;E7;P9;G2";
+    ASSERT_TRUE(host_.SendOrder(order));
+    // Killed as soon as the ID is registered: the vision PC's answer is still awaited.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return fs::exists(home_ / "LotID.DB" / "KS-1.dat"); }, 60s))
+        << "the ID was never registered";
+    program_->Signal(SIGKILL);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+
+    // The restart without the vision PC, whose lot the killed start left open.
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_, Key(kKavron + "\\VisionTCPClient", "\"ConnectVision\"=dword:00000000\r\n")));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s));
+    EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), order) << "12: the ID is still taken";
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "Starting.mrk"));
+    Terminate();
 }
 
 // The machine data log's unit records follow the machine: a unit table B1 hands to the turret

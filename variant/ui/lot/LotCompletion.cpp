@@ -168,6 +168,15 @@ void TfrmStartLot::TellMachineStatistics()
             "Lot Basis Handler Report");
 }
 
+void TfrmStartLot::RefuseHostLinkLot(const AnsiString& refused)
+{
+    CLotID().Delete(LotNo);
+    if (Links.Plc) Links.Plc->StopRequest = true;
+    Box(refused, "Start Lot - New Lot");
+    btnCancelClick(nullptr);
+    paMessage->setCaption("NEW Lot: Lot not started");
+}
+
 bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
 {
     paMessage->setCaption("NEW Lot: User click OK button");
@@ -205,7 +214,11 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     RefreshLotButtons();
     NewLotSettings(true);
     SaveSettingsAndLabels();
-    Call(Links.HostLinkStartNewLot);
+    if (const AnsiString refused = Links.HostLinkStartNewLot ? Links.HostLinkStartNewLot() : "";
+        !refused.empty()) {
+        RefuseHostLinkLot(refused);
+        return false;
+    }
     Call(Links.ReissueRecordOn);
     TellMachineStatistics();
     Call(Links.ResetBinBarcodes);

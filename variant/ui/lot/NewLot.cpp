@@ -93,7 +93,12 @@ void TfrmStartLot::NewLotContinueTestProgram()
     }
     if (Links.Plc) Links.Plc->SendNewLotClearCommand();
     NewLotSettings(false);
-    Call(Links.HostLinkStartNewLotSameProgram);
+    if (const AnsiString refused =
+            Links.HostLinkStartNewLotSameProgram ? Links.HostLinkStartNewLotSameProgram() : "";
+        !refused.empty()) {
+        RefuseHostLinkLot(refused);
+        return;
+    }
     Call(Links.ReissueRecordOn);
     TellMachineStatistics();
     Call(Links.ResetBinBarcodes);

@@ -3,6 +3,7 @@
 // offline (its dialog). Each works on the lot start form without showing it and answers a code.
 #include "core/GlobalVariable.h"
 #include "model/LotID.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -173,9 +174,14 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     const bool qm = kind == HostKind::Qm;
     TGlobalVariable* g = Links.Settings;
     if (qm) Call(Links.PostProgramError, "QM: Remote creating New Lot!!");
-    if (qm && Ask(Links.DualLotActive, false)) {
-        Call(Links.SelectDualLotSide, side, true);
-        setCaption("Start Lot - Side " + (Links.DualLotSide ? Links.DualLotSide() : AnsiString()));
+    // With dual lot the lot's side-dependent steps (vision, lot-side handshake) follow the side
+    // the lot goes to: the QM order's, pressed in the dialog, or the SECS/GEM host's current one
+    // (its orders name none).
+    AnsiString lotSide = side;
+    if (Ask(Links.DualLotActive, false)) {
+        if (qm) Call(Links.SelectDualLotSide, side, true);
+        lotSide = Links.DualLotSide ? Links.DualLotSide() : side;
+        if (qm) setCaption("Start Lot - Side " + lotSide);
     }
     // The side's running lot refuses the order before its machine, stations, programs and
     // detape files are touched.
@@ -190,10 +196,15 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     } catch (...) {
         return 3;
     }
+    // A host lot's start that a kill cut short left its ID marked: it goes back now, unless a
+    // lot side took the lot after all.
+    CLotID().ReleaseUnfinishedStart(Links.HostLinkHoldsLotId);
     const int registered = qm ? RegisterRemoteLotId(lotId) : RegisterSecsGemLotId(lotId);
     if (registered != 0) return 10 + registered;
+    CLotID().MarkStarting(lotId);
     // From here every refusal, and a failure that throws, gives the ID back to the register:
-    // the host's retry of the same lot must not find its own ID taken.
+    // the host's retry of the same lot must not find its own ID taken. A kill gives it back at
+    // the next host lot's start, by the mark.
     struct GiveBackUnlessTaken {
         const AnsiString& id;
         bool taken = false;
@@ -201,7 +212,9 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         {
             if (taken) return;
             try {
-                CLotID().Delete(id);
+                CLotID ids;
+                ids.Delete(id);
+                ids.StartFinished();
             } catch (...) {
             }
         }
@@ -222,19 +235,24 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     if (qm && Links.Plc) Links.Plc->CheckManualModeAllowed();
     ParseControlFile(txtEditControlFile->Text());
     LotNo = lotId;
-    if (const int vision = HostVisionNewLot(side, chipType, productNo)) return vision;
+    if (const int vision = HostVisionNewLot(lotSide, chipType, productNo)) return vision;
     if (!qm) {
         Call(Links.PostProgramError, "SECSGEM: Remote creating New Lot!!");
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
     }
 
-    // The lot is the station's from here on: its ID stays registered.
-    registration.taken = true;
     // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input. A
     // QM order brings no quantity, so the lot has none rather than the last lot's.
     if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     HostLotSettings(true, lotId);
-    Call(Links.HostLinkStartNewLot);
+    // A lot whose clear the PLC refused (or that the host link refused) is not the station's: its
+    // ID goes back and the machine stays held.
+    if (Links.HostLinkStartNewLot && !Links.HostLinkStartNewLot().empty()) return 3;
+    // The lot is the station's from here on: its ID stays registered, and its mark goes once
+    // the side's lot is on disk.
+    registration.taken = true;
+    // A store that cannot be written keeps the mark: the side's lot would not survive a kill.
+    if (registry::Store::Flush()) CLotID().StartFinished();
     Call(Links.ReissueRecordOn);
     TellMachineStatistics();
     Call(Links.ResetBinBarcodes);
@@ -250,7 +268,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     }
     if (qm && QMMaster() && Ask(Links.PrerunActive, false))
         Call(Links.PostProgramError, "QM: Prerun in Active!!");
-    LotStartHandshakeOfSide(side);
+    LotStartHandshakeOfSide(lotSide);
     Call(Links.DetapeStartNewLot);
     Call(Links.ShowTrolleyExchange);
     Call(Links.DownloadTapeSetValues);
@@ -308,7 +326,8 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
     try {
         Call(Links.PostProgramError, "QM: Remote re-registering new ChipType!!");
         PrepareForHostLot("IN STARTLOT - REMOTE");
-        if (Ask(Links.DualLotActive, false)) Call(Links.SelectDualLotSide, side, false);
+        // The dialog takes the host's side too: the clears and names follow one side.
+        if (Ask(Links.DualLotActive, false)) Call(Links.SelectDualLotSide, side, true);
         if (!HoldAndOpenDirectory()) return 4;
         Call(Links.Trace, "NEW LOT - REMOTE");
         if (Links.Plc) Links.Plc->SendNewLotClearCommand();
@@ -322,7 +341,9 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         ParseControlFile(txtEditControlFile->Text());
 
         HostLotSettings(false, "");
-        Call(Links.HostLinkReRegisterChipType);
+        // A re-registration whose clear the PLC refused leaves the side as it was.
+        if (Links.HostLinkReRegisterChipType && !Links.HostLinkReRegisterChipType().empty())
+            return 3;
         Call(Links.ReissueRecordOn);
         TellMachineStatistics();
         Call(Links.ResetBinBarcodes);

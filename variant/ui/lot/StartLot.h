@@ -263,6 +263,9 @@ private:
         bool event101 = false;
         bool lotActive = true;  // the lot marked active, the end-lot flags cleared
     };
+    // An operator's new lot the host link did not take (refused's text in a box): its number
+    // goes back, the machine stays held and the form shows the lot it showed before.
+    void RefuseHostLinkLot(const AnsiString& refused);
     bool RunLotCreation(const TLotCreation& v);
     void SaveSettingsAndLabels();
     void SelectionToSettings();  // the six edits into the settings
