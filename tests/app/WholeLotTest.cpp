@@ -179,10 +179,26 @@ protected:
             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
             moreModal_;
         env["KAVRON_TEST_MODAL"] = modal;
+        env_ = env;
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck.log"));
+    }
+
+    // The program as StartProgram set it up, started (again) in the same home.
+    void RunProgram(const std::string& log)
+    {
+        operator_.Close();
         program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env_, log);
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
+    }
+
+    // Killed where it stands, as a power cut would, and started again.
+    void KillAndRestart()
+    {
+        program_->Signal(SIGKILL);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
     }
 
     softplc::ControlClient::Reply Operate(const std::string& line)
@@ -309,6 +325,7 @@ protected:
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
     fs::path home_, dialogs_;
+    apptest::Environment env_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
     std::vector<std::unique_ptr<kvtest::ChildProcess>> sims_;
@@ -516,6 +533,93 @@ TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUni
     for (int bin : kBins) sorted += PlcCount(bin);
     EXPECT_EQ(std::stol(m[2].str()), sorted) << status;
     EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
+}
+
+// An End Lot while the PLC link fails, the machine running: the stop the worker assumes on a lost
+// link says nothing of the machine, so the end is refused with the link's box and the lot stays
+// open, whether DB1 takes no write (the stop request never reaches the PLC) or every call fails.
+// With the link back the End Lot stops the machine and the lot's output is every unit sorted.
+TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT38"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 40").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return apptest::StatusField(plcControl_.Command("UNITS").text, "done") >= 10; },
+        60s));
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode", "SHOW frmStartLot"}));
+    const auto linkShown = [&] { return Operate("STATE frmManualMode chkSoftPLC").text; };
+
+    const std::string refused = "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const struct {
+        const char* name;
+        const char* fault;
+        const char* mend;
+    } faults[] = {
+        {"DB1 takes no write", "FAULT DB1 UNWRITABLE", "FAULT CLEAR"},
+        {"the link down", "LINK DOWN", "LINK UP"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(plcControl_.Command(f.fault).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "0"; }, 20s));
+        const size_t refusals = BoxCount(refused);
+        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+        EXPECT_EQ(BoxCount(refused), refusals + 1) << AllBoxes();
+        EXPECT_EQ(BoxCount(completed), 0u) << AllBoxes();
+        EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine still runs";
+        ASSERT_TRUE(plcControl_.Command(f.mend).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "1"; }, 20s));
+        // The refused end's stop request reaches the machine with the link; Auto Run again.
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+        if (&f == &faults[0]) {
+            ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+            ASSERT_TRUE(
+                kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+            ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount(completed), 1u) << AllBoxes();
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1);
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT38\.txt)");
+    ASSERT_FALSE(generic.empty()) << "no generic lot report";
+    std::smatch m;
+    const std::string report = ReadFile(generic);
+    ASSERT_TRUE(std::regex_search(report, m, std::regex(R"((^|\n)Output: (\d+)\r?\n)"))) << report;
+    long sorted = 0;
+    for (int bin : kBins) sorted += PlcCount(bin);
+    EXPECT_EQ(std::stol(m[2].str()), sorted) << plcControl_.Command("UNITS").text;
+    EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
+}
+
+// A kill just after End Lot said it was done (the settings store's own writer held, so that only
+// what the end itself made durable is on disk): the restarted program has the lot ended, and no
+// second End Lot tells the lot history or the host's datalog of it again.
+TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT39"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"STORE HOLD", "SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), 1u) << AllBoxes();
+    const std::string history = ReadFile(home_ / "LotInfo.Log");
+    ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open again";
+    EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), 1u) << AllBoxes();
+    EXPECT_EQ(ReadFile(home_ / "LotInfo.Log"), history);
 }
 
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
