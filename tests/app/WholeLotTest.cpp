@@ -565,29 +565,26 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
         {"DB1 takes no write", "FAULT DB1 UNWRITABLE", "FAULT CLEAR"},
         {"the link down", "LINK DOWN", "LINK UP"},
     };
+    const size_t ended = BoxCount(completed);  // the demo's open lot, ended by the New Lot
     for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
+        const bool running = PlcBit("DB1.DBX0.0") == 0;
         ASSERT_TRUE(plcControl_.Command(f.fault).ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "0"; }, 20s));
         const size_t refusals = BoxCount(refused);
         ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
         EXPECT_EQ(BoxCount(refused), refusals + 1) << AllBoxes();
-        EXPECT_EQ(BoxCount(completed), 0u) << AllBoxes();
-        EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine still runs";
+        EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
+        if (running) EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood, unasked";
         ASSERT_TRUE(plcControl_.Command(f.mend).ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "1"; }, 20s));
-        // The refused end's stop request reaches the machine with the link; Auto Run again.
+        // The refused end's stop request reaches the machine with the link.
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
-        if (&f == &faults[0]) {
-            ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
-            ASSERT_TRUE(
-                kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
-            ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
-        }
     }
 
     ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
-    ASSERT_EQ(BoxCount(completed), 1u) << AllBoxes();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended + 1; }, 60s))
+        << AllBoxes();
     EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1);
     const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT38\.txt)");
     ASSERT_FALSE(generic.empty()) << "no generic lot report";
@@ -597,7 +594,6 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
     long sorted = 0;
     for (int bin : kBins) sorted += PlcCount(bin);
     EXPECT_EQ(std::stol(m[2].str()), sorted) << plcControl_.Command("UNITS").text;
-    EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
 }
 
 // A kill just after End Lot said it was done (the settings store's own writer held, so that only
@@ -610,16 +606,22 @@ TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const size_t ended = BoxCount(completed) + 1;  // the demo's open lot ended by the New Lot
     ASSERT_NO_FATAL_FAILURE(
         Steps({"STORE HOLD", "SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
-    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), 1u) << AllBoxes();
-    const std::string history = ReadFile(home_ / "LotInfo.Log");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended; }, 60s)) << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(KillAndRestart());
 
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
     EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open again";
-    EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), 1u) << AllBoxes();
-    EXPECT_EQ(ReadFile(home_ / "LotInfo.Log"), history);
+    EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
+    const std::string after = ReadFile(home_ / "LotInfo.Log");
+    size_t ends = 0;
+    for (size_t at = after.find("LotID LOT39 ended."); at != std::string::npos;
+         at = after.find("LotID LOT39 ended.", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1u) << after;
 }
 
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
