@@ -109,6 +109,10 @@ bool TPCPLC::WritePendingRequests()
 bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
 {
     StopRequest = true;
+    // A machine the soft PLC itself last reported standing stands: the request keeps it so.
+    // Called inside the worker's synchronised call (the watcher's end of lot) no exchange could
+    // come meanwhile.
+    if (!ExchangeFailing && GoodExchanges.load() > 0 && ReportedStopped) return true;
     // The exchange running now may have composed its bytes before the request; the next whole
     // one carries it, and the one after that reads what the soft PLC made of it.
     const uint64_t reportFrom = GoodExchanges.load() + 3;
