@@ -181,22 +181,30 @@ protected:
             moreModal_;
         env["KAVRON_TEST_MODAL"] = modal;
         env_ = env;
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck.log"));
+    }
+
+    // The program as StartProgram set it up, started (again) in the same home.
+    void RunProgram(const std::string& log)
+    {
+        operator_.Close();
         program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env_, log);
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
     }
 
+    // Killed where it stands, as a power cut would, and started again.
+    void KillAndRestart()
+    {
+        program_->Signal(SIGKILL);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    }
+
     // The program started again in the same home, its settings and the soft PLC as the last
     // run left them (after a kill, say).
-    void RestartProgram()
-    {
-        operator_.Close();
-        program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env_, "halbreck-again.log");
-        ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
-    }
+    void RestartProgram() { ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-again.log")); }
 
     // The lot ID side 1 of the host file link holds in the settings store on disk.
     std::string SavedLotId()
@@ -347,6 +355,7 @@ protected:
     std::string moreModal_, moreSerial_;
     apptest::Environment env_;
     fs::path home_, dialogs_;
+    apptest::Environment env_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
     std::vector<std::unique_ptr<kvtest::ChildProcess>> sims_;
@@ -617,6 +626,95 @@ TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUni
     for (int bin : kBins) sorted += PlcCount(bin);
     EXPECT_EQ(std::stol(m[2].str()), sorted) << status;
     EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
+}
+
+// An End Lot while the PLC link fails, the machine running: the stop the worker assumes on a lost
+// link says nothing of the machine, so the end is refused with the link's box and the lot stays
+// open, whether DB1 takes no write (the stop request never reaches the PLC) or every call fails.
+// With the link back the End Lot stops the machine and the lot's output is every unit sorted.
+TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT38"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 40").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return apptest::StatusField(plcControl_.Command("UNITS").text, "done") >= 10; },
+        60s));
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode", "SHOW frmStartLot"}));
+    const auto linkShown = [&] { return Operate("STATE frmManualMode chkSoftPLC").text; };
+
+    const std::string refused = "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const struct {
+        const char* name;
+        const char* fault;
+        const char* mend;
+    } faults[] = {
+        {"DB1 takes no write", "FAULT DB1 UNWRITABLE", "FAULT CLEAR"},
+        {"the link down", "LINK DOWN", "LINK UP"},
+    };
+    const size_t ended = BoxCount(completed);  // the demo's open lot, ended by the New Lot
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        const bool running = PlcBit("DB1.DBX0.0") == 0;
+        ASSERT_TRUE(plcControl_.Command(f.fault).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "0"; }, 20s));
+        const size_t refusals = BoxCount(refused);
+        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+        EXPECT_EQ(BoxCount(refused), refusals + 1) << AllBoxes();
+        EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
+        if (running) EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood, unasked";
+        ASSERT_TRUE(plcControl_.Command(f.mend).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "1"; }, 20s));
+        // The refused end's stop request reaches the machine with the link.
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended + 1; }, 60s))
+        << AllBoxes();
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1);
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT38\.txt)");
+    ASSERT_FALSE(generic.empty()) << "no generic lot report";
+    std::smatch m;
+    const std::string report = ReadFile(generic);
+    ASSERT_TRUE(std::regex_search(report, m, std::regex(R"((^|\n)Output: (\d+)\r?\n)"))) << report;
+    long sorted = 0;
+    for (int bin : kBins) sorted += PlcCount(bin);
+    EXPECT_EQ(std::stol(m[2].str()), sorted) << plcControl_.Command("UNITS").text;
+}
+
+// A kill just after End Lot said it was done (the settings store's own writer held, so that only
+// what the end itself made durable is on disk): the restarted program has the lot ended, and no
+// second End Lot tells the lot history or the host's datalog of it again.
+TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT39"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const size_t ended = BoxCount(completed) + 1;  // the demo's open lot ended by the New Lot
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"STORE HOLD", "SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended; }, 60s)) << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open again";
+    EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
+    const std::string after = ReadFile(home_ / "LotInfo.Log");
+    size_t ends = 0;
+    for (size_t at = after.find("LotID LOT39 ended."); at != std::string::npos;
+         at = after.find("LotID LOT39 ended.", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1u) << after;
 }
 
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started

@@ -160,6 +160,10 @@ void BindEndLot()
         TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
         return !plc || plc->HoldUntilStopped();
     };
+    l.PlcLinkLost = [] {
+        const TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
+        return plc && plc->LinkLost();
+    };
     // The variant's error window is no station poster: its program message, no type, no request.
     l.PostProgramError = ErrorWindowProgramMessage();
     // The vision PC link.
