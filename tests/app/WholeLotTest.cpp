@@ -570,6 +570,74 @@ TEST_F(WholeLotTest, AContinuedLotBeginsWithThePartlyTapedReelOnHand)
     EXPECT_NE(stored.find("\"BOH_A1\"=dword:00000005"), std::string::npos) << stored;
 }
 
+// Three lots in a row with the count engine on: LOTC1 new, LOTC2 continued with the running
+// test program, LOTC3 new. Each lot's count report divides by that lot's own insertions and
+// counts that lot's own O/S and top-vision rejects: the soft PLC starts those counts again with
+// the new-lot command each lot start sends, and the count form shows them from 0.
+TEST_F(WholeLotTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOTC2", "LOTC3"};
+    beforeOk_["LOTC2"] = "|rgTestProgram=0";
+    moreModal_ =
+        "frmStartLot|btnNewLot|btnClose\n"
+        "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOTC1",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+                     "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                     "\"AllowContinueReel\"=dword:00000001\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto shows = [&](const std::string& edit, int value) {
+        return kvtest::WaitFor(
+            [&] { return Operate("TEXT TfrmVarianceCount " + edit).text == std::to_string(value); },
+            20s);
+    };
+    const struct {
+        const char* lot;
+        const char* started;
+        int insertions, osRejects, topRejects;
+        const char *osPct, *topPct;  // of the lot's own insertions
+    } lots[] = {{"LOTC1", "NEW Lot: Uploading test program completed", 5, 2, 1, "40.00", "20.00"},
+                {"LOTC2", "NEW Lot(CT): Successful", 3, 1, 2, "33.33", "66.67"}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(StartLot(), lot.started) << AllBoxes();
+        // The lot begins from 0 on the count form, whatever the lot before counted.
+        EXPECT_TRUE(shows("edtInsertionA", 0))
+            << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+        EXPECT_TRUE(shows("edtOSRejectBinA", 0));
+        EXPECT_TRUE(shows("edtVisionTopRejectA", 0));
+        ASSERT_TRUE(plcControl_.Command("INSERTION A " + std::to_string(lot.insertions)).ok);
+        ASSERT_TRUE(plcControl_.Command("REJECT 5 " + std::to_string(lot.osRejects)).ok);
+        ASSERT_TRUE(plcControl_.Command("REJECT 8 " + std::to_string(lot.topRejects)).ok);
+        ASSERT_TRUE(shows("edtInsertionA", lot.insertions))
+            << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+        ASSERT_TRUE(shows("edtOSRejectBinA", lot.osRejects));
+        ASSERT_TRUE(shows("edtVisionTopRejectA", lot.topRejects));
+    }
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        // The report's lines as written, out of the file's rich text.
+        std::string report = ReadFile(home_ / "Variance" / (std::string(lot.lot) + ".rtf"));
+        report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
+        report = std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+        const auto has = [&](const std::string& label, int count, const std::string& pct) {
+            std::string pattern = label + "\t:  " + std::to_string(count);
+            pattern +=
+                std::string(size_t(6) - std::to_string(count).size(), ' ') + "\t " + pct + "%";
+            return report.find(pattern) != std::string::npos;
+        };
+        EXPECT_NE(report.find("Insertion\t:  " + std::to_string(lot.insertions) + "\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(has("OS Reject Bin", lot.osRejects, lot.osPct)) << report;
+        EXPECT_TRUE(has("Vision Top", lot.topRejects, lot.topPct)) << report;
+    }
+}
+
 // A full bin's container read twice in one go (the reader's two scans in the same write): the
 // first prints the bag label and clears the bin in the soft PLC; the second comes before the
 // program has read the cleared count back, and is not taken: one label, one clear.
