@@ -122,9 +122,11 @@ protected:
         // Units run only while the machine runs, as fast as the hand-over goes. A loaded machine
         // may take seconds for one hand-over; a unit re-tested meanwhile would take the late
         // answer as its own.
-        plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
-            "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow", "1",
-            "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"});
+        std::vector<std::string> args{"--scan-ms",   "5",        "--tester",       testerControl_,
+                                      "--unit-ms",   "0",        "--unit-follow",  "1",
+                                      "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"};
+        args.insert(args.end(), morePlcArgs_.begin(), morePlcArgs_.end());
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(args);
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
@@ -154,6 +156,8 @@ protected:
         }
         fs::copy(kvtest::SourceDir() + "/scripts/demo-templates", home_ / "Template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const auto& [name, text] : templates_)
+            std::ofstream(home_ / "Template" / name, std::ios::binary) << text;
         std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
 
         apptest::Environment env = Env();
@@ -308,6 +312,9 @@ protected:
     // A lot's steps in the new-lot dialog before its OK, by lot number.
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
+    // The soft PLC's further options, and report templates that take the place of the demo's.
+    std::vector<std::string> morePlcArgs_;
+    std::map<std::string, std::string> templates_;
     fs::path home_, dialogs_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
@@ -478,6 +485,65 @@ TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
         EXPECT_EQ(value(ReadFile(generic), "Output:"), units) << "the generic report";
         EXPECT_EQ(value(ReadFile(statistics), "Input:"), units) << "the statistics";
         EXPECT_EQ(value(ReadFile(statistics), "Output:"), units) << "the statistics";
+    }
+}
+
+// Two lots in a row with the counter blocks listed: the machine statistics' lot report gives
+// each sorter bin's total of that lot, the PLC words the BIN_ and DB variables name and the
+// accumulated count; the generic report's yield divides that lot's output by that lot's own
+// insertions.
+TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
+{
+    morePlcArgs_ = {"--db", "161=40"};
+    templates_["LotReportTemplate.txt"] =
+        "Lot statistics\r\nSortBin1: &&SORT_BIN_1&&\r\nSortBin12: &&SORT_BIN_12&&\r\n"
+        "SortBin200: &&SORT_BIN_200&&\r\nLeadRejectA: &&BIN_LEAD_REJECT_A&&\r\n"
+        "Bin1Word: &&DB12.DBW0&&\r\nAccuBin2: &&ACCU_BIN2&&\r\n";
+    templates_["ReportTemplate1.txt"] =
+        "Lot: &&TS_LOT_ID&&\r\nOutput: &&TS_TOTAL_OUTPUT&&\r\nYield: &&TS_YIELD&&\r\n";
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOT44"};
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOT43",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks]\r\n"
+                     "\"DB 12\"=dword:00001fa0\r\n\"DB 161\"=dword:00001fa0\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto value = [](const std::string& text, const std::string& label) {
+        std::smatch m;
+        return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( ([^\r\n]*)\r?\n)"))
+                   ? m[2].str()
+                   : "no \"" + label + "\" in:\n" + text;
+    };
+    const struct {
+        const char* lot;
+        int units, leadRejects;
+        long accumulated;
+    } lots[] = {{"LOT43", 8, 3, 1234}, {"LOT44", 4, 2, 1300}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(lot.units));
+        ASSERT_TRUE(plcControl_.Command("INSERTION A " + std::to_string(lot.units)).ok);
+        ASSERT_TRUE(plcControl_.Command("REJECT 9 " + std::to_string(lot.leadRejects)).ok);
+        ASSERT_TRUE(plcControl_.Command("SET DB161.DBD4 " + std::to_string(lot.accumulated)).ok);
+        ASSERT_NO_FATAL_FAILURE(ExpectDisplayEqualsPlc());
+        const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+        const fs::path generic =
+            OnlyFile(home_ / "Report", std::string(R"(\d{12}_RPT1_)") + lot.lot + R"(\.txt)");
+        const fs::path statistics =
+            OnlyFile(home_ / "MachineReport" / "LotReport", std::string(lot.lot) + R"(_.*\.txt)");
+        ASSERT_FALSE(generic.empty() || statistics.empty()) << "the lot's reports";
+        const std::string report = ReadFile(generic), stats = ReadFile(statistics);
+        EXPECT_EQ(value(report, "Output:"), std::to_string(lot.units));
+        EXPECT_EQ(value(report, "Yield:"), "100.00") << "the lot's output over its insertions";
+        EXPECT_EQ(value(stats, "SortBin1:"), std::to_string(PlcCount(1)));
+        EXPECT_EQ(value(stats, "SortBin12:"), std::to_string(PlcCount(12)));
+        EXPECT_EQ(value(stats, "SortBin200:"), "No Record !") << "a 128-bin sorter";
+        EXPECT_EQ(value(stats, "LeadRejectA:"), std::to_string(lot.leadRejects));
+        EXPECT_EQ(value(stats, "Bin1Word:"), std::to_string(PlcCount(1)));
+        EXPECT_EQ(value(stats, "AccuBin2:"), std::to_string(lot.accumulated));
     }
 }
 
