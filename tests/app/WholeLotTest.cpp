@@ -70,6 +70,15 @@ std::string Masked(std::string text)
     return std::regex_replace(text, times, "<time>");
 }
 
+// The value after a report line's label ("Output: 8" gives "8"), or what was missing.
+std::string ReportValue(const std::string& text, const std::string& label)
+{
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( ([^\r\n]*)\r?\n)"))
+               ? m[2].str()
+               : "no \"" + label + "\" in:\n" + text;
+}
+
 std::string Golden(const std::string& name)
 {
     return ReadFile(kvtest::SourceDir() + "/tests/app/golden/" + name);
@@ -459,12 +468,7 @@ TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
     moreLots_ = {"LOT38"};
     ASSERT_NO_FATAL_FAILURE(StartProgram("LOT37"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    const auto value = [](const std::string& text, const std::string& label) {
-        std::smatch m;
-        return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( (\d+)\r?\n)"))
-                   ? m[2].str()
-                   : "no \"" + label + "\" in:\n" + text;
-    };
+    const auto value = ReportValue;
     const struct {
         const char* lot;
         int units;
@@ -508,12 +512,7 @@ TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
                      "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks]\r\n"
                      "\"DB 12\"=dword:00001fa0\r\n\"DB 161\"=dword:00001fa0\r\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    const auto value = [](const std::string& text, const std::string& label) {
-        std::smatch m;
-        return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( ([^\r\n]*)\r?\n)"))
-                   ? m[2].str()
-                   : "no \"" + label + "\" in:\n" + text;
-    };
+    const auto value = ReportValue;
     const struct {
         const char* lot;
         int units, leadRejects;
