@@ -546,6 +546,46 @@ TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
     }
 }
 
+// The statistics block DB59 refuses writes from just before lot LOT45's End Lot until some
+// units into LOT46: both the end and the start say the statistics' clear failed, and LOT46's
+// statistics report counts only LOT46's units, as its generic report does.
+TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOT46"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT45"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string endRefused =
+        "Lot Basis Handler Report: Failed to clear the Machine Statistics counters of the ended "
+        "lot in the PLC";
+    const std::string startRefused =
+        "Lot Basis Handler Report: Failed to transmit Start Lot Command to Machine Statistics";
+    const auto endLot = [&] {
+        const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    };
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(8));
+    ASSERT_TRUE(plcControl_.Command("FAULT DB59 UNWRITABLE").ok);
+    ASSERT_NO_FATAL_FAILURE(endLot());
+    EXPECT_EQ(BoxCount(endRefused), 1u) << AllBoxes();
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_EQ(BoxCount(startRefused), 1u) << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_TRUE(plcControl_.Command("FAULT DB59 CLEAR").ok);
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_NO_FATAL_FAILURE(endLot());
+    EXPECT_EQ(BoxCount(endRefused), 1u) << "the clear went through: " << AllBoxes();
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT46\.txt)");
+    const fs::path statistics = OnlyFile(home_ / "MachineReport" / "LotReport", R"(LOT46_.*\.txt)");
+    ASSERT_FALSE(generic.empty() || statistics.empty()) << "the lot's reports";
+    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "8");
+    EXPECT_EQ(ReportValue(ReadFile(statistics), "Input:"), "8");
+    EXPECT_EQ(ReportValue(ReadFile(statistics), "Output:"), "8");
+    EXPECT_EQ(PlcBit("DB59.DBD6"), 0) << "the statistics counters cleared at the end";
+}
+
 // End Lot taken while the machine runs with units still queued: the lot ends only once the
 // machine stands, with every unit the machine sorted counted in it, and the units still queued
 // wait for the next lot instead of being sorted into none.
