@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -564,6 +565,68 @@ TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
         EXPECT_EQ(reportOf(home_ / "MachineReport", std::string(lot.lot) + "_", ".txt"),
                   (std::vector<std::string>{"Input: " + units, "Output: " + units}))
             << "the machine statistics";
+    }
+    Terminate();
+}
+
+// Three lots in a row with the count engine on: LOT8 new, LOT9 with the running test program,
+// LOT10 new. Each lot's count report divides by that lot's own insertions and counts that lot's
+// own O/S and top-vision rejects: the soft PLC starts those counts again with the new-lot
+// command ("LN", "LC") each lot start sends, and the count form shows them from 0.
+TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
+{
+    const std::string newLot =
+        "frmCreateNewLot|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|"
+        "txtLotInputQty=1000|";
+    const std::string byChipType = "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    modal_ = kLogin + newLot + "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT8|btnOK\n" + newLot +
+             "rgTestProgram=0|txtEditLotStHeaderLotNo=LOT9|btnOK\n" + newLot +
+             "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT10|btnOK\n" + byChipType +
+             "frmStartLot|btnNewLot|btnClose\n" + byChipType;
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + "[" + kKavron +
+          "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n");
+    const auto shows = [&](const std::string& edit, int value) {
+        return kvtest::WaitFor(
+            [&] { return Text("TfrmVarianceCount", edit) == std::to_string(value); }, 20s);
+    };
+    const struct {
+        const char* lot;
+        const char* started;
+        int insertions, topRejects;
+        const char* topPct;  // of the lot's own insertions
+    } lots[] = {{"LOT8", "NEW Lot: Uploading test program completed", 5, 1, "20.00"},
+                {"LOT9", "NEW Lot(CT): Successful", 3, 2, "66.67"}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot.lot);
+        EXPECT_TRUE(shows("edtInsertionA", 0)) << Text("TfrmVarianceCount", "edtInsertionA");
+        EXPECT_TRUE(shows("edtTopVisionAllRejectA", 0));
+        ASSERT_TRUE(plc_.Command("INSERTION A " + std::to_string(lot.insertions)).ok);
+        ASSERT_TRUE(plc_.Command("BUMP DB12.DBW920 " + std::to_string(lot.topRejects)).ok);
+        ASSERT_TRUE(shows("edtInsertionA", lot.insertions))
+            << Text("TfrmVarianceCount", "edtInsertionA");
+        ASSERT_TRUE(shows("edtTopVisionAllRejectA", lot.topRejects))
+            << Text("TfrmVarianceCount", "edtTopVisionAllRejectA");
+    }
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT10");
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        // The report's lines as written, out of the file's rich text.
+        std::string report =
+            kvtest::ReadTextFile((home_ / "Variance" / (std::string(lot.lot) + ".rtf")).string());
+        report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
+        report = std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+        const auto has = [&](const std::string& label, int count, const std::string& pct) {
+            const std::string n = std::to_string(count);
+            return report.find(label + "\t:  " + n + std::string(6 - n.size(), ' ') + "\t " + pct +
+                               "%") != std::string::npos;
+        };
+        EXPECT_NE(report.find("Insertion\t:  " + std::to_string(lot.insertions) + "\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(has("Top Vision (All Reject)", lot.topRejects, lot.topPct)) << report;
     }
     Terminate();
 }
