@@ -631,6 +631,64 @@ TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
     Terminate();
 }
 
+// The statistics block DB59 refuses writes from just before LOT8's end until some units into
+// LOT9: the end says the statistics' clear failed, and LOT9's statistics report counts only
+// LOT9's units, as its template report does.
+TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
+{
+    const std::string newLot =
+        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
+    const std::string startAndEnd =
+        "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+        "frmStartLot|btnEndLot|btnClose\n";
+    modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+    namespace fs = std::filesystem;
+    fs::create_directories(home_ / "Template");
+    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
+    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+        << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    const auto output = [&](int units) {
+        return kvtest::WaitFor(
+            [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(units); },
+            30s);
+    };
+    const std::string refused =
+        "Failed to clear the Machine Statistics counters of the ended lot in the PLC";
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(output(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(plc_.Command("FAULT DB59 UNWRITABLE").ok);
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
+    EXPECT_TRUE(HasBox("Lot Basis Handler Report", refused));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(output(2)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(plc_.Command("FAULT DB59 CLEAR").ok);
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(output(4)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT9 ends
+    std::vector<std::string> stats, report;
+    for (const auto& e : fs::directory_iterator(home_ / "MachineReport"))
+        if (e.path().filename().string().rfind("LOT9_", 0) == 0)
+            stats = apptest::ReadLines(e.path());
+    for (const auto& e : fs::directory_iterator(home_ / "Report")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 14 && name.compare(name.size() - 14, 14, "_RPT1_LOT9.txt") == 0)
+            report = apptest::ReadLines(e.path());
+    }
+    for (auto* lines : {&stats, &report})
+        for (std::string& l : *lines)
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+    EXPECT_EQ(stats, (std::vector<std::string>{"Input: 4", "Output: 4"}));
+    EXPECT_EQ(report, (std::vector<std::string>{"Output: 4"}));
+    EXPECT_EQ(plc_.Command("GET DB59.DBD10").text, "0") << "cleared at LOT9's end";
+    Terminate();
+}
+
 // A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
 // program will close, sends no program and closes the main window, which ends the program for a
 // user of the Exit command's level; the new selection is kept for the start after.
