@@ -180,6 +180,23 @@ protected:
         program_->Signal(SIGTERM);
         EXPECT_EQ(program_->Wait(), 0);
     }
+    // New lots LOT8 and LOT9, each started and then ended from a showing of the Start Lot
+    // window; their template report gives the output, the statistics' the input and output.
+    void ScriptTwoLotsWithReports()
+    {
+        const std::string newLot =
+            "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+            "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
+        const std::string startAndEnd =
+            "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+            "frmStartLot|btnEndLot|btnClose\n";
+        modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+        std::filesystem::create_directories(home_ / "Template");
+        std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+            << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
+        std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+            << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
+    }
 };
 
 // Continue on the open lot whose programs are the directory's: the confirmation, no program
@@ -512,20 +529,9 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
 // from 0 at its start.
 TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
 {
-    const std::string newLot =
-        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
-        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
-    const std::string startAndEnd =
-        "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
-        "frmStartLot|btnEndLot|btnClose\n";
-    modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+    ScriptTwoLotsWithReports();
     const RunningLot none = NoRunningLot();
     namespace fs = std::filesystem;
-    fs::create_directories(home_ / "Template");
-    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
-        << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
-    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
-        << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
     Start(LastUse(none) + HostSide("Orvonet", false));
     const auto reportOf = [&](const fs::path& folder, const std::string& start,
                               const std::string& end) {
@@ -636,19 +642,8 @@ TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
 // LOT9's units, as its template report does.
 TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
 {
-    const std::string newLot =
-        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
-        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
-    const std::string startAndEnd =
-        "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
-        "frmStartLot|btnEndLot|btnClose\n";
-    modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+    ScriptTwoLotsWithReports();
     namespace fs = std::filesystem;
-    fs::create_directories(home_ / "Template");
-    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
-        << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
-    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
-        << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
     Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
     const auto output = [&](int units) {
         return kvtest::WaitFor(
