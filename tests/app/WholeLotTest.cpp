@@ -743,6 +743,57 @@ TEST_F(WholeLotTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
     }
 }
 
+// Two lots in a row with tape station 1's reel labels checked by its reader: LOT47's reel
+// taped 4076 units; LOT48's new reel (another lot's label) is taken as the new reel at its first
+// label check, since the lot start's reel abort begins its count from 0 in the soft PLC: no
+// "Barcode Serial Mismatch", and the machine runs on.
+TEST_F(WholeLotTest, TheNextLotsFirstReelLabelCheckTakesItsNewReel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({}, "L47")));
+    moreLots_ = {"LOT48"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        "LOT47",
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+        "\"ActivateScanner1\"=dword:00000001\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto scannerLog = [&] { return Operate("TEXT frmScanner txtREScanner").text; };
+    const auto tapedTo = [&](int count) {
+        const long now = PlcBit("DB12.DBW46");
+        if (count > now)
+            EXPECT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(count - now)).ok);
+        return kvtest::WaitFor(
+            [&] {
+                return Operate("TEXT frmMainForm lblTape1QtyTaped").text == std::to_string(count);
+            },
+            20s);
+    };
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_TRUE(tapedTo(3)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_TRUE(tapedTo(200));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return scannerLog().find("Good Read @ 200") != std::string::npos; }, 20s))
+        << scannerLog();
+    ASSERT_TRUE(tapedTo(4076));
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+
+    ASSERT_TRUE(reel_.Command("LABEL " + masterdatasim::ReelLabel({}, "L48")).ok);
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_TRUE(PlcLogHas("REQUEST DBX2.7")) << "the lot start's reel abort";
+    const long begun = PlcBit("DB12.DBW46");
+    EXPECT_EQ(begun, 0) << "the new reel's count";
+    // The reader checks the label every 200 units taped.
+    const int firstCheck = int(begun / 200 + 1) * 200;
+    ASSERT_TRUE(tapedTo(int(begun) + 3));
+    ASSERT_TRUE(tapedTo(firstCheck));
+    const std::string check = "Good Read @ " + std::to_string(firstCheck);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return scannerLog().find(check) != std::string::npos; }, 20s))
+        << scannerLog();
+    EXPECT_EQ(scannerLog().find("Barcode Serial Mismatch"), std::string::npos) << scannerLog();
+}
+
 // A full bin's container read twice in one go (the reader's two scans in the same write): the
 // first prints the bag label and clears the bin in the soft PLC; the second comes before the
 // program has read the cleared count back, and is not taken: one label, one clear.
