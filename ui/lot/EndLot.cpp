@@ -335,7 +335,11 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             Call(L.UploadScannerLog, g->TapeScannerLogServerPath);
     }
     // 22. The machine statistics close the lot.
-    if (data) data->OnEndLotCommand(lot);
+    // A refused clear of its counters leaves the lot's counts held off until a retry clears
+    // them; the operator hears of the PLC's refusal.
+    if (data && !data->OnEndLotCommand(lot))
+        Box("Failed to clear the Machine Statistics counters of the ended lot in the PLC",
+            "Lot Basis Handler Report");
     // 25 before 23: the lot is told complete only once the PLC no longer sees it running. A
     // refused write keeps the cleared bit for DB52's next write, and the end lot says so instead;
     // the lot itself has ended here all the same.
