@@ -15,20 +15,28 @@ const AnsiString kBagsKey = AnsiString(CBinBarcode::RegistryKey) + "\\Bags";
 char StepLetter(CBinBarcode::BagStep step)
 {
     switch (step) {
-        case CBinBarcode::BagStep::Cleared: return 'C';
-        case CBinBarcode::BagStep::Labelled: return 'L';
-        case CBinBarcode::BagStep::Printing: return 'P';
-        default: return '\0';
+        case CBinBarcode::BagStep::Cleared:
+            return 'C';
+        case CBinBarcode::BagStep::Labelled:
+            return 'L';
+        case CBinBarcode::BagStep::Printing:
+            return 'P';
+        default:
+            return '\0';
     }
 }
 
 CBinBarcode::BagStep StepOf(char letter)
 {
     switch (letter) {
-        case 'C': return CBinBarcode::BagStep::Cleared;
-        case 'L': return CBinBarcode::BagStep::Labelled;
-        case 'P': return CBinBarcode::BagStep::Printing;
-        default: return CBinBarcode::BagStep::New;
+        case 'C':
+            return CBinBarcode::BagStep::Cleared;
+        case 'L':
+            return CBinBarcode::BagStep::Labelled;
+        case 'P':
+            return CBinBarcode::BagStep::Printing;
+        default:
+            return CBinBarcode::BagStep::New;
     }
 }
 
@@ -69,9 +77,8 @@ bool CBinBarcode::StoreBag(const AnsiString& bag, bool durable)
                 return;
             }
             const Bag& b = it->second;
-            r.WriteString(bag, AnsiString(1, StepLetter(b.step)) + ";" +
-                                   std::to_string(b.current) + ";" +
-                                   std::to_string(b.accumulated));
+            r.WriteString(bag, AnsiString(1, StepLetter(b.step)) + ";" + std::to_string(b.current) +
+                                   ";" + std::to_string(b.accumulated));
         });
     return written && (!durable || registry::Store::Flush());
 }

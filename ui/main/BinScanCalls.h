@@ -37,18 +37,21 @@ inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t cur
                        int accumulated, const AnsiString& shown, const AnsiString& caption)
 {
     switch (bb.BagScan(bag, current, accumulated)) {
-        case CBinBarcode::BagStep::New: return BagTurn::Label;
-        case CBinBarcode::BagStep::Labelled: return BagTurn::ClearOnly;
+        case CBinBarcode::BagStep::New:
+            return BagTurn::Label;
+        case CBinBarcode::BagStep::Labelled:
+            return BagTurn::ClearOnly;
         case CBinBarcode::BagStep::Printing:
             return vcl::Dialogs::MessageBox(
                        "The label of bin " + shown +
                            " was being printed when the program ended; its count was not "
                            "cleared.\r\nPrint the label again?",
-                       caption, vcl::MB_YESNO | vcl::MB_ICONQUESTION | vcl::MB_DEFBUTTON2) ==
-                           vcl::IDYES
+                       caption,
+                       vcl::MB_YESNO | vcl::MB_ICONQUESTION | vcl::MB_DEFBUTTON2) == vcl::IDYES
                        ? BagTurn::Label
                        : BagTurn::ClearOnly;
-        default: return BagTurn::Leave;
+        default:
+            return BagTurn::Leave;
     }
 }
 

@@ -178,8 +178,8 @@ void Scans::SortBinLabel(SortScan s)
     }
     if (!bin) return Condition(UnknownBin(s.scanned));
     Bag bag{CBinBarcode::SortBag(s.bin), bin->CounterCurrent, bin->CounterAccumulated};
-    bag.turn = binscans::TakeBag(*bb_, bag.name, bag.current, bag.accumulated, s.L,
-                                 prefix + "Label");
+    bag.turn =
+        binscans::TakeBag(*bb_, bag.name, bag.current, bag.accumulated, s.L, prefix + "Label");
     if (bag.turn == binscans::BagTurn::Leave) return;
     if (bin->BinName.empty()) Call(l_.IssueDadudoCommand, s.requery);
     const AnsiString name = bin->BinName;

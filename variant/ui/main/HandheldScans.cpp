@@ -178,8 +178,8 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
     }
     const AnsiString bag = CBinBarcode::SortBag(x);
     const binscans::BagTurn turn =
-        bin ? binscans::TakeBag(*bb, bag, bin->CounterCurrent, bin->CounterAccumulated,
-                                L + Dec(n), prefix + "Label")
+        bin ? binscans::TakeBag(*bb, bag, bin->CounterCurrent, bin->CounterAccumulated, L + Dec(n),
+                                prefix + "Label")
             : binscans::BagTurn::Label;
     if (turn == binscans::BagTurn::Leave) return;
     if (named->BinName.empty()) {
@@ -355,7 +355,8 @@ void THandheldScans::RejectBin(const char* prefix, const AnsiString& text)
     if (plc && plc->SendClearOtherRejectBinQty(int(number)))
         bb->NoteBagCleared(bag, quantity, bin->CounterAccumulated);
     // A bag whose label was out already had its retest booked with it.
-    if (!endLot && turn == binscans::BagTurn::Label) Call(Links.RetestRejectBinByScan, code, letter);
+    if (!endLot && turn == binscans::BagTurn::Label)
+        Call(Links.RetestRejectBinByScan, code, letter);
     s.Condition("Ready");
 }
 
