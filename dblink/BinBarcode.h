@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,13 @@ public:
     // The clear went out (with the counts the scan judged, for a bag that had no label).
     void NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated);
     static AnsiString SortBag(unsigned bin) { return "S" + std::to_string(bin); }
+    // The last scan of the bag cleared it (and nothing came after).
+    bool BagCleared(const AnsiString& bag);
+    // A scan holds its bag from its first look at it until it ends: what it waits on meanwhile
+    // (a box, the print, the clear) serves the GUI thread's events, and another scan of the
+    // same bag arriving then is not taken. false: another scan holds it.
+    bool HoldBag(const AnsiString& bag) { return heldBags_.insert(bag).second; }
+    void ReleaseBag(const AnsiString& bag) { heldBags_.erase(bag); }
 
     void AddPendingBin(bool entryGiven, const stBinBarcode& record);
     // The variant's: always with the "BIN " prefix.
@@ -200,6 +208,7 @@ public:
     };
     std::map<AnsiString, Bag> bags_;
     bool bagsLoaded_ = false;
+    std::set<AnsiString> heldBags_;
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;
     bool LastScannedInfoVisible = false;

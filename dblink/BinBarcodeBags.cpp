@@ -138,3 +138,10 @@ void CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int ac
     bags_[bag] = Bag{BagStep::Cleared, current, accumulated, false};
     StoreBag(bag, false);
 }
+
+bool CBinBarcode::BagCleared(const AnsiString& bag)
+{
+    LoadBags();
+    const auto it = bags_.find(bag);
+    return it != bags_.end() && it->second.step == BagStep::Cleared;
+}

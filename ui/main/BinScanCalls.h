@@ -27,6 +27,28 @@ inline int Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
     return vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | icon);
 }
 
+// The bag in this scan's hand until the scan returns (CBinBarcode::HoldBag); false when another
+// scan, still waiting on its box, print or clear, has it.
+class BagHold {
+public:
+    BagHold(CBinBarcode& bb, AnsiString bag)
+        : bb_(bb), bag_(std::move(bag)), held_(bb_.HoldBag(bag_))
+    {
+    }
+    ~BagHold()
+    {
+        if (held_) bb_.ReleaseBag(bag_);
+    }
+    BagHold(const BagHold&) = delete;
+    BagHold& operator=(const BagHold&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    CBinBarcode& bb_;
+    AnsiString bag_;
+    bool held_;
+};
+
 // What a scan does with the bag it names (CBinBarcode::BagScan): print its label and clear it,
 // only clear it (its label is out), or leave it (already cleared, or another scan has it in hand).
 enum class BagTurn { Label, ClearOnly, Leave };

@@ -178,6 +178,8 @@ void Scans::SortBinLabel(SortScan s)
     }
     if (!bin) return Condition(UnknownBin(s.scanned));
     Bag bag{CBinBarcode::SortBag(s.bin), bin->CounterCurrent, bin->CounterAccumulated};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
     bag.turn =
         binscans::TakeBag(*bb_, bag.name, bag.current, bag.accumulated, s.L, prefix + "Label");
     if (bag.turn == binscans::BagTurn::Leave) return;
@@ -225,6 +227,8 @@ void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const An
     CBin* b = sorter ? sorter->GetBin(bin) : nullptr;
     if (!b) return Condition(UnknownBin(scanned));
     const Bag bag{CBinBarcode::SortBag(bin), b->CounterCurrent, b->CounterAccumulated};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
     // No label is printed here: only a bag already cleared or in another scan's hand is left.
     const CBinBarcode::BagStep step = bb_->BagScan(bag.name, bag.current, bag.accumulated);
     if (step == CBinBarcode::BagStep::Cleared || step == CBinBarcode::BagStep::InHand) return;
@@ -272,6 +276,8 @@ void Scans::RejectBinLabel(bool vision, const AnsiString& text)
         accumulated = b->CounterAccumulated;
     }
     Bag bag{(vision ? "V" : "R") + std::to_string(n), current, accumulated};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
     bag.turn = binscans::TakeBag(*bb_, bag.name, current, accumulated, L,
                                  vision ? "Vision Reject Bin Scan" : "Bin Scan RA");
     if (bag.turn == binscans::BagTurn::Leave) return;
@@ -337,6 +343,8 @@ void Scans::ContainerLabel(const AnsiString& text)
     const CHighYieldBin* can = cans ? cans->GetBin(n) : nullptr;
     Bag bag{"H" + std::to_string(n), can ? can->CounterCurrent : uint32_t(q < 0 ? 0 : q),
             can ? can->CounterAccumulated : 0};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
     bag.turn = binscans::TakeBag(*bb_, bag.name, bag.current, bag.accumulated, L, "Printer");
     if (bag.turn == binscans::BagTurn::Leave) return;
     std::function<bool()> print;

@@ -250,6 +250,8 @@ void SlipScans::Run(Slip& s)
     if ((!endLot && !s.full) || (endLot && s.q == 0)) return;
     // A bag's slip is printed and its row stored once: a repeated scan, or one after a refused
     // clear, only clears.
+    const binscans::BagHold hold(*bb_, s.bagName);
+    if (!hold) return;
     const binscans::BagTurn turn =
         binscans::TakeBag(*bb_, s.bagName, s.current, s.accumulated, s.L, s.printerCaption);
     if (turn == binscans::BagTurn::Leave) return;

@@ -177,6 +177,8 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
                                    "Cannot scan: Machine not stopped, endlot!");
     }
     const AnsiString bag = CBinBarcode::SortBag(x);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
     const binscans::BagTurn turn =
         bin ? binscans::TakeBag(*bb, bag, bin->CounterCurrent, bin->CounterAccumulated, L + Dec(n),
                                 prefix + "Label")
@@ -324,6 +326,8 @@ void THandheldScans::RejectBin(const char* prefix, const AnsiString& text)
                                "Cannot scan: Machine not stopped!");
     }
     const AnsiString bag = "R" + Dec(number);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
     const binscans::BagTurn turn = binscans::TakeBag(*bb, bag, quantity, bin->CounterAccumulated,
                                                      code, "Bin Scan " + AnsiString(prefix));
     if (turn == binscans::BagTurn::Leave) return;
@@ -373,16 +377,32 @@ void THandheldScans::HandheldScannerBinHBarcodeRcv(vcl::TObject*, AnsiString vSt
             "Printer");
         return s.Condition("HYB Barcode problem (1)");
     }
-    const AnsiString qty = Dec(unsigned(hyb->GetDB84Word(int(n))) & 0xFFFF);
+    const uint32_t count = unsigned(hyb->GetDB84Word(int(n))) & 0xFFFF;
+    const AnsiString qty = Dec(count);
     const AnsiString map =
         container + " map Bin " + Dec(unsigned(hyb->GetDB88Word(int(n))) & 0xFFFF);
-    if (!bb->PrinterName.empty()) {
-        s.Condition("Printing...");
-        if (!bb->PrintContainerBagLabel(container, qty, map, Call(Links.MainLotNumber), 0))
-            return s.PrinterProblem("Barcode Printer Connection", "Printing problem");
+    // The scan zeroes the program's copy of the count itself: a container read again with
+    // nothing counted since is the bag just labelled.
+    const AnsiString bag = "H" + Dec(n);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
+    if (bb->BagCleared(bag)) {
+        if (count == 0) return;
+        bb->ForgetBag(bag);
     }
+    const binscans::BagTurn turn = binscans::TakeBag(*bb, bag, count, 0, container, "Printer");
+    if (turn == binscans::BagTurn::Leave) return;
+    std::function<bool()> print;
+    if (!bb->PrinterName.empty())
+        print = [&] {
+            return bb->PrintContainerBagLabel(container, qty, map, Call(Links.MainLotNumber), 0);
+        };
+    if (!s.Label(bag, count, 0, turn, print,
+                 [&] { s.PrinterProblem("Barcode Printer Connection", "Printing problem"); }))
+        return;
     s.Panel(container, map, qty);
-    hyb->SetDB84Word(int(n), 0);
+    // A reset the soft PLC did not take leaves the bag labelled: its rescan only resets it.
+    if (hyb->SetDB84Word(int(n), 0)) bb->NoteBagCleared(bag, count, 0);
     s.Condition("Ready");
     bb->SetManualScanBin(n, false);
 }

@@ -506,4 +506,73 @@ TEST_F(VariantHandheldScans, AContainerScanPrintsItsMapAndZeroesItsCountInDb84)
     EXPECT_EQ(Jobs(printerA_).size(), 1u);
 }
 
+// Each kind of bag read twice in one go (the reader's two scans in the same write), the machine
+// stopped: the first scan prints the bag's label and clears its count; the second comes before
+// the program's copy of the count has moved, and is not taken: one label, one clear, no box.
+TEST_F(VariantHandheldScans, EachKindOfBagScannedTwiceInOneGoGetsOneLabelAndOneClear)
+{
+    struct Case {
+        const char* name;
+        const char* scans;
+        const char* labelField;           // in the one label
+        std::vector<std::string> clears;  // the two-letter commands sent
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"sorter bin", "Bin A7|Bin A7", "\"PBAG7\"", {"US 7"}, "7|G7|100"},
+        {"reject bin", "BIN RA012|BIN RA012", "\"PBAGRA12\"", {"UR 12"}, "RA12|TOPVIS|30"},
+        {"container", "Can H07|Can H07", "\"PBAGCan H7\"", {}, "Can H7|Can H7 map Bin 12|250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorter_.GetBin(7)->CounterCurrent = 100;
+        others_.GetBin(12)->CounterCurrent = 30;
+        others_.GetBin(12)->BinName = "TOPVIS";
+        Set("DB84.DBW14", 250);
+        hyb_ = std::make_unique<CPLCHYBDB>();
+        hyb_->Activated = true;
+        hyb_->SetDB88Word(7, 12);
+        hyb_->ReadHYBBlocks();
+        barcode_.ResetForNewLot();
+        dialogs_.clear();
+        dialogs_.answer(vcl::IDYES);  // the reject bin's retest
+        Sim("LOG CLEAR");
+        const size_t jobs = printerA_.Jobs().size();
+        Scan(c.scans);
+        const std::vector<std::string> printed = Jobs(printerA_, jobs + 1);
+        ASSERT_EQ(printed.size(), jobs + 1) << "labels printed";
+        EXPECT_NE(printed.back().find(c.labelField), std::string::npos) << printed.back();
+        EXPECT_EQ(Commands(), c.clears);
+        EXPECT_EQ(panel_, c.panel);
+        EXPECT_EQ(condition_, "Ready");
+        EXPECT_EQ(dialogs_.boxes().size(), std::string(c.name) == "reject bin" ? 1u : 0u)
+            << "the second scan asks nothing";
+    }
+    EXPECT_EQ(Get("DB84.DBW14"), 0);
+    EXPECT_EQ(retests_, std::vector<AnsiString>{"RA12 A"});
+}
+
+// A container's reset that the soft PLC refuses after its label printed: the box says so, the
+// container keeps its count, and its rescan once the block takes writes again only resets it:
+// no second label for the same container.
+TEST_F(VariantHandheldScans, AContainerWhoseResetWasRefusedIsResetByItsRescanWithoutASecondLabel)
+{
+    Set("DB84.DBW14", 250);
+    hyb_ = std::make_unique<CPLCHYBDB>();
+    hyb_->Activated = true;
+    hyb_->SetDB88Word(7, 12);
+    hyb_->ReadHYBBlocks();
+    Sim("FAULT DB84 UNWRITABLE");
+    Scan("Can H07");
+    ASSERT_EQ(Jobs(printerA_, 1).size(), 1u);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"CPLCHYBDB - WriteCounter"});
+    EXPECT_EQ(Get("DB84.DBW14"), 250);
+    EXPECT_EQ(hyb_->GetDB84Word(7), 250) << "the program's copy is the soft PLC's";
+    Sim("FAULT CLEAR");
+    Scan("Can H07");
+    EXPECT_EQ(Get("DB84.DBW14"), 0);
+    EXPECT_EQ(condition_, "Ready");
+    EXPECT_EQ(Jobs(printerA_).size(), 1u) << "labels printed for the one container";
+}
+
 }  // namespace
