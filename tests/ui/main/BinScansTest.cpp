@@ -271,8 +271,8 @@ TEST_F(BinScans, EachKindOfBagScannedTwiceInOneGoGetsOneLabelAndOneClear)
         dialogs.clear();
         ScanOnTheLine(std::string(c.scan) + "|" + c.scan);
         const std::vector<std::string> jobs = Jobs();
-        ASSERT_EQ(jobs.size(), 1u) << "labels printed";
-        EXPECT_NE(jobs[0].find(c.bagCode), std::string::npos) << jobs[0];
+        EXPECT_EQ(jobs.size(), 1u) << "labels printed";
+        if (!jobs.empty()) EXPECT_NE(jobs[0].find(c.bagCode), std::string::npos) << jobs[0];
         EXPECT_EQ(TakeCommand(), c.command);
         EXPECT_TRUE(ShownBoxes().empty());
         form_->HandheldScanner->CloseConnection();

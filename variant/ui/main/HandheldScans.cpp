@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr const char* kCommandRefused = "Send command unsuccessful !";
+
 using binscans::Box;
 using binscans::Call;
 
@@ -238,17 +240,15 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
     };
     if (!s.Label(bag, current, bin->CounterAccumulated, turn, print, failed)) return;
     s.Panel(binText, name, qty);
+    // A clear the soft PLC refused (its box has said so) leaves the bag labelled and on the
+    // lists: its rescan only clears it.
     TPCPLC* plc = Call(Links.PLCLink);
-    const auto clear = [&] {
-        if (plc && plc->SendClearSortBinQty(int(x)))
-            bb->NoteBagCleared(bag, current, bin->CounterAccumulated);
-    };
+    if (!plc || !plc->SendClearSortBinQty(int(x))) return s.Condition(kCommandRefused);
+    bb->NoteBagCleared(bag, current, bin->CounterAccumulated);
     if (endLot) {
         s.StrikeOff(key, bin->BinType == 2);
-        clear();
         return s.Condition("Ready");
     }
-    clear();
     s.Condition("Ready");
     bb->SetManualScanBin(x, false);
     Call(Links.CloseReassignment, sideB ? 1 : 0, int(x));
@@ -354,13 +354,13 @@ void THandheldScans::RejectBin(const char* prefix, const AnsiString& text)
         }))
         return;
     s.Panel(code, name, Dec(quantity));
-    if (endLot) s.StrikeOff(code, true);
-    TPCPLC* plc = Call(Links.PLCLink);
-    if (plc && plc->SendClearOtherRejectBinQty(int(number)))
-        bb->NoteBagCleared(bag, quantity, bin->CounterAccumulated);
-    // A bag whose label was out already had its retest booked with it.
+    // The retest goes with the label: a bag whose label was out already had it booked.
     if (!endLot && turn == binscans::BagTurn::Label)
         Call(Links.RetestRejectBinByScan, code, letter);
+    TPCPLC* plc = Call(Links.PLCLink);
+    if (!plc || !plc->SendClearOtherRejectBinQty(int(number))) return s.Condition(kCommandRefused);
+    bb->NoteBagCleared(bag, quantity, bin->CounterAccumulated);
+    if (endLot) s.StrikeOff(code, true);
     s.Condition("Ready");
 }
 

@@ -540,8 +540,9 @@ TEST_F(VariantHandheldScans, EachKindOfBagScannedTwiceInOneGoGetsOneLabelAndOneC
         const size_t jobs = printerA_.Jobs().size();
         Scan(c.scans);
         const std::vector<std::string> printed = Jobs(printerA_, jobs + 1);
-        ASSERT_EQ(printed.size(), jobs + 1) << "labels printed";
-        EXPECT_NE(printed.back().find(c.labelField), std::string::npos) << printed.back();
+        EXPECT_EQ(printed.size(), jobs + 1) << "labels printed";
+        if (printed.size() > jobs)
+            EXPECT_NE(printed[jobs].find(c.labelField), std::string::npos) << printed[jobs];
         EXPECT_EQ(Commands(), c.clears);
         EXPECT_EQ(panel_, c.panel);
         EXPECT_EQ(condition_, "Ready");
@@ -550,6 +551,47 @@ TEST_F(VariantHandheldScans, EachKindOfBagScannedTwiceInOneGoGetsOneLabelAndOneC
     }
     EXPECT_EQ(Get("DB84.DBW14"), 0);
     EXPECT_EQ(retests_, std::vector<AnsiString>{"RA12 A"});
+}
+
+// A bag whose clear the soft PLC refuses (its mailbox still holds another command) after its
+// label printed: the scan stops there, the bag keeps its manual-scan flag, and its rescan once
+// the mailbox is free only clears it: no second label, no second retest.
+TEST_F(VariantHandheldScans, ABagWhoseClearWasRefusedIsClearedByItsRescanWithoutASecondLabel)
+{
+    const struct {
+        const char* name;
+        const char* scan;
+        unsigned bin;  // the sorter bin whose manual-scan flag is up; 0 for none
+        const char* command;
+    } cases[] = {
+        {"sorter bin", "Bin A7", 7, "US 7"},
+        {"reject bin", "BIN RA012", 0, "UR 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorter_.GetBin(7)->CounterCurrent = 100;
+        others_.GetBin(12)->CounterCurrent = 30;
+        others_.GetBin(12)->BinName = "TOPVIS";
+        barcode_.ResetForNewLot();
+        if (c.bin) barcode_.SetManualScanBin(c.bin, true);
+        retests_.clear();
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(vcl::IDYES);  // the reject bin's retest
+        Sim("LOG CLEAR");
+        const size_t jobs = printerA_.Jobs().size();
+        ASSERT_TRUE(pcplc_.SendPlcCommand("XX", 1));
+        Scan(c.scan);
+        EXPECT_EQ(Jobs(printerA_, jobs + 1).size(), jobs + 1);
+        EXPECT_EQ(condition_, "Send command unsuccessful !");
+        if (c.bin) EXPECT_TRUE(barcode_.IsManualScanBin(c.bin));
+        EXPECT_EQ(Commands(), std::vector<std::string>{}) << "the mailbox took only XX";
+        Scan(c.scan);
+        EXPECT_EQ(condition_, "Ready");
+        EXPECT_EQ(Commands(), std::vector<std::string>{c.command});
+        if (c.bin) EXPECT_FALSE(barcode_.IsManualScanBin(c.bin));
+        EXPECT_EQ(Jobs(printerA_).size(), jobs + 1) << "labels printed for the one bag";
+        EXPECT_EQ(retests_.size(), std::string(c.name) == "reject bin" ? 1u : 0u);
+    }
 }
 
 // A container's reset that the soft PLC refuses after its label printed: the box says so, the
