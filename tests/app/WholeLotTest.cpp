@@ -243,6 +243,42 @@ protected:
         return ReadFile(home_ / "LotInfo.Log").find(line) != std::string::npos;
     }
 
+    // The lot run until its bins are full, with bag labels going to printer.
+    void FullBinsOnPrinter(const std::string& lot, const printersim::PrintServer& printer)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(
+            lot,
+            "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
+                printer.PrinterName() + "\"\r\n"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+        ExpectDisplayEqualsPlc();
+        ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    }
+
+    // A printer that takes a job, then sends a status byte every 200 ms and never closes.
+    static printersim::PrintServer::Options Talking()
+    {
+        printersim::PrintServer::Options o;
+        o.chatterMs = 200;
+        return o;
+    }
+
+    // The full bin 12 scanned, its label read whole by printer, which then keeps talking.
+    void ScanIntoTalkingPrinter(const std::string& lot, const printersim::PrintServer& printer)
+    {
+        ASSERT_NO_FATAL_FAILURE(FullBinsOnPrinter(lot, printer));
+        ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+        ASSERT_TRUE(printer.WaitForJobsRead(1, 30000)) << AllBoxes();
+    }
+
+    long Count(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return long(std::count(lines.begin(), lines.end(), line));
+    }
+
     softplc::ControlClient::Reply Operate(const std::string& line)
     {
         return operator_.Command(line);
@@ -1015,6 +1051,78 @@ TEST_F(WholeLotTest, AContainerScannedTwiceBeforeItsClearIsSeenIsLabelledAndClea
     std::string label = Golden("WholeLotBagLabel.prn");
     for (size_t at; (at = label.find("LOT33")) != std::string::npos;) label.replace(at, 5, "LOT36");
     EXPECT_EQ(ReadFile(home_ / "labels.prn"), label) << "one label";
+}
+
+// The soft PLC's mailbox refuses the clear of a full bin whose label has printed: the bin keeps
+// its count and the operator scans it again once the link is back. The bag has its label: the
+// rescan only clears it, and no second label comes out.
+TEST_F(WholeLotTest, ABagWhoseClearWasRefusedIsClearedByItsRescanWithoutASecondLabel)
+{
+    printersim::PrintServer printer(printersim::PrintServer::Options{});
+    ASSERT_NO_FATAL_FAILURE(FullBinsOnPrinter("LOT41", printer));
+    ASSERT_TRUE(plcControl_.Command("FAULT DB9 UNWRITABLE").ok);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000)) << AllBoxes();
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            return Operate("TEXT frmDisplayBinsQty lblCondition").text ==
+                   "Send command unsuccessful !";
+        },
+        30s))
+        << Operate("TEXT frmDisplayBinsQty lblCondition").text;
+    EXPECT_EQ(PlcCount(12), 5);
+    ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    ASSERT_TRUE(Operate("PING").ok);
+    EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
+    EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
+    EXPECT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Ready");
+}
+
+// A printer that takes the label and then keeps sending status bytes without ever closing: the
+// station keeps answering while the job goes out, gives the job up at its deadline and reports
+// the printer's problem; the bin is not cleared.
+TEST_F(WholeLotTest, APrinterThatTalksButNeverClosesFailsTheLabelAndHoldsNothing)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT42", printer));
+    // While the printer talks, the GUI thread answers the operator.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return printer.StatusBytesSent() >= 3; }, 30s));
+    EXPECT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Printing...");
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            return HasBox(
+                "Barcode Printer Connection: Problem with printer connection ! Please "
+                "check with the printer's setting and the printer.");
+        },
+        90s))
+        << AllBoxes();
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_FALSE(PlcLogHas("MAILBOX US 12"));
+    EXPECT_EQ(PlcCount(12), 5);
+}
+
+// The program killed while the label is with the printer, before the clear: after the restart
+// the rescan does not know whether the label came out, so it asks; the default (No) clears the
+// bag without printing it again.
+TEST_F(WholeLotTest, ALabelCutOffByAKillIsPrintedAgainOnlyOnTheOperatorsWord)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT43", printer));
+    ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+    printer.SetChatter(0);
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000));
+    ASSERT_FALSE(PlcLogHas("MAILBOX US 12"));
+    ExpectDisplayEqualsPlc();
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    EXPECT_TRUE(
+        HasBox("Bin Barcode Scanner - Label: The label of bin 12 was being printed when "
+               "the program ended; its count was not cleared.\r\nPrint the label again?"))
+        << AllBoxes();
+    EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
+    EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
 }
 
 // A lot with bin slips, against the test PostgreSQL server: the lot start fetches the reject and
