@@ -45,24 +45,7 @@ void CBinBarcode::ResetForNewLot()
     PendingBinList.Clear();
     ScanList.clear();
     ManualScanBin.fill(false);
-    sentClears_.clear();
-}
-
-void CBinBarcode::NoteSortBinClearSent(unsigned bin, uint32_t current, int accumulated)
-{
-    // An empty bin's clear changes nothing the program could see, nor anything a repeat could
-    // lose.
-    if (current == 0) return;
-    sentClears_[bin] = {current, accumulated};
-}
-
-bool CBinBarcode::SortBinClearPending(unsigned bin, uint32_t current, int accumulated)
-{
-    const auto it = sentClears_.find(bin);
-    if (it == sentClears_.end()) return false;
-    if (current >= it->second.current && accumulated == it->second.accumulated) return true;
-    sentClears_.erase(it);
-    return false;
+    ForgetAllBags();
 }
 
 void CBinBarcode::SetManualScanBin(unsigned bin, bool on)

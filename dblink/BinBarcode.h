@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace vcl {
@@ -58,13 +60,37 @@ public:
     void SetManualScanBin(unsigned bin, bool on);
     bool IsManualScanBin(unsigned bin) const;
 
-    // A sorter bin's container scan is taken once until the program has seen its clear: the
-    // "full" a scan is judged by is the program's copy of the count, which lags the soft PLC's
-    // clear, so a second scan meanwhile would label the same units again and clear units sorted
-    // since. The clear is sent with the bin's counters as the program held them; it is seen once
-    // the current count falls below them or the accumulated count moves (the bin took the reset).
-    void NoteSortBinClearSent(unsigned bin, uint32_t current, int accumulated);
-    bool SortBinClearPending(unsigned bin, uint32_t current, int accumulated);
+    // One bag, one label. A bag is named by its kind and number ("S12" sorter bin 12, "R99"
+    // other-reject bin 99, "V3", "H5"); its scan prints the label, then clears the count. What
+    // the scan has done to the bag is kept with the counts the program held for it, and the
+    // labelling is made durable before the label goes out, so that neither a repeated scan, a
+    // clear the soft PLC refused, nor a restart after a kill prints the bag a second label:
+    //   Cleared   the clear went out: the scan is not taken again until the program's copy of
+    //             the counts shows it (the current count below the held one, or the accumulated
+    //             count moved), as the copy lags the soft PLC's clear;
+    //   Labelled  the label printed, the clear did not reach the PLC: the next scan only clears;
+    //   Printing  the label went to the printer as the program ended: whether it came out is not
+    //             known, so the operator says whether it is printed again;
+    //   InHand    another scan of the bag is under way (its print still going out): not taken.
+    // A bag whose counts no longer match is a new bag. A new lot forgets them all.
+    enum class BagStep { New, Cleared, Labelled, Printing, InHand };
+    BagStep BagScan(const AnsiString& bag, uint32_t current, int accumulated);
+    // Before the label goes out (the bag is in hand until one of the next two); false when the
+    // settings store could not write it.
+    bool NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated);
+    void NoteBagPrinted(const AnsiString& bag);
+    // The label did not print: the bag is as it was.
+    void ForgetBag(const AnsiString& bag);
+    // The clear went out (with the counts the scan judged, for a bag that had no label).
+    void NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated);
+    static AnsiString SortBag(unsigned bin) { return "S" + std::to_string(bin); }
+    // The last scan of the bag cleared it (and nothing came after).
+    bool BagCleared(const AnsiString& bag);
+    // A scan holds its bag from its first look at it until it ends: what it waits on meanwhile
+    // (a box, the print, the clear) serves the GUI thread's events, and another scan of the
+    // same bag arriving then is not taken. false: another scan holds it.
+    bool HoldBag(const AnsiString& bag) { return heldBags_.insert(bag).second; }
+    void ReleaseBag(const AnsiString& bag) { heldBags_.erase(bag); }
 
     void AddPendingBin(bool entryGiven, const stBinBarcode& record);
     // The variant's: always with the "BIN " prefix.
@@ -174,11 +200,15 @@ public:
     bool AllowMachineToRun = false;
     bool EndLotScan = false;
     std::array<bool, build::kManualScanBins> ManualScanBin{};
-    struct SentClear {
-        uint32_t current;
-        int accumulated;
+    struct Bag {
+        BagStep step = BagStep::New;
+        uint32_t current = 0;
+        int accumulated = 0;
+        bool inHand = false;
     };
-    std::map<unsigned, SentClear> sentClears_;
+    std::map<AnsiString, Bag> bags_;
+    bool bagsLoaded_ = false;
+    std::set<AnsiString> heldBags_;
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;
     bool LastScannedInfoVisible = false;
@@ -197,6 +227,9 @@ private:
     bool SendLabel(bool usePrinter2, Layout layout, const LabelFields& f);
     bool Send(bool usePrinter2, const AnsiString& job) const;
     void RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo);
+    void LoadBags();
+    bool StoreBag(const AnsiString& bag, bool durable);
+    void ForgetAllBags();
     // The trolley file of a lot, or "" when the lot number cannot name one.
     static AnsiString TrolleyFile(const AnsiString& lotNo);
 };

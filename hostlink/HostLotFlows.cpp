@@ -1,6 +1,7 @@
 // The lot flows of a host link side: lot start, chip-type re-registration, lot continue and the
 // two lot ends, with the testers' requests around them and the lot history "LotInfo.Log".
 #include "hostlink/HostFileLink.h"
+#include "platform/registry/Store.h"
 
 #include "hostlink/HostTesterLink.h"
 #include "model/BinSorter.h"
@@ -298,6 +299,9 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     QueryBinDefinitions();
     AllowMachineToRun = false;
     SaveSettings(false);
+    // On disk before the host's datalog and the lot history say the lot ended: a kill after them
+    // must not reopen it, to be ended and told a second time.
+    registry::Store::MakeDurable();
     if (ActivateOrvoNet) {
         Trace("zn.lotend, orvonet section");
         for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))

@@ -1,4 +1,5 @@
 #include "model/LotManagement.h"
+#include "platform/registry/Store.h"
 
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
@@ -447,6 +448,8 @@ bool CLotManagement::EndLotLayout(unsigned pairedBins)
     AllowMachineToRun = false;
     IsLotRunning = false;
     SaveSettings();
+    // On disk before the lot summary announces the end (a kill must not reopen the lot).
+    registry::Store::MakeDurable();
 
     std::uint32_t total = 0;
     if (binSorter_) {

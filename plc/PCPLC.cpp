@@ -141,7 +141,10 @@ void TPCPLC::ComposeCommandBytes(uint16_t* db1)
 int TPCPLC::ExchangeHandshake()
 {
     uint16_t db1[kHandshakeWords] = {};
-    if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) return 1;
+    if (!ReadVals('D', 0, kHandshakeDB, kHandshakeWords, db1)) {
+        NoteExchange(false, true);
+        return 1;
+    }
 
     const uint8_t status = plcwords::GetByte(db1, 0);
     MachineStopped = status & 0x01;
@@ -187,7 +190,9 @@ int TPCPLC::ExchangeHandshake()
     ComposeOptionBytes(out);
     for (int b : kOptionBytes) plcwords::SetByte(mask, b, 0xFF);
 
-    return WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask) ? 0 : 1;
+    const bool written = WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask);
+    NoteExchange(written, status & 0x01);
+    return written ? 0 : 1;
 }
 
 std::span<const TOptionBit> TPCPLC::OptionBits() { return kOptionTable; }

@@ -57,6 +57,13 @@ public:
     // DBB4 to DBB7 as taken from the soft PLC and not yet handled by the cycle (every exchange adds
     // the bits it takes; the cycle clears them once it has read the counters).
     std::array<std::atomic<uint32_t>, 4> PlcEvents{};
+    // What the soft PLC itself said, apart from the stop the worker assumes on a lost link: the
+    // number of exchanges read and written whole, DBX0.0 as the last of them read it, and whether
+    // the latest exchange failed. Each exchange ends with NoteExchange.
+    std::atomic<uint64_t> GoodExchanges{0};
+    std::atomic<bool> ReportedStopped{false};
+    std::atomic<bool> ExchangeFailing{false};
+    void NoteExchange(bool whole, bool stopped);
 
     // DBB2 and DBB3.
     std::atomic<bool> StopRequest{false};
@@ -252,8 +259,12 @@ public:
     // Raises the stop request and waits until the soft PLC reports the machine standing, at most
     // `limit`. The handshake that brings the report runs on the worker thread, which may be
     // waiting in a synchronised call for the GUI thread: called there, the wait serves the GUI's
-    // events meanwhile. False when the machine still ran at the end.
+    // events meanwhile. Only the soft PLC's own report counts, read in an exchange made after one
+    // that carried the request: the stop assumed on a lost link says nothing of a machine that
+    // may run on. False when the machine still ran at the end, and at once while the link is lost
+    // (LinkLost tells the two apart).
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool LinkLost() const { return ExchangeFailing.load(); }
 
     // The lot start's clear of the last lot's sorter counts: every bin ("US" with allBins, the
     // bin count + 1) or, for one side of a twin machine's dual lot ("A" or "B"), that side's

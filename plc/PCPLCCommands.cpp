@@ -110,14 +110,33 @@ bool TPCPLC::WritePendingRequests()
 bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
 {
     StopRequest = true;
+    // A machine the soft PLC itself last reported standing stands: the request keeps it so.
+    // Called inside the worker's synchronised call (the watcher's end of lot) no exchange could
+    // come meanwhile.
+    if (!ExchangeFailing && GoodExchanges.load() > 0 && ReportedStopped) return true;
+    // The exchange running now may have composed its bytes before the request; the next whole
+    // one carries it, and the one after that reads what the soft PLC made of it.
+    const uint64_t reportFrom = GoodExchanges.load() + 3;
     rtl::Clock& clock = rtl::CurrentClock();
     const auto deadline = clock.Monotonic() + limit;
-    while (!MachineStopped) {
+    for (;;) {
+        if (ExchangeFailing) return false;
+        if (GoodExchanges.load() >= reportFrom && ReportedStopped) return true;
         if (clock.Monotonic() >= deadline) return false;
         if (vcl::IsGuiThread() && vcl::Application) vcl::Application->ProcessMessages();
         clock.SleepFor(std::chrono::milliseconds(5));
     }
-    return true;
+}
+
+void TPCPLC::NoteExchange(bool whole, bool stopped)
+{
+    if (!whole) {
+        ExchangeFailing = true;
+        return;
+    }
+    ReportedStopped = stopped;
+    ExchangeFailing = false;
+    ++GoodExchanges;
 }
 
 bool TPCPLC::CheckManualModeAllowed()

@@ -37,7 +37,8 @@ public:
     // Container n's quantity (the variant build only; its main window resets a container's count
     // to 0 once the container's label is printed): DB84, DB86 and DB87 are read first, the cache
     // takes the value, and while Activated DB84 word n takes it too and DB84 is written.
-    void SetDB84Word(int n, int value);
+    // false when the soft PLC did not take it (a box has said so); the copy then keeps its count.
+    bool SetDB84Word(int n, int value);
 
     // Switches the feature on and brings the soft PLC's DB88 into line with the registry; the
     // result of the DB88 write.

@@ -3,6 +3,7 @@
 #include "core/DateUtils.h"
 #include "core/DebugManager.h"
 #include "core/Exception.h"
+#include "plc/HeldCounters.h"
 #include "plc/PLCDataBlock.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
@@ -18,6 +19,9 @@ constexpr int kStatsBlock = 59;
 constexpr int kStatsMaxWords = 64;
 // The four counters of DB59 in the order they are read: input, output, tested, good output.
 constexpr int kCounterBytes[] = {6, 10, 14, 18};
+// Where the counts a refused clear left in them are kept, by counter.
+const char* const kHeldKey = "\\HeldCounts";
+const char* const kHeldNames[] = {"Input", "Output", "Tested", "GoodOutput"};
 
 CMachineData* instance = nullptr;
 
@@ -56,6 +60,7 @@ CMachineData::CMachineData()
     CreateReportFolders();
     CreateStatisticsTables();
     Load();
+    plcheld::LoadHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
     RebuildHourSlots();
     RestorePLCCounters();
     CMachineErrorLog* log = GetErrorLog();
@@ -131,7 +136,7 @@ std::int32_t CMachineData::OnPlcError(std::int32_t errorNo, const AnsiString& er
 bool CMachineData::OnStartLot(const AnsiString& lotNo)
 {
     DebugLog("MachineData -> Received Start Lot command");
-    ClearAllData();
+    const bool cleared = ClearAllData();
     CMachineErrorLog* log = GetErrorLog();
     LotNo = lotNo;
     log->LotNo = LotNo;
@@ -140,7 +145,7 @@ bool CMachineData::OnStartLot(const AnsiString& lotNo)
     log->LotEndTime = 0;
     ForceAbortLot = false;
     Save();
-    return log->OnStartLot() != 0;
+    return log->OnStartLot() != 0 && cleared;
 }
 
 bool CMachineData::OnEndLotCommand(const AnsiString& endedLot)
@@ -155,8 +160,7 @@ bool CMachineData::OnEndLotCommand(const AnsiString& endedLot)
     log->OnEndLot();
     LotEndTime = Now();
     log->LotEndTime = LotEndTime;
-    OnEndLot();
-    return true;
+    return OnEndLot();
 }
 
 void CMachineData::Update(IObservable*, const AnsiString&, Variant)
@@ -185,6 +189,11 @@ bool CMachineData::RefreshFromPLC()
         TestTime = DB59->GetDataWord(4);
         std::uint32_t values[4];
         for (int i = 0; i < 4; ++i) values[i] = DB59->GetDataDword(kCounterBytes[i]);
+        if (plcheld::AnyHeld(HeldCounts)) {
+            if (plcheld::TakeOff(kStatsBlock, kCounterBytes, HeldCounts, values))
+                DebugLog("MachineData -> DB59 counters of the ended lot cleared");
+            plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+        }
         std::uint32_t* totals[4] = {&TotalInput, &TotalOutput, &TotalTested, &TotalGoodOutput};
         for (int i = 0; i < 4; ++i) {
             // Counters and totals are reset together at lot start, so a counter below its
@@ -245,6 +254,27 @@ bool CMachineData::ResetPLCCounters()
     } catch (const EException&) {
         return false;
     }
+}
+
+// A refused clear leaves the ended lot's counts in DB59: they are held off every read (and
+// kept across a restart) until a read clears them, so neither the next lot nor the day counts
+// them again.
+bool CMachineData::ClearPLCCountersOrHold()
+{
+    const bool cleared = ResetPLCCounters();
+    if (cleared) {
+        HeldCounts.fill(0);
+    } else {
+        const std::uint32_t last[4] = {TotalInput, TotalOutput, TotalTested, TotalGoodOutput};
+        FetchDB59();
+        plcheld::HoldAfterRefusedClear(*DB59, kCounterBytes, HeldCounts, last);
+    }
+    plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+    if (cleared) return true;
+    DebugLog("ERROR: --> DB59 counters not cleared; held off until cleared: input " +
+             Num(HeldCounts[0]) + ", output " + Num(HeldCounts[1]) + ", tested " +
+             Num(HeldCounts[2]) + ", good output " + Num(HeldCounts[3]));
+    return false;
 }
 
 bool CMachineData::RestorePLCCounters()

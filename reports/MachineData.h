@@ -259,9 +259,12 @@ public:
     // Raises the SPC requirement of the current shift once its window has begun; true when it
     // did, which is when the operators are reminded.
     bool RequestSPCForCurrentShift();
-    void OnEndLot();
-    void ClearAllData();
-    void ClearAllDBData();
+    // The lot's end and the lot's clear: false when the soft PLC refused to clear DB59's
+    // counters, whose counts are then held off every read until a later read clears them.
+    bool OnEndLot();
+    bool ClearAllData();
+    bool ClearAllDBData();
+    bool ClearPLCCountersOrHold();
     void ClearDailyStatsData();
     void ResetDailyTotals();
     void FillHourSlotsToNow();
@@ -313,6 +316,9 @@ public:
     std::uint32_t TotalOutput = 0;
     std::uint32_t TotalGoodOutput = 0;
     std::uint32_t TotalTested = 0;
+    // What DB59's counters (input, output, tested, good output) still hold of ended lots whose
+    // clear the soft PLC refused.
+    std::array<std::uint32_t, 4> HeldCounts{};
     std::uint32_t PlannedProdTime = 0;
     std::uint32_t OperatingTime = 0;
     std::uint32_t DownTimeAssist = 0;

@@ -233,7 +233,7 @@ bool CMachineData::RequestSPCForCurrentShift()
     return !IsSPCRequired(shift) && RequestSPCForShift(shift);
 }
 
-void CMachineData::OnEndLot()
+bool CMachineData::OnEndLot()
 {
     DebugLog("MachineData -> On End Lot");
     DebugLog("MachineData -> Saving report data into database");
@@ -241,19 +241,20 @@ void CMachineData::OnEndLot()
     InsertStatsReport();
     AnsiString name;
     Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
-    ClearAllDBData();
-    if (LotMtbaReportServerPath.empty()) return;
+    const bool cleared = ClearAllDBData();
+    if (LotMtbaReportServerPath.empty()) return cleared;
     // No report, no copy: the history records the failed upload.
     const bool ok = !name.empty() &&
                     UploadReportFile(LotReportFolder + "\\" + name, LotMtbaReportServerPath + name);
     AddUploadHistory(name, ok);
+    return cleared;
 }
 
-void CMachineData::ClearAllData()
+bool CMachineData::ClearAllData()
 {
     DebugLog("MachineData -> Clearing all data");
     LastReadTime = 0;
-    ResetPLCCounters();
+    const bool cleared = ClearPLCCountersOrHold();
     TestTime = 0;
     TotalInput = TotalOutput = TotalGoodOutput = TotalTested = 0;
     PlannedProdTime = OperatingTime = DownTimeAssist = DownTimeIdle = DownTimeAssistCount = 0;
@@ -262,11 +263,12 @@ void CMachineData::ClearAllData()
     LotStartTime = LotEndTime = 0;
     DebugLog("MachineData -> Reseting PLC data values");
     Save();
+    return cleared;
 }
 
-void CMachineData::ClearAllDBData()
+bool CMachineData::ClearAllDBData()
 {
-    ClearAllData();
+    const bool cleared = ClearAllData();
     DebugLog("MachineData -> Clearing all db data");
     // A purge that fails must not stop the clearing: the lot watches would go on holding the
     // ended lot's times into the next lot.
@@ -284,6 +286,7 @@ void CMachineData::ClearAllDBData()
         DebugLog(AnsiString("ERROR: --> error log purge failed: ") + e.what());
     }
     Step(*this, "report purge", [&] { PurgeReportFiles(); });
+    return cleared;
 }
 
 void CMachineData::ClearDailyStatsData()

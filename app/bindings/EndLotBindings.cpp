@@ -128,6 +128,7 @@ void BindEndLotLinks(TfrmStartLot& form)
     };
     L.Pause = [](int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms)); };
     L.HoldMachineStopped = [&form] { return !form.Plc || form.Plc->HoldUntilStopped(); };
+    L.PlcLinkLost = [&form] { return form.Plc && form.Plc->LinkLost(); };
     L.UploadHostDataFiles = [] {
         if (!frmOrvonet) return;
         frmOrvonet->btnUploadDataFilesClick(nullptr);

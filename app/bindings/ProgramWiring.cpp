@@ -5,6 +5,7 @@
 #include "hostlink/Orvonet.h"
 #include "links/tester/MC300B.h"
 #include "links/tester/Tester.h"
+#include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
 #include "ui/bins/DisplayBinsQty.h"
@@ -17,6 +18,9 @@ void BindProgramWiring()
     TfrmMainForm::ProgramMainThreadHost = ProgramMainThreadHost;
     TfrmTester::ProgramHandOverPeers = [](TfrmTester& form) -> std::unique_ptr<IHandOverPeers> {
         return std::make_unique<TTesterHandOverPeers>(form);
+    };
+    TfrmTester::ProgramMachineDataSorter = [](CBinSorter* sorter) {
+        if (CMachineData* data = CMachineData::Existing()) data->SetBinSorter(sorter);
     };
     TTfrmVarianceCount::ProgramPeers = MakeProgramVarianceCountPeers;
     TfrmDisplayBinsQty::ProgramPeers = ProgramBinDisplayPeers;

@@ -1,5 +1,6 @@
 #include "app/primary/OperatorHook.h"
 
+#include "platform/registry/Store.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -368,9 +369,24 @@ const Command kCommands[] = {
 
 }  // namespace
 
+namespace {
+
+// A kill inside a step finds on disk only what the step itself made durable: with the store's
+// own flusher held, no write behind the step's back hides a missing flush.
+std::string StoreCommand(const std::vector<std::string>& w)
+{
+    if (w.size() != 2 || (w[1] != "HOLD" && w[1] != "FREE")) return "ERR STORE takes HOLD or FREE";
+    const bool hold = w[1] == "HOLD";
+    if (hold && !registry::Store::Flush()) return "ERR the store's file cannot be written";
+    registry::Store::HoldFlusherForTests(hold);
+    return "OK";
+}
+
+}  // namespace
+
 std::vector<std::string> OperatorCommandNames()
 {
-    std::vector<std::string> names = {"PING"};
+    std::vector<std::string> names = {"PING", "STORE"};
     for (const Command& c : kCommands)
         if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
     return names;
@@ -382,6 +398,7 @@ std::string OperatorCommand(const std::string& line)
     if (w.empty()) return "ERR empty command";
     const std::string& cmd = w[0];
     if (cmd == "PING") return "OK";
+    if (cmd == "STORE") return StoreCommand(w);
     if (w.size() < 2) return "ERR " + cmd + " takes a form";
     vcl::TForm* form = FindForm(w[1]);
     if (!form) return "ERR no form " + w[1];

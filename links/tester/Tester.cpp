@@ -33,6 +33,7 @@
 
 TfrmTester* frmTester = nullptr;
 std::function<std::unique_ptr<IHandOverPeers>(TfrmTester&)> TfrmTester::ProgramHandOverPeers;
+std::function<void(CBinSorter*)> TfrmTester::ProgramMachineDataSorter;
 
 namespace {
 constexpr int kTrimmedLogLines = 50;
@@ -101,6 +102,7 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     BindQMHostEvents();
     BindReassignmentWindows();
     BindReelReportEvents();
+    if (ProgramMachineDataSorter) ProgramMachineDataSorter(BinSorter);
 }
 
 // A form deleted without its owner's FormDestroy (tests, a failed start) goes the same way; every
@@ -191,6 +193,7 @@ void TfrmTester::FreeModel()
         delete station;
         station = nullptr;
     }
+    if (BinSorter && ProgramMachineDataSorter) ProgramMachineDataSorter(nullptr);
     delete BinSorter;
     BinSorter = nullptr;
     FreeLotSides(LotManager, OrvoNet1, OrvoNet2);

@@ -97,6 +97,10 @@ public:
     // The program's hand-over peers for a tester form, set by the composition root (app/bindings)
     // before the first form is made; unset, the thread's peers answer as not configured.
     static std::function<std::unique_ptr<IHandOverPeers>(TfrmTester&)> ProgramHandOverPeers;
+    // Hands the sorter of the bin model to the machine statistics, whose sort-bin report
+    // variables read it: the form's sorter once it is built, none before the form frees it. Set
+    // by the composition root; unset, the statistics see no sorter.
+    static std::function<void(CBinSorter*)> ProgramMachineDataSorter;
     // The hand-over thread reads the two diagnostic boxes in its passes; a widget is the GUI
     // thread's, so it reads these mirrors, which the boxes keep (a box fires OnClick on every
     // change).

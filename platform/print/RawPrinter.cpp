@@ -4,7 +4,12 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -25,6 +30,21 @@ namespace {
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kIdleTimeoutMs = 10000;  // the printer takes no data or never closes
 constexpr auto kAckGrace = std::chrono::seconds(2);
+using Clock = std::chrono::steady_clock;
+
+// What is left of the job's time for one wait, at most the idle limit; 0 once it is over.
+int WaitLimit(Clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : int(std::min<long long>(left, kIdleTimeoutMs));
+}
+
+std::function<void()>& ServeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 SendResult Failed(std::string why) { return SendResult{false, std::move(why), false}; }
 // A failure once the printer was opened.
@@ -127,7 +147,10 @@ int Connect(const std::string& host, const std::string& port, std::string& why)
     return fd;
 }
 
-SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
+// A printer that keeps talking (status bytes) without ever closing would restart an idle limit
+// for as long as it talks: the whole job has one deadline.
+SendResult SendToSocket(const std::string& target, const AnsiString& bytes,
+                        Clock::time_point deadline)
 {
     // host:port, [v6 address]:port; anything after the port ("/...", "?...") is not ours.
     std::string address = target.substr(0, target.find_first_of("/?"));
@@ -159,7 +182,9 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!WaitFor(fd, POLLOUT, kIdleTimeoutMs)) return fail("cannot send to", errno);
+            const int limit = WaitLimit(deadline);
+            if (limit == 0) return fail("job not taken in time by", ETIMEDOUT);
+            if (!WaitFor(fd, POLLOUT, limit)) return fail("cannot send to", errno);
         } else {
             return fail("cannot send to", n < 0 ? errno : EIO);
         }
@@ -169,7 +194,9 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
     // The printer closes its side once it has read the whole job; what it says meanwhile (status
     // bytes) is of no interest here.
     for (;;) {
-        if (!WaitFor(fd, POLLIN, kIdleTimeoutMs)) return fail("no end of job from", errno);
+        const int limit = WaitLimit(deadline);
+        if (limit == 0) return fail("no end of job in time from", ETIMEDOUT);
+        if (!WaitFor(fd, POLLIN, limit)) return fail("no end of job from", errno);
         char buf[512];
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n == 0) break;
@@ -177,14 +204,14 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes)
     }
     // A printer that closed without reading everything has left bytes unacknowledged and resets
     // the connection when they reach it.
-    const auto deadline = std::chrono::steady_clock::now() + kAckGrace;
+    const auto ackBy = std::chrono::steady_clock::now() + kAckGrace;
     for (;;) {
         if (const int error = SocketError(fd)) return fail("job cut off by", error);
         int unacknowledged = 0;
         if (ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
             return fail("cannot check the job on", errno);
         if (unacknowledged == 0) break;
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > ackBy)
             return fail("job not taken whole by", ECONNRESET);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -223,16 +250,60 @@ SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, cons
     return Sent();
 }
 
+SendResult SendNow(const AnsiString& printerName, const AnsiString& jobName,
+                   const AnsiString& bytes, Clock::time_point deadline)
+{
+    if (printerName.empty()) return Failed("no printer named");
+    if (StartsWith(printerName, "socket://"))
+        return SendToSocket(printerName.substr(9), bytes, deadline);
+    if (StartsWith(printerName, "file:")) return SendToFile(printerName.substr(5), bytes);
+    return SendToQueue(printerName, jobName, bytes);
+}
+
 }  // namespace
 
 SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& jobName,
                             const AnsiString& bytes)
 {
-    if (printerName.empty()) return Failed("no printer named");
-    if (StartsWith(printerName, "socket://")) return SendToSocket(printerName.substr(9), bytes);
-    if (StartsWith(printerName, "file:")) return SendToFile(printerName.substr(5), bytes);
-    return SendToQueue(printerName, jobName, bytes);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::seconds(RawPrinter::JobDeadlineSeconds);
+    // The job goes out on a thread of its own; the caller's thread serves its events meanwhile
+    // (a GUI thread stays answering), and gives up on the job at its deadline. A job given up
+    // on keeps its own copies and ends on its own.
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        SendResult result;
+    };
+    const auto job = std::make_shared<Job>();
+    std::thread([job, printerName, jobName, bytes, deadline] {
+        SendResult r = SendNow(printerName, jobName, bytes, deadline);
+        std::lock_guard<std::mutex> lock(job->mutex);
+        job->result = std::move(r);
+        job->finished = true;
+        job->done.notify_all();
+    }).detach();
+    // The socket's own waits end at the deadline; the queue's and the file's have none.
+    const Clock::time_point giveUp = deadline + kAckGrace;
+    const std::function<void()> serve = ServeHook();
+    std::unique_lock<std::mutex> lock(job->mutex);
+    while (!job->finished) {
+        if (Clock::now() >= giveUp)
+            return FailedSending("the printer " + printerName + " did not end the job in time");
+        if (serve) {
+            lock.unlock();
+            serve();
+            lock.lock();
+            job->done.wait_for(lock, std::chrono::milliseconds(10), [&] { return job->finished; });
+        } else {
+            job->done.wait_until(lock, giveUp, [&] { return job->finished; });
+        }
+    }
+    return job->result;
 }
+
+void RawPrinter::ServeWhileWaiting(std::function<void()> serve) { ServeHook() = std::move(serve); }
 
 std::vector<AnsiString> RawPrinter::Queues()
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/rtl/Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,17 @@ struct SendResult {
 //   any other name        a CUPS queue, sent raw ("application/vnd.cups-raw"); sent once the
 //                         print service accepted the whole job.
 // Any failure is reported as such, with the reason; a failed append leaves the file as it was.
+// A job has JobDeadlineSeconds in all to go out and be ended by its printer (a printer that
+// takes the job and keeps sending status bytes without ever closing does not hold the station):
+// past it the job is reported failed. The job is sent on a thread of its own while the caller
+// serves its events (ServeWhileWaiting), so a GUI thread keeps answering meanwhile.
 class RawPrinter {
 public:
+    static constexpr int JobDeadlineSeconds = 30;
+    // Called over and over while a job goes out, on the sending thread; the form layer serves
+    // the GUI thread's events with it. None: the caller just waits.
+    static void ServeWhileWaiting(std::function<void()> serve);
+
     static SendResult Send(const AnsiString& printerName, const AnsiString& jobName,
                            const AnsiString& bytes);
     // The print service's queues, by name (what the printer dialogs offer); empty when the

@@ -15,6 +15,13 @@ public:
     // process did not change or delete are never touched, whatever another process wrote).
     static bool Flush();
 
+    // A step's state on disk before the step tells anyone of it (a file, a host, the operator):
+    // a kill after the announcement must not bring back the state before it. Flushes; true when
+    // every change is on disk, and also when this session keeps no file at all (read-only or
+    // memory-only: nothing it stores ever outlives it, as the start told the operator). False
+    // only when the file could not be written now; the store keeps trying.
+    static bool MakeDurable();
+
     // Final flush, stops the flusher and closes the file. The store stays usable; from then on
     // every change is written at once.
     static void Shutdown();

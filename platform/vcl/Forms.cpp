@@ -1,5 +1,7 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/print/RawPrinter.h"
+
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Convert.h"
 #include "platform/vcl/Dialogs.h"
@@ -741,9 +743,16 @@ void TForm::Tile()
 
 // --- TApplication ---
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr)
+{
+    // A print job's wait keeps the GUI thread's events served: a printer that stalls holds no
+    // timer, socket or click back.
+    print::RawPrinter::ServeWhileWaiting([this] {
+        if (detail::IsGuiThread()) ProcessMessages();
+    });
+}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() { print::RawPrinter::ServeWhileWaiting(nullptr); }
 
 void TApplication::setTitle(const AnsiString& title) { title_ = title; }
 

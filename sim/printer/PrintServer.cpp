@@ -16,7 +16,10 @@
 namespace printersim {
 
 PrintServer::PrintServer(Options options)
-    : refuse_(options.refuse), take_(options.take), outFile_(std::move(options.outFile))
+    : refuse_(options.refuse),
+      take_(options.take),
+      outFile_(std::move(options.outFile)),
+      chatterMs_(options.chatterMs)
 {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
@@ -41,6 +44,11 @@ PrintServer::PrintServer(Options options)
 
 PrintServer::~PrintServer()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    ended_.notify_all();
     const char stop = 1;
     if (::write(wake_[1], &stop, 1) != 1) {
         // The pipe is ours and empty: a failed write leaves the thread waiting on its poll,
@@ -67,6 +75,28 @@ std::vector<std::string> PrintServer::Jobs() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_;
+}
+
+void PrintServer::SetChatter(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        chatterMs_ = ms;
+    }
+    ended_.notify_all();
+}
+
+bool PrintServer::WaitForJobsRead(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return read_ >= count; });
+}
+
+int PrintServer::StatusBytesSent() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return statusBytes_;
 }
 
 int PrintServer::Refused() const
@@ -115,6 +145,25 @@ void PrintServer::Handle(int fd)
             continue;
         } else {
             break;
+        }
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++read_;
+        ended_.notify_all();
+        // A printer busy with its job keeps the connection and reports its status now and
+        // then (a byte of status, as a raw port's printer answers), never closing its side.
+        while (!stopping_ && chatterMs_ > 0) {
+            const int ms = chatterMs_;
+            if (ended_.wait_for(lock, std::chrono::milliseconds(ms),
+                                [&] { return stopping_ || chatterMs_ != ms; }))
+                continue;
+            const char status = 0x10;
+            lock.unlock();
+            const bool sent = ::send(fd, &status, 1, MSG_NOSIGNAL) == 1;
+            lock.lock();
+            if (!sent) break;  // the sender gave up on the job and closed
+            ++statusBytes_;
         }
     }
     if (refuse) {

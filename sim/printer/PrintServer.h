@@ -19,6 +19,9 @@ public:
         bool refuse = false;
         int take = -1;        // jobs taken before it refuses every later one; -1: no limit
         std::string outFile;  // every job taken is also appended here; none when empty
+        // A printer that talks but never closes: having read a job whole it sends a status
+        // byte every chatterMs and keeps the connection open until SetChatter(0) or the end.
+        int chatterMs = 0;
     };
     // Listens on 127.0.0.1; throws std::runtime_error when it cannot.
     explicit PrintServer(Options options);
@@ -30,6 +33,13 @@ public:
     // "socket://127.0.0.1:<port>", the printer name the station sends to.
     std::string PrinterName() const;
     void SetRefuse(bool refuse);
+    // 0 lets a chattering connection go (the printer closes its side) and ends the chatter.
+    void SetChatter(int ms);
+    // Waits (in real time, up to the timeout) until `count` jobs in all were read whole, taken
+    // or not, closed or not.
+    bool WaitForJobsRead(int count, int timeoutMs = 10000) const;
+    // The status bytes sent by chattering connections.
+    int StatusBytesSent() const;
 
     // The jobs taken whole, in order, and the connections refused.
     std::vector<std::string> Jobs() const;
@@ -52,6 +62,10 @@ private:
     std::vector<std::string> jobs_;
     int refused_ = 0;
     int connections_ = 0;
+    int read_ = 0;
+    int chatterMs_ = 0;
+    bool stopping_ = false;
+    int statusBytes_ = 0;
     std::thread thread_;
 };
 

@@ -320,6 +320,10 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
         ClearMultiBins(value);
     } else if (first == 'U' && second == 'R' && config_.variant) {
         ClearRejectClass(value);
+    } else if (first == 'L' && (second == 'N' || second == 'C')) {
+        ClearLotCounters();
+    } else if (first == 'M' && second >= 'O' && second <= 'T') {
+        ClearReelCount(second - 'O' + 1);
     }
 }
 
@@ -420,6 +424,7 @@ void SoftPlc::ServeRequests(std::span<uint8_t> db9)
                 continue;
             }
             Log(request);
+            if (ReelAbort(b, bit)) ClearReelCount(int(8 * b + size_t(bit)) - 22);
             manualLeft_ = config_.manualScans;
         }
         db9[b] = 0;
@@ -925,6 +930,8 @@ constexpr size_t kTapeCountByte[10] = {46, 54, 62, 70, 78, 86, 376, 384, 392, 40
 constexpr size_t kRejectPlaceByte[14] = {328, 330, 332, 334, 336, 338, 340,
                                          342, 344, 346, 368, 370, 372, 374};
 constexpr size_t kInsertionByte[2] = {348, 408};  // DBD348 side A, DBD408 side B
+// The variant's reject-class counters, DBW900 to DBW1798.
+constexpr size_t kRejectClassFirstByte = 900, kRejectClassBytes = 900;
 constexpr size_t kOSTestByte = 42;
 constexpr int kModuleTimerBlock = 98;  // DBD(4n): module timer n, 1 to 120
 constexpr size_t kCounterAreaBytes = 760;
@@ -958,6 +965,30 @@ std::optional<uint32_t> SoftPlc::AddCounter(int db, size_t at, int width, uint32
     const uint32_t v = uint32_t((uint64_t(GetBE(bytes, at, width)) + count) & mask);
     PutBE(bytes, at, width, v);
     return v;
+}
+
+// Both new-lot commands start the lot's own counts again: the insertions and the reject places
+// (and the variant's reject classes) belong to the lot. The sort bins go with the all-bins clear,
+// the reels' taped counts with each reel; a continued lot's reel keeps its count.
+void SoftPlc::ClearLotCounters()
+{
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    auto zero = [&db12](size_t at, size_t width) {
+        if (at + width <= db12.size()) std::fill_n(db12.begin() + long(at), width, uint8_t(0));
+    };
+    for (size_t at : kInsertionByte) zero(at, 4);
+    for (size_t at : kRejectPlaceByte) zero(at, 2);
+    if (config_.variant) zero(kRejectClassFirstByte, kRejectClassBytes);
+}
+
+void SoftPlc::ClearReelCount(int station)
+{
+    if (station < 1 || station > 6) return;
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    const size_t at = kTapeCountByte[station - 1];
+    if (at + 2 > db12.size()) return;
+    std::fill_n(db12.begin() + long(at), 2, uint8_t(0));
+    PostCounterChange(kTapeChange[station - 1]);
 }
 
 std::string SoftPlc::CmdCounter(const Words& w)

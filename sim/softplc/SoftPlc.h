@@ -102,6 +102,10 @@ private:
     // The variant's "UR": the reject class's counter word of DB12.
     void ClearRejectClass(int code);
     void ClearMultiBins(uint16_t value);
+    // A new lot ("LN", "LC"): the lot's own counts of DB12 start from 0.
+    void ClearLotCounters();
+    // A reel abort of tape station 1 to 6: the next reel's taped count starts from 0.
+    void ClearReelCount(int station);
     void Log(const std::string& entry);
 
     std::string Command(const Words& w, std::unique_lock<PiMutex>& lock);

@@ -71,6 +71,15 @@ std::string Masked(std::string text)
     return std::regex_replace(text, times, "<time>");
 }
 
+// The value after a report line's label ("Output: 8" gives "8"), or what was missing.
+std::string ReportValue(const std::string& text, const std::string& label)
+{
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( ([^\r\n]*)\r?\n)"))
+               ? m[2].str()
+               : "no \"" + label + "\" in:\n" + text;
+}
+
 std::string Golden(const std::string& name)
 {
     return ReadFile(kvtest::SourceDir() + "/tests/app/golden/" + name);
@@ -123,9 +132,11 @@ protected:
         // Units run only while the machine runs, as fast as the hand-over goes. A loaded machine
         // may take seconds for one hand-over; a unit re-tested meanwhile would take the late
         // answer as its own.
-        plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
-            "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow", "1",
-            "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"});
+        std::vector<std::string> args{"--scan-ms",   "5",        "--tester",       testerControl_,
+                                      "--unit-ms",   "0",        "--unit-follow",  "1",
+                                      "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"};
+        args.insert(args.end(), morePlcArgs_.begin(), morePlcArgs_.end());
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(args);
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
@@ -155,6 +166,8 @@ protected:
         }
         fs::copy(kvtest::SourceDir() + "/scripts/demo-templates", home_ / "Template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const auto& [name, text] : templates_)
+            std::ofstream(home_ / "Template" / name, std::ios::binary) << text;
         std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
 
         apptest::Environment env = Env();
@@ -181,22 +194,30 @@ protected:
             moreModal_;
         env["KAVRON_TEST_MODAL"] = modal;
         env_ = env;
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck.log"));
+    }
+
+    // The program as StartProgram set it up, started (again) in the same home.
+    void RunProgram(const std::string& log)
+    {
+        operator_.Close();
         program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env_, log);
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
     }
 
+    // Killed where it stands, as a power cut would, and started again.
+    void KillAndRestart()
+    {
+        program_->Signal(SIGKILL);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    }
+
     // The program started again in the same home, its settings and the soft PLC as the last
     // run left them (after a kill, say).
-    void RestartProgram()
-    {
-        operator_.Close();
-        program_ = std::make_unique<apptest::ProgramProcess>(
-            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env_, "halbreck-again.log");
-        ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
-        ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("PING").ok; }, 60s));
-    }
+    void RestartProgram() { ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-again.log")); }
 
     // The lot ID side 1 of the host file link holds in the settings store on disk.
     std::string SavedLotId()
@@ -220,6 +241,42 @@ protected:
     bool LotInfoHas(const std::string& line)
     {
         return ReadFile(home_ / "LotInfo.Log").find(line) != std::string::npos;
+    }
+
+    // The lot run until its bins are full, with bag labels going to printer.
+    void FullBinsOnPrinter(const std::string& lot, const printersim::PrintServer& printer)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(
+            lot,
+            "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
+                printer.PrinterName() + "\"\r\n"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+        ExpectDisplayEqualsPlc();
+        ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    }
+
+    // A printer that takes a job, then sends a status byte every 200 ms and never closes.
+    static printersim::PrintServer::Options Talking()
+    {
+        printersim::PrintServer::Options o;
+        o.chatterMs = 200;
+        return o;
+    }
+
+    // The full bin 12 scanned, its label read whole by printer, which then keeps talking.
+    void ScanIntoTalkingPrinter(const std::string& lot, const printersim::PrintServer& printer)
+    {
+        ASSERT_NO_FATAL_FAILURE(FullBinsOnPrinter(lot, printer));
+        ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+        ASSERT_TRUE(printer.WaitForJobsRead(1, 30000)) << AllBoxes();
+    }
+
+    long Count(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return long(std::count(lines.begin(), lines.end(), line));
     }
 
     softplc::ControlClient::Reply Operate(const std::string& line)
@@ -345,8 +402,11 @@ protected:
     // A lot's steps in the new-lot dialog before its OK, by lot number.
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
-    apptest::Environment env_;
+    // The soft PLC's further options, and report templates that take the place of the demo's.
+    std::vector<std::string> morePlcArgs_;
+    std::map<std::string, std::string> templates_;
     fs::path home_, dialogs_;
+    apptest::Environment env_;
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
     std::vector<std::unique_ptr<kvtest::ChildProcess>> sims_;
@@ -490,12 +550,7 @@ TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
     moreLots_ = {"LOT38"};
     ASSERT_NO_FATAL_FAILURE(StartProgram("LOT37"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    const auto value = [](const std::string& text, const std::string& label) {
-        std::smatch m;
-        return std::regex_search(text, m, std::regex("(^|\n)" + label + R"( (\d+)\r?\n)"))
-                   ? m[2].str()
-                   : "no \"" + label + "\" in:\n" + text;
-    };
+    const auto value = ReportValue;
     const struct {
         const char* lot;
         int units;
@@ -582,6 +637,100 @@ TEST_F(WholeLotTest, ALotKilledOnceSavedAsStartedIsContinuedWithoutTheLastLotsUn
     ExpectDisplayEqualsPlc();
 }
 
+// Two lots in a row with the counter blocks listed: the machine statistics' lot report gives
+// each sorter bin's total of that lot, the PLC words the BIN_ and DB variables name and the
+// accumulated count; the generic report's yield divides that lot's output by that lot's own
+// insertions.
+TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
+{
+    morePlcArgs_ = {"--db", "161=40"};
+    templates_["LotReportTemplate.txt"] =
+        "Lot statistics\r\nSortBin1: &&SORT_BIN_1&&\r\nSortBin12: &&SORT_BIN_12&&\r\n"
+        "SortBin200: &&SORT_BIN_200&&\r\nLeadRejectA: &&BIN_LEAD_REJECT_A&&\r\n"
+        "Bin1Word: &&DB12.DBW0&&\r\nAccuBin2: &&ACCU_BIN2&&\r\n";
+    templates_["ReportTemplate1.txt"] =
+        "Lot: &&TS_LOT_ID&&\r\nOutput: &&TS_TOTAL_OUTPUT&&\r\nYield: &&TS_YIELD&&\r\n";
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOT44"};
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOT43",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks]\r\n"
+                     "\"DB 12\"=dword:00001fa0\r\n\"DB 161\"=dword:00001fa0\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto value = ReportValue;
+    const struct {
+        const char* lot;
+        int units, leadRejects;
+        long accumulated;
+    } lots[] = {{"LOT43", 8, 3, 1234}, {"LOT44", 4, 2, 1300}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(lot.units));
+        ASSERT_TRUE(plcControl_.Command("INSERTION A " + std::to_string(lot.units)).ok);
+        ASSERT_TRUE(plcControl_.Command("REJECT 9 " + std::to_string(lot.leadRejects)).ok);
+        ASSERT_TRUE(plcControl_.Command("SET DB161.DBD4 " + std::to_string(lot.accumulated)).ok);
+        ASSERT_NO_FATAL_FAILURE(ExpectDisplayEqualsPlc());
+        const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+        const fs::path generic =
+            OnlyFile(home_ / "Report", std::string(R"(\d{12}_RPT1_)") + lot.lot + R"(\.txt)");
+        const fs::path statistics =
+            OnlyFile(home_ / "MachineReport" / "LotReport", std::string(lot.lot) + R"(_.*\.txt)");
+        ASSERT_FALSE(generic.empty() || statistics.empty()) << "the lot's reports";
+        const std::string report = ReadFile(generic), stats = ReadFile(statistics);
+        EXPECT_EQ(value(report, "Output:"), std::to_string(lot.units));
+        EXPECT_EQ(value(report, "Yield:"), "100.00") << "the lot's output over its insertions";
+        EXPECT_EQ(value(stats, "SortBin1:"), std::to_string(PlcCount(1)));
+        EXPECT_EQ(value(stats, "SortBin12:"), std::to_string(PlcCount(12)));
+        EXPECT_EQ(value(stats, "SortBin200:"), "No Record !") << "a 128-bin sorter";
+        EXPECT_EQ(value(stats, "LeadRejectA:"), std::to_string(lot.leadRejects));
+        EXPECT_EQ(value(stats, "Bin1Word:"), std::to_string(PlcCount(1)));
+        EXPECT_EQ(value(stats, "AccuBin2:"), std::to_string(lot.accumulated));
+    }
+}
+
+// The statistics block DB59 refuses writes from just before lot LOT45's End Lot until some
+// units into LOT46: both the end and the start say the statistics' clear failed, and LOT46's
+// statistics report counts only LOT46's units, as its generic report does.
+TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOT46"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT45"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string endRefused =
+        "Lot Basis Handler Report: Failed to clear the Machine Statistics counters of the ended "
+        "lot in the PLC";
+    const std::string startRefused =
+        "Lot Basis Handler Report: Failed to transmit Start Lot Command to Machine Statistics";
+    const auto endLot = [&] {
+        const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    };
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(8));
+    ASSERT_TRUE(plcControl_.Command("FAULT DB59 UNWRITABLE").ok);
+    ASSERT_NO_FATAL_FAILURE(endLot());
+    EXPECT_EQ(BoxCount(endRefused), 1u) << AllBoxes();
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_EQ(BoxCount(startRefused), 1u) << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_TRUE(plcControl_.Command("FAULT DB59 CLEAR").ok);
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_NO_FATAL_FAILURE(endLot());
+    EXPECT_EQ(BoxCount(endRefused), 1u) << "the clear went through: " << AllBoxes();
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT46\.txt)");
+    const fs::path statistics = OnlyFile(home_ / "MachineReport" / "LotReport", R"(LOT46_.*\.txt)");
+    ASSERT_FALSE(generic.empty() || statistics.empty()) << "the lot's reports";
+    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "8");
+    EXPECT_EQ(ReportValue(ReadFile(statistics), "Input:"), "8");
+    EXPECT_EQ(ReportValue(ReadFile(statistics), "Output:"), "8");
+    EXPECT_EQ(PlcBit("DB59.DBD6"), 0) << "the statistics counters cleared at the end";
+}
+
 // End Lot taken while the machine runs with units still queued: the lot ends only once the
 // machine stands, with every unit the machine sorted counted in it, and the units still queued
 // wait for the next lot instead of being sorted into none.
@@ -617,6 +766,95 @@ TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUni
     for (int bin : kBins) sorted += PlcCount(bin);
     EXPECT_EQ(std::stol(m[2].str()), sorted) << status;
     EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
+}
+
+// An End Lot while the PLC link fails, the machine running: the stop the worker assumes on a lost
+// link says nothing of the machine, so the end is refused with the link's box and the lot stays
+// open, whether DB1 takes no write (the stop request never reaches the PLC) or every call fails.
+// With the link back the End Lot stops the machine and the lot's output is every unit sorted.
+TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT38"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 40").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return apptest::StatusField(plcControl_.Command("UNITS").text, "done") >= 10; },
+        60s));
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode", "SHOW frmStartLot"}));
+    const auto linkShown = [&] { return Operate("STATE frmManualMode chkSoftPLC").text; };
+
+    const std::string refused = "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const struct {
+        const char* name;
+        const char* fault;
+        const char* mend;
+    } faults[] = {
+        {"DB1 takes no write", "FAULT DB1 UNWRITABLE", "FAULT CLEAR"},
+        {"the link down", "LINK DOWN", "LINK UP"},
+    };
+    const size_t ended = BoxCount(completed);  // the demo's open lot, ended by the New Lot
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        const bool running = PlcBit("DB1.DBX0.0") == 0;
+        ASSERT_TRUE(plcControl_.Command(f.fault).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "0"; }, 20s));
+        const size_t refusals = BoxCount(refused);
+        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+        EXPECT_EQ(BoxCount(refused), refusals + 1) << AllBoxes();
+        EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
+        if (running) EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood, unasked";
+        ASSERT_TRUE(plcControl_.Command(f.mend).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "1"; }, 20s));
+        // The refused end's stop request reaches the machine with the link.
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended + 1; }, 60s))
+        << AllBoxes();
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1);
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT38\.txt)");
+    ASSERT_FALSE(generic.empty()) << "no generic lot report";
+    std::smatch m;
+    const std::string report = ReadFile(generic);
+    ASSERT_TRUE(std::regex_search(report, m, std::regex(R"((^|\n)Output: (\d+)\r?\n)"))) << report;
+    long sorted = 0;
+    for (int bin : kBins) sorted += PlcCount(bin);
+    EXPECT_EQ(std::stol(m[2].str()), sorted) << plcControl_.Command("UNITS").text;
+}
+
+// A kill just after End Lot said it was done (the settings store's own writer held, so that only
+// what the end itself made durable is on disk): the restarted program has the lot ended, and no
+// second End Lot tells the lot history or the host's datalog of it again.
+TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT39"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const size_t ended = BoxCount(completed) + 1;  // the demo's open lot ended by the New Lot
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"STORE HOLD", "SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended; }, 60s)) << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open again";
+    EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
+    const std::string after = ReadFile(home_ / "LotInfo.Log");
+    size_t ends = 0;
+    for (size_t at = after.find("LotID LOT39 ended."); at != std::string::npos;
+         at = after.find("LotID LOT39 ended.", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1u) << after;
 }
 
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
@@ -671,6 +909,125 @@ TEST_F(WholeLotTest, AContinuedLotBeginsWithThePartlyTapedReelOnHand)
     EXPECT_NE(stored.find("\"BOH_A1\"=dword:00000005"), std::string::npos) << stored;
 }
 
+// Three lots in a row with the count engine on: LOTC1 new, LOTC2 continued with the running
+// test program, LOTC3 new. Each lot's count report divides by that lot's own insertions and
+// counts that lot's own O/S and top-vision rejects: the soft PLC starts those counts again with
+// the new-lot command each lot start sends, and the count form shows them from 0.
+TEST_F(WholeLotTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOTC2", "LOTC3"};
+    beforeOk_["LOTC2"] = "|rgTestProgram=0";
+    moreModal_ =
+        "frmStartLot|btnNewLot|btnClose\n"
+        "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOTC1",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+                     "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                     "\"AllowContinueReel\"=dword:00000001\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto shows = [&](const std::string& edit, int value) {
+        return kvtest::WaitFor(
+            [&] { return Operate("TEXT TfrmVarianceCount " + edit).text == std::to_string(value); },
+            20s);
+    };
+    const struct {
+        const char* lot;
+        const char* started;
+        int insertions, osRejects, topRejects;
+        const char *osPct, *topPct;  // of the lot's own insertions
+    } lots[] = {{"LOTC1", "NEW Lot: Uploading test program completed", 5, 2, 1, "40.00", "20.00"},
+                {"LOTC2", "NEW Lot(CT): Successful", 3, 1, 2, "33.33", "66.67"}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(StartLot(), lot.started) << AllBoxes();
+        // The lot begins from 0 on the count form, whatever the lot before counted.
+        EXPECT_TRUE(shows("edtInsertionA", 0))
+            << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+        EXPECT_TRUE(shows("edtOSRejectBinA", 0));
+        EXPECT_TRUE(shows("edtVisionTopRejectA", 0));
+        ASSERT_TRUE(plcControl_.Command("INSERTION A " + std::to_string(lot.insertions)).ok);
+        ASSERT_TRUE(plcControl_.Command("REJECT 5 " + std::to_string(lot.osRejects)).ok);
+        ASSERT_TRUE(plcControl_.Command("REJECT 8 " + std::to_string(lot.topRejects)).ok);
+        ASSERT_TRUE(shows("edtInsertionA", lot.insertions))
+            << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+        ASSERT_TRUE(shows("edtOSRejectBinA", lot.osRejects));
+        ASSERT_TRUE(shows("edtVisionTopRejectA", lot.topRejects));
+    }
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        // The report's lines as written, out of the file's rich text.
+        std::string report = ReadFile(home_ / "Variance" / (std::string(lot.lot) + ".rtf"));
+        report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
+        report = std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+        const auto has = [&](const std::string& label, int count, const std::string& pct) {
+            std::string pattern = label + "\t:  " + std::to_string(count);
+            pattern +=
+                std::string(size_t(6) - std::to_string(count).size(), ' ') + "\t " + pct + "%";
+            return report.find(pattern) != std::string::npos;
+        };
+        EXPECT_NE(report.find("Insertion\t:  " + std::to_string(lot.insertions) + "\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(has("OS Reject Bin", lot.osRejects, lot.osPct)) << report;
+        EXPECT_TRUE(has("Vision Top", lot.topRejects, lot.topPct)) << report;
+    }
+}
+
+// Two lots in a row with tape station 1's reel labels checked by its reader: LOT47's reel
+// taped 4076 units; LOT48's new reel (another lot's label) is taken as the new reel at its first
+// label check, since the lot start's reel abort begins its count from 0 in the soft PLC: no
+// "Barcode Serial Mismatch", and the machine runs on.
+TEST_F(WholeLotTest, TheNextLotsFirstReelLabelCheckTakesItsNewReel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({}, "L47")));
+    moreLots_ = {"LOT48"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        "LOT47",
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+        "\"ActivateScanner1\"=dword:00000001\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const auto scannerLog = [&] { return Operate("TEXT frmScanner txtREScanner").text; };
+    const auto tapedTo = [&](int count) {
+        const long now = PlcBit("DB12.DBW46");
+        if (count > now)
+            EXPECT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(count - now)).ok);
+        return kvtest::WaitFor(
+            [&] {
+                return Operate("TEXT frmMainForm lblTape1QtyTaped").text == std::to_string(count);
+            },
+            20s);
+    };
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_TRUE(tapedTo(3)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_TRUE(tapedTo(200));
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return scannerLog().find("Good Read @ 200") != std::string::npos; }, 20s))
+        << scannerLog();
+    ASSERT_TRUE(tapedTo(4076));
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+
+    ASSERT_TRUE(reel_.Command("LABEL " + masterdatasim::ReelLabel({}, "L48")).ok);
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_TRUE(PlcLogHas("REQUEST DBX2.7")) << "the lot start's reel abort";
+    const long begun = PlcBit("DB12.DBW46");
+    EXPECT_EQ(begun, 0) << "the new reel's count";
+    // The reader checks the label every 200 units taped.
+    const int firstCheck = int(begun / 200 + 1) * 200;
+    ASSERT_TRUE(tapedTo(int(begun) + 3));
+    ASSERT_TRUE(tapedTo(firstCheck));
+    const std::string check = "Good Read @ " + std::to_string(firstCheck);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return scannerLog().find(check) != std::string::npos; }, 20s))
+        << scannerLog();
+    EXPECT_EQ(scannerLog().find("Barcode Serial Mismatch"), std::string::npos) << scannerLog();
+}
+
 // A full bin's container read twice in one go (the reader's two scans in the same write): the
 // first prints the bag label and clears the bin in the soft PLC; the second comes before the
 // program has read the cleared count back, and is not taken: one label, one clear.
@@ -694,6 +1051,78 @@ TEST_F(WholeLotTest, AContainerScannedTwiceBeforeItsClearIsSeenIsLabelledAndClea
     std::string label = Golden("WholeLotBagLabel.prn");
     for (size_t at; (at = label.find("LOT33")) != std::string::npos;) label.replace(at, 5, "LOT36");
     EXPECT_EQ(ReadFile(home_ / "labels.prn"), label) << "one label";
+}
+
+// The soft PLC's mailbox refuses the clear of a full bin whose label has printed: the bin keeps
+// its count and the operator scans it again once the link is back. The bag has its label: the
+// rescan only clears it, and no second label comes out.
+TEST_F(WholeLotTest, ABagWhoseClearWasRefusedIsClearedByItsRescanWithoutASecondLabel)
+{
+    printersim::PrintServer printer(printersim::PrintServer::Options{});
+    ASSERT_NO_FATAL_FAILURE(FullBinsOnPrinter("LOT41", printer));
+    ASSERT_TRUE(plcControl_.Command("FAULT DB9 UNWRITABLE").ok);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000)) << AllBoxes();
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            return Operate("TEXT frmDisplayBinsQty lblCondition").text ==
+                   "Send command unsuccessful !";
+        },
+        30s))
+        << Operate("TEXT frmDisplayBinsQty lblCondition").text;
+    EXPECT_EQ(PlcCount(12), 5);
+    ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    ASSERT_TRUE(Operate("PING").ok);
+    EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
+    EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
+    EXPECT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Ready");
+}
+
+// A printer that takes the label and then keeps sending status bytes without ever closing: the
+// station keeps answering while the job goes out, gives the job up at its deadline and reports
+// the printer's problem; the bin is not cleared.
+TEST_F(WholeLotTest, APrinterThatTalksButNeverClosesFailsTheLabelAndHoldsNothing)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT42", printer));
+    // While the printer talks, the GUI thread answers the operator.
+    ASSERT_TRUE(kvtest::WaitFor([&] { return printer.StatusBytesSent() >= 3; }, 30s));
+    EXPECT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Printing...");
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            return HasBox(
+                "Barcode Printer Connection: Problem with printer connection ! Please "
+                "check with the printer's setting and the printer.");
+        },
+        90s))
+        << AllBoxes();
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_FALSE(PlcLogHas("MAILBOX US 12"));
+    EXPECT_EQ(PlcCount(12), 5);
+}
+
+// The program killed while the label is with the printer, before the clear: after the restart
+// the rescan does not know whether the label came out, so it asks; the default (No) clears the
+// bag without printing it again.
+TEST_F(WholeLotTest, ALabelCutOffByAKillIsPrintedAgainOnlyOnTheOperatorsWord)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT43", printer));
+    ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+    printer.SetChatter(0);
+    ASSERT_TRUE(printer.WaitForConnections(1, 30000));
+    ASSERT_FALSE(PlcLogHas("MAILBOX US 12"));
+    ExpectDisplayEqualsPlc();
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    EXPECT_TRUE(
+        HasBox("Bin Barcode Scanner - Label: The label of bin 12 was being printed when "
+               "the program ended; its count was not cleared.\r\nPrint the label again?"))
+        << AllBoxes();
+    EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
+    EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
 }
 
 // A lot with bin slips, against the test PostgreSQL server: the lot start fetches the reject and

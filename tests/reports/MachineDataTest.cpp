@@ -191,6 +191,50 @@ TEST_F(MachineData, ALotStartClearsTheLotAndTheCounters)
     EXPECT_EQ(Log().LotNo, "LOT-2");
 }
 
+// DB59 refuses the clear at the end of a lot of 34 units and at the next lot's start: the
+// ended lot's counts are held off, so the next lot counts only its own units and the day counts
+// each unit once; a restart keeps the held counts, and the first read that may write clears
+// them in the soft PLC, keeping the units counted meanwhile.
+TEST_F(MachineData, ARefusedClearNeitherCountsTheEndedLotAgainNorLosesTheNextLotsUnits)
+{
+    CMachineData& md = Data();
+    ASSERT_TRUE(md.OnStartLot("LOT-1"));
+    Sim("BIN 5 34");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    Sim("FAULT DB59 UNWRITABLE");
+    EXPECT_FALSE(md.OnEndLotCommand("LOT-1")) << "the refusal is told";
+    EXPECT_TRUE(Traced("DB59 counters not cleared"));
+    EXPECT_FALSE(md.OnStartLot("LOT-2")) << "the refusal is told again";
+    const struct {
+        const char* step;  // what happens before the read
+        unsigned lot, day;
+        long db59;  // DB59.DBD6 after the read
+    } reads[] = {
+        {"BIN 5 4", 4, 38, 38},          // still refused: held off
+        {"RESTART", 4, 38, 38},          // the program restarts with the counts held
+        {"FAULT DB59 CLEAR", 4, 38, 4},  // the clear goes through, the lot's 4 kept
+        {"BIN 5 8", 12, 46, 12},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.step);
+        if (std::string(r.step) == "RESTART") {
+            Restart();
+        } else {
+            Sim(r.step);
+        }
+        CMachineData& now = Data();
+        ASSERT_TRUE(now.RefreshFromPLC());
+        EXPECT_EQ(now.TotalInput, r.lot);
+        EXPECT_EQ(now.TotalOutput, r.lot);
+        EXPECT_EQ(now.TotalGoodOutput, r.lot);
+        EXPECT_EQ(now.AccumulatedTotalHourlyInput, r.day);
+        EXPECT_EQ(Db59(6), r.db59);
+    }
+    EXPECT_TRUE(Traced("DB59 counters of the ended lot cleared"));
+    EXPECT_TRUE(Data().OnEndLotCommand("LOT-2"));
+    EXPECT_EQ(Db59(6), 0);
+}
+
 TEST_F(MachineData, OperatingTimeNeverWraps)
 {
     CMachineData& md = Data();

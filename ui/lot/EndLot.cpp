@@ -1,6 +1,7 @@
 // The end of a lot: the operator's End Lot, the QM host's end or combine, the lot's notices to
 // testers, host link, lot management, vision, loggers and soft PLC, its reports and its clean-up.
 #include "ui/lot/EndLot.h"
+#include "platform/registry/Store.h"
 
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -154,8 +155,12 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     }
     // A machine that still runs goes on sorting units into a lot already ended, and the next
     // lot's start clears them: the lot ends only once the machine stands.
+    // A lost link says nothing of the machine: the stop request may never have reached it.
     if (L.HoldMachineStopped && !L.HoldMachineStopped()) {
-        Box(kMachineStillRuns, "End Lot - Machine Running");
+        if (Ask(L.PlcLinkLost))
+            Box(Msg(1302), "End Lot - PC<>PLC Link", vcl::MB_OK | vcl::MB_ICONERROR);
+        else
+            Box(kMachineStillRuns, "End Lot - Machine Running");
         SetButtonsByLotState();
         return 0;
     }
@@ -330,7 +335,11 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             Call(L.UploadScannerLog, g->TapeScannerLogServerPath);
     }
     // 22. The machine statistics close the lot.
-    if (data) data->OnEndLotCommand(lot);
+    // A refused clear of its counters leaves the lot's counts held off until a retry clears
+    // them; the operator hears of the PLC's refusal.
+    if (data && !data->OnEndLotCommand(lot))
+        Box("Failed to clear the Machine Statistics counters of the ended lot in the PLC",
+            "Lot Basis Handler Report");
     // 25 before 23: the lot is told complete only once the PLC no longer sees it running. A
     // refused write keeps the cleared bit for DB52's next write, and the end lot says so instead;
     // the lot itself has ended here all the same.
@@ -342,7 +351,8 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             UserSettings->SetHandshakeBit(db52::LotActiveSideA, false);
         plcTold = UserSettings->WriteUserSettings();
     }
-    // 23-24.
+    // 23-24. Everything the end stored is on disk before the operator is told it is done.
+    registry::Store::MakeDurable();
     if (plcTold) {
         Box(Msg(3003), "Start Lot");
     } else {

@@ -1,8 +1,11 @@
 #pragma once
 // What the bin-container scans and the bin-slip scans share: a link called only when bound
 // (an unbound one answers its type's default) and a box with an OK button.
+#include "dblink/BinBarcode.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
+
+#include <cstdint>
 
 #include <utility>
 
@@ -22,6 +25,56 @@ auto Call(const F& f, A&&... args) -> decltype(f(std::forward<A>(args)...))
 inline int Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
 {
     return vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK | icon);
+}
+
+// The bag in this scan's hand until the scan returns (CBinBarcode::HoldBag); false when another
+// scan, still waiting on its box, print or clear, has it.
+class BagHold {
+public:
+    BagHold(CBinBarcode& bb, AnsiString bag)
+        : bb_(bb), bag_(std::move(bag)), held_(bb_.HoldBag(bag_))
+    {
+    }
+    ~BagHold()
+    {
+        if (held_) bb_.ReleaseBag(bag_);
+    }
+    BagHold(const BagHold&) = delete;
+    BagHold& operator=(const BagHold&) = delete;
+    explicit operator bool() const { return held_; }
+
+private:
+    CBinBarcode& bb_;
+    AnsiString bag_;
+    bool held_;
+};
+
+// What a scan does with the bag it names (CBinBarcode::BagScan): print its label and clear it,
+// only clear it (its label is out), or leave it (already cleared, or another scan has it in hand).
+enum class BagTurn { Label, ClearOnly, Leave };
+
+// A label that went to the printer as the program ended is printed again only when the operator
+// says so (No is the default): one bag, one label.
+inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
+                       int accumulated, const AnsiString& shown, const AnsiString& caption)
+{
+    switch (bb.BagScan(bag, current, accumulated)) {
+        case CBinBarcode::BagStep::New:
+            return BagTurn::Label;
+        case CBinBarcode::BagStep::Labelled:
+            return BagTurn::ClearOnly;
+        case CBinBarcode::BagStep::Printing:
+            return vcl::Dialogs::MessageBox(
+                       "The label of bin " + shown +
+                           " was being printed when the program ended; its count was not "
+                           "cleared.\r\nPrint the label again?",
+                       caption,
+                       vcl::MB_YESNO | vcl::MB_ICONQUESTION | vcl::MB_DEFBUTTON2) == vcl::IDYES
+                       ? BagTurn::Label
+                       : BagTurn::ClearOnly;
+        default:
+            return BagTurn::Leave;
+    }
 }
 
 // The handheld scanner, the reject sorter and its bin scan switched on; the first that is not

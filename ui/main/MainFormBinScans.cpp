@@ -16,6 +16,7 @@
 #include "links/tester/Tester.h"
 #include "model/BinSorter.h"
 #include "model/FlexiBin.h"
+#include "model/HighYieldBinSorter.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/ReassignBin.h"
 #include "model/VisionRejectBinSorter.h"
@@ -32,6 +33,9 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/PrintBin.h"
 #include "ui/setup/SystemSetupForm.h"
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -111,6 +115,35 @@ public:
         return true;
     }
 
+    // The bag's label, made durable before it goes out, then the caller's panel and clear.
+    // print is null without a printer; false when the scan ends (the label did not print).
+    struct Bag {
+        AnsiString name;
+        uint32_t current = 0;
+        int accumulated = 0;
+        binscans::BagTurn turn = binscans::BagTurn::Label;
+    };
+    bool Label(const Bag& bag, const std::function<bool()>& print,
+               const std::function<void()>& failed)
+    {
+        if (!print || bag.turn != binscans::BagTurn::Label) return true;
+        Condition("Printing...");
+        bb_->NoteBagPrinting(bag.name, bag.current, bag.accumulated);
+        if (print()) {
+            bb_->NoteBagPrinted(bag.name);
+            return true;
+        }
+        bb_->ForgetBag(bag.name);
+        failed();
+        return false;
+    }
+    bool Cleared(const Bag& bag, bool (TPCPLC::*send)(int), int value)
+    {
+        if (!Clear(send, value)) return false;
+        bb_->NoteBagCleared(bag.name, bag.current, bag.accumulated);
+        return true;
+    }
+
     void SortBinLabel(SortScan s);
     void SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const AnsiString& scanned);
     void RejectBinLabel(bool vision, const AnsiString& text);
@@ -144,8 +177,12 @@ void Scans::SortBinLabel(SortScan s)
         }
     }
     if (!bin) return Condition(UnknownBin(s.scanned));
-    // A repeated scan before the clear it sent has come back: already labelled and cleared.
-    if (bb_->SortBinClearPending(s.bin, bin->CounterCurrent, bin->CounterAccumulated)) return;
+    Bag bag{CBinBarcode::SortBag(s.bin), bin->CounterCurrent, bin->CounterAccumulated};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
+    bag.turn =
+        binscans::TakeBag(*bb_, bag.name, bag.current, bag.accumulated, s.L, prefix + "Label");
+    if (bag.turn == binscans::BagTurn::Leave) return;
     if (bin->BinName.empty()) Call(l_.IssueDadudoCommand, s.requery);
     const AnsiString name = bin->BinName;
     const uint32_t current = bin->CounterCurrent;
@@ -163,20 +200,17 @@ void Scans::SortBinLabel(SortScan s)
         usePrinter2 = true;
         printerCaption = "Barcode Printer B Connection";
     }
-    const bool print = usePrinter2 || !bb_->PrinterName.empty();
-    if (print) {
-        Condition("Printing...");
-        const AnsiString header = Call(l_.MachineID);
-        const AnsiString type = ChipType();
-        CFlexiBin* flexi = Call(l_.FlexiBin);
-        const int loc = flexi && flexi->SorterActivated && flexi->PrintLocBin ? int(s.n) : 0;
-        const bool printed = bb_->PrintScannedBinLabel(usePrinter2, !endLot, header, type, s.L, q,
-                                                       name, s.lotNo, loc);
-        if (!printed) return PrinterProblem(printerCaption, 0);
-    }
+    std::function<bool()> print;
+    if (usePrinter2 || !bb_->PrinterName.empty())
+        print = [&] {
+            CFlexiBin* flexi = Call(l_.FlexiBin);
+            const int loc = flexi && flexi->SorterActivated && flexi->PrintLocBin ? int(s.n) : 0;
+            return bb_->PrintScannedBinLabel(usePrinter2, !endLot, Call(l_.MachineID), ChipType(),
+                                             s.L, q, name, s.lotNo, loc);
+        };
+    if (!Label(bag, print, [&] { PrinterProblem(printerCaption, 0); })) return;
     Panel(s.L, name, IntToStr(q));
-    if (!Clear(&TPCPLC::SendClearSortBinQty, int(s.bin))) return;
-    bb_->NoteSortBinClearSent(s.bin, current, bin->CounterAccumulated);
+    if (!Cleared(bag, &TPCPLC::SendClearSortBinQty, int(s.bin))) return;
     if (endLot) {
         RemoveFromScanList(s.E, false);
     } else {
@@ -192,14 +226,18 @@ void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const An
     CBinSorter* sorter = Call(l_.BinSorter);
     CBin* b = sorter ? sorter->GetBin(bin) : nullptr;
     if (!b) return Condition(UnknownBin(scanned));
-    if (bb_->SortBinClearPending(bin, b->CounterCurrent, b->CounterAccumulated)) return;
+    const Bag bag{CBinBarcode::SortBag(bin), b->CounterCurrent, b->CounterAccumulated};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
+    // No label is printed here: only a bag already cleared or in another scan's hand is left.
+    const CBinBarcode::BagStep step = bb_->BagScan(bag.name, bag.current, bag.accumulated);
+    if (step == CBinBarcode::BagStep::Cleared || step == CBinBarcode::BagStep::InHand) return;
     const int type = f_.MachineType;
     const bool drawers = type == 1 || type == 2 || type == 5;
     const AnsiString L = drawerB ? "B" + IntToStr(n) : drawers ? "A" + IntToStr(n) : IntToStr(n);
     const int q = bb_->PrintAccumulatedQty ? b->GetTotal() : int(b->CounterCurrent);
     Panel(L, b->BinName, IntToStr(q));
-    if (!Clear(&TPCPLC::SendClearSortBinQty, int(bin))) return;
-    bb_->NoteSortBinClearSent(bin, b->CounterCurrent, b->CounterAccumulated);
+    if (!Cleared(bag, &TPCPLC::SendClearSortBinQty, int(bin))) return;
     if (bb_->EndLotScan) RemoveFromScanList(L, false);
     Condition("Ready");
 }
@@ -225,16 +263,24 @@ void Scans::RejectBinLabel(bool vision, const AnsiString& text)
     }
     AnsiString name;
     uint32_t current = 0;
-    int total = 0;
+    int total = 0, accumulated = 0;
     if (vision) {
         CVisionRejectBin* b = visionSorter->GetBin(n);
         if (!b) return Condition(UnknownBin(text));
         name = b->BinName, current = b->CounterCurrent, total = b->GetTotal();
+        accumulated = b->CounterAccumulated;
     } else {
         COtherRejectBin* b = other->GetBin(n);
         if (!b) return Condition(UnknownBin(text));
         name = b->BinName, current = b->CounterCurrent, total = b->GetTotal();
+        accumulated = b->CounterAccumulated;
     }
+    Bag bag{(vision ? "V" : "R") + std::to_string(n), current, accumulated};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
+    bag.turn = binscans::TakeBag(*bb_, bag.name, current, accumulated, L,
+                                 vision ? "Vision Reject Bin Scan" : "Bin Scan RA");
+    if (bag.turn == binscans::BagTurn::Leave) return;
     const int limit = f_.PLCUserSettings ? f_.PLCUserSettings->GetLabelWord(11) : 0;
     const int q = bb_->PrintAccumulatedQty ? total : int(current);
     const bool full = limit >= 0 && current >= uint32_t(limit);
@@ -248,22 +294,24 @@ void Scans::RejectBinLabel(bool vision, const AnsiString& text)
             vision ? "Vision Reject Bin Scan" : "Bin Scan RA", vcl::MB_ICONWARNING);
         return;
     }
-    if (!bb_->PrinterName.empty()) {
-        Condition("Printing...");
-        const AnsiString header = Call(l_.MachineID);
-        const AnsiString lot = Call(l_.HostLotID, 1);
-        const bool printed =
-            endLot ? bb_->PrintBinLabel(false, header, ChipType(), L, q, name, lot, 0)
-                   : bb_->PrintBinBagLabel(false, header, ChipType(), L, q, name, lot, 0);
-        if (!printed)
-            return PrinterProblem(vision ? "Vision Reject Bin Scan - Barcode Printer Connection"
-                                         : "Barcode Printer Connection",
-                                  vcl::MB_ICONWARNING);
-    }
+    std::function<bool()> print;
+    if (!bb_->PrinterName.empty())
+        print = [&] {
+            const AnsiString header = Call(l_.MachineID);
+            const AnsiString lot = Call(l_.HostLotID, 1);
+            return endLot ? bb_->PrintBinLabel(false, header, ChipType(), L, q, name, lot, 0)
+                          : bb_->PrintBinBagLabel(false, header, ChipType(), L, q, name, lot, 0);
+        };
+    if (!Label(bag, print, [&] {
+            PrinterProblem(vision ? "Vision Reject Bin Scan - Barcode Printer Connection"
+                                  : "Barcode Printer Connection",
+                           vcl::MB_ICONWARNING);
+        }))
+        return;
     Panel(L, name, IntToStr(q));
     const auto send =
         vision ? &TPCPLC::SendClearVisionRejectBinQty : &TPCPLC::SendClearOtherRejectBinQty;
-    if (!Clear(send, int(n))) return;
+    if (!Cleared(bag, send, int(n))) return;
     if (endLot) {
         if (bb_->DisplayBinCategoryInfoAtEndLotBinScan) {
             bb_->RemoveScannedGroupBin(L, Call(l_.PendingMemo), true);
@@ -289,14 +337,25 @@ void Scans::ContainerLabel(const AnsiString& text)
     }
     const int q = hyb->GetDB84Word(int(n));
     const AnsiString G = L + " map Bin " + IntToStr(hyb->GetDB88Word(int(n)));
-    if (!bb_->PrinterName.empty()) {
-        Condition("Printing...");
-        const AnsiString lot = f_.txtLotNo ? f_.txtLotNo->Caption() : AnsiString();
-        if (!bb_->PrintContainerBagLabel(L, IntToStr(q), G, lot, 0))
-            return PrinterProblem("Barcode Printer Connection", 0);
-    }
+    // The bag is known by the program's copy of the container's counts, which a clear moves
+    // as it moves a sorter bin's.
+    CHighYieldBinSorter* cans = Call(l_.HighYieldBinSorter);
+    const CHighYieldBin* can = cans ? cans->GetBin(n) : nullptr;
+    Bag bag{"H" + std::to_string(n), can ? can->CounterCurrent : uint32_t(q < 0 ? 0 : q),
+            can ? can->CounterAccumulated : 0};
+    const binscans::BagHold hold(*bb_, bag.name);
+    if (!hold) return;
+    bag.turn = binscans::TakeBag(*bb_, bag.name, bag.current, bag.accumulated, L, "Printer");
+    if (bag.turn == binscans::BagTurn::Leave) return;
+    std::function<bool()> print;
+    if (!bb_->PrinterName.empty())
+        print = [&] {
+            const AnsiString lot = f_.txtLotNo ? f_.txtLotNo->Caption() : AnsiString();
+            return bb_->PrintContainerBagLabel(L, IntToStr(q), G, lot, 0);
+        };
+    if (!Label(bag, print, [&] { PrinterProblem("Barcode Printer Connection", 0); })) return;
     Panel(L, G, IntToStr(q));
-    if (!Clear(&TPCPLC::SendClearHYBBinQty, int(n))) return;
+    if (!Cleared(bag, &TPCPLC::SendClearHYBBinQty, int(n))) return;
     RemoveFromScanList(L, true);
     Condition("Ready");
 }

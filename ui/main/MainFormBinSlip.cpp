@@ -32,6 +32,7 @@
 #include "ui/main/MainForm.h"
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -51,7 +52,10 @@ struct Slip {
     std::function<void(int)> setBag;
     AnsiString printerCaption = "Barcode Printer Connection";
     int printerIcon = 0;
-    std::function<void()> clear;         // the PLC command
+    AnsiString bagName;  // the bag as the scans know it (CBinBarcode::BagScan)
+    uint32_t current = 0;
+    int accumulated = 0;
+    std::function<bool()> clear;         // the PLC command; false when refused
     std::function<void()> normalTail;    // after "Ready" outside the end lot
     std::function<void()> endLotRemove;  // off the end-lot scan list
 };
@@ -216,8 +220,12 @@ public:
         s.full = (limit >= 0 && current >= uint32_t(limit)) || manual;
         s.bag = &bin.BagNo;
         s.setBag = [&bin](int b) { bin.SetBagNo(b); };
+        s.current = current;
+        s.accumulated = bin.CounterAccumulated;
     }
     void Run(Slip& s);
+    // The bag number, the slip and its reprint record and row; false when it did not print.
+    bool PrintSlip(Slip& s, bool debug);
     void SortBin(unsigned bin, bool drawerB, const AnsiString& L, const AnsiString& E);
     void RejectBin(bool vision, const AnsiString& text);
     void Container(const AnsiString& text);
@@ -238,11 +246,27 @@ void SlipScans::Run(Slip& s)
         s.q = s.debugQ;
         s.full = true;
     }
+    const bool endLot = bb_->EndLotScan;
+    if ((!endLot && !s.full) || (endLot && s.q == 0)) return;
+    // A bag's slip is printed and its row stored once: a repeated scan, or one after a refused
+    // clear, only clears.
+    const binscans::BagHold hold(*bb_, s.bagName);
+    if (!hold) return;
+    const binscans::BagTurn turn =
+        binscans::TakeBag(*bb_, s.bagName, s.current, s.accumulated, s.L, s.printerCaption);
+    if (turn == binscans::BagTurn::Leave) return;
+    if (turn == binscans::BagTurn::Label && !PrintSlip(s, debug)) return;
+    if (!s.clear()) return;
+    bb_->NoteBagCleared(s.bagName, s.current, s.accumulated);
+    if (endLot) Call(s.endLotRemove);
+    Condition("Ready");
+    if (!endLot) Call(s.normalTail);
+}
+
+bool SlipScans::PrintSlip(Slip& s, bool debug)
+{
     const int bag = *s.bag + 1;
     s.setBag(bag);
-    const bool endLot = bb_->EndLotScan;
-    if ((!endLot && !s.full) || (endLot && s.q == 0)) return s.setBag(bag - 1);
-
     TGlobalVariable* g = f_.GlobalVar.get();
     const TDateTime now = Now();
     slip_->ClearPlaceholderValues();
@@ -263,22 +287,22 @@ void SlipScans::Run(Slip& s)
 
     if (slip_->BinSlipBarcodePrinterName.empty()) {
         f_.ShowLastScanInfo(s.g1, v[7], s.L);
-    } else {
-        Condition("Printing...");
-        if (!slip_->PrintBinSlipSummary(P) && !debug) {
-            s.setBag(bag - 1);
-            Condition("Printing problem");
-            Box(Messages(&CStringTable::GetMsgPrinterConnectionProblem), s.printerCaption,
-                s.printerIcon);
-            return;
-        }
-        f_.ShowPrintedBinSlip(s.g1, v[7], P, s.L);
-        f_.SaveBinSlipToDatabase();
+        return true;
     }
-    if (endLot) Call(s.endLotRemove);
-    s.clear();
-    Condition("Ready");
-    if (!endLot) Call(s.normalTail);
+    Condition("Printing...");
+    bb_->NoteBagPrinting(s.bagName, s.current, s.accumulated);
+    if (!slip_->PrintBinSlipSummary(P) && !debug) {
+        bb_->ForgetBag(s.bagName);
+        s.setBag(bag - 1);
+        Condition("Printing problem");
+        Box(Messages(&CStringTable::GetMsgPrinterConnectionProblem), s.printerCaption,
+            s.printerIcon);
+        return false;
+    }
+    bb_->NoteBagPrinted(s.bagName);
+    f_.ShowPrintedBinSlip(s.g1, v[7], P, s.L);
+    f_.SaveBinSlipToDatabase();
+    return true;
 }
 
 void SlipScans::SortBin(unsigned physical, bool drawerB, const AnsiString& L, const AnsiString& E)
@@ -298,7 +322,8 @@ void SlipScans::SortBin(unsigned physical, bool drawerB, const AnsiString& L, co
     const int type = f_.MachineType;
     s.debugQ = !drawerB ? 89 : type == 1 ? 99 : type == 2 ? 109 : 119;
     if (drawerB) s.printerCaption = "Barcode Printer B Connection";
-    s.clear = [this, physical] { f_.PCPLC->SendClearSortBinQty(int(physical)); };
+    s.bagName = CBinBarcode::SortBag(physical);
+    s.clear = [this, physical] { return f_.PCPLC && f_.PCPLC->SendClearSortBinQty(int(physical)); };
     s.normalTail = [this, physical] {
         bb_->SetManualScanBin(physical, false);
         Call(l_.CloseReassignment, int(physical));
@@ -343,11 +368,11 @@ void SlipScans::RejectBin(bool vision, const AnsiString& text)
             vision ? "Vision Reject Bin Scan" : "Bin Scan RA", vcl::MB_ICONWARNING);
         return;
     }
+    s.bagName = (vision ? "V" : "R") + std::to_string(n);
     s.clear = [this, n, vision] {
-        if (vision)
-            f_.PCPLC->SendClearVisionRejectBinQty(int(n));
-        else
-            f_.PCPLC->SendClearOtherRejectBinQty(int(n));
+        if (!f_.PCPLC) return false;
+        return vision ? f_.PCPLC->SendClearVisionRejectBinQty(int(n))
+                      : f_.PCPLC->SendClearOtherRejectBinQty(int(n));
     };
     const AnsiString L = s.L;
     const AnsiString binCaption = vision ? AnsiString() : other->GetBin(n)->BinCaption;
@@ -400,7 +425,10 @@ void SlipScans::Container(const AnsiString& text)
     s.setBag = [bin](int b) { bin->SetBagNo(b); };
     s.hardBin = IntToStr(mapped);
     s.fileBin = s.L + "(Bin" + IntToStr(mapped) + ")";
-    s.clear = [this, n] { f_.PCPLC->SendClearHYBBinQty(int(n)); };
+    s.bagName = "H" + std::to_string(n);
+    s.current = can->CounterCurrent;
+    s.accumulated = can->CounterAccumulated;
+    s.clear = [this, n] { return f_.PCPLC && f_.PCPLC->SendClearHYBBinQty(int(n)); };
     const AnsiString L = s.L;
     s.endLotRemove = [this, L] {
         bb_->RemoveScannedBin(L, Call(l_.PendingMemo), true);

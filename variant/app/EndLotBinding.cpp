@@ -160,6 +160,10 @@ void BindEndLot()
         TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
         return !plc || plc->HoldUntilStopped();
     };
+    l.PlcLinkLost = [] {
+        const TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr;
+        return plc && plc->LinkLost();
+    };
     // The variant's error window is no station poster: its program message, no type, no request.
     l.PostProgramError = ErrorWindowProgramMessage();
     // The vision PC link.
@@ -199,7 +203,12 @@ void BindEndLot()
         if (TfrmPrintBin) TfrmPrintBin->ShowModal();
     };
     l.MachineStatsEndLot = [] {
-        if (CMachineData* data = CMachineData::Existing()) data->OnEndLot();
+        // The lot's counts stay held off until a retry clears them; the operator hears of the
+        // PLC's refusal.
+        if (CMachineData* data = CMachineData::Existing(); data && !data->OnEndLot())
+            vcl::Dialogs::MessageBox(
+                "Failed to clear the Machine Statistics counters of the ended lot in the PLC",
+                "Lot Basis Handler Report", vcl::MB_OK);
     };
     // The Shinko controllers.
     l.ShinkoActivated = [] {

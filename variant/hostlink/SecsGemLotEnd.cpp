@@ -2,6 +2,7 @@
 // end, but no command to the testers, and the side may not run until its next lot start. And the
 // lot's summary block the QM master host gets at the end of a lot, with the vision PC's part.
 #include "hostlink/HostFileLink.h"
+#include "platform/registry/Store.h"
 #include "hostlink/Orvonet.h"
 
 bool COrvoNet::LotEndWithSecsGem()
@@ -9,6 +10,8 @@ bool COrvoNet::LotEndWithSecsGem()
     Trace("enter zn.lotend with secsgem");
     AllowMachineToRun = false;
     SaveSettings(false);
+    // On disk before the datalog and the history announce the end (a kill must not reopen it).
+    registry::Store::MakeDurable();
     if (ActivateOrvoNet) {
         Trace("zn.lotend with secsgem, orvonet section");
         for (const AnsiString& piece : SummaryBlock(SummaryLayout::Single, false, false))

@@ -4,17 +4,25 @@
 
 #include "plc/BlockMessage.h"
 
-void CPLCHYBDB::SetDB84Word(int n, int value)
+bool CPLCHYBDB::SetDB84Word(int n, int value)
 {
     ReadHYBBlocks();  // a failed read has shown its box; the reset goes on
-    if (n < 0 || n >= Words) return;
+    if (n < 0 || n >= Words) return false;
+    const int cached = DB84Words[size_t(n)];
     DB84Words[size_t(n)] = value;
-    if (!Activated) return;
+    if (!Activated) return true;
+    const bool inBlock = 2 * n <= DB84->MaxWordIndex;
+    const uint16_t held = inBlock ? DB84->GetDataWord(2 * n) : 0;
     // Only the container's word goes out: the soft PLC counts the other containers into DB84 all
     // the while, and a whole-block write would put back their counts as read a moment ago. A
     // block shorter than the container's word cannot take it; the write box says so.
-    if (2 * n <= DB84->MaxWordIndex) DB84->SetDataWord(2 * n, uint16_t(value));
-    if (!DB84->WriteRange(2 * n, 2))
-        plcmsg::ShowFailure("Unable to write HYB DB84. Size must > 32 words!",
-                            "CPLCHYBDB - WriteCounter");
+    if (inBlock) DB84->SetDataWord(2 * n, uint16_t(value));
+    if (DB84->WriteRange(2 * n, 2)) return true;
+    // The copy keeps what the soft PLC still holds: a scan after the failed reset sees the
+    // container's count, not an empty container.
+    DB84Words[size_t(n)] = cached;
+    if (inBlock) DB84->SetDataWord(2 * n, held);
+    plcmsg::ShowFailure("Unable to write HYB DB84. Size must > 32 words!",
+                        "CPLCHYBDB - WriteCounter");
+    return false;
 }

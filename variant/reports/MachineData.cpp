@@ -3,6 +3,7 @@
 #include "core/DebugManager.h"
 #include "core/Exception.h"
 #include "plc/CounterRaise.h"
+#include "plc/HeldCounters.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 #include "platform/db/Query.h"
@@ -21,6 +22,11 @@
 namespace {
 
 constexpr int kStatsBlock = 59;
+// The three counters of DB59 the variant keeps: input, output, tested.
+constexpr int kCounterBytes[] = {6, 10, 14};
+// Where the counts a refused clear left in them are kept, by counter.
+const char* const kHeldKey = "\\HeldCounts";
+const char* const kHeldNames[] = {"Input", "Output", "Tested"};
 constexpr int kStatsMaxWords = 64;
 constexpr int kColletBlock1 = 168;
 constexpr int kColletBlock2 = 169;
@@ -87,6 +93,7 @@ CMachineData::CMachineData()
     CMachineErrorLog* log = GetErrorLog();
     log->Attach(this);
     Load();
+    plcheld::LoadHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
     log->LotStartTime = LotStartTime;
     log->LotEndTime = LotEndTime;
     log->LotNo = LotNo;
@@ -165,9 +172,16 @@ bool CMachineData::RefreshFromPLC()
     if (!DB59->Read()) return false;
     try {
         TestTime = DB59->GetDataWord(4);
-        TotalInput = DB59->GetDataDword(6);
-        TotalOutput = DB59->GetDataDword(10);
-        TotalTested = DB59->GetDataDword(14);
+        std::uint32_t values[3];
+        for (int i = 0; i < 3; ++i) values[i] = DB59->GetDataDword(kCounterBytes[i]);
+        if (plcheld::AnyHeld(HeldCounts)) {
+            if (plcheld::TakeOff(kStatsBlock, kCounterBytes, HeldCounts, values))
+                DebugLog("MachineData -> DB59 counters of the ended lot cleared");
+            plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+        }
+        TotalInput = values[0];
+        TotalOutput = values[1];
+        TotalTested = values[2];
     } catch (const EException&) {
         TestTime = TotalInput = TotalOutput = TotalTested = 0;
         return false;
@@ -265,7 +279,7 @@ bool CMachineData::OnEndLot()
     LotEndTime = Now();
     log->LotEndTime = LotEndTime;
     ProcessEndLot();
-    return true;
+    return !plcheld::AnyHeld(HeldCounts);
 }
 
 void CMachineData::ProcessEndLot()
@@ -331,9 +345,10 @@ void CMachineData::WriteLotReport()
     lines->SaveToFile(path);
 }
 
-void CMachineData::ClearAllData()
+bool CMachineData::ClearAllData()
 {
     DebugLog("MachineData -> Clearing all data");
+    const std::uint32_t last[3] = {TotalInput, TotalOutput, TotalTested};
     LastReadTime = 0;
     TestTime = TotalInput = TotalOutput = TotalTested = 0;
     SprintUPH = 0;
@@ -342,11 +357,22 @@ void CMachineData::ClearAllData()
     LotEndTime = 0;
     TotalOutputHourly.fill(0);
     DebugLog("MachineData -> Reseting PLC data values");
-    WriteTotalsToPLC();
+    const bool cleared = WriteTotalsToPLC();
+    if (cleared) {
+        HeldCounts.fill(0);
+    } else {
+        FetchDB59();
+        plcheld::HoldAfterRefusedClear(*DB59, kCounterBytes, HeldCounts, last);
+        DebugLog("ERROR: --> DB59 counters not cleared; held off until cleared: input " +
+                 Num(HeldCounts[0]) + ", output " + Num(HeldCounts[1]) + ", tested " +
+                 Num(HeldCounts[2]));
+    }
+    plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
     GetErrorLog()->ResetErrorTimers();
     Save(true);
     DBPurgeMachineStats();
     GetErrorLog()->DBPurgeErrorLog();
+    return cleared;
 }
 
 void CMachineData::DBPurgeMachineStats()

@@ -46,10 +46,13 @@ public:
     std::int32_t OnPlcError(std::int32_t errorNo, const AnsiString& errorType,
                             std::int32_t colletOrClamperNo);
     int OnStartLot(const AnsiString& lotNo);
+    // False when the soft PLC refused to clear the ended lot's DB59 counters (they are held off
+    // every read until a later read clears them).
     bool OnEndLot();
     // Zeroes every figure in memory, in DB59 and in the registry, resets the error log's watches
-    // and purges both tables to the last 14 days.
-    void ClearAllData();
+    // and purges both tables to the last 14 days. When DB59 refuses the zeros, its counts are
+    // held off every read (and kept across a restart) until a read clears them; false then.
+    bool ClearAllData();
     // StatsReport rows older than 14 days; a failure is traced, not raised.
     void DBPurgeMachineStats();
     bool InsertStatsReport();
@@ -116,6 +119,9 @@ public:
     std::uint32_t TotalInput = 0;
     std::uint32_t TotalOutput = 0;
     std::uint32_t TotalTested = 0;
+    // What DB59's counters (input, output, tested) still hold of ended lots whose clear the soft
+    // PLC refused.
+    std::array<std::uint32_t, 3> HeldCounts{};
     std::array<std::uint32_t, 24> TotalOutputHourly{};
     std::uint32_t SprintUPH = 0;
     AnsiString LotNo;

@@ -14,11 +14,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: printer-sim [--port N] [--out FILE] [--refuse] [--take N]\n"
+    "usage: printer-sim [--port N] [--out FILE] [--refuse] [--take N] [--chatter MS]\n"
     "  --port N    listen on 127.0.0.1:N (0, the default: any free port)\n"
     "  --out FILE  append every job taken to FILE\n"
     "  --refuse    reset every connection instead of taking its job\n"
     "  --take N    take N jobs, then refuse every later one\n"
+    "  --chatter MS  having read a job, send a status byte every MS ms and never close\n"
     "Prints \"PORT n\" once listening; ends on SIGTERM or SIGINT.\n";
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
         }
         if (a == "--refuse") {
             options.refuse = true;
-        } else if (a == "--port" || a == "--out" || a == "--take") {
+        } else if (a == "--port" || a == "--out" || a == "--take" || a == "--chatter") {
             if (i + 1 >= argc) return Refuse(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--out") {
@@ -54,7 +55,9 @@ int main(int argc, char** argv)
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end || n < 0 || n > 65535)
                 return Refuse("bad " + a.substr(2) + " \"" + v + "\"");
-            (a == "--port" ? options.port : options.take) = int(n);
+            (a == "--port"   ? options.port
+             : a == "--take" ? options.take
+                             : options.chatterMs) = int(n);
         } else {
             return Refuse("unknown option \"" + a + "\"");
         }

@@ -297,8 +297,11 @@ TEST(RegistryStore, AFailedFlushIsRetriedAndNeverDeletesWhatAnotherProcessWrote)
     WriteLockHolder holder(file);
     ASSERT_TRUE(holder.Holding());
     EXPECT_FALSE(registry::Store::Flush());
+    EXPECT_FALSE(registry::Store::MakeDurable()) << "a file that takes nothing now is not durable";
     a.WriteInteger("A2", 1);
     holder.Release();
+    EXPECT_TRUE(registry::Store::MakeDurable());
+    EXPECT_EQ(CountNamed(file, "A2"), 1) << "on disk when it returns, the flusher held";
     EXPECT_TRUE(registry::Store::Flush());
 
     for (const char* name : {"A0", "A1", "A2", "B"}) EXPECT_EQ(CountNamed(file, name), 1) << name;
@@ -469,6 +472,8 @@ TEST(RegistryStore, AStoreThatCannotBeWrittenIsReadAndSaysWhy)
             r.WriteInteger("OSQtySet", 43);
             EXPECT_EQ(r.ReadInteger("OSQtySet"), 43);
             EXPECT_FALSE(registry::Store::Flush());
+            // Nothing of the session ever outlives it: a step announces all the same.
+            EXPECT_TRUE(registry::Store::MakeDurable());
             registry::Store::Shutdown();
         }
         EXPECT_EQ(Slurp(file), before);

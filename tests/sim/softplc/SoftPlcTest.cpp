@@ -470,6 +470,79 @@ TEST_F(SoftPlcTest, UnitsThroughBinsAndCounters)
     EXPECT_EQ(Cmd("GET DB94.DBW162"), "OK 2");
 }
 
+// Each new-lot command starts the lot's own counts of DB12 again: both insertions and the
+// fourteen reject places (the vision places among them). The sort bins stay for the all-bins
+// clear, the reels' taped counts for their reel, and the lot continued after a restart ("LA")
+// keeps everything.
+TEST_F(SoftPlcTest, ANewLotCommandStartsTheLotsOwnCountsAgain)
+{
+    const struct {
+        char first, second;
+        bool clears;
+    } commands[] = {{'L', 'N', true}, {'L', 'C', true}, {'L', 'A', false}, {'U', 'B', false}};
+    const char* const lotCounters[] = {"DB12.DBD348", "DB12.DBD408", "DB12.DBW328", "DB12.DBW340",
+                                       "DB12.DBW342", "DB12.DBW346", "DB12.DBW368", "DB12.DBW374"};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(std::string(1, c.first) + c.second);
+        ASSERT_EQ(Cmd("INSERTION A 5").rfind("OK", 0), 0u);
+        ASSERT_EQ(Cmd("INSERTION B 2").rfind("OK", 0), 0u);
+        for (int place = 1; place <= 14; ++place)
+            ASSERT_EQ(Cmd("REJECT " + std::to_string(place) + " 3").rfind("OK", 0), 0u);
+        ASSERT_EQ(Cmd("BIN 5 4").rfind("OK", 0), 0u);
+        ASSERT_EQ(Cmd("TAPE 1 7").rfind("OK", 0), 0u);
+        const std::string bin = Cmd("GET DB12.DBW8"), reel = Cmd("GET DB12.DBW46");
+        const std::string insertion = Cmd("GET DB12.DBD348");
+        PostMailbox(uint8_t(c.first), uint8_t(c.second), 0);
+        Scans(1);
+        for (const char* at : lotCounters)
+            EXPECT_EQ(Cmd(std::string("GET ") + at) == "OK 0", c.clears) << at;
+        if (!c.clears) EXPECT_EQ(Cmd("GET DB12.DBD348"), insertion);
+        EXPECT_EQ(Cmd("GET DB12.DBW8"), bin) << "the sort bin";
+        EXPECT_EQ(Cmd("GET DB12.DBW46"), reel) << "tape 1's reel";
+        if (c.clears) EXPECT_EQ(Cmd("INSERTION A"), "OK 1") << "the next lot counts from 0";
+    }
+}
+
+// A reel abort, by its request bit or by its profile command, ends the station's reel: the next
+// reel's taped count starts from 0 and the station's change bit tells the PC. The other
+// stations' reels keep theirs.
+TEST_F(SoftPlcTest, AReelAbortStartsTheStationsTapedCountAgain)
+{
+    const struct {
+        int station;
+        size_t byte;
+        int bit;
+        char letter;
+    } stations[] = {{1, 2, 7, 'O'}, {2, 3, 0, 'P'}, {3, 3, 1, 'Q'},
+                    {4, 3, 2, 'R'}, {5, 3, 3, 'S'}, {6, 3, 4, 'T'}};
+    const int tapeByte[] = {46, 54, 62, 70, 78, 86};
+    const std::pair<size_t, int> change[] = {{6, 5}, {6, 6}, {6, 7}, {7, 0}, {7, 1}, {7, 2}};
+    for (const auto& s : stations) {
+        for (bool byCommand : {false, true}) {
+            SCOPED_TRACE("station " + std::to_string(s.station) +
+                         (byCommand ? " by command" : " by request bit"));
+            for (int n = 1; n <= 6; ++n)
+                ASSERT_EQ(Cmd("TAPE " + std::to_string(n) + " 9").rfind("OK", 0), 0u);
+            SetPcByte(6, 0);
+            SetPcByte(7, 0);
+            if (byCommand) {
+                PostMailbox('M', uint8_t(s.letter), 0x3031);
+            } else {
+                Bytes db9 = Read(9, 24);
+                S7(db9, s.byte) = uint8_t(1 << s.bit);
+                Write(9, db9);
+            }
+            Scans(1);
+            for (int n = 1; n <= 6; ++n) {
+                const std::string word = Cmd("GET DB12.DBW" + std::to_string(tapeByte[n - 1]));
+                EXPECT_EQ(word == "OK 0", n == s.station) << "tape " << n << ": " << word;
+            }
+            const auto [byte, bit] = change[s.station - 1];
+            EXPECT_TRUE(Db1Bit(byte, bit)) << "the station's change bit";
+        }
+    }
+}
+
 // With the PC's smart-bin bit a handed-over bin is a program bin: the PLC sorts it into the
 // location bin whose DB182 word holds it; one the map does not hold sorts nowhere. Without the
 // bit the bin handed over is the location bin itself.

@@ -226,7 +226,8 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     ASSERT_TRUE(vcl::Queue([&] {
         waiting = link_.StopRequest && !link_.MachineStopped;
         form_->btnEndLot->Click();
-        link_.MachineStopped = true;
+        // Three whole exchanges: one under way, one carrying the request, one bringing the stop.
+        for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
     }));
     dialogs_.answer(vcl::mrYes);
     form_->btnEndLot->Click();

@@ -15,7 +15,12 @@
 #include "platform/rtl/Strings.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
+#include "links/scan/CommHandheldScanner.h"
+#include "platform/serial/ComDevice.h"
+#include "sim/handheld/HandheldSim.h"
 #include "sim/printer/PrintServer.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/PtyPair.h"
 #include "tests/dbaccess/Fixture.h"
 #include "tests/dblink/TestServerLogin.h"
 #include "tests/support/TestHome.h"
@@ -83,7 +88,13 @@ protected:
         form_->BindBinScans();
         form_->GlobalVar->ChipType = "CHIP-X";
         form_->PCPLC->MachineStopped = true;
+        // Each station made here starts a lot of its own: the bags an earlier one labelled in
+        // the same home are not its.
+        barcode_->ResetForNewLot();
     }
+
+    // The soft PLC has cleared sorter bin n and the program has read the cleared count back.
+    void ClearSeen(unsigned n) { sorter_->GetBin(n)->SetCurrentCounter(0); }
 
     // The command the soft PLC's mailbox holds ("US 7"), taken out of it as the soft PLC would.
     std::string TakeCommand()
@@ -97,6 +108,35 @@ protected:
     }
 
     void Scan(const std::string& barcode) { form_->HandheldScanner->HandleScan(barcode); }
+
+    // The scans ("Bin 7|Bin 7") from the handheld reader's simulator, in one write on its serial
+    // line to the main window's scanner port; handled when this returns. A last code no prefix
+    // takes tells the turn has arrived.
+    void ScanOnTheLine(const std::string& scans)
+    {
+        if (!reader_) {
+            reader_ = std::make_unique<handheldsim::Handheld>(pty_.FarFd());
+            const std::string device = pty_.DevicePath();
+            serial::SetComDeviceResolver(
+                [device](unsigned n) { return n == 5 ? device : std::string(); });
+            ASSERT_TRUE(
+                form_->HandheldScanner->OpenConnection(5, "9600,n,8,1", CommDeviceRS232::fcKeep));
+        }
+        const std::string turn = "Cannot scan: Invalid barcode (END)";
+        condition_.clear();
+        std::string bytes;
+        for (char c : scans + "|END|") bytes += c == '|' ? std::string("\\r") : std::string(1, c);
+        ASSERT_EQ(reader_->Execute("SEND " + bytes).rfind("OK", 0), 0u);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return condition_ == turn; }));
+    }
+    void TearDown() override
+    {
+        if (reader_) {
+            form_->HandheldScanner->CloseConnection();
+            serial::SetComDeviceResolver({});
+        }
+        kvtest::MainWindowTest::TearDown();
+    }
     std::vector<std::string> Jobs()
     {
         printer_->WaitForConnections(int(printer_->Jobs().size()) + printer_->Refused());
@@ -109,6 +149,8 @@ protected:
     std::unique_ptr<CFlexiBin> flexi_;
     std::unique_ptr<printersim::PrintServer> printer_;
     std::unique_ptr<CBinBarcode> barcode_;
+    kvtest::PtyPair pty_;
+    std::unique_ptr<handheldsim::Handheld> reader_;
     int perTwinSorter_ = 64;
     AnsiString condition_, panel_;
     std::vector<AnsiString> requeries_;
@@ -188,6 +230,52 @@ TEST_F(BinScans, DrawerBFindsItsPhysicalBin)
         sorter_->GetBin(37)->CounterCurrent = 100;
         Scan("Bin B5");
         EXPECT_EQ(TakeCommand(), "US 37") << (whileRunning ? "while running" : "label");
+    }
+}
+
+// Each kind of bag read twice in one go from the handheld reader (two scans in one write), the
+// machine stopped: the first scan prints the bag's label and sends its clear; the second comes
+// before the program's copy of the count has moved, and is not taken: one label, one clear, no
+// box, "Ready".
+TEST_F(BinScans, EachKindOfBagScannedTwiceInOneGoGetsOneLabelAndOneClear)
+{
+    const struct {
+        const char* name;
+        const char* scan;
+        const char* bagCode;  // the label's bag code
+        const char* command;
+    } cases[] = {
+        {"sorter bin", "Bin 7", "\"PBAG7\"", "US 7"},
+        {"other reject bin", "Bin RA99", "\"PBAGRA99\"", "UR 99"},
+        {"vision reject bin", "Bin V3", "\"PBAGV3\"", "UV 3"},
+        {"container", "Can H4", "\"PBAGCan H4\"", "UH 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(0, false);
+        reader_.reset();  // the new window's port
+        sorter_->GetBin(7)->CounterCurrent = 100;
+        others_ = std::make_unique<COtherRejectBinSorter>(100);
+        others_->Activated = true;
+        others_->ActivateBinScan = true;
+        others_->GetBin(99)->CounterCurrent = 12;  // label word 11, the full limit, is 0 here
+        CVisionRejectBinSorter vision(8);
+        vision.Activated = true;
+        vision.ActivateBinScan = true;
+        vision.GetBin(3)->CounterCurrent = 6;
+        CHighYieldBinSorter cans(40);
+        cans.GetBin(4)->CounterCurrent = 40;
+        form_->PLCHYBDB->Activated = true;
+        form_->BinScanLinks.VisionRejectBinSorter = [&vision] { return &vision; };
+        form_->BinScanLinks.HighYieldBinSorter = [&cans] { return &cans; };
+        dialogs.clear();
+        ScanOnTheLine(std::string(c.scan) + "|" + c.scan);
+        const std::vector<std::string> jobs = Jobs();
+        EXPECT_EQ(jobs.size(), 1u) << "labels printed";
+        if (!jobs.empty()) EXPECT_NE(jobs[0].find(c.bagCode), std::string::npos) << jobs[0];
+        EXPECT_EQ(TakeCommand(), c.command);
+        EXPECT_TRUE(ShownBoxes().empty());
+        form_->HandheldScanner->CloseConnection();
     }
 }
 
@@ -480,6 +568,7 @@ TEST_F(BinSlipScans, AFullBinPrintsItsSlipStoresItsRowAndIsCleared)
     EXPECT_TRUE(ShownBoxes().empty());
 
     // Below the limit outside the end lot: nothing, and the bag number stays.
+    ClearSeen(12);
     sorter_->GetBin(12)->CounterCurrent = 99;
     Scan("Bin 12");
     EXPECT_EQ(condition_, "Cannot print: Requested bin qty < bin full limit");
@@ -516,6 +605,7 @@ TEST_F(BinSlipScans, TheRowKeepsTheTimeOfDayOfAnAfternoonOrAfterMidnightScan)
         clock_.SetNow(46383.0 + time);
         BinScans::Scan("Bin 12");
         ASSERT_EQ(TakeCommand(), "US 12") << stored;
+        ClearSeen(12);  // the next scan is of the bin's next bag
         expected.push_back(std::string(stored) + ";");
     }
     EXPECT_EQ(kvtest::JoinedRows(*admin_, "SELECT TimeCreated FROM BinSlipInfo ORDER BY Id"),
@@ -574,6 +664,44 @@ TEST_F(BinSlipScans, RejectBinsAndContainersCarryTheirOwnBinAndCommand)
     form_->PLCHYBDB->SetDB88Word(5, 0);
     Scan("Can H5");
     EXPECT_EQ(TakeCommand(), "");
+}
+
+// Each slip scan's bag read twice in one go from the handheld reader: one slip, one stored
+// row, one clear.
+TEST_F(BinSlipScans, EachKindOfBagScannedTwiceInOneGoGetsOneSlipOneRowAndOneClear)
+{
+    const struct {
+        const char* name;
+        const char* scan;
+        const char* command;
+    } cases[] = {
+        {"sorter bin", "Bin 12", "US 12"},
+        {"other reject bin", "Bin RA7", "UR 7"},
+        {"vision reject bin", "Bin V3", "UV 3"},
+        {"container", "Can H4", "UH 4"},
+    };
+    sorter_->GetBin(12)->CounterCurrent = 100;
+    others_->Activated = true;
+    others_->ActivateBinScan = true;
+    others_->GetBin(7)->CounterCurrent = 9;
+    vision_->Activated = true;
+    vision_->ActivateBinScan = true;
+    vision_->GetBin(3)->CounterCurrent = 6;
+    form_->PLCHYBDB->Activated = true;
+    form_->PLCHYBDB->SetDB88Word(4, 12);
+    cans_->GetBin(4)->CounterCurrent = 7;
+    cans_->SetBinQtyLimit(0);
+    size_t rows = Rows().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t jobs = printer_->Jobs().size();
+        ScanOnTheLine(std::string(c.scan) + "|" + c.scan);
+        EXPECT_EQ(Jobs().size(), jobs + 1) << "slips printed";
+        EXPECT_EQ(Rows().size(), rows + 1) << "rows stored";
+        EXPECT_EQ(TakeCommand(), c.command);
+        EXPECT_TRUE(ShownBoxes().empty());
+        rows = Rows().size();
+    }
 }
 
 TEST_F(BinSlipScans, TheWaitCountsDownThenAppliesTheTestersGrouping)

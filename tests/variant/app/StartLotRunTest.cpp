@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,23 @@ protected:
     {
         program_->Signal(SIGTERM);
         EXPECT_EQ(program_->Wait(), 0);
+    }
+    // New lots LOT8 and LOT9, each started and then ended from a showing of the Start Lot
+    // window; their template report gives the output, the statistics' the input and output.
+    void ScriptTwoLotsWithReports()
+    {
+        const std::string newLot =
+            "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+            "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
+        const std::string startAndEnd =
+            "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+            "frmStartLot|btnEndLot|btnClose\n";
+        modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+        std::filesystem::create_directories(home_ / "Template");
+        std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+            << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
+        std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+            << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
     }
 };
 
@@ -511,20 +529,9 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
 // from 0 at its start.
 TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
 {
-    const std::string newLot =
-        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
-        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
-    const std::string startAndEnd =
-        "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
-        "frmStartLot|btnEndLot|btnClose\n";
-    modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+    ScriptTwoLotsWithReports();
     const RunningLot none = NoRunningLot();
     namespace fs = std::filesystem;
-    fs::create_directories(home_ / "Template");
-    std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
-        << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
-    std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
-        << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
     Start(LastUse(none) + HostSide("Orvonet", false));
     const auto reportOf = [&](const fs::path& folder, const std::string& start,
                               const std::string& end) {
@@ -565,6 +572,115 @@ TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
                   (std::vector<std::string>{"Input: " + units, "Output: " + units}))
             << "the machine statistics";
     }
+    Terminate();
+}
+
+// Three lots in a row with the count engine on: LOT8 new, LOT9 with the running test program,
+// LOT10 new. Each lot's count report divides by that lot's own insertions and counts that lot's
+// own O/S and top-vision rejects: the soft PLC starts those counts again with the new-lot
+// command ("LN", "LC") each lot start sends, and the count form shows them from 0.
+TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
+{
+    const std::string newLot =
+        "frmCreateNewLot|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|"
+        "txtLotInputQty=1000|";
+    const std::string byChipType = "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    modal_ = kLogin + newLot + "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT8|btnOK\n" + newLot +
+             "rgTestProgram=0|txtEditLotStHeaderLotNo=LOT9|btnOK\n" + newLot +
+             "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT10|btnOK\n" + byChipType +
+             "frmStartLot|btnNewLot|btnClose\n" + byChipType;
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + "[" + kKavron +
+          "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n");
+    const auto shows = [&](const std::string& edit, int value) {
+        return kvtest::WaitFor(
+            [&] { return Text("TfrmVarianceCount", edit) == std::to_string(value); }, 20s);
+    };
+    const struct {
+        const char* lot;
+        const char* started;
+        int insertions, topRejects;
+        const char* topPct;  // of the lot's own insertions
+    } lots[] = {{"LOT8", "NEW Lot: Uploading test program completed", 5, 1, "20.00"},
+                {"LOT9", "NEW Lot(CT): Successful", 3, 2, "66.67"}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot.lot);
+        EXPECT_TRUE(shows("edtInsertionA", 0)) << Text("TfrmVarianceCount", "edtInsertionA");
+        EXPECT_TRUE(shows("edtTopVisionAllRejectA", 0));
+        ASSERT_TRUE(plc_.Command("INSERTION A " + std::to_string(lot.insertions)).ok);
+        ASSERT_TRUE(plc_.Command("BUMP DB12.DBW920 " + std::to_string(lot.topRejects)).ok);
+        ASSERT_TRUE(shows("edtInsertionA", lot.insertions))
+            << Text("TfrmVarianceCount", "edtInsertionA");
+        ASSERT_TRUE(shows("edtTopVisionAllRejectA", lot.topRejects))
+            << Text("TfrmVarianceCount", "edtTopVisionAllRejectA");
+    }
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT10");
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.lot);
+        // The report's lines as written, out of the file's rich text.
+        std::string report =
+            kvtest::ReadTextFile((home_ / "Variance" / (std::string(lot.lot) + ".rtf")).string());
+        report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
+        report = std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+        const auto has = [&](const std::string& label, int count, const std::string& pct) {
+            const std::string n = std::to_string(count);
+            return report.find(label + "\t:  " + n + std::string(6 - n.size(), ' ') + "\t " + pct +
+                               "%") != std::string::npos;
+        };
+        EXPECT_NE(report.find("Insertion\t:  " + std::to_string(lot.insertions) + "\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_TRUE(has("Top Vision (All Reject)", lot.topRejects, lot.topPct)) << report;
+    }
+    Terminate();
+}
+
+// The statistics block DB59 refuses writes from just before LOT8's end until some units into
+// LOT9: the end says the statistics' clear failed, and LOT9's statistics report counts only
+// LOT9's units, as its template report does.
+TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
+{
+    ScriptTwoLotsWithReports();
+    namespace fs = std::filesystem;
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    const auto output = [&](int units) {
+        return kvtest::WaitFor(
+            [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(units); },
+            30s);
+    };
+    const std::string refused =
+        "Failed to clear the Machine Statistics counters of the ended lot in the PLC";
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(output(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(plc_.Command("FAULT DB59 UNWRITABLE").ok);
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
+    EXPECT_TRUE(HasBox("Lot Basis Handler Report", refused));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(output(2)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(plc_.Command("FAULT DB59 CLEAR").ok);
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(output(4)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT9 ends
+    std::vector<std::string> stats, report;
+    for (const auto& e : fs::directory_iterator(home_ / "MachineReport"))
+        if (e.path().filename().string().rfind("LOT9_", 0) == 0)
+            stats = apptest::ReadLines(e.path());
+    for (const auto& e : fs::directory_iterator(home_ / "Report")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 14 && name.compare(name.size() - 14, 14, "_RPT1_LOT9.txt") == 0)
+            report = apptest::ReadLines(e.path());
+    }
+    for (auto* lines : {&stats, &report})
+        for (std::string& l : *lines)
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+    EXPECT_EQ(stats, (std::vector<std::string>{"Input: 4", "Output: 4"}));
+    EXPECT_EQ(report, (std::vector<std::string>{"Output: 4"}));
+    EXPECT_EQ(plc_.Command("GET DB59.DBD10").text, "0") << "cleared at LOT9's end";
     Terminate();
 }
 

@@ -218,6 +218,48 @@ TEST_F(VariantMachineData, TheEndOfLotStoresTheLotWritesItsReportAndClearsEveryt
     EXPECT_EQ(md.GetErrorLog()->LotNo, "");
 }
 
+// DB59 refuses the zeros at the end of a lot of 34 units: the end tells of it and the counts
+// stay held off, so the next lot counts only its own units, across a restart too; the first
+// read that may write clears them in the soft PLC and keeps the units counted meanwhile.
+TEST_F(VariantMachineData, ARefusedClearAtTheEndOfALotCountsNothingOfItInTheNextLot)
+{
+    CMachineData& md = Data();
+    EXPECT_EQ(md.OnStartLot("LOT7"), 1);
+    Sim("BIN 5 34");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    Sim("FAULT DB59 UNWRITABLE");
+    EXPECT_FALSE(md.OnEndLot()) << "the refusal is told";
+    EXPECT_TRUE(Traced("DB59 counters not cleared"));
+    EXPECT_EQ(md.OnStartLot("LOT8"), 1);
+    const struct {
+        const char* step;  // what happens before the read
+        unsigned lot;
+        long db59;  // DB59.DBD10 after the read
+    } reads[] = {
+        {"BIN 5 4", 4, 38},
+        {"RESTART", 4, 38},
+        {"FAULT DB59 CLEAR", 4, 4},
+        {"BIN 5 8", 12, 12},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.step);
+        if (std::string(r.step) == "RESTART") {
+            Restart();
+        } else {
+            Sim(r.step);
+        }
+        CMachineData& now = Data();
+        ASSERT_TRUE(now.RefreshFromPLC());
+        EXPECT_EQ(now.TotalInput, r.lot);
+        EXPECT_EQ(now.TotalOutput, r.lot);
+        EXPECT_EQ(now.TotalTested, r.lot);
+        EXPECT_EQ(Db59(10), r.db59);
+    }
+    EXPECT_TRUE(Traced("DB59 counters of the ended lot cleared"));
+    EXPECT_TRUE(Data().OnEndLot());
+    EXPECT_EQ(Db59(10), 0);
+}
+
 TEST_F(VariantMachineData, LotNumbersAreBoundAndNeverNameAPathOutsideTheReportFolder)
 {
     std::filesystem::create_directories("Template");

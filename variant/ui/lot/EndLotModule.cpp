@@ -7,6 +7,8 @@
 #include "dblink/BinBarcode.h"
 #include "model/FlexiBin.h"
 #include "model/QuelmMaster.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -126,6 +128,36 @@ constexpr Captions kSecsGem{
     "SECSGEM - TH-QM End Lot Communication",
 };
 
+// The QM host's acknowledgement of a lot's end, kept on disk until the lot is closed here: a
+// program killed in between closes the lot at its next End Lot without asking the host to end a
+// lot it has already ended (a host that refuses that would leave the lot impossible to end).
+constexpr const char* kHostSettledValue = "LotEndSettledWithHost";
+
+AnsiString LotKey(const TGlobalVariable* g)
+{
+    return g ? Trim(g->StartLotNo) + "|" + Trim(g->TimeStampNewLot) : AnsiString();
+}
+
+bool HostSettled(const TGlobalVariable* g)
+{
+    if (!g || Trim(g->StartLotNo).empty()) return false;
+    TRegistry reg;
+    return reg.OpenKeyReadOnly(g->KeyLastUseData) && reg.ValueExists(kHostSettledValue) &&
+           reg.ReadString(kHostSettledValue) == LotKey(g);
+}
+
+void MarkHostSettled(const TGlobalVariable* g, bool settled)
+{
+    if (!g) return;
+    TRegistry reg;
+    if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+    if (settled)
+        reg.WriteString(kHostSettledValue, LotKey(g));
+    else if (reg.ValueExists(kHostSettledValue))
+        reg.DeleteValue(kHostSettledValue);
+    registry::Store::MakeDurable();
+}
+
 }  // namespace
 
 // ---- End Lot button ----
@@ -209,16 +241,21 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
     }
     // A machine that still runs goes on sorting units into a lot already ended, and the next
     // lot's start clears them: the lot ends only once the machine stands.
+    // A lost link says nothing of the machine: the stop request may never have reached it.
     if (Links.HoldMachineStopped && !Links.HoldMachineStopped()) {
-        ErrorBox(kMachineStillRuns, "End Lot - Machine Running");
+        if (Ask(Links.PlcLinkLost))
+            ErrorBox(Msg(1302), "End Lot - PC<>PLC Link");
+        else
+            ErrorBox(kMachineStillRuns, "End Lot - Machine Running");
         RefreshLotButtons();
         return 0;
     }
     Call(Links.CancelPrerun);
-    if (QMMaster()) {
+    if (QMMaster() && !HostSettled(Links.Settings)) {
         const bool settled = Ask(Links.QMLinkActivated) ? SettleLotOverQMLink(secsGem)
                                                         : SettleLotOverTesterLink(secsGem);
         if (!settled) return 0;
+        MarkHostSettled(Links.Settings, true);
     }
     CloseLot(secsGem);
     if (secsGem) {
@@ -417,6 +454,8 @@ void TfrmStartLot::CloseLot(bool secsGem)
         g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
         g->SaveLastUseData();
     }
+    // What the end stored is on disk before the host's event and the operator's box tell of it.
+    registry::Store::MakeDurable();
     if (Ask(Links.SecsGemActivated) && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);
     RefreshLotButtons();
@@ -438,6 +477,7 @@ void TfrmStartLot::CloseLot(bool secsGem)
     CloseLotDatalogs();
     MarkLotActive(false);
     Call(Links.ClearEndLotRunActive);
+    MarkHostSettled(g, false);
 }
 
 void TfrmStartLot::EndVisionLot(const AnsiString& lot, const AnsiString& tcpCaption)

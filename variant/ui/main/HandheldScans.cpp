@@ -18,9 +18,12 @@
 #include "plc/PLCHYBDB.h"
 #include "ui/main/BinScanCalls.h"
 
+#include <functional>
 #include <string>
 
 namespace {
+
+constexpr const char* kCommandRefused = "Send command unsuccessful !";
 
 using binscans::Box;
 using binscans::Call;
@@ -86,6 +89,22 @@ public:
         else
             bb_->RemoveScannedBin(key, memo, false);
         if (bb_->IsScanListEmpty()) Call(l_.ClosePrintBinDialog);
+    }
+    // The bag's label (print null: no printer), made durable before it goes out; false when
+    // it did not print (failed has told why).
+    bool Label(const AnsiString& bag, uint32_t current, int accumulated, binscans::BagTurn turn,
+               const std::function<bool()>& print, const std::function<void()>& failed) const
+    {
+        if (!print || turn != binscans::BagTurn::Label) return true;
+        Condition("Printing...");
+        bb_->NoteBagPrinting(bag, current, accumulated);
+        if (print()) {
+            bb_->NoteBagPrinted(bag);
+            return true;
+        }
+        bb_->ForgetBag(bag);
+        failed();
+        return false;
     }
     bool GoodBinsWaiting() const
     {
@@ -159,8 +178,14 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
             return s.RefuseRunning(&CStringTable::GetMsgEndLotScanNeedsStop, prefix + "End Lot",
                                    "Cannot scan: Machine not stopped, endlot!");
     }
-    // A repeated scan before the clear it sent has come back: already labelled and cleared.
-    if (bin && bb->SortBinClearPending(x, bin->CounterCurrent, bin->CounterAccumulated)) return;
+    const AnsiString bag = CBinBarcode::SortBag(x);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
+    const binscans::BagTurn turn =
+        bin ? binscans::TakeBag(*bb, bag, bin->CounterCurrent, bin->CounterAccumulated, L + Dec(n),
+                                prefix + "Label")
+            : binscans::BagTurn::Label;
+    if (turn == binscans::BagTurn::Leave) return;
     if (named->BinName.empty()) {
         if (!Call(Links.QmHostActivated))
             Call(Links.IssueDadudoCommand, requery);
@@ -202,26 +227,28 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
         return;
     }
     bool printer2 = false;
-    if (s.Printer(sideB, printer2)) {
-        s.Condition("Printing...");
-        const AnsiString caption =
-            printer2 && L == "B" ? "Barcode Printer B Connection" : "Barcode Printer Connection";
-        if (!bb->PrintScannedBinLabel(printer2, !endLot, Call(Links.MachineID),
-                                      Call(Links.ChipType), binText, q, name, lotNo, loc))
-            return s.PrinterProblem(caption, endLot ? "Ready" : "Printing problem");
-    }
-    s.Panel(binText, name, qty);
-    TPCPLC* plc = Call(Links.PLCLink);
-    const auto clear = [&] {
-        if (plc && plc->SendClearSortBinQty(int(x)))
-            bb->NoteSortBinClearSent(x, current, bin->CounterAccumulated);
+    std::function<bool()> print;
+    if (s.Printer(sideB, printer2))
+        print = [&] {
+            return bb->PrintScannedBinLabel(printer2, !endLot, Call(Links.MachineID),
+                                            Call(Links.ChipType), binText, q, name, lotNo, loc);
+        };
+    const auto failed = [&] {
+        s.PrinterProblem(
+            printer2 && L == "B" ? "Barcode Printer B Connection" : "Barcode Printer Connection",
+            endLot ? "Ready" : "Printing problem");
     };
+    if (!s.Label(bag, current, bin->CounterAccumulated, turn, print, failed)) return;
+    s.Panel(binText, name, qty);
+    // A clear the soft PLC refused (its box has said so) leaves the bag labelled and on the
+    // lists: its rescan only clears it.
+    TPCPLC* plc = Call(Links.PLCLink);
+    if (!plc || !plc->SendClearSortBinQty(int(x))) return s.Condition(kCommandRefused);
+    bb->NoteBagCleared(bag, current, bin->CounterAccumulated);
     if (endLot) {
         s.StrikeOff(key, bin->BinType == 2);
-        clear();
         return s.Condition("Ready");
     }
-    clear();
     s.Condition("Ready");
     bb->SetManualScanBin(x, false);
     Call(Links.CloseReassignment, sideB ? 1 : 0, int(x));
@@ -298,7 +325,13 @@ void THandheldScans::RejectBin(const char* prefix, const AnsiString& text)
                                "Bin Barcode Scanner - Manual Scan",
                                "Cannot scan: Machine not stopped!");
     }
-    if (!endLot) {
+    const AnsiString bag = "R" + Dec(number);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
+    const binscans::BagTurn turn = binscans::TakeBag(*bb, bag, quantity, bin->CounterAccumulated,
+                                                     code, "Bin Scan " + AnsiString(prefix));
+    if (turn == binscans::BagTurn::Leave) return;
+    if (!endLot && turn == binscans::BagTurn::Label) {
         if (vcl::Dialogs::MessageBox("Are you sure want to retest Bin " + code + " " + name + " ?",
                                      "Reject Bin Scan",
                                      vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
@@ -309,18 +342,25 @@ void THandheldScans::RejectBin(const char* prefix, const AnsiString& text)
             "Bin Scan " + AnsiString(prefix), vcl::MB_ICONWARNING);
         return;
     }
-    if (s.Printer(sideB, printer2)) {
-        s.Condition("Printing...");
-        if (!bb->PrintScannedBinLabel(printer2, !endLot, Call(Links.MachineID),
-                                      Call(Links.ChipType), code, int(quantity), name,
-                                      Call(Links.HostLotID, 1), 0))
-            return s.PrinterProblem("Barcode Printer Connection",
-                                    endLot ? "Ready" : "Printing problem");
-    }
+    std::function<bool()> print;
+    if (s.Printer(sideB, printer2))
+        print = [&] {
+            return bb->PrintScannedBinLabel(printer2, !endLot, Call(Links.MachineID),
+                                            Call(Links.ChipType), code, int(quantity), name,
+                                            Call(Links.HostLotID, 1), 0);
+        };
+    if (!s.Label(bag, quantity, bin->CounterAccumulated, turn, print, [&] {
+            s.PrinterProblem("Barcode Printer Connection", endLot ? "Ready" : "Printing problem");
+        }))
+        return;
     s.Panel(code, name, Dec(quantity));
+    // The retest goes with the label: a bag whose label was out already had it booked.
+    if (!endLot && turn == binscans::BagTurn::Label)
+        Call(Links.RetestRejectBinByScan, code, letter);
+    TPCPLC* plc = Call(Links.PLCLink);
+    if (!plc || !plc->SendClearOtherRejectBinQty(int(number))) return s.Condition(kCommandRefused);
+    bb->NoteBagCleared(bag, quantity, bin->CounterAccumulated);
     if (endLot) s.StrikeOff(code, true);
-    if (TPCPLC* plc = Call(Links.PLCLink)) plc->SendClearOtherRejectBinQty(int(number));
-    if (!endLot) Call(Links.RetestRejectBinByScan, code, letter);
     s.Condition("Ready");
 }
 
@@ -337,16 +377,32 @@ void THandheldScans::HandheldScannerBinHBarcodeRcv(vcl::TObject*, AnsiString vSt
             "Printer");
         return s.Condition("HYB Barcode problem (1)");
     }
-    const AnsiString qty = Dec(unsigned(hyb->GetDB84Word(int(n))) & 0xFFFF);
+    const uint32_t count = unsigned(hyb->GetDB84Word(int(n))) & 0xFFFF;
+    const AnsiString qty = Dec(count);
     const AnsiString map =
         container + " map Bin " + Dec(unsigned(hyb->GetDB88Word(int(n))) & 0xFFFF);
-    if (!bb->PrinterName.empty()) {
-        s.Condition("Printing...");
-        if (!bb->PrintContainerBagLabel(container, qty, map, Call(Links.MainLotNumber), 0))
-            return s.PrinterProblem("Barcode Printer Connection", "Printing problem");
+    // The scan zeroes the program's copy of the count itself: a container read again with
+    // nothing counted since is the bag just labelled.
+    const AnsiString bag = "H" + Dec(n);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
+    if (bb->BagCleared(bag)) {
+        if (count == 0) return;
+        bb->ForgetBag(bag);
     }
+    const binscans::BagTurn turn = binscans::TakeBag(*bb, bag, count, 0, container, "Printer");
+    if (turn == binscans::BagTurn::Leave) return;
+    std::function<bool()> print;
+    if (!bb->PrinterName.empty())
+        print = [&] {
+            return bb->PrintContainerBagLabel(container, qty, map, Call(Links.MainLotNumber), 0);
+        };
+    if (!s.Label(bag, count, 0, turn, print,
+                 [&] { s.PrinterProblem("Barcode Printer Connection", "Printing problem"); }))
+        return;
     s.Panel(container, map, qty);
-    hyb->SetDB84Word(int(n), 0);
+    // A reset the soft PLC did not take leaves the bag labelled: its rescan only resets it.
+    if (hyb->SetDB84Word(int(n), 0)) bb->NoteBagCleared(bag, count, 0);
     s.Condition("Ready");
     bb->SetManualScanBin(n, false);
 }

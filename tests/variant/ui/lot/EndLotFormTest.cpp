@@ -339,7 +339,8 @@ TEST_F(VariantEndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     ASSERT_TRUE(vcl::Queue([&] {
         waiting = plc.StopRequest && !plc.MachineStopped;
         form_.btnEndLot->Click();
-        plc.MachineStopped = true;
+        // Three whole exchanges: one under way, one carrying the request, one bringing the stop.
+        for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
     }));
     dialogs_.answer(vcl::IDYES);
     form_.btnEndLot->Click();

@@ -506,4 +506,115 @@ TEST_F(VariantHandheldScans, AContainerScanPrintsItsMapAndZeroesItsCountInDb84)
     EXPECT_EQ(Jobs(printerA_).size(), 1u);
 }
 
+// Each kind of bag read twice in one go (the reader's two scans in the same write), the machine
+// stopped: the first scan prints the bag's label and clears its count; the second comes before
+// the program's copy of the count has moved, and is not taken: one label, one clear, no box.
+TEST_F(VariantHandheldScans, EachKindOfBagScannedTwiceInOneGoGetsOneLabelAndOneClear)
+{
+    struct Case {
+        const char* name;
+        const char* scans;
+        const char* labelField;           // in the one label
+        std::vector<std::string> clears;  // the two-letter commands sent
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"sorter bin", "Bin A7|Bin A7", "\"PBAG7\"", {"US 7"}, "7|G7|100"},
+        {"reject bin", "BIN RA012|BIN RA012", "\"PBAGRA12\"", {"UR 12"}, "RA12|TOPVIS|30"},
+        {"container", "Can H07|Can H07", "\"PBAGCan H7\"", {}, "Can H7|Can H7 map Bin 12|250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorter_.GetBin(7)->CounterCurrent = 100;
+        others_.GetBin(12)->CounterCurrent = 30;
+        others_.GetBin(12)->BinName = "TOPVIS";
+        Set("DB84.DBW14", 250);
+        hyb_ = std::make_unique<CPLCHYBDB>();
+        hyb_->Activated = true;
+        hyb_->SetDB88Word(7, 12);
+        hyb_->ReadHYBBlocks();
+        barcode_.ResetForNewLot();
+        dialogs_.clear();
+        dialogs_.answer(vcl::IDYES);  // the reject bin's retest
+        Sim("LOG CLEAR");
+        const size_t jobs = printerA_.Jobs().size();
+        Scan(c.scans);
+        const std::vector<std::string> printed = Jobs(printerA_, jobs + 1);
+        EXPECT_EQ(printed.size(), jobs + 1) << "labels printed";
+        if (printed.size() > jobs)
+            EXPECT_NE(printed[jobs].find(c.labelField), std::string::npos) << printed[jobs];
+        EXPECT_EQ(Commands(), c.clears);
+        EXPECT_EQ(panel_, c.panel);
+        EXPECT_EQ(condition_, "Ready");
+        EXPECT_EQ(dialogs_.boxes().size(), std::string(c.name) == "reject bin" ? 1u : 0u)
+            << "the second scan asks nothing";
+    }
+    EXPECT_EQ(Get("DB84.DBW14"), 0);
+    EXPECT_EQ(retests_, std::vector<AnsiString>{"RA12 A"});
+}
+
+// A bag whose clear the soft PLC refuses (its mailbox still holds another command) after its
+// label printed: the scan stops there, the bag keeps its manual-scan flag, and its rescan once
+// the mailbox is free only clears it: no second label, no second retest.
+TEST_F(VariantHandheldScans, ABagWhoseClearWasRefusedIsClearedByItsRescanWithoutASecondLabel)
+{
+    const struct {
+        const char* name;
+        const char* scan;
+        unsigned bin;  // the sorter bin whose manual-scan flag is up; 0 for none
+        const char* command;
+    } cases[] = {
+        {"sorter bin", "Bin A7", 7, "US 7"},
+        {"reject bin", "BIN RA012", 0, "UR 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorter_.GetBin(7)->CounterCurrent = 100;
+        others_.GetBin(12)->CounterCurrent = 30;
+        others_.GetBin(12)->BinName = "TOPVIS";
+        barcode_.ResetForNewLot();
+        if (c.bin) barcode_.SetManualScanBin(c.bin, true);
+        retests_.clear();
+        dialogs_.clear();
+        dialogs_.setDefaultAnswer(vcl::IDYES);  // the reject bin's retest
+        Sim("LOG CLEAR");
+        const size_t jobs = printerA_.Jobs().size();
+        ASSERT_TRUE(pcplc_.SendPlcCommand("XX", 1));
+        Scan(c.scan);
+        EXPECT_EQ(Jobs(printerA_, jobs + 1).size(), jobs + 1);
+        EXPECT_EQ(condition_, "Send command unsuccessful !");
+        if (c.bin) EXPECT_TRUE(barcode_.IsManualScanBin(c.bin));
+        EXPECT_EQ(Commands(), std::vector<std::string>{}) << "the mailbox took only XX";
+        Scan(c.scan);
+        EXPECT_EQ(condition_, "Ready");
+        EXPECT_EQ(Commands(), std::vector<std::string>{c.command});
+        if (c.bin) EXPECT_FALSE(barcode_.IsManualScanBin(c.bin));
+        EXPECT_EQ(Jobs(printerA_).size(), jobs + 1) << "labels printed for the one bag";
+        EXPECT_EQ(retests_.size(), std::string(c.name) == "reject bin" ? 1u : 0u);
+    }
+}
+
+// A container's reset that the soft PLC refuses after its label printed: the box says so, the
+// container keeps its count, and its rescan once the block takes writes again only resets it:
+// no second label for the same container.
+TEST_F(VariantHandheldScans, AContainerWhoseResetWasRefusedIsResetByItsRescanWithoutASecondLabel)
+{
+    Set("DB84.DBW14", 250);
+    hyb_ = std::make_unique<CPLCHYBDB>();
+    hyb_->Activated = true;
+    hyb_->SetDB88Word(7, 12);
+    hyb_->ReadHYBBlocks();
+    Sim("FAULT DB84 UNWRITABLE");
+    Scan("Can H07");
+    ASSERT_EQ(Jobs(printerA_, 1).size(), 1u);
+    EXPECT_EQ(Captions(), std::vector<std::string>{"CPLCHYBDB - WriteCounter"});
+    EXPECT_EQ(Get("DB84.DBW14"), 250);
+    EXPECT_EQ(hyb_->GetDB84Word(7), 250) << "the program's copy is the soft PLC's";
+    Sim("FAULT CLEAR");
+    Scan("Can H07");
+    EXPECT_EQ(Get("DB84.DBW14"), 0);
+    EXPECT_EQ(condition_, "Ready");
+    EXPECT_EQ(Jobs(printerA_).size(), 1u) << "labels printed for the one container";
+}
+
 }  // namespace

@@ -1,0 +1,147 @@
+// The bags a scan has labelled or cleared, kept under the scanner's key ("Bags": one value a bag,
+// "<step>;<current>;<accumulated>") so that a program started again after a kill knows them.
+#include "dblink/BinBarcode.h"
+
+#include "platform/registry/RegistryRecord.h"
+#include "platform/registry/Store.h"
+#include "platform/rtl/Strings.h"
+
+#include <vector>
+
+namespace {
+
+const AnsiString kBagsKey = AnsiString(CBinBarcode::RegistryKey) + "\\Bags";
+
+char StepLetter(CBinBarcode::BagStep step)
+{
+    switch (step) {
+        case CBinBarcode::BagStep::Cleared:
+            return 'C';
+        case CBinBarcode::BagStep::Labelled:
+            return 'L';
+        case CBinBarcode::BagStep::Printing:
+            return 'P';
+        default:
+            return '\0';
+    }
+}
+
+CBinBarcode::BagStep StepOf(char letter)
+{
+    switch (letter) {
+        case 'C':
+            return CBinBarcode::BagStep::Cleared;
+        case 'L':
+            return CBinBarcode::BagStep::Labelled;
+        case 'P':
+            return CBinBarcode::BagStep::Printing;
+        default:
+            return CBinBarcode::BagStep::New;
+    }
+}
+
+}  // namespace
+
+void CBinBarcode::LoadBags()
+{
+    if (bagsLoaded_) return;
+    bagsLoaded_ = true;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, kBagsKey, [this](registry::TRegistry& r) {
+        std::vector<AnsiString> names;
+        r.GetValueNames(names);
+        for (const AnsiString& name : names) {
+            if (r.GetDataType(name) != registry::rdString) continue;
+            const AnsiString text = r.ReadString(name);
+            // A value that does not read is no bag: the scan then takes the bag as new.
+            const auto first = text.find(';');
+            const auto second = first == AnsiString::npos ? first : text.find(';', first + 1);
+            if (first != 1 || second == AnsiString::npos) continue;
+            Bag b;
+            b.step = StepOf(text[0]);
+            const int current = StrToIntDef(text.substr(2, second - 2), -1);
+            if (b.step == BagStep::New || current < 0) continue;
+            b.current = uint32_t(current);
+            b.accumulated = StrToIntDef(text.substr(second + 1), 0);
+            bags_[name] = b;
+        }
+    });
+}
+
+bool CBinBarcode::StoreBag(const AnsiString& bag, bool durable)
+{
+    const auto it = bags_.find(bag);
+    const bool written =
+        registry::WithKey(registry::HKEY_LOCAL_MACHINE, kBagsKey, [&](registry::TRegistry& r) {
+            if (it == bags_.end() || it->second.step == BagStep::New) {
+                if (r.ValueExists(bag)) r.DeleteValue(bag);
+                return;
+            }
+            const Bag& b = it->second;
+            r.WriteString(bag, AnsiString(1, StepLetter(b.step)) + ";" + std::to_string(b.current) +
+                                   ";" + std::to_string(b.accumulated));
+        });
+    return written && (!durable || registry::Store::Flush());
+}
+
+void CBinBarcode::ForgetAllBags()
+{
+    LoadBags();
+    std::vector<AnsiString> names;
+    for (const auto& [name, bag] : bags_) names.push_back(name);
+    bags_.clear();
+    for (const AnsiString& name : names) StoreBag(name, false);
+}
+
+CBinBarcode::BagStep CBinBarcode::BagScan(const AnsiString& bag, uint32_t current, int accumulated)
+{
+    LoadBags();
+    const auto it = bags_.find(bag);
+    if (it == bags_.end()) return BagStep::New;
+    Bag& b = it->second;
+    if (b.inHand) return BagStep::InHand;
+    if (current >= b.current && accumulated == b.accumulated) return b.step;
+    // The counts moved on from the bag the step was for: a new bag.
+    bags_.erase(it);
+    StoreBag(bag, false);
+    return BagStep::New;
+}
+
+bool CBinBarcode::NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated)
+{
+    LoadBags();
+    bags_[bag] = Bag{BagStep::Printing, current, accumulated, true};
+    return StoreBag(bag, true);
+}
+
+void CBinBarcode::NoteBagPrinted(const AnsiString& bag)
+{
+    const auto it = bags_.find(bag);
+    if (it == bags_.end()) return;
+    it->second.step = BagStep::Labelled;
+    it->second.inHand = false;
+    StoreBag(bag, false);
+}
+
+void CBinBarcode::ForgetBag(const AnsiString& bag)
+{
+    LoadBags();
+    bags_.erase(bag);
+    StoreBag(bag, false);
+}
+
+void CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated)
+{
+    LoadBags();
+    // An empty bag's clear changes nothing the program could see, nor anything a repeat could
+    // lose.
+    if (current == 0) return ForgetBag(bag);
+    bags_[bag] = Bag{BagStep::Cleared, current, accumulated, false};
+    StoreBag(bag, false);
+}
+
+bool CBinBarcode::BagCleared(const AnsiString& bag)
+{
+    LoadBags();
+    const auto it = bags_.find(bag);
+    return it != bags_.end() && it->second.step == BagStep::Cleared;
+}

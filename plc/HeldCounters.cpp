@@ -1,0 +1,73 @@
+#include "plc/HeldCounters.h"
+
+#include "core/Exception.h"
+#include "platform/plc32/Plc32.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
+
+#include <algorithm>
+
+namespace plcheld {
+
+bool AnyHeld(std::span<const std::uint32_t> held)
+{
+    return std::any_of(held.begin(), held.end(), [](std::uint32_t h) { return h != 0; });
+}
+
+bool HoldAfterRefusedClear(CPLCDataBlock& block, std::span<const int> addresses,
+                           std::span<std::uint32_t> held, std::span<const std::uint32_t> fallback)
+{
+    const std::size_t n = std::min(addresses.size(), held.size());
+    try {
+        if (block.Read()) {
+            for (std::size_t i = 0; i < n; ++i) held[i] = block.GetDataDword(addresses[i]);
+            return true;
+        }
+    } catch (const EException&) {
+        // A counter outside the block: held as last counted.
+    }
+    for (std::size_t i = 0; i < n && i < fallback.size(); ++i) held[i] += fallback[i];
+    return false;
+}
+
+bool TakeOff(int db, std::span<const int> addresses, std::span<std::uint32_t> held,
+             std::span<std::uint32_t> values)
+{
+    if (!AnyHeld(held)) return false;
+    const std::size_t n = std::min({addresses.size(), held.size(), values.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        if (held[i] == 0) continue;
+        if (values[i] < held[i]) {
+            held[i] = 0;
+            continue;
+        }
+        unsigned left = 0;
+        if (AddDword(db, addresses[i], 0u - held[i], &left)) {
+            values[i] = left;
+            held[i] = 0;
+        } else {
+            values[i] -= held[i];
+        }
+    }
+    return !AnyHeld(held);
+}
+
+bool LoadHeld(const AnsiString& key, std::span<const char* const> names,
+              std::span<std::uint32_t> held)
+{
+    return registry::WithKey(registry::HKEY_LOCAL_MACHINE, key, [&](registry::TRegistry& reg) {
+        for (std::size_t i = 0; i < names.size() && i < held.size(); ++i)
+            held[i] = reg.ValueExists(names[i]) ? std::uint32_t(reg.ReadInteger(names[i])) : 0;
+    });
+}
+
+bool SaveHeld(const AnsiString& key, std::span<const char* const> names,
+              std::span<const std::uint32_t> held)
+{
+    return registry::WithKey(registry::HKEY_LOCAL_MACHINE, key, [&](registry::TRegistry& reg) {
+        for (std::size_t i = 0; i < names.size() && i < held.size(); ++i)
+            reg.WriteInteger(names[i], int(held[i]));
+    });
+}
+
+}  // namespace plcheld
