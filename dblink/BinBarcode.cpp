@@ -201,8 +201,11 @@ bool CBinBarcode::SendLabel(bool usePrinter2, Layout layout, const LabelFields& 
 bool CBinBarcode::Send(bool usePrinter2, const AnsiString& job) const
 {
     const AnsiString& printer = usePrinter2 ? PrinterName2 : PrinterName;
+    lastJobReachedPrinter_ = false;
     if (printer.empty()) return false;
-    return bool(print::RawPrinter::Send(printer, "My Document", job));
+    const print::SendResult sent = print::RawPrinter::Send(printer, "My Document", job);
+    lastJobReachedPrinter_ = sent.opened;
+    return bool(sent);
 }
 
 bool CBinBarcode::PrintBinBagLabel(bool usePrinter2, const AnsiString& header,

@@ -81,6 +81,10 @@ public:
     void NoteBagPrinted(const AnsiString& bag);
     // The label did not print: the bag is as it was.
     void ForgetBag(const AnsiString& bag);
+    // The label's job failed: a job that never reached its printer leaves the bag as it was
+    // (ForgetBag); one that did (the printer took it but never ended it) may have come out, so
+    // the bag stays Printing and its rescan asks the operator.
+    void NoteBagNotPrinted(const AnsiString& bag);
     // The clear went out (with the counts the scan judged, for a bag that had no label).
     void NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated);
     static AnsiString SortBag(unsigned bin) { return "S" + std::to_string(bin); }
@@ -208,6 +212,7 @@ public:
     };
     std::map<AnsiString, Bag> bags_;
     bool bagsLoaded_ = false;
+    mutable bool lastJobReachedPrinter_ = false;
     std::set<AnsiString> heldBags_;
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;

@@ -122,6 +122,13 @@ void CBinBarcode::NoteBagPrinted(const AnsiString& bag)
     StoreBag(bag, false);
 }
 
+void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag)
+{
+    const auto it = bags_.find(bag);
+    if (!lastJobReachedPrinter_ || it == bags_.end()) return ForgetBag(bag);
+    it->second.inHand = false;
+}
+
 void CBinBarcode::ForgetBag(const AnsiString& bag)
 {
     LoadBags();

@@ -1080,9 +1080,15 @@ TEST_F(WholeLotTest, ABagWhoseClearWasRefusedIsClearedByItsRescanWithoutASecondL
     EXPECT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Ready");
 }
 
+// The rescan of a bag whose label may have come out asks whether to print it again.
+constexpr const char* kAskAgain =
+    "Bin Barcode Scanner - Label: The label of bin 12 may not have come out: the program ended "
+    "or the printer did not end the job; its count was not cleared.\r\nPrint the label again?";
+
 // A printer that takes the label and then keeps sending status bytes without ever closing: the
 // station keeps answering while the job goes out, gives the job up at its deadline and reports
-// the printer's problem; the bin is not cleared.
+// the printer's problem; the bin is not cleared. The printer read the whole label, so it may
+// have come out: the rescan asks, and its default (No) clears the bag without a second label.
 TEST_F(WholeLotTest, APrinterThatTalksButNeverClosesFailsTheLabelAndHoldsNothing)
 {
     printersim::PrintServer printer(Talking());
@@ -1101,6 +1107,13 @@ TEST_F(WholeLotTest, APrinterThatTalksButNeverClosesFailsTheLabelAndHoldsNothing
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
     EXPECT_FALSE(PlcLogHas("MAILBOX US 12"));
     EXPECT_EQ(PlcCount(12), 5);
+
+    printer.SetChatter(0);
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    EXPECT_TRUE(HasBox(kAskAgain)) << AllBoxes();
+    EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
+    EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
 }
 
 // The program killed while the label is with the printer, before the clear: after the restart
@@ -1117,10 +1130,7 @@ TEST_F(WholeLotTest, ALabelCutOffByAKillIsPrintedAgainOnlyOnTheOperatorsWord)
     ExpectDisplayEqualsPlc();
     ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
     ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
-    EXPECT_TRUE(
-        HasBox("Bin Barcode Scanner - Label: The label of bin 12 was being printed when "
-               "the program ended; its count was not cleared.\r\nPrint the label again?"))
-        << AllBoxes();
+    EXPECT_TRUE(HasBox(kAskAgain)) << AllBoxes();
     EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
     EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
 }

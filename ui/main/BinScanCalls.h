@@ -53,8 +53,9 @@ private:
 // only clear it (its label is out), or leave it (already cleared, or another scan has it in hand).
 enum class BagTurn { Label, ClearOnly, Leave };
 
-// A label that went to the printer as the program ended is printed again only when the operator
-// says so (No is the default): one bag, one label.
+// A label that went to the printer as the program ended, or whose printer took it but never
+// ended the job, is printed again only when the operator says so (No is the default): one bag,
+// one label.
 inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
                        int accumulated, const AnsiString& shown, const AnsiString& caption)
 {
@@ -66,8 +67,8 @@ inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t cur
         case CBinBarcode::BagStep::Printing:
             return vcl::Dialogs::MessageBox(
                        "The label of bin " + shown +
-                           " was being printed when the program ended; its count was not "
-                           "cleared.\r\nPrint the label again?",
+                           " may not have come out: the program ended or the printer did not "
+                           "end the job; its count was not cleared.\r\nPrint the label again?",
                        caption,
                        vcl::MB_YESNO | vcl::MB_ICONQUESTION | vcl::MB_DEFBUTTON2) == vcl::IDYES
                        ? BagTurn::Label

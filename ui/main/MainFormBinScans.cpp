@@ -133,7 +133,7 @@ public:
             bb_->NoteBagPrinted(bag.name);
             return true;
         }
-        bb_->ForgetBag(bag.name);
+        bb_->NoteBagNotPrinted(bag.name);
         failed();
         return false;
     }

@@ -102,7 +102,7 @@ public:
             bb_->NoteBagPrinted(bag);
             return true;
         }
-        bb_->ForgetBag(bag);
+        bb_->NoteBagNotPrinted(bag);
         failed();
         return false;
     }
