@@ -102,7 +102,13 @@ void TfrmLifespanCounter::CurrentCounterDblClick(vcl::TObject* Sender)
         return;
     }
     const AnsiString before = edit->Text();
-    store->ResetCounter(e->Kind, e->Number);
+    // A reset the soft PLC did not take (its box is shown) leaves the counter running: no
+    // remark says it was done and its limit alarm stays latched. While the feature is off the
+    // counters read 0 and a reset has nothing to take.
+    if (store->Activated && !store->ResetCounter(e->Kind, e->Number)) {
+        finish();
+        return;
+    }
     AuditCounterReset(label, before, edit->Text());
     LogResetRemark(remark->GetStaffID(), remark->GetStaffName(), remark->GetDateText(),
                    remark->GetCounterText(), remark->GetRemark());
