@@ -23,6 +23,7 @@
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/lot/HostStation.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,17 @@ TEST_F(OrvonetWindow, AFailedUploadIsReportedAndRetried)
     EXPECT_TRUE(dialogs_.boxes().empty());
     EXPECT_TRUE(Logged(" # OrvoNet: 202601010800_LOT1.txt uploaded."));
     EXPECT_EQ(Read(share_.Native(Folder::Protocol) / "202601010800_LOT1.txt"), "protocol");
+}
+
+// A long run of host link lines: the online log holds its 2000 lines, nothing more.
+TEST_F(OrvonetWindow, TheOnlineLogKeepsNoMoreThanTheLinesShown)
+{
+    QTextEdit* editor = log_->txtREOrvonet->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TTfrmOrvonetOnline::kMaxLines, [&](int i) {
+            log_->AddLogLine("01/01/2026 10:00:00 # OrvoNet: " + std::to_string(i) + " uploaded.");
+        });
+    EXPECT_EQ(log_->txtREOrvonet->Lines()->Count(), TTfrmOrvonetOnline::kMaxLines);
 }
 
 // Only the station's own backup folder refuses the copy: the host holds the datalog, so it has
