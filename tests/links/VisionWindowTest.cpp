@@ -143,9 +143,11 @@ TEST_F(VisionWindow, ALongRunKeepsNoMoreThanTheLinesShown)
 {
     QTextEdit* editor = form->txtREVision->Editor();
     kvtest::ExpectTrimmedLogStaysBounded(
-        editor->document(), editor, TfrmVision::MaxLines, [&](int i) {
+        editor->document(), editor, TfrmVision::MaxLines,
+        [&](int i) {
             form->AddLogLine("10:00:00: Vision A | unit " + std::to_string(i) + " pass");
-        });
+        },
+        3000);
     EXPECT_EQ(form->txtREVision->Lines()->Count(), TfrmVision::MaxLines);
 }
 

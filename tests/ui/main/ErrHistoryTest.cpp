@@ -69,7 +69,8 @@ TEST_F(ErrHistoryTest, ALongRunKeepsNoMoreThanTheLinesShown)
     auto* editor = Hist().txtLine->Editor();
     kvtest::ExpectTrimmedLogStaysBounded(
         editor->document(), editor, TfrmErrHistory::MaxLines,
-        [&](int i) { Hist().AddLine("01/01/2026 10:00:00 @# 1678: unit " + std::to_string(i)); });
+        [&](int i) { Hist().AddLine("01/01/2026 10:00:00 @# 1678: unit " + std::to_string(i)); },
+        3000);
     EXPECT_EQ(Hist().txtLine->Lines()->Count(), TfrmErrHistory::MaxLines);
 }
 

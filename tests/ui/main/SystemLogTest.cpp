@@ -84,7 +84,8 @@ TEST_F(SystemLogTest, ALongRunKeepsNoMoreThanTheLinesShown)
     auto* editor = log_->txtRESystemLog->Editor();
     kvtest::ExpectTrimmedLogStaysBounded(
         editor->document(), editor, TfrmSystemLog::MaxLines,
-        [&](int i) { log_->AddLogLine("01/01/2026 10:00:00 S123 changed " + std::to_string(i)); });
+        [&](int i) { log_->AddLogLine("01/01/2026 10:00:00 S123 changed " + std::to_string(i)); },
+        3000);
     EXPECT_EQ(Lines().Count(), TfrmSystemLog::MaxLines);
 }
 

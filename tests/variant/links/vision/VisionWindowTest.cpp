@@ -153,7 +153,7 @@ TEST_F(VariantVisionWindow, ALongRunKeepsNoMoreThanTheLinesShown)
     QTextEdit* editor = form->txtREVision->Editor();
     kvtest::ExpectTrimmedLogStaysBounded(
         editor->document(), editor, TfrmVision::TcpMaxLines + 1,
-        [&](int i) { form->AddTcpLine("VisionA", "result unit " + std::to_string(i)); });
+        [&](int i) { form->AddTcpLine("VisionA", "result unit " + std::to_string(i)); }, 3000);
     EXPECT_EQ(form->txtREVision->Lines()->Count(), TfrmVision::TcpMaxLines + 1);
 }
 

@@ -79,7 +79,8 @@ TEST_F(VariantErrHistory, ALongRunKeepsNoMoreThanTheLinesShown)
     auto* editor = history->txtLine->Editor();
     kvtest::ExpectTrimmedLogStaysBounded(
         editor->document(), editor, TfrmErrHistory::MaxLines,
-        [&](int i) { history->AddLine("01/01/2026 10:00:00 @# 1678: unit " + std::to_string(i)); });
+        [&](int i) { history->AddLine("01/01/2026 10:00:00 @# 1678: unit " + std::to_string(i)); },
+        3000);
     EXPECT_EQ(history->txtLine->Lines()->Count(), TfrmErrHistory::MaxLines);
 }
 
