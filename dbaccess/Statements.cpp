@@ -92,7 +92,8 @@ bool DateReadAlike(std::string_view text)
     if (day < 0 || month < 0 || year < 0 || text[2] != '/' || text[5] != '/') return false;
     // SQL Server's datetime starts in 1753; the others would store an earlier year.
     if (year < 1753) return false;
-    if (month >= 1 && month <= 12 && day > DaysIn(month, year)) return false;
+    // Day 0, month 0 or a month past 12 is another day on one server and no date on another.
+    if (month < 1 || month > 12 || day < 1 || day > DaysIn(month, year)) return false;
     std::string_view time = text.substr(10);
     if (time.empty()) return true;
     bool halfDay = false;

@@ -30,9 +30,10 @@ struct Column {
 // True when every dialect reads a date value as the same instant, or refuses it alike: empty (the
 // base date), or "dd/mm/yyyy" with an optional " hh:nn" or " hh:nn:ss" after it, on the 24-hour
 // clock or with " AM"/" PM" after an hour 01 to 12. Outside that shape the dialects part: a time
-// without a date, a one-digit hour, "13:30:00 PM" or a day past its month's end is stored by one
-// (as NULL, as another day or as written) and refused by another. A month or day beyond any
-// calendar's is left to the server, which every dialect refuses.
+// without a date, a one-digit hour, "13:30:00 PM", day 00, month 00, a month past 12 or a day
+// past its month's end is stored by one (as NULL, as another day or as written) and refused by
+// another. Only a real calendar date passes: day 1 to its month's last, month 1 to 12, 29
+// February only in a leap year.
 bool DateReadAlike(std::string_view text);
 
 // "SELECT <columns> FROM <table> [hint] WHERE <key> = ?" (one value, index 0). keyExpression

@@ -239,17 +239,32 @@ bool COrvoNet::OpenDataFile(CLotFile& file, const AnsiString& path, bool create)
     return false;
 }
 
-bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remotePath)
+bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remotePath, bool* backedUp)
 {
     Trace("upload files");
+    if (backedUp) *backedUp = false;
     const std::string local = rtl::FindFileNoCase(localPath);
     if (!CopyFile(local, rtl::FindFileNoCase(remotePath), false)) {
         Trace("upload failed");
         return false;
     }
+    // The host holds the file now: kept here it would go up again with the next upload.
     const AnsiString backup = AnsiString(kTempFolder) + ExtractFileName(localPath);
-    if (!CopyFile(local, rtl::FindFileNoCase(backup), false)) return false;
-    return DeleteFile(local);
+    const bool copied = CopyFile(local, rtl::FindFileNoCase(backup), false);
+    if (!copied) Trace("backup failed");
+    if (backedUp) *backedUp = copied;
+    if (!DeleteFile(local)) Trace("delete failed");
+    return true;
+}
+
+std::vector<AnsiString> COrvoNet::UploadHistory(const AnsiString& stamp, const AnsiString& word,
+                                                const AnsiString& name, bool moved, bool backedUp)
+{
+    std::vector<AnsiString> lines{
+        stamp + word + name + (moved ? " uploaded successfully." : " uploading process failed.")};
+    if (moved && !backedUp)
+        lines.push_back(stamp + word + name + " backup copy into " + kTempFolder + " failed.");
+    return lines;
 }
 
 AnsiString COrvoNet::HistoryStamp() { return DateTimeToStr(Now()); }

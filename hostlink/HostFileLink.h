@@ -141,6 +141,9 @@ public:
     // "HistoryDatalog.Log"/"HistoryProtocol.Log" when a history log could not be written, and
     // the host folder itself when it is set but unreachable while files of its kind wait.
     std::vector<AnsiString> UploadFailures;
+    // The files the last UploadDataFiles moved to the host without their copy in
+    // "Orvonet.Temp\".
+    std::vector<AnsiString> BackupFailures;
     std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
     bool RestartMarkerStuck = false;
 
@@ -231,9 +234,16 @@ public:
     // Opens the file when it is not open yet (made when missing and create is set) and positions
     // at its end; true when it is open afterwards.
     bool OpenDataFile(CLotFile& file, const AnsiString& path, bool create);
-    // Copies the file to the host, then into "Orvonet.Temp\", then deletes it; true only when
-    // all three succeeded (a failed step leaves the local file).
-    bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath);
+    // Copies the file to the host, then into "Orvonet.Temp\", then deletes it. True once the
+    // host holds the file: it has moved, and the local file goes even when the station's own
+    // backup copy could not be made (backedUp, when given, says which); a host copy that failed
+    // leaves the local file for the next upload.
+    bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath,
+                    bool* backedUp = nullptr);
+    // The history lines of one file's upload: the upload's own line, and for a file that moved
+    // without its backup copy a line of its own, so the host never reads it as not taken.
+    static std::vector<AnsiString> UploadHistory(const AnsiString& stamp, const AnsiString& word,
+                                                 const AnsiString& name, bool moved, bool backedUp);
     // The lines go on top of the history log, in their order (the last of them first), which
     // then keeps at most HistoryLogMaxLines lines (0: all).
     void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);

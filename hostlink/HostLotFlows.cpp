@@ -142,13 +142,14 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     const auto upload = [this](const AnsiString& path, const AnsiString& name, const char* kind,
                                const char* history) {
         if (path.empty() || !DirectoryExists(rtl::FindFileNoCase(path))) return;
-        const bool moved = UploadFile(AnsiString(kLotFolder) + name, path + name);
+        bool backedUp = false;
+        const bool moved = UploadFile(AnsiString(kLotFolder) + name, path + name, &backedUp);
         // A host folder that takes no history line (read-only, gone) must not stop the lot:
         // the file stays local when it was not moved and goes with a later upload.
         try {
             AppendHistoryLog(path + history,
-                             {HistoryStamp() + " - " + kind + " " + name +
-                              (moved ? " uploaded successfully." : " uploading process failed.")});
+                             UploadHistory(HistoryStamp(), AnsiString(" - ") + kind + " ", name,
+                                           moved, backedUp));
         } catch (const std::exception&) {
             Trace("history log " + path + history + " not written");
         }

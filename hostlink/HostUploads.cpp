@@ -42,6 +42,7 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
 {
     TransferredFiles.clear();
     UploadFailures.clear();
+    BackupFailures.clear();
     if (!ActivateOrvoNet) return TransferredFiles;
     const UploadKind kinds[] = {
         {".M", DatalogPath, FilenameDatalog, " - Datalog ", "HistoryDatalog.Log"},
@@ -61,14 +62,17 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
         }
         std::vector<AnsiString> lines;
         for (const AnsiString& name : waiting) {
-            const bool moved = UploadFile(kLotFolder + name, k.hostFolder + name);
+            bool backedUp = false;
+            const bool moved = UploadFile(kLotFolder + name, k.hostFolder + name, &backedUp);
             if (moved) {
                 TransferredFiles.push_back(name);
+                if (!backedUp) BackupFailures.push_back(name);
             } else {
                 UploadFailures.push_back(name);
             }
-            lines.push_back(HistoryStamp() + k.word + name +
-                            (moved ? " uploaded successfully." : " uploading process failed."));
+            for (const AnsiString& line :
+                 UploadHistory(HistoryStamp(), k.word, name, moved, backedUp))
+                lines.push_back(line);
         }
         try {
             AppendHistoryLog(k.hostFolder + k.history, lines);

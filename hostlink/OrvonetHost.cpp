@@ -29,6 +29,9 @@ bool TfrmOrvonet::UploadDataFiles()
     const std::vector<AnsiString>& moved = orvoNet->UploadDataFiles();
     for (const AnsiString& name : moved) Log(" # OrvoNet: " + name + " uploaded.");
     if (!moved.empty()) Log(" # OrvoNet: " + IntToStr(moved.size()) + " data files uploaded.");
+    // The host holds these: only the station's own copy is missing, and nothing is sent again.
+    for (const AnsiString& name : orvoNet->BackupFailures)
+        Log(" # OrvoNet: " + name + " uploaded, its backup copy in Orvonet.Temp\\ not made.");
     // What stays behind is said, so a lot's files waiting on the host are never taken as gone.
     for (const AnsiString& left : orvoNet->UploadFailures)
         Log(" # OrvoNet: " + left + " not uploaded, kept for the next upload.");

@@ -102,7 +102,13 @@ void TfrmLifespanCounter::CurrentCounterDblClick(vcl::TObject* Sender)
         return;
     }
     const AnsiString before = edit->Text();
-    store->ResetCounter(e->Kind, e->Number);
+    // A reset the soft PLC did not take (its box is shown) leaves the counter running: no
+    // remark says it was done and its limit alarm stays latched. While the feature is off the
+    // counters read 0 and a reset has nothing to take.
+    if (store->Activated && !store->ResetCounter(e->Kind, e->Number)) {
+        finish();
+        return;
+    }
     AuditCounterReset(label, before, edit->Text());
     LogResetRemark(remark->GetStaffID(), remark->GetStaffName(), remark->GetDateText(),
                    remark->GetCounterText(), remark->GetRemark());
@@ -204,14 +210,18 @@ void TfrmLifespanCounter::btnChangeCounterLimitClick(vcl::TObject*)
     if (!ReadLimitPage(page)) return;
     AuditLimitChanges(page);
     if (store->Activated && !page.Activated) {
-        if (vcl::Dialogs::MessageBox(
-                "RESET activation will reset all counters to 0 once click <Change> button! "
-                "Proceed?",
-                "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
-            for (const structLifeSpanDetail& e : LifespanCatalogue()) {
-                SetCounterValue(e.CounterEditName, 0, NameKindCounterEdit);
-                store->ResetCounter(e.Kind, e.Number);
-            }
+        bool reset = vcl::Dialogs::MessageBox(
+                         "RESET activation will reset all counters to 0 once click <Change> "
+                         "button! Proceed?",
+                         "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES;
+        // A counter the soft PLC did not take (its box is shown) leaves the feature on, as a No
+        // does: switched off, the counters would go on counting where no one looks.
+        for (const structLifeSpanDetail& e : LifespanCatalogue()) {
+            if (!reset) break;
+            reset = store->ResetCounter(e.Kind, e.Number);
+            if (reset) SetCounterValue(e.CounterEditName, 0, NameKindCounterEdit);
+        }
+        if (reset) {
             SetAllCounterSelections(false);
             RefreshLifespanSlots();
             SaveDisplaySelection();

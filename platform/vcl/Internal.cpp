@@ -2,7 +2,10 @@
 
 #include "platform/vcl/Convert.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QPointer>
+#include <QScrollBar>
 #include <QPainter>
 #include <QStyleOption>
 #include <QStyle>
@@ -156,6 +159,51 @@ int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
         c.insertText(text);
     }
     return c.position();
+}
+
+namespace {
+
+// Set while the editor's one scroll-bar check is queued.
+constexpr const char* kRangeCheckQueued = "kavronRangeCheckQueued";
+
+}  // namespace
+
+void EditDocumentLines(QAbstractScrollArea* editor, QTextDocument* doc,
+                       const std::function<void()>& edit)
+{
+    // Switching undo off empties its stack; the operator's typing after the edit is undoable.
+    const bool undo = doc->isUndoRedoEnabled();
+    if (undo) doc->setUndoRedoEnabled(false);
+    QScrollBar* const bars[2] = {editor->verticalScrollBar(), editor->horizontalScrollBar()};
+    struct Range {
+        int min, max, value;
+        bool blocked;
+    } before[2];
+    for (int i = 0; i < 2; ++i)
+        before[i] = {bars[i]->minimum(), bars[i]->maximum(), bars[i]->value(),
+                     bars[i]->blockSignals(true)};
+    edit();
+    bool rangeChanged = false;
+    for (int i = 0; i < 2; ++i) {
+        QScrollBar* bar = bars[i];
+        bar->blockSignals(before[i].blocked);
+        if (before[i].blocked) continue;
+        rangeChanged |= bar->minimum() != before[i].min || bar->maximum() != before[i].max;
+        // The view scrolls with the bar's value at once, as it would have during the edit.
+        if (bar->value() != before[i].value) Q_EMIT bar->valueChanged(bar->value());
+    }
+    if (undo) doc->setUndoRedoEnabled(true);
+    if (!rangeChanged || editor->property(kRangeCheckQueued).toBool()) return;
+    editor->setProperty(kRangeCheckQueued, true);
+    QMetaObject::invokeMethod(
+        editor,
+        [area = QPointer<QAbstractScrollArea>(editor)] {
+            if (!area) return;
+            area->setProperty(kRangeCheckQueued, false);
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                Q_EMIT bar->rangeChanged(bar->minimum(), bar->maximum());
+        },
+        Qt::QueuedConnection);
 }
 
 QImage WithoutColour(const QImage& image, QRgb key)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QPainter;
 class QTextCharFormat;
 class QTextCursor;
@@ -70,6 +71,15 @@ void DeleteDocumentLine(QTextDocument* doc, int index);
 // returns the position after the inserted text.
 int InsertDocumentLine(QTextDocument* doc, int index, const QString& line,
                        const QTextCharFormat* format = nullptr);
+
+// Runs the program's own edit of an editor's lines (its Lines() Insert, Delete and Put). The
+// edit is no step of the operator's undo, and it drops the steps before it: a window that trims
+// its lines would otherwise keep every line it ever showed. Nor does each edit leave its own
+// scroll-bar check queued: the scroll area queues one per change of a bar's range until the event
+// loop runs, so a burst of lines held one per line; the editor gets one check queued, however
+// many edits come before the loop runs. The view follows the bars as before.
+void EditDocumentLines(QAbstractScrollArea* editor, QTextDocument* doc,
+                       const std::function<void()>& edit);
 
 // image as ARGB with every pixel of key's colour (alpha ignored) made fully transparent.
 QImage WithoutColour(const QImage& image, QRgb key);

@@ -160,7 +160,9 @@ AnsiString TRichEditStrings::Get(int index) const
 void TRichEditStrings::Put(int index, const AnsiString& s)
 {
     CheckIndex(index);
-    detail::SetDocumentLine(edit_->Editor()->document(), index, ToQ(s));
+    QTextEdit* editor = edit_->Editor();
+    detail::EditDocumentLines(editor, editor->document(),
+                              [&] { detail::SetDocumentLine(editor->document(), index, ToQ(s)); });
 }
 
 void TRichEditStrings::Insert(int index, const AnsiString& s)
@@ -168,16 +170,20 @@ void TRichEditStrings::Insert(int index, const AnsiString& s)
     CheckIndex(index, true);
     QTextEdit* editor = edit_->Editor();
     const QTextCharFormat format = editor->textCursor().charFormat();
-    const int end = detail::InsertDocumentLine(editor->document(), index, ToQ(s), &format);
-    QTextCursor caret = editor->textCursor();
-    caret.setPosition(end);
-    editor->setTextCursor(caret);
+    detail::EditDocumentLines(editor, editor->document(), [&] {
+        const int end = detail::InsertDocumentLine(editor->document(), index, ToQ(s), &format);
+        QTextCursor caret = editor->textCursor();
+        caret.setPosition(end);
+        editor->setTextCursor(caret);
+    });
 }
 
 void TRichEditStrings::Delete(int index)
 {
     CheckIndex(index);
-    detail::DeleteDocumentLine(edit_->Editor()->document(), index);
+    QTextEdit* editor = edit_->Editor();
+    detail::EditDocumentLines(editor, editor->document(),
+                              [&] { detail::DeleteDocumentLine(editor->document(), index); });
 }
 
 void TRichEditStrings::Clear() { edit_->Editor()->clear(); }

@@ -77,22 +77,29 @@ public:
     void Put(int index, const AnsiString& s) override
     {
         CheckIndex(index);
-        detail::SetDocumentLine(editor_->document(), index, ToQ(s));
+        Edit([&](QTextDocument* doc) { detail::SetDocumentLine(doc, index, ToQ(s)); });
     }
     void Insert(int index, const AnsiString& s) override
     {
         CheckIndex(index, true);
-        detail::InsertDocumentLine(editor_->document(), index, ToQ(s));
+        Edit([&](QTextDocument* doc) { detail::InsertDocumentLine(doc, index, ToQ(s)); });
     }
     void Delete(int index) override
     {
         CheckIndex(index);
-        detail::DeleteDocumentLine(editor_->document(), index);
+        Edit([&](QTextDocument* doc) { detail::DeleteDocumentLine(doc, index); });
     }
     void Clear() override { editor_->clear(); }
     void setText(const AnsiString& text) override { editor_->setPlainText(detail::ToQLines(text)); }
 
 private:
+    template <class F>
+    void Edit(F edit)
+    {
+        QTextDocument* doc = editor_->document();
+        detail::EditDocumentLines(editor_, doc, [&] { edit(doc); });
+    }
+
     QPlainTextEdit* editor_;
 };
 

@@ -51,6 +51,9 @@ TEST_P(BinSlipTest, ATimeWithAmOrPmIsStoredAsThatTimeOfDay)
         {"01/02/2021 04:20 PM", "2021-02-01 16:20:00"},
         {"01/02/2021 16:20:00", "2021-02-01 16:20:00"},
         {"29/02/2020 11:00 pm", "2020-02-29 23:00:00"},
+        {"29/02/2000 10:00", "2000-02-29 10:00:00"},
+        {"31/12/2021", "2021-12-31 00:00:00"},
+        {"01/01/1753 00:00", "1753-01-01 00:00:00"},
     };
     for (const auto& [sent, stored] : cases) {
         const BinSlipDllRecord slip{sent, "M01", "G2", "", "BP-1", sent, 1, 1, "B1"};
@@ -83,6 +86,15 @@ TEST_P(BinSlipTest, ATimeTheDatabasesReadApartIsRefusedAlikeAndNothingIsStored)
         "1/2/2021",                // a one-digit day
         "25/12/1500",              // before SQL Server's first date
         "25-12-2020",              // other separators
+        "00/05/2021 10:30",        // day 0
+        "15/00/2021",              // month 0
+        "15/13/2021 10:00",        // month 13
+        "12/25/2020",              // month and day swapped
+        "15/99/2021",              // month 99
+        "00/00/2021",              // neither day nor month
+        "32/01/2021",              // a day past any month's end
+        "31/04/2021 10:00",        // a day past April's end
+        "29/02/1900",              // no leap day in a century year not divisible by 400
     };
     const auto refusal = [](const std::string& column, const std::string& sent) {
         return "The " + column + " text \"" + sent +
@@ -114,16 +126,23 @@ TEST_P(BinSlipTest, ATimeTheDatabasesReadApartIsRefusedAlikeAndNothingIsStored)
 TEST_P(BinSlipTest, AFailedInsertLeavesNoRowAndNoTransactionOpen)
 {
     Connect();
-    const BinSlipDllRecord monthDay{"L1", "M01", "G2", "", "BP", "12/25/2020", 1, 1, "B1"};
-    EXPECT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &monthDay), 102);
+    // A bag number taken twice is what the server itself refuses here: every date the library
+    // lets through is one the server takes.
+    ASSERT_TRUE(admin().Exec("CREATE UNIQUE INDEX OneSlipPerBag ON BinSlipInfo (BagNo)"))
+        << admin().Error();
+    const BinSlipDllRecord first{"L1", "M01", "G2", "", "BP", "23/12/2020", 1, 1, "B1"};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &first), 200) << Status();
+    const BinSlipDllRecord again{"L1", "M01", "G2", "", "BP", "25/12/2020", 1, 1, "B1"};
+    EXPECT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &again), 102);
     EXPECT_THAT(Status(), StartsWith("SQL Error (SQL driver message: "));
     EXPECT_THAT(Status(),
-                EndsWith(pg() ? ", SQL state message: \n22008)" : ", SQL state message: \nHY000)"));
-    const BinSlipDllRecord good{"L1", "M01", "G2", "", "BP", "24/12/2020", 1, 1, "B1"};
+                EndsWith(pg() ? ", SQL state message: \n23505)" : ", SQL state message: \nHY000)"));
+    const BinSlipDllRecord good{"L1", "M01", "G2", "", "BP", "24/12/2020", 1, 1, "B2"};
     ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &good), 200) << Status();
     Disconnect();
     // Committed, not held in a transaction the failed batch left open.
-    EXPECT_EQ(Select("SELECT TimeCreated FROM BinSlipInfo"), (Rows{{Cell{"2020-12-24 00:00:00"}}}));
+    EXPECT_EQ(Select("SELECT TimeCreated FROM BinSlipInfo ORDER BY TimeCreated"),
+              (Rows{{Cell{"2020-12-23 00:00:00"}}, {Cell{"2020-12-24 00:00:00"}}}));
 
     Connect();
     EXPECT_EQ(InsertBinSlipDataIntoBinSlipInfo("NoSuchTable", &good), 102);

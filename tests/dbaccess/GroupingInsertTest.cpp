@@ -73,9 +73,12 @@ TEST_P(GroupingInsertTest, DetapeRowsHaveTheirNullsNumbersAndRefuseADuplicateRun
                      "Category FROM DetapeLotInfoDetails"),
               (Rows{{"DL1", "R1", "SN-1", std::nullopt, "label;data", "1900-01-01 00:00:00",
                      std::nullopt}}));
-    const DetapeLotInfoDetailDllRecord monthDay{"DL1", "R1", "SN-2", "L", "x", "12/25/2020", ""};
-    EXPECT_EQ(InsertLotInfoDetailDataIntoDetapeLotInfoDetails("DetapeLotInfoDetails", &monthDay),
-              102);
+    // A reel taken twice is what the server itself refuses here: every date the library lets
+    // through is one the server takes.
+    ASSERT_TRUE(admin().Exec("CREATE UNIQUE INDEX OneRowPerReel ON DetapeLotInfoDetails (ReelSN)"))
+        << admin().Error();
+    const DetapeLotInfoDetailDllRecord twice{"DL1", "R1", "SN-1", "L", "x", "25/12/2020", ""};
+    EXPECT_EQ(InsertLotInfoDetailDataIntoDetapeLotInfoDetails("DetapeLotInfoDetails", &twice), 102);
     EXPECT_THAT(Status(), StartsWith("SQL Error (SQL driver message: "));
     // The failed batches left no transaction open: a later insert is committed.
     const DetapeLotInfoDllRecord next{"R2", "L1", "P",          "BP", "G", "D", 1,  "DL2",

@@ -163,11 +163,10 @@ bool DateAlike(const std::string& text)
     if (!std::regex_match(text, m, shape)) return false;
     const int day = std::stoi(m[1]), month = std::stoi(m[2]), year = std::stoi(m[3]);
     if (year < 1753) return false;
-    if (month >= 1 && month <= 12) {
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (day > days[month - 1]) return false;
-    }
+    if (month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > days[month - 1]) return false;
     if (!m[4].matched) return true;
     const int hour = std::stoi(m[5]), minute = std::stoi(m[6]);
     const int second = m[8].matched ? std::stoi(m[8]) : 0;

@@ -296,22 +296,34 @@ TEST_F(HostDatalogTest, HistoryLogsKeepTheNewestLinesFirst)
     EXPECT_EQ(Read("h.log"), "b\r\na\r\nnew\r\n");
 }
 
-TEST_F(HostDatalogTest, AnUploadWhoseBackupFailsLeavesTheLocalFile)
+// The host holds the file once its copy is made: the upload has moved it, whether or not the
+// station's own backup copy could be made, and the local file goes either way. A host copy that
+// fails leaves the local file.
+TEST_F(HostDatalogTest, AnUploadTheHostTookHasMovedTheFileEvenWhenItsBackupFails)
 {
     ForceDirectories("host\\");
     TStringList f;
     f.setText("data");
     f.SaveToFile("Orvonet\\old.M");
+    f.SaveToFile("Orvonet\\next.M");
     {
         kvtest::ScopedReadOnly readOnly(rtl::FindFileNoCase("Orvonet.Temp"));
         if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder here";
-        EXPECT_FALSE(side_->UploadFile("Orvonet\\old.M", "host\\old.M"));
+        bool backedUp = true;
+        EXPECT_TRUE(side_->UploadFile("Orvonet\\old.M", "host\\old.M", &backedUp));
+        EXPECT_FALSE(backedUp);
     }
     EXPECT_EQ(Read("host\\old.M"), "data\r\n");
-    EXPECT_EQ(Read("Orvonet\\old.M"), "data\r\n");
-    EXPECT_TRUE(side_->UploadFile("Orvonet\\old.M", "host\\old.M"));
-    EXPECT_EQ(Read("Orvonet.Temp\\old.M"), "data\r\n");
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\old.M")));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet.Temp\\old.M")));
+    bool backedUp = false;
+    EXPECT_TRUE(side_->UploadFile("Orvonet\\next.M", "host\\next.M", &backedUp));
+    EXPECT_TRUE(backedUp);
+    EXPECT_EQ(Read("Orvonet.Temp\\next.M"), "data\r\n");
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\next.M")));
+    f.SaveToFile("Orvonet\\late.M");
+    EXPECT_FALSE(side_->UploadFile("Orvonet\\late.M", "nohost\\late.M"));
+    EXPECT_EQ(Read("Orvonet\\late.M"), "data\r\n");
 }
 
 TEST_F(HostDatalogTest, HostFoldersAreStoredNormalisedAndTheMachineIdNeverEmpty)

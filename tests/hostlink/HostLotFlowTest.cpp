@@ -256,6 +256,31 @@ TEST_F(HostLotFlowTest, AReadOnlyHostFolderKeepsTheLotFilesLocalAndTheNextLotSta
     EXPECT_EQ(side_->LotID, "LOT2");
 }
 
+// The next lot start moves the ended lot's files while "Orvonet.Temp\" refuses writes: the
+// host took them, so its history logs say so, with the missing backup on a line of its own.
+TEST_F(HostLotFlowTest, ALotStartWhoseBackupCopyFailsStillMovesTheEndedLotsFiles)
+{
+    ASSERT_TRUE(side_->LotStart("LOT1", false));
+    const std::string datalog = side_->FilenameDatalog, protocol = side_->FilenameProtocol;
+    ASSERT_TRUE(side_->LotEnd());
+    {
+        kvtest::ScopedReadOnly readOnly(rtl::FindFileNoCase("Orvonet.Temp"));
+        if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder here";
+        clock_.Advance(std::chrono::minutes(1));
+        ASSERT_TRUE(side_->LotStart("LOT2", false));
+    }
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\" + datalog)));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\" + protocol)));
+    EXPECT_TRUE(FileExists(rtl::FindFileNoCase("host\\datalog\\" + datalog)));
+    const std::string history = Read("host\\datalog\\HistoryDatalog.Log");
+    EXPECT_TRUE(Contains(history, " - Datalog " + datalog + " uploaded successfully.\r\n"));
+    EXPECT_TRUE(Contains(history,
+                         " - Datalog " + datalog + " backup copy into Orvonet.Temp\\ failed.\r\n"));
+    EXPECT_FALSE(Contains(history, datalog + " uploading process failed"));
+    EXPECT_TRUE(Contains(Read("host\\protocol\\HistoryProtocol.Log"),
+                         " - Protocol " + protocol + " uploaded successfully.\r\n"));
+}
+
 TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)
 {
     ASSERT_TRUE(side_->LotStart("LOT1", false));

@@ -13,6 +13,7 @@
 #include "model/TapeStation.h"
 #include "plc/PLCManager.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,16 @@ TEST_F(TesterFormTest, TheTrimmingWriterKeepsFiftyOneLines)
     EXPECT_EQ(lines->Strings(0), "newest");
     EXPECT_EQ(lines->Strings(1), "line 79");
     EXPECT_EQ(lines->Strings(50), "line 30");
+}
+
+// A long run with the tester diagnostic on: the log holds the window's 51 lines, nothing more.
+TEST_F(TesterFormTest, ALongRunKeepsNoMoreThanTheFiftyOneLinesShown)
+{
+    QTextEdit* editor = form_->txtRETester->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(editor->document(), editor, 51, [&](int i) {
+        form_->InsertTrimmedLogLine("10:00:00: Tester 1 | DATA reply " + std::to_string(i));
+    });
+    EXPECT_EQ(form_->txtRETester->Lines()->Count(), 51);
 }
 
 // The lot model the form owns, wired as the other windows reach it, and gone after FormDestroy.

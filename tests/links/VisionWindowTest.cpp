@@ -10,6 +10,7 @@
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,19 @@ TEST_F(VisionWindow, NewLotEntriesGiveTheirResultAndBox)
         sim.WaitForLog(c.sent.size(), 1000ms);
         EXPECT_EQ(sim.Log(), c.sent);
     }
+}
+
+// A long run of vision lines: the log holds the window's lines, nothing more.
+TEST_F(VisionWindow, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    QTextEdit* editor = form->txtREVision->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TfrmVision::MaxLines,
+        [&](int i) {
+            form->AddLogLine("10:00:00: Vision A | unit " + std::to_string(i) + " pass");
+        },
+        3000);
+    EXPECT_EQ(form->txtREVision->Lines()->Count(), TfrmVision::MaxLines);
 }
 
 // A new-lot entry on vision B's link (COM2), one case a fresh controller: what the entry answers,

@@ -114,4 +114,13 @@ bool IsSafeHostName(const AnsiString& text)
     return true;
 }
 
+bool HoldsForeignControl(const AnsiString& payload)
+{
+    for (const char c : payload) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\r' && c != '\n' && c != '\t') || u == 0x7f) return true;
+    }
+    return false;
+}
+
 }  // namespace qmhost

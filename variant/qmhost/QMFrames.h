@@ -72,4 +72,9 @@ int CheckLotNewProcess(const AnsiString& payload);
 // path separator, drive colon, field separator or control character, not "." or "..".
 bool IsSafeHostName(const AnsiString& text);
 
+// A control character that a payload must not carry to the host: any below 0x20 but CR, LF and
+// tab (which the host's texts hold), and DEL. STX or ETX inside a payload would start or end a
+// frame there and cut what follows; the rest reach the host's fields as bytes it never reads.
+bool HoldsForeignControl(const AnsiString& payload);
+
 }  // namespace qmhost

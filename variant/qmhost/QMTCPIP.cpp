@@ -204,6 +204,20 @@ void TQMTCPIP::FileMessage(const AnsiString& text) { Link.FileLine(text); }
 
 bool TQMTCPIP::Send(const AnsiString& payload, bool doubleBlank)
 {
+    if (qmhost::HoldsForeignControl(payload)) {
+        // An entry typed or scanned with a control character: sent, it would cut the frame or
+        // reach the host as an item it cannot read, so nothing of it goes out.
+        AnsiString shown;
+        for (const char c : payload) {
+            const auto u = static_cast<unsigned char>(c);
+            shown += u < 0x20 || u == 0x7f ? "<" + IntToHex(u, 2) + ">" : AnsiString(1, c);
+        }
+        const AnsiString text = " TX: Refused to send (" + shown + ") to " + LinkName +
+                                ": it holds a control character !";
+        Log(text);
+        FileMessage(text);
+        return false;
+    }
     if (!doubleBlank || Link.SocketActive()) return Link.SendFrame(payload);
     // The end-lot request's window line alone has two blanks before its "!".
     const AnsiString frame = AnsiString(1, net::kSTX) + payload + AnsiString(1, net::kETX);

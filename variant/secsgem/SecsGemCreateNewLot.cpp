@@ -141,12 +141,21 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
     Rewrite({txtProductNo, txtFacilityName, txtChipTypeName, txtOperationName});
 
     // The entries are joined by ";" here and by "|" for the QM host: one holding either would
-    // send an item the operator never typed in a field of its own.
+    // send an item the operator never typed in a field of its own. A control character (a
+    // scanner's or a pasted one) would end the host's frame inside the field or reach the host
+    // whole, as the host's own recipe select is refused for.
     for (const Field& f : kFields) {
         const AnsiString& text = (this->*f.edit)->Text();
         if (text.find_first_of(";|") != std::string::npos) {
             Box(AnsiString("Make sure ") + f.caption + " holds no \";\" or \"|\" !!", 0);
             return;
+        }
+        for (const char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7f) {
+                Box(AnsiString("Make sure ") + f.caption + " holds no control character !!", 0);
+                return;
+            }
         }
     }
     AnsiString list;

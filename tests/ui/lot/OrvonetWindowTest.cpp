@@ -23,6 +23,7 @@
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/lot/HostStation.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,51 @@ TEST_F(OrvonetWindow, AFailedUploadIsReportedAndRetried)
     EXPECT_TRUE(dialogs_.boxes().empty());
     EXPECT_TRUE(Logged(" # OrvoNet: 202601010800_LOT1.txt uploaded."));
     EXPECT_EQ(Read(share_.Native(Folder::Protocol) / "202601010800_LOT1.txt"), "protocol");
+}
+
+// A long run of host link lines: the online log holds its 2000 lines, nothing more.
+TEST_F(OrvonetWindow, TheOnlineLogKeepsNoMoreThanTheLinesShown)
+{
+    QTextEdit* editor = log_->txtREOrvonet->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TTfrmOrvonetOnline::kMaxLines, [&](int i) {
+            log_->AddLogLine("01/01/2026 10:00:00 # OrvoNet: " + std::to_string(i) + " uploaded.");
+        });
+    EXPECT_EQ(log_->txtREOrvonet->Lines()->Count(), TTfrmOrvonetOnline::kMaxLines);
+}
+
+// Only the station's own backup folder refuses the copy: the host holds the datalog, so it has
+// moved. No failure box, its history line says it was taken and a line of its own tells of the
+// missing backup; the next upload has nothing of it left to send.
+TEST_F(OrvonetWindow, AFileTheHostTookIsMovedWhenOnlyItsBackupFails)
+{
+    TfrmOrvonet& w = Window();
+    Write("Orvonet/202601010800_LOT1.M", "datalog of LOT1\r\n");
+    kvtest::ScopedReadOnly readOnly(rtl::FindFileNoCase("Orvonet.Temp"));
+    if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder on this machine";
+    dialogs_.clear();
+    w.btnUploadDataFilesClick(nullptr);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    EXPECT_TRUE(Logged(" # OrvoNet: 202601010800_LOT1.M uploaded."));
+    EXPECT_TRUE(Logged(
+        " # OrvoNet: 202601010800_LOT1.M uploaded, its backup copy in Orvonet.Temp\\ not made."));
+    EXPECT_FALSE(Logged(" # OrvoNet: 202601010800_LOT1.M not uploaded, kept for the next upload."));
+    EXPECT_EQ(Read(share_.Native(Folder::Datalog) / "202601010800_LOT1.M"), "datalog of LOT1\r\n");
+    EXPECT_FALSE(fs::exists("Orvonet/202601010800_LOT1.M"));
+    const std::string history = Read(share_.Native(Folder::Datalog) / "HistoryDatalog.Log");
+    EXPECT_NE(history.find(" - Datalog 202601010800_LOT1.M uploaded successfully.\r\n"),
+              std::string::npos);
+    EXPECT_NE(history.find(" - Datalog 202601010800_LOT1.M backup copy into Orvonet.Temp\\ "
+                           "failed.\r\n"),
+              std::string::npos);
+    EXPECT_EQ(history.find("LOT1.M uploading process failed"), std::string::npos);
+
+    readOnly.Undo();
+    dialogs_.clear();
+    w.btnUploadDataFilesClick(nullptr);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    EXPECT_EQ(Read(share_.Native(Folder::Datalog) / "HistoryDatalog.Log"), history)
+        << "nothing sent again";
 }
 
 // Newer server programs are announced and taken down; a local one newer than the server's is a

@@ -5,6 +5,7 @@
 #include "platform/rtl/Files.h"
 #include "ui/main/ErrorReview.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,17 @@ TEST_F(ErrHistoryTest, TheListKeepsTheNewest200Lines)
     EXPECT_EQ(History().Strings(0), "newest");
     EXPECT_EQ(History().Strings(199), "old 1");  // "old 0" fell out
     EXPECT_TRUE(Hist().Changed);
+}
+
+// A long run of errors: the list holds its 200 lines, nothing more.
+TEST_F(ErrHistoryTest, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    auto* editor = Hist().txtLine->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TfrmErrHistory::MaxLines,
+        [&](int i) { Hist().AddLine("01/01/2026 10:00:00 @# 1678: unit " + std::to_string(i)); },
+        3000);
+    EXPECT_EQ(Hist().txtLine->Lines()->Count(), TfrmErrHistory::MaxLines);
 }
 
 TEST_F(ErrHistoryTest, TheFirstShowingLoadsAndTrimsTheWorkingFile)

@@ -63,6 +63,46 @@ TEST_F(LifespanRun, AProbeCountedPastItsLimitStopsTheMachineAndRefusesAutoRunUnt
     EXPECT_TRUE(main_.PCPLC->AutoRunRequest);
 }
 
+// The probe past its limit is reset on the window while the soft PLC refuses writes to DB18: the
+// operator is told, and nothing says the reset was done. The counter stays, no remark or audit
+// line is logged, the alarm stays latched and Auto Run refused; with DB18 writable again the same
+// reset goes through.
+TEST_F(LifespanRun, AResetTheSoftPlcRefusesLogsNothingAndKeepsTheLimitAlarm)
+{
+    Sim("BIN 1 150");
+    Tick();
+    Tick();
+    ASSERT_TRUE(frmLifespanCounter->LimitReach.AnyLifespanLimitReached());
+    ASSERT_EQ(lifespan_->CounterEdit[2]->Text(), "150");
+    Login(8);
+    const std::string logged = DailyLog();
+    dialogs_.clear();
+
+    Sim("FAULT DB18 UNWRITABLE");
+    ResetOnWindow(lifespan_->CounterEdit[2], "Probe 3 replaced");
+    size_t writeBoxes = 0;
+    for (const vcl::DialogBox& b : dialogs_.boxes())
+        writeBoxes += b.caption == "Lifespan Counter - WriteCounter" &&
+                      b.text == "Unable to write LifeSpan Counter DB18!!";
+    EXPECT_EQ(writeBoxes, 1u);
+    EXPECT_EQ(Get("DB18.DBD8"), 150);
+    EXPECT_EQ(lifespan_->CounterEdit[2]->Text(), "150");
+    EXPECT_EQ(DailyLog(), logged) << "no remark and no audit line for a reset not made";
+    EXPECT_TRUE(frmLifespanCounter->LimitReach.AnyLifespanLimitReached());
+    main_.PCPLC->StopRequest = false;
+    main_.btnAutoRun->Click();
+    EXPECT_EQ(main_.LastRunReport, "Lifespan Limit Reached. Can't Start Auto Run.");
+    Tick();
+    EXPECT_EQ(lifespan_->CounterEdit[2]->Text(), "150");
+    EXPECT_EQ(lifespan_->CounterEdit[2]->Color(), vcl::clRed) << "still past its limit";
+
+    Sim("FAULT DB18 CLEAR");
+    ResetOnWindow(lifespan_->CounterEdit[2], "Probe 3 replaced");
+    EXPECT_EQ(Get("DB18.DBD8"), 0);
+    EXPECT_NE(DailyLog().find("Probe 3 replaced", logged.size()), std::string::npos);
+    EXPECT_FALSE(frmLifespanCounter->LimitReach.AnyLifespanLimitReached());
+}
+
 // The soft PLC's DB18 turns shorter than the counters need: each tick's read fails (one box for
 // the streak), so no counter on the window falls to 0 and the save of each tick leaves the saved
 // counts as they were; the whole block back, the counts made meanwhile are shown and saved.

@@ -247,6 +247,35 @@ TEST_F(LifespanWindow, SwitchingTheFeatureOffResetsEveryCounterOnlyAfterYes)
     EXPECT_FALSE(reg.ReadBool("Activated"));
 }
 
+// Switching the feature off while the soft PLC refuses writes to DB18: one box tells of the
+// refused write, and Yes then leaves the feature on with its counters and selection, as No does.
+TEST_F(LifespanWindow, SwitchingTheFeatureOffThatTheSoftPlcRefusesKeepsItOn)
+{
+    Sim("BIN 1 7");
+    Tick();
+    Login(9);
+    W().SetCounterSelected("meditTestProbeLabel3", true);
+    Sim("FAULT DB18 UNWRITABLE");
+    dialogs_.clear();
+    dialogs_.answer(vcl::IDYES);
+    W().chkActivateLifeSpanCounter->setChecked(false);
+    W().btnChangeCounterLimit->Click();
+    EXPECT_EQ(Boxes(), (std::vector<AnsiString>{
+                           "LifeSpan Counter: RESET activation will reset all counters to 0 once "
+                           "click <Change> button! Proceed?",
+                           "Lifespan Counter - WriteCounter: Unable to write LifeSpan Counter "
+                           "DB18!!"}));
+    EXPECT_TRUE(W().chkActivateLifeSpanCounter->Checked());
+    EXPECT_TRUE(main_.CounterLifeSpan->Activated);
+    EXPECT_EQ(Get("DB18.DBD8"), 7);
+    EXPECT_EQ(W().CounterEdit[2]->Text(), "7");
+    EXPECT_TRUE(W().IsCounterSelected("meditTestProbeLabel3", 1));
+    TRegistry reg;
+    reg.setRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(main_.CounterLifeSpan->RegistryKey, false));
+    EXPECT_TRUE(reg.ReadBool("Activated"));
+}
+
 TEST_F(LifespanWindow, ALabelEditIsAuditedStoredAndShownInItsSlot)
 {
     Login(9);

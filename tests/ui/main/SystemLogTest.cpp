@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,17 @@ TEST_F(SystemLogTest, TheListKeeps500AsLinesArrive)
     EXPECT_EQ(Lines().Strings(0), "newest");
     EXPECT_EQ(Lines().Strings(499), "old 1");
     EXPECT_EQ(FileLines("SystemLog/SystemLog.txt").size(), 500u);
+}
+
+// A long run of audit lines: the trail holds its 500 lines, nothing more.
+TEST_F(SystemLogTest, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    auto* editor = log_->txtRESystemLog->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TfrmSystemLog::MaxLines,
+        [&](int i) { log_->AddLogLine("01/01/2026 10:00:00 S123 changed " + std::to_string(i)); },
+        3000);
+    EXPECT_EQ(Lines().Count(), TfrmSystemLog::MaxLines);
 }
 
 TEST_F(SystemLogTest, ALongerFileLoadsWholeAndItsTailStays)

@@ -610,6 +610,32 @@ TEST_F(QMTCPIPTest, AReelReportWaitsForTheHostsAcknowledgement)
     EXPECT_TRUE(link_->GetTapeAckReceived(4));
 }
 
+// A scanned reel label or a typed entry holding a control character never reaches the host: an
+// ETX would end the frame inside the field and a \x01 would reach the host's field whole. The
+// link says so and sends the next sound frame as ever.
+TEST_F(QMTCPIPTest, AFrameHoldingAControlCharacterIsNotSentAtAll)
+{
+    ConnectNow();
+    program_.tape = {"BAU7", "3000", true, true, "A\x03Z,B,C", 3000u};
+    link_->SendTapeReport(3, false, false);
+    EXPECT_FALSE(link_->GetTapeAckReceived(3));
+    EXPECT_TRUE(
+        program_.Logged(" TX: Refused to send (TCR;3;C;B;A<03>Z;3000) to QM: it holds a "
+                        "control character !"));
+    EXPECT_FALSE(
+        link_->SendNewLotRequest("PPID,R|OPID,OP\x01"
+                                 "6"));
+    EXPECT_FALSE(link_->SendLotNewProcess("L1", "CHIP", "OP6\x03X", "P5", ""));
+    EXPECT_TRUE(
+        program_.Logged(" TX: Refused to send (LNP;L1;CHIP;OP6<03>X;P5;) to QM: it holds a "
+                        "control character !"));
+    // The host's own texts keep their line ends.
+    link_->SendErrorMsg("E", "1676", "Line one\r\nline two");
+    EXPECT_EQ(Next(), "E;1676;Line one\r\nline two");
+    link_->SendBinFullReachCmd("LFR;", "PB0012");
+    EXPECT_EQ(Next(), "LFR;;PB0012") << "nothing of the refused frames reached the host";
+}
+
 TEST_F(QMTCPIPTest, TheLinkSurvivesTheHostsDropAndConnectsAgain)
 {
     link_->SetActivate(true);

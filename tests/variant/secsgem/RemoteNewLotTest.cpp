@@ -484,6 +484,18 @@ TEST_F(RemoteNewLotTest, TheOfflineDialogChecksTheOperatorsEntriesAndCreatesTheL
         // An entry that would add an item to the lists the QM host is sent.
         {"R|X,1", "l-1", "OP9", "P5", "Make sure PPID holds no \";\" or \"|\" !!"},
         {"R", "l-1", "OP9;LOTQTY,5", "P5", "Make sure OperatorID holds no \";\" or \"|\" !!"},
+        // A control character would end the QM host's frame inside the field (ETX) or reach
+        // the host whole, as the host's own recipe select is refused for.
+        {"R", "l-1", "OP6\x03X", "P5", "Make sure OperatorID holds no control character !!"},
+        {"R", "l-1",
+         "OP\x01"
+         "6",
+         "P5", "Make sure OperatorID holds no control character !!"},
+        {"R\x02X", "l-1", "OP9", "P5", "Make sure PPID holds no control character !!"},
+        {"R", "l-1", "OP9",
+         "P\x7f"
+         "5",
+         "Make sure Product No holds no control character !!"},
     };
     for (const Check& c : checks) {
         SCOPED_TRACE(c.box);

@@ -5,6 +5,7 @@
 #include "secsgem/SecsGemForm.h"
 #include "sim/secsgem/Converter.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,17 @@ TEST_F(SecsGemFormTest, TheWindowKeepsFiftyLinesBeforeEachNewOneNewestOnTop)
     form->btnClear->Click();
     form->AddLogLine("SECSGEM", "only");
     EXPECT_EQ(Count(*form), 1);
+}
+
+// A long run of host lines: the log holds its 51 lines, nothing more.
+TEST_F(SecsGemFormTest, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    auto form = Make();
+    QTextEdit* editor = form->txtRESecsGEM->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(editor->document(), editor, 51, [&](int i) {
+        form->AddLogLine("SECSGEM", "CMD/A=VID_QUERY_REPLY TID/U4=" + std::to_string(i));
+    });
+    EXPECT_EQ(Count(*form), 51);
 }
 
 TEST_F(SecsGemFormTest, DiagnosticLinesShowOnlyWhileTheBoxIsTicked)

@@ -30,6 +30,7 @@
 #include "tests/support/PtyPair.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/lot/StartLot.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,18 @@ TEST_F(VariantTesterForm, EachWriterIsGatedByItsBoxAndTheLogKeepsFiftyLines)
     EXPECT_NE(rs.find(" | Fail to transfer RS232 test result to PLC. Return value error = -3 ."),
               std::string::npos)
         << rs;
+}
+
+// A long run with the tester diagnostic on: the log holds the window's 51 lines, nothing more.
+TEST_F(VariantTesterForm, ALongRunKeepsNoMoreThanTheFiftyOneLinesShown)
+{
+    Make();
+    form_->DiagnosticsMode = true;
+    QTextEdit* editor = form_->txtRETester->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(editor->document(), editor, 51, [&](int i) {
+        form_->AddLogLine("Tester1", "DATA reply " + std::to_string(i));
+    });
+    EXPECT_EQ(form_->txtRETester->Lines()->Count(), 51);
 }
 
 // A hand-over job's failure goes to the error window as program message 1676 or link message 1677,

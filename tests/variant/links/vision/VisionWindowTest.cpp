@@ -13,6 +13,7 @@
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,16 @@ TEST_F(VariantVisionWindow, TheWindowIsItsDesignRows)
     ASSERT_NE(form->VisionTCPIP(), nullptr);
     EXPECT_EQ(VisionLink(), form->VisionTCPIP());
     EXPECT_TRUE(DirectoryExists("Vision\\"));
+}
+
+// A long run of vision results over TCP: the log holds its 51 lines, nothing more.
+TEST_F(VariantVisionWindow, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    QTextEdit* editor = form->txtREVision->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TfrmVision::TcpMaxLines + 1,
+        [&](int i) { form->AddTcpLine("VisionA", "result unit " + std::to_string(i)); }, 3000);
+    EXPECT_EQ(form->txtREVision->Lines()->Count(), TfrmVision::TcpMaxLines + 1);
 }
 
 TEST_F(VariantVisionWindow, ANewLotLoadsTheRecipeThenStartsTheLotAndNamesTheVisionByMachineType)

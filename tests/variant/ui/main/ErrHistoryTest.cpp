@@ -9,6 +9,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,17 @@ TEST_F(VariantErrHistory, TheWindowIsItsDesignRows)
         EXPECT_NE(dump.find(row), std::string::npos) << row << "\n" << dump;
     EXPECT_TRUE(history->btnShowErrorImage->Visible());
     EXPECT_FALSE(history->btnHideErrorImage->Visible());
+}
+
+// A long run of errors: the list holds its 200 lines, nothing more.
+TEST_F(VariantErrHistory, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    auto* editor = history->txtLine->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TfrmErrHistory::MaxLines,
+        [&](int i) { history->AddLine("01/01/2026 10:00:00 @# 1678: unit " + std::to_string(i)); },
+        3000);
+    EXPECT_EQ(history->txtLine->Lines()->Count(), TfrmErrHistory::MaxLines);
 }
 
 TEST_F(VariantErrHistory, ASelectedLineShowsItsNumberAndTheWholeMessageAfterTheColon)
