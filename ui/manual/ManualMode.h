@@ -183,7 +183,9 @@ public:
     void txtLifeSpanCounterDblClick(vcl::TObject* Sender);
     // The 32 current boxes in the order the zeroing walks them: probes, chutes, others.
     vcl::TEdit* CurrentCounterBox(size_t i) const;
-    void ZeroCounter(size_t i);
+    // Zeroes current counter i in DB18 while the feature is on; false when the soft PLC refused it
+    // (its box told).
+    bool ZeroCounter(size_t i);
     // The master timer's lifespan duties while the feature is on: the pages' boxes refreshed
     // (the block saved either way), then each counter past its non-zero limit posted once and
     // its current box turned red.

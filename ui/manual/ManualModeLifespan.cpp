@@ -425,10 +425,14 @@ void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)
     if (life->Activated && !page.Activated &&
         Box("RESET activation will reset all counters to 0 once click <Change> button! Proceed?",
             "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
-        // Still Activated here, so the setters act; accumulated counters stay.
+        // Still Activated here, so the setters act; accumulated counters stay. A reset the soft
+        // PLC refuses (its box told) keeps the feature on, with the counts it holds shown.
         for (size_t i = 0; i < 32; ++i) {
+            if (!ZeroCounter(i)) {
+                chkActivateLifeSpanCounter->setChecked(true);
+                return;
+            }
             CurrentCounterBox(i)->setText("0");
-            ZeroCounter(i);
         }
     }
     if (!life->Activated && page.Activated) life->Activate();
@@ -463,16 +467,15 @@ vcl::TEdit* TfrmManualMode::CurrentCounterBox(size_t i) const
     return i < 8 ? txtTestProbe[i] : i < 12 ? txtSorter[i - 8] : txtOtherLifeSpanCounter[i - 12];
 }
 
-void TfrmManualMode::ZeroCounter(size_t i)
+bool TfrmManualMode::ZeroCounter(size_t i)
 {
     CCounterLifeSpan* life = Links.LifeSpan;
-    if (!life) return;
-    if (i < 8)
-        life->SetTestProbeCounter(int(i) + 1, 0);
-    else if (i < 12)
-        life->SetSorterChuteCounter(int(i) - 7, 0);
-    else
-        life->SetOtherCounter(unsigned(i) - 11, 0);
+    if (!life) return false;
+    // While the feature is off the block is not the program's to write, and the pages show 0.
+    if (!life->Activated) return true;
+    if (i < 8) return life->SetTestProbeCounter(int(i) + 1, 0);
+    if (i < 12) return life->SetSorterChuteCounter(int(i) - 7, 0);
+    return life->SetOtherCounter(unsigned(i) - 11, 0);
 }
 
 void TfrmManualMode::btnRefreshReadUnitIDCounterClick(vcl::TObject*)
@@ -505,7 +508,8 @@ void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
         caption = "LifeSpan Counter";
     }
     if (Box(text, caption, vcl::MB_YESNO) != vcl::IDYES) return;
-    ZeroCounter(i);
+    // A reset the soft PLC refused (its box told) leaves the count it holds on show.
+    if (!ZeroCounter(i)) return;
     CurrentCounterBox(i)->setText("0");
     CurrentCounterBox(i)->setColor(vcl::clWindow);
 }

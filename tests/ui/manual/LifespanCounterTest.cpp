@@ -190,6 +190,28 @@ TEST_F(LifespanCounter, SwitchingOffZeroesTheThirtyTwoCurrentCountersOnlyWhenCon
     }
 }
 
+// Switching off whose resets the soft PLC refuses keeps the feature on.
+TEST_F(LifespanCounter, SwitchingOffThatTheBlockRefusesKeepsTheFeatureOn)
+{
+    FillDb18();
+    life_.Activated = true;
+    form_->FillLifeSpanPages();
+    form_->chkActivateLifeSpanCounter->setChecked(false);
+    ASSERT_EQ(plc_.Execute("FAULT DB18 UNWRITABLE"), "OK");
+    dialogs_.clear();
+    dialogs_.answer(vcl::IDYES);
+    form_->btnChangeCounterLimitClick(nullptr);
+    ASSERT_EQ(plc_.Execute("FAULT DB18 CLEAR"), "OK");
+    EXPECT_EQ(Texts(), (std::vector<AnsiString>{
+                           "LifeSpan Counter | RESET activation will reset all counters to 0 "
+                           "once click <Change> button! Proceed?",
+                           "Lifespan Counter - WriteCounter | Unable to write LifeSpan Counter "
+                           "DB18!!"}));
+    EXPECT_TRUE(life_.Activated);
+    EXPECT_TRUE(form_->chkActivateLifeSpanCounter->Checked());
+    EXPECT_EQ(Db18(CCounterLifeSpan::TestProbeAddress(1)), 101u);
+}
+
 // The saved counters come back only from a group saved while the feature was on; one saved off
 // leaves the block as the soft PLC holds it.
 TEST_F(LifespanCounter, SwitchingOnPutsTheCountersSavedWhileOnBackIntoTheBlock)
@@ -217,7 +239,7 @@ TEST_F(LifespanCounter, SwitchingOnPutsTheCountersSavedWhileOnBackIntoTheBlock)
     }
 }
 
-TEST_F(LifespanCounter, AnUnreadableOrUnwritableBlockIsShownAndTheBoxStillReadsZero)
+TEST_F(LifespanCounter, AResetTheBlockRefusesIsToldAndTheBoxKeepsTheCount)
 {
     FillDb18();
     life_.Activated = true;
@@ -236,7 +258,7 @@ TEST_F(LifespanCounter, AnUnreadableOrUnwritableBlockIsShownAndTheBoxStillReadsZ
         EXPECT_EQ(Texts(), (std::vector<AnsiString>{
                                "LifeSpan Counter Testprobe1 | RESET Testprobe lifespan counter 1?",
                                failure}));
-        EXPECT_EQ(form_->txtTestProbe[0]->Text(), "0");
+        EXPECT_EQ(form_->txtTestProbe[0]->Text(), "101") << "the count the soft PLC still holds";
         ASSERT_EQ(plc_.Execute("FAULT DB18 CLEAR"), "OK");
         EXPECT_EQ(Db18(CCounterLifeSpan::TestProbeAddress(1)), 101u);
     }
