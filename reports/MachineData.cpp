@@ -192,7 +192,9 @@ bool CMachineData::RefreshFromPLC()
         if (plcheld::AnyHeld(HeldCounts)) {
             if (plcheld::TakeOff(kStatsBlock, kCounterBytes, HeldCounts, values))
                 DebugLog("MachineData -> DB59 counters of the ended lot cleared");
-            plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+            // Held counts the registry did not keep would be counted again after a restart.
+            if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
+                DebugLog("ERROR: --> held DB59 counts not stored");
         }
         std::uint32_t* totals[4] = {&TotalInput, &TotalOutput, &TotalTested, &TotalGoodOutput};
         for (int i = 0; i < 4; ++i) {
@@ -269,7 +271,9 @@ bool CMachineData::ClearPLCCountersOrHold()
         FetchDB59();
         plcheld::HoldAfterRefusedClear(*DB59, kCounterBytes, HeldCounts, last);
     }
-    plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+    // Held counts the registry did not keep would be counted again after a restart.
+    if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
+        DebugLog("ERROR: --> held DB59 counts not stored");
     if (cleared) return true;
     DebugLog("ERROR: --> DB59 counters not cleared; held off until cleared: input " +
              Num(HeldCounts[0]) + ", output " + Num(HeldCounts[1]) + ", tested " +

@@ -177,7 +177,9 @@ bool CMachineData::RefreshFromPLC()
         if (plcheld::AnyHeld(HeldCounts)) {
             if (plcheld::TakeOff(kStatsBlock, kCounterBytes, HeldCounts, values))
                 DebugLog("MachineData -> DB59 counters of the ended lot cleared");
-            plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+            // Held counts the registry did not keep would be counted again after a restart.
+            if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
+                DebugLog("ERROR: --> held DB59 counts not stored");
         }
         TotalInput = values[0];
         TotalOutput = values[1];
@@ -367,7 +369,9 @@ bool CMachineData::ClearAllData()
                  Num(HeldCounts[0]) + ", output " + Num(HeldCounts[1]) + ", tested " +
                  Num(HeldCounts[2]));
     }
-    plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
+    // Held counts the registry did not keep would be counted again after a restart.
+    if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
+        DebugLog("ERROR: --> held DB59 counts not stored");
     GetErrorLog()->ResetErrorTimers();
     Save(true);
     DBPurgeMachineStats();
