@@ -736,16 +736,16 @@ TForm* TForm::ActiveMDIChild() const
 // The toolkit's own cascade gives each window its size hint, which a form laid out by position
 // has none of: each would shrink to its title bar. Here each shown window keeps its own size
 // (a maximised one its normal size) and stands a title bar's height right of and below the one
-// behind it, the front one last; a window that would pass the area's edge starts the stairs
-// again at the top left. A resize it causes that asks for another cascade finds this one running.
+// behind it, the front one last; a title bar that would leave the area starts the stairs again
+// at the top left. A resize it causes that asks for another cascade finds this one running.
 void TForm::Cascade()
 {
     if (!mdiArea_ || !mdiArea_->isVisible() || arranging_) return;
     arranging_ = true;
     QStyleOptionTitleBar option;
     option.initFrom(mdiArea_);
-    const int step = std::max(
-        mdiArea_->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, mdiArea_), 8);
+    const int step =
+        std::max(mdiArea_->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, mdiArea_), 8);
     const QSize room = mdiArea_->viewport()->size();
     QPoint at(0, 0);
     for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
@@ -754,8 +754,7 @@ void TForm::Cascade()
             if (c->subWindow_ == sub) child = c;
         if (!child || !sub->isVisible() || sub->isMinimized()) continue;
         if (sub->isMaximized()) child->setWindowState(wsNormal);
-        if (at != QPoint(0, 0) &&
-            (at.x() + sub->width() > room.width() || at.y() + sub->height() > room.height()))
+        if (at.x() + 2 * step > room.width() || at.y() + 2 * step > room.height())
             at = QPoint(0, 0);
         sub->move(at);
         at += QPoint(step, step);
