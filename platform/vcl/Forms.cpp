@@ -420,6 +420,9 @@ void TForm::setFormStyle(TFormStyle style)
         system.setResolveMask(~QPalette::ResolveMask(0));
         mdiArea_->setPalette(system);
         mdiArea_->setGeometry(client_->rect());
+        // A child larger than the area, or moved past its edge, is scrolled to, as there.
+        mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         mdiArea_->lower();
         mdiArea_->show();
         QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, Window(),

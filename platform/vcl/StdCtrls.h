@@ -78,6 +78,7 @@ protected:
 
 private:
     void ApplyTextAlignment();
+    void ApplyOverhang();
 
     bool autoSize_ = true;
     bool transparent_ = false;

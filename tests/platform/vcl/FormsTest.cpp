@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -342,6 +343,26 @@ TEST(Forms, CascadeKeepsEachChildsSizeAndStepsItFromTheOneBehind)
     EXPECT_EQ(MdiFrame::Frame(waiting), waits);
 }
 
+// A child larger than the area it opens in (Scanner Diagnostic's 640x480 in the main window's
+// 406 rows) scrolls: the area's scroll bar reaches the child's lower edge.
+TEST(Forms, AChildLargerThanTheAreaScrollsToItsLowerEdge)
+{
+    MdiFrame f;
+    f.main->SetBounds(0, 0, 1024, 440);
+    TfrmSizedChild* child = f.Child("frmScanner", 640, 480);
+    QMdiArea* area = f.main->MdiArea();
+    ASSERT_LT(area->viewport()->height(), MdiFrame::Frame(child).height());
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return area->verticalScrollBar()->isVisible(); },
+                                   std::chrono::seconds(2)))
+        << "no scroll bar";
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    const QRect frame = MdiFrame::Frame(child);
+    EXPECT_LE(frame.bottom(), area->viewport()->height() - 1) << "its lower part stays hidden";
+    EXPECT_GE(frame.bottom(), area->viewport()->height() - 20);
+}
+
 // Tile gives each shown child a tile of its own, side by side over the area: no title bar
 // alone, none over another.
 TEST(Forms, TileGivesEachShownChildATileOfItsOwn)
@@ -359,10 +380,9 @@ TEST(Forms, TileGivesEachShownChildATileOfItsOwn)
         EXPECT_EQ(children[i]->WindowState(), wsNormal);
         EXPECT_GE(children[i]->Window()->height(), 100) << r.width() << "x" << r.height();
         EXPECT_GE(children[i]->Window()->width(), 100);
-        EXPECT_TRUE(area.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x"
-                                      << r.height();
-        for (size_t j = 0; j < i; ++j)
-            EXPECT_FALSE(r.intersects(MdiFrame::Frame(children[j])));
+        EXPECT_TRUE(area.contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(r.intersects(MdiFrame::Frame(children[j])));
     }
 }
 
