@@ -222,6 +222,27 @@ void TButton::Click()
 
 // --- TLabel ---
 
+namespace {
+
+// An italic caption leans past its first and last letters' advances, where the label's edge
+// would cut it: the label keeps that overhang free on each side, so the text shows whole against
+// either edge (and an auto-sized label takes it into its size).
+void KeepOverhangFree(QLabel* label)
+{
+    if (!label) return;
+    const QString text = label->text();
+    const QFont& font = label->font();
+    int left = 0, right = 0;
+    if (font.italic() && !text.isEmpty()) {
+        const QFontMetrics m(font);
+        left = std::max(0, -m.leftBearing(text.front()));
+        right = std::max(0, -m.rightBearing(text.back()));
+    }
+    label->setContentsMargins(left, 0, right, 0);
+}
+
+}  // namespace
+
 TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel)
 {
     Label()->setTextFormat(Qt::PlainText);
@@ -239,14 +260,14 @@ void TLabel::ApplyCaption()
 {
     if (!Label()) return;
     Label()->setText(ToQ(detail::StripAccelerator(Caption())));
-    ApplyOverhang();
+    KeepOverhangFree(Label());
     if (autoSize_ && !Label()->wordWrap()) Label()->adjustSize();
 }
 
 void TLabel::ApplyFont()
 {
     TControl::ApplyFont();
-    ApplyOverhang();
+    KeepOverhangFree(Label());
     if (autoSize_ && Label() && !Label()->wordWrap()) Label()->adjustSize();
 }
 
@@ -278,23 +299,6 @@ void TLabel::ApplyTextAlignment()
     if (layout_ == tlCenter) v = Qt::AlignVCenter;
     if (layout_ == tlBottom) v = Qt::AlignBottom;
     Label()->setAlignment(h | v);
-}
-
-// An italic caption leans past its first and last letters' advances, where the label's edge
-// would cut it: the label keeps that overhang free on each side, so the text shows whole against
-// either edge (and an auto-sized label takes it into its size).
-void TLabel::ApplyOverhang()
-{
-    if (!Label()) return;
-    const QString text = Label()->text();
-    const QFont& font = Label()->font();
-    int left = 0, right = 0;
-    if (font.italic() && !text.isEmpty()) {
-        const QFontMetrics m(font);
-        left = std::max(0, -m.leftBearing(text.front()));
-        right = std::max(0, -m.rightBearing(text.back()));
-    }
-    Label()->setContentsMargins(left, 0, right, 0);
 }
 
 void TLabel::setTransparent(bool on)

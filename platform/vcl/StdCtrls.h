@@ -78,7 +78,6 @@ protected:
 
 private:
     void ApplyTextAlignment();
-    void ApplyOverhang();
 
     bool autoSize_ = true;
     bool transparent_ = false;

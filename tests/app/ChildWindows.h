@@ -132,3 +132,22 @@ inline void ExpectTileGivesEachATile(const AskHook& ask, const std::vector<std::
 }
 
 }  // namespace apptest
+
+namespace apptest {
+
+// Every form the program made is in `table` and shows each of its texts whole in the font each
+// control gets (the station's fallback for the designed "MS Sans Serif" is wider), but for the
+// forms of `leftToMend`, whose layouts still wait for it.
+inline void ExpectEveryFormShowsItsTextsWhole(const AskHook& ask, std::vector<std::string> table,
+                                              const std::vector<std::string>& leftToMend)
+{
+    std::sort(table.begin(), table.end());
+    std::string listed;
+    for (const std::string& form : table) listed += (listed.empty() ? "" : " ") + form;
+    EXPECT_EQ(ask("FORMS"), listed) << "a form of the program is not in the table, or gone";
+    for (const std::string& form : table)
+        if (std::find(leftToMend.begin(), leftToMend.end(), form) == leftToMend.end())
+            EXPECT_EQ(ask("CUT " + form), "") << form;
+}
+
+}  // namespace apptest
