@@ -74,7 +74,7 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
             keys(VCL_ROW(editChiptypeFilter).Bounds(150, 160, 390, 24).Init(EditOf(60, true))),
             VCL_ROW_OF(TLabel, "lblShiftID").Caption("2. Shift ID    :").Bounds(16, 194, 130, 18),
             keys(VCL_ROW(txtShiftID).Bounds(150, 190, 200, 24).Init(EditOf(20))),
-            VCL_ROW(lblLotInputQty).Caption("3. Lot Input Quantity   :").Bounds(16, 224, 130, 18),
+            VCL_ROW(lblLotInputQty).Caption("3. Lot Input Quantity   :").Bounds(8, 224, 141, 18),
             keys(VCL_ROW(txtLotInputQty).Bounds(150, 220, 200, 24).Init(EditOf(20))),
             VCL_ROW(lblOperatorID).Caption("4. Operator ID   :").Bounds(16, 254, 130, 18),
             keys(VCL_ROW(txtOperatorID).Bounds(150, 250, 200, 24).Init(EditOf(20))),

@@ -7,6 +7,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Screenshot.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TextsFit.h"
 #include "platform/vcl/Threads.h"
 
 #include <QMainWindow>
@@ -164,6 +165,16 @@ Reply ClientArea(const Call& c)
     const QWidget* area = c.form.MdiArea();
     if (!area || !area->isVisible()) return "OK none";
     return "OK " + RectText(QRect(area->mapTo(c.form.Window(), QPoint(0, 0)), area->size()));
+}
+
+// The texts of the form that do not show whole in the font each control gets, " | " between
+// them; none: "OK " alone.
+Reply CutTextsOf(const Call& c)
+{
+    std::string out;
+    for (const std::string& cut : vcl::CutTexts(*c.form.Window()))
+        out += (out.empty() ? "" : " | ") + OneLine(cut);
+    return "OK " + out;
 }
 
 // The windows the form holds in its MDI area, by name in name order.
@@ -352,6 +363,7 @@ const Command kCommands[] = {
     {"RESTORE", 2, RestoreForm},
     {"CLIENT", 2, ClientArea},
     {"CHILDREN", 2, Children},
+    {"CUT", 2, CutTextsOf},
     {"MENU", 3, PickMenuItem},
     {"CLICK", 0, Click},
     {"DBLCLICK", 0, DoubleClick},
@@ -386,7 +398,7 @@ std::string StoreCommand(const std::vector<std::string>& w)
 
 std::vector<std::string> OperatorCommandNames()
 {
-    std::vector<std::string> names = {"PING", "STORE"};
+    std::vector<std::string> names = {"PING", "STORE", "FORMS"};
     for (const Command& c : kCommands)
         if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
     return names;
@@ -399,6 +411,17 @@ std::string OperatorCommand(const std::string& line)
     const std::string& cmd = w[0];
     if (cmd == "PING") return "OK";
     if (cmd == "STORE") return StoreCommand(w);
+    // Every form the program has made, by name in name order.
+    if (cmd == "FORMS" && w.size() == 1) {
+        std::vector<std::string> names;
+        for (int i = 0; vcl::Screen && i < vcl::Screen->FormCount(); ++i)
+            if (vcl::TForm* f = vcl::Screen->Forms(i); f && !f->Name().empty())
+                names.push_back(f->Name());
+        std::sort(names.begin(), names.end());
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+        return "OK " + out;
+    }
     if (w.size() < 2) return "ERR " + cmd + " takes a form";
     vcl::TForm* form = FindForm(w[1]);
     if (!form) return "ERR no form " + w[1];

@@ -23,6 +23,8 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -420,6 +422,9 @@ void TForm::setFormStyle(TFormStyle style)
         system.setResolveMask(~QPalette::ResolveMask(0));
         mdiArea_->setPalette(system);
         mdiArea_->setGeometry(client_->rect());
+        // A child larger than the area, or moved past its edge, is scrolled to, as there.
+        mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         mdiArea_->lower();
         mdiArea_->show();
         QObject::connect(mdiArea_, &QMdiArea::subWindowActivated, Window(),
@@ -443,10 +448,15 @@ TWindowState TForm::WindowState() const
     return wsNormal;
 }
 
+// A state the window already has changes nothing: showing the window again would take the
+// activation from the MDI child in front, and the MDI area would hand that child's maximised
+// state over to this one (a minimised child closed again on each tick restored the maximised
+// bin display to its title bar).
 void TForm::setWindowState(TWindowState state)
 {
+    const bool same = Visible() && subWindow_ && WindowState() == state;
     windowState_ = state;
-    if (Visible()) ShowWindow();
+    if (Visible() && !same) ShowWindow();
 }
 
 void TForm::setBorderStyle(TFormBorderStyle style)
@@ -728,9 +738,33 @@ TForm* TForm::ActiveMDIChild() const
     return nullptr;
 }
 
+// The toolkit's own cascade gives each window its size hint, which a form laid out by position
+// has none of: each would shrink to its title bar. Here each shown window keeps its own size
+// (a maximised one its normal size) and stands a title bar's height right of and below the one
+// behind it, the front one last; a title bar that would leave the area starts the stairs again
+// at the top left. A resize it causes that asks for another cascade finds this one running.
 void TForm::Cascade()
 {
-    if (mdiArea_) mdiArea_->cascadeSubWindows();
+    if (!mdiArea_ || !mdiArea_->isVisible() || arranging_) return;
+    arranging_ = true;
+    QStyleOptionTitleBar option;
+    option.initFrom(mdiArea_);
+    const int step =
+        std::max(mdiArea_->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, mdiArea_), 8);
+    const QSize room = mdiArea_->viewport()->size();
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::StackingOrder)) {
+        TForm* child = nullptr;
+        for (TForm* c : mdiChildren_)
+            if (c->subWindow_ == sub) child = c;
+        if (!child || !sub->isVisible() || sub->isMinimized()) continue;
+        if (sub->isMaximized()) child->setWindowState(wsNormal);
+        if (at.x() + 2 * step > room.width() || at.y() + 2 * step > room.height())
+            at = QPoint(0, 0);
+        sub->move(at);
+        at += QPoint(step, step);
+    }
+    arranging_ = false;
 }
 
 // An MDI area not shown yet keeps a tile for its first showing, where it would restore a child

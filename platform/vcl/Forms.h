@@ -226,6 +226,7 @@ private:
     bool positioned_ = false;
     bool releasing_ = false;
     bool releaseAfterModal_ = false;
+    bool arranging_ = false;  // a cascade runs
 };
 
 class TApplication : public TComponent {

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -228,6 +229,27 @@ void TButton::Click()
 
 // --- TLabel ---
 
+namespace {
+
+// An italic caption leans past its first and last letters' advances, where the label's edge
+// would cut it: the label keeps that overhang free on each side, so the text shows whole against
+// either edge (and an auto-sized label takes it into its size).
+void KeepOverhangFree(QLabel* label)
+{
+    if (!label) return;
+    const QString text = label->text();
+    const QFont& font = label->font();
+    int left = 0, right = 0;
+    if (font.italic() && !text.isEmpty()) {
+        const QFontMetrics m(font);
+        left = std::max(0, -m.leftBearing(text.front()));
+        right = std::max(0, -m.rightBearing(text.back()));
+    }
+    label->setContentsMargins(left, 0, right, 0);
+}
+
+}  // namespace
+
 TLabel::TLabel(TComponent* owner) : TControl(owner, new QLabel)
 {
     Label()->setTextFormat(Qt::PlainText);
@@ -245,12 +267,14 @@ void TLabel::ApplyCaption()
 {
     if (!Label()) return;
     Label()->setText(ToQ(detail::StripAccelerator(Caption())));
+    KeepOverhangFree(Label());
     if (autoSize_ && !Label()->wordWrap()) Label()->adjustSize();
 }
 
 void TLabel::ApplyFont()
 {
     TControl::ApplyFont();
+    KeepOverhangFree(Label());
     if (autoSize_ && Label() && !Label()->wordWrap()) Label()->adjustSize();
 }
 

@@ -24,9 +24,9 @@ TfrmPasswordDlgChange::TfrmPasswordDlgChange(vcl::TComponent* owner) : vcl::TFor
             .ClientSize(330, 130)
             .Font("MS Sans Serif", -11),
         {
-            VCL_ROW(lblNewPassword).Caption("Enter new password :").Bounds(16, 20, 130, 13),
+            VCL_ROW(lblNewPassword).Caption("Enter new password :").Bounds(16, 20, 140, 13),
             VCL_ROW(txtEditNewPassword).Bounds(160, 16, 150, 21).TabOrder(0).Init(masked),
-            VCL_ROW(lblConfirmPassword).Caption("Confirm new password :").Bounds(16, 52, 130, 13),
+            VCL_ROW(lblConfirmPassword).Caption("Confirm new password :").Bounds(16, 52, 140, 13),
             VCL_ROW(txtEditConfirmPassword)
                 .Bounds(160, 48, 150, 21)
                 .TabOrder(1)

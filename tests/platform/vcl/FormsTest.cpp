@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QMdiSubWindow>
 #include <QTimer>
 
@@ -253,6 +254,136 @@ TEST(Forms, KeyPreviewSeesKeysBeforeTheControl)
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.front(), "form");
     EXPECT_EQ(std::count(order.begin(), order.end(), "form"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A child of the designed size, laid out by position as the program's forms are.
+class TfrmSizedChild : public TForm {
+public:
+    TfrmSizedChild(TComponent* owner, const char* name, int width, int height) : TForm(owner)
+    {
+        setName(name);
+        setCaption(name);
+        setFormStyle(fsMDIChild);
+        setClientWidth(width);
+        setClientHeight(height);
+    }
+};
+
+// The main form shown at the station's size, with children of their own designed sizes.
+struct MdiFrame {
+    MdiFrame()
+    {
+        main->DoCreate();
+        main->Show();
+        main->SetBounds(0, 0, 1024, 768);
+        vcltest::PumpUntil([&] { return main->MdiArea()->isVisible(); });
+    }
+    ~MdiFrame() { main->Free(); }
+    TfrmSizedChild* Child(const char* name, int width, int height)
+    {
+        auto* child = new TfrmSizedChild(main, name, width, height);
+        child->Show();
+        return child;
+    }
+    static QRect Frame(TForm* child) { return child->Window()->parentWidget()->geometry(); }
+    TfrmMain* main = new TfrmMain(nullptr);
+};
+
+// A child closed again while it waits minimised (the main window's timer closes some on every
+// tick) changes nothing: the maximised window in front stays maximised over the whole area.
+TEST(Forms, AMinimisedChildClosedAgainLeavesTheMaximisedOneInFront)
+{
+    MdiFrame f;
+    TfrmSizedChild* waiting = f.Child("frmWaiting", 300, 200);
+    waiting->setWindowState(wsMinimized);
+    TfrmSizedChild* front = f.Child("frmFront", 500, 300);
+    front->setWindowState(wsMaximized);
+    ASSERT_EQ(front->WindowState(), wsMaximized);
+    const QSize full = front->Window()->size();
+
+    waiting->Close();
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(waiting->WindowState(), wsMinimized);
+    EXPECT_EQ(front->WindowState(), wsMaximized);
+    EXPECT_EQ(front->Window()->size(), full);
+}
+
+// Cascade keeps each shown child's size (a maximised one's normal size) and sets each a title
+// bar's height right of and below the one behind it; a minimised child stays where it waits.
+TEST(Forms, CascadeKeepsEachChildsSizeAndStepsItFromTheOneBehind)
+{
+    MdiFrame f;
+    TfrmSizedChild* waiting = f.Child("frmWaiting", 300, 200);
+    waiting->setWindowState(wsMinimized);
+    TfrmSizedChild* first = f.Child("frmFirst", 640, 480);
+    TfrmSizedChild* second = f.Child("frmSecond", 420, 260);
+    TfrmSizedChild* front = f.Child("frmFront", 500, 300);
+    front->setWindowState(wsMaximized);
+    const QRect waits = MdiFrame::Frame(waiting);
+
+    f.main->Cascade();
+    const TfrmSizedChild* order[] = {first, second, front};
+    const QSize sizes[] = {{640, 480}, {420, 260}, {500, 300}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(order[i]->Name());
+        EXPECT_EQ(order[i]->WindowState(), wsNormal);
+        EXPECT_EQ(order[i]->Window()->size(), sizes[i]);
+    }
+    const QPoint a = MdiFrame::Frame(first).topLeft(), b = MdiFrame::Frame(second).topLeft(),
+                 c = MdiFrame::Frame(front).topLeft();
+    EXPECT_EQ(a, QPoint(0, 0));
+    EXPECT_GT(b.x(), a.x());
+    EXPECT_GT(b.y(), a.y());
+    EXPECT_EQ(c - b, b - a);
+    EXPECT_EQ(waiting->WindowState(), wsMinimized);
+    EXPECT_EQ(MdiFrame::Frame(waiting), waits);
+}
+
+// A child larger than the area it opens in (Scanner Diagnostic's 640x480 in the main window's
+// 406 rows) scrolls: the area's scroll bar reaches the child's lower edge.
+TEST(Forms, AChildLargerThanTheAreaScrollsToItsLowerEdge)
+{
+    MdiFrame f;
+    f.main->SetBounds(0, 0, 1024, 440);
+    TfrmSizedChild* child = f.Child("frmScanner", 640, 480);
+    QMdiArea* area = f.main->MdiArea();
+    ASSERT_LT(area->viewport()->height(), MdiFrame::Frame(child).height());
+    ASSERT_TRUE(vcltest::PumpUntil([&] { return area->verticalScrollBar()->isVisible(); },
+                                   std::chrono::seconds(2)))
+        << "no scroll bar";
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    const QRect frame = MdiFrame::Frame(child);
+    EXPECT_LE(frame.bottom(), area->viewport()->height() - 1) << "its lower part stays hidden";
+    EXPECT_GE(frame.bottom(), area->viewport()->height() - 20);
+}
+
+// Tile gives each shown child a tile of its own, side by side over the area: no title bar
+// alone, none over another.
+TEST(Forms, TileGivesEachShownChildATileOfItsOwn)
+{
+    MdiFrame f;
+    TfrmSizedChild* children[] = {f.Child("frmFirst", 640, 480), f.Child("frmSecond", 420, 260),
+                                  f.Child("frmFront", 500, 300)};
+    children[2]->setWindowState(wsMaximized);
+
+    f.main->Tile();
+    const QRect area = f.main->MdiArea()->viewport()->rect();
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(children[i]->Name());
+        const QRect r = MdiFrame::Frame(children[i]);
+        EXPECT_EQ(children[i]->WindowState(), wsNormal);
+        EXPECT_GE(children[i]->Window()->height(), 100) << r.width() << "x" << r.height();
+        EXPECT_GE(children[i]->Window()->width(), 100);
+        EXPECT_TRUE(area.contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        for (size_t j = 0; j < i; ++j) EXPECT_FALSE(r.intersects(MdiFrame::Frame(children[j])));
+    }
 }
 
 }  // namespace

@@ -302,6 +302,39 @@ TEST(Properties, LabelTextPropertiesShowOnTheWidget)
     EXPECT_EQ(BoundsOf(*label), (Rect{0, 0, 20, 15}));
 }
 
+// An italic caption leans past its last letter's advance: put against either edge of its label
+// (the running indicator steps from left to centre to right), every letter still shows whole, so
+// no pixel of the text lies in the label's outer columns.
+TEST(Properties, AnItalicCaptionShowsWholeAgainstEitherEdge)
+{
+    TForm form(nullptr);
+    form.setColor(clNavy);
+    auto* label = new TLabel(&form);
+    label->setAutoSize(false);
+    label->setParentColor(false);
+    label->setColor(clNavy);
+    label->Font()->setColor(clLime);
+    label->Font()->setName("Arial");
+    label->Font()->setHeight(-24);
+    label->Font()->setStyle(fsBold | fsItalic);
+    label->SetBounds(0, 0, 327, 30);
+    label->setCaption("RUN");
+    for (TAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
+        SCOPED_TRACE(int(alignment));
+        label->setAlignment(alignment);
+        const QImage shot = label->Widget()->grab().toImage();
+        const QRgb background = shot.pixel(label->Width() / 2, 0);
+        int lit = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (shot.pixel(x, y) != background) ++lit;
+        ASSERT_GT(lit, 50) << "no text drawn";
+        for (int x : {0, shot.width() - 1})
+            for (int y = 0; y < shot.height(); ++y)
+                EXPECT_EQ(shot.pixel(x, y), background) << "text at the edge column " << x;
+    }
+}
+
 TEST(Properties, CursorShowsOnTheWidget)
 {
     TForm form(nullptr);

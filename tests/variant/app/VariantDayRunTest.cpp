@@ -198,7 +198,8 @@ protected:
                         "\r\n\"ConnectTester\"=dword:00000001\r\n\"PositionTester\"=dword:0000000" +
                         std::to_string(Place(n)) + "\r\n\r\n";
         // The vision PC; the handheld scanner on COM7 with its label printer and the trolley
-        // exchange of a two-trolley machine; high-yield container 7 mapped to test bin 12.
+        // exchange of a two-trolley machine; high-yield container 7 mapped to test bin 25, which
+        // A3 gives every fifth unit of its side.
         settings += "[" + kKavron + "\\VisionTCPClient]\r\n" + kLoopback +
                     "\"IPPort\"=dword:" + varianttest::Hex(vision_.Port()) +
                     "\r\n\"ConnectVision\"=dword:00000001\r\n\r\n"
@@ -218,7 +219,7 @@ protected:
                     "[" +
                     kKavron +
                     "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
-                    "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
+                    "\"DB88DBW[ref+7]\"=dword:00000019\r\n\r\n";
         // The unit records: a table drive's indexes carry a unit's record from place 0 (its
         // first test) through 1 and 2 (its second and third) to 3, where a transfer-in takes it
         // to the turret's place 6; the turret's index carries it to 7, the sorter's report. The
@@ -710,8 +711,9 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         EXPECT_EQ(heard, told);
     }
 
-    // The operator stops the machine and takes high-yield container 7 off: the worker's refresh
-    // reads its count, the scan prints its label and clears the count in the soft PLC.
+    // The operator stops the machine and takes high-yield container 7 off: it holds what the
+    // soft PLC sorted into its test bin 25 on the day, the units A3 gave that bin; the worker's
+    // refresh reads its count, the scan prints its label and clears the count in the soft PLC.
     ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStopRun").ok);
     ASSERT_TRUE(kvtest::WaitFor(
         [&] {
@@ -719,9 +721,12 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             return Stopped() == 1;
         },
         60s));
-    ASSERT_TRUE(CountIntoContainer("DB84.DBW14", 250));
+    const long inContainer = given.count(25) ? given[25] : 0;
+    ASSERT_GT(inContainer, 0) << "no unit of the day went into container 7";
+    EXPECT_EQ(Get("DB84.DBW14"), inContainer);
     ASSERT_EQ(reader_.Execute("SCAN Can H7").rfind("OK", 0), 0u);
-    EXPECT_TRUE(ContainerScanShown("DB84.DBW14", "250", "Can H7"));
+    EXPECT_TRUE(ContainerScanShown("DB84.DBW14", std::to_string(inContainer), "Can H7"));
+    EXPECT_EQ(Text("frmDisplayBinsQty", "lblGroup"), "Can H7 map Bin 25");
     EXPECT_TRUE(kvtest::WaitFor([&] { return !printer_.Jobs().empty(); }, 30s)) << "no label";
     ShowAndShot(plan, "06", "frmDisplayBinsQty");
 

@@ -1,0 +1,144 @@
+// The windows inside the main window as the operator finds them, on a screen of the station's
+// size: the production screen the start leaves up (the bin display, or the detape window with
+// detaper 1 on) maximised over the whole area, and the Window menu's commands keeping each window
+// it arranges whole.
+#include "platform/db/Pxlib.h"
+#include "sim/masterdata/MasterDataSim.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ChildWindows.h"
+#include "tests/app/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+// Detaper 1 switched on: the detape window is the production screen.
+const std::string kDetapeOn =
+    "[" + kKavron + "\\Detape\\1]\r\n\"DetapeActivated\"=dword:00000001\r\n\r\n";
+
+class ProductionScreen : public ::testing::Test {
+protected:
+    void SetUp() override { home_ = apptest::FreshProgramHome(); }
+    void TearDown() override
+    {
+        if (program_) {
+            program_->Signal(SIGTERM);
+            EXPECT_EQ(program_->Wait(), 0);
+        }
+        program_.reset();
+        plcProcess_.reset();
+    }
+
+    // Starts the program with the given settings on top of its first start's, and waits until
+    // its start has ended: the master timer's first tick is traced as it begins, and the hook
+    // answers after it (the tick closes the windows the user may not see, a minimised one again
+    // on each tick). With `login` the first Logout command logs in a supervisor of level 10.
+    void Start(const std::string& settings, bool login = false)
+    {
+        plcProcess_ = std::make_unique<kvtest::SoftPlcProcess>();
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        apptest::Environment env = apptest::ProgramEnvironment(home_);
+        ASSERT_EQ(apptest::FirstStart(KAVRON_HALBRECK_EXE, home_, env), 0);
+        if (!settings.empty()) {
+            const fs::path reg = home_ / "screen.reg";
+            std::ofstream(reg) << "REGEDIT4\r\n\r\n" << settings;
+            ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_, env),
+                      0);
+        }
+        // The station's screen, or the demo's display (KAVRON_DEMO_PLATFORM=xcb under Xvfb at
+        // that size), where no window manager maximises a window for it.
+        const fs::path screen = home_ / "screen.json";
+        std::ofstream(screen) << R"({"screens": [{"name": "station", "x": 0, "y": 0, )"
+                              << R"("width": 1024, "height": 768, "logicalDpi": 96}]})";
+        env["QT_QPA_PLATFORM"] = "offscreen:configfile=" + screen.string();
+        if (const char* platform = std::getenv("KAVRON_DEMO_PLATFORM"); platform && *platform)
+            env["QT_QPA_PLATFORM"] = platform;
+        const std::string socket = (home_ / "operator.ctl").string();
+        trace_ = home_ / "trace.txt";
+        env["KAVRON_TEST_OPERATOR"] = socket;
+        env["KAVRON_TEST_TRACE"] = trace_.string();
+        env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+        if (login) {
+            const fs::path db = home_ / "DB";
+            fs::create_directories(db);
+            ASSERT_EQ(masterdatasim::WriteTable(db / "access.DB",
+                                                {{"Staff ID", pxfAlpha, 9},
+                                                 {"Name", pxfAlpha, 35},
+                                                 {"Access Level", pxfShort, 2},
+                                                 {"Password", pxfAlpha, 9}},
+                                                1, {{"TOP10", "Cy Ng", 10, "1010"}}),
+                      "");
+            env["KAVRON_TEST_MODAL"] =
+                "frmPassword|txtEditStaffID=TOP10|txtEditPassword=1010|btnPasswordOK\n";
+        }
+        program_ = std::make_unique<apptest::ProgramProcess>(
+            KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
+        ASSERT_TRUE(op_.ConnectWithin(socket, 120s)) << "no operator socket";
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                for (const std::string& line : apptest::ReadLines(trace_))
+                    if (line.rfind("tick ", 0) == 0) return true;
+                return false;
+            },
+            120s))
+            << "the start did not end";
+    }
+
+    std::string Ask(const std::string& line)
+    {
+        const softplc::ControlClient::Reply r = op_.Command(line);
+        return r.ok ? r.text : "ERR " + r.text;
+    }
+
+    fs::path home_, trace_;
+    std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
+    softplc::ControlClient plc_, op_;
+    std::unique_ptr<apptest::ProgramProcess> program_;
+};
+
+// The start ends with its production screen maximised over the whole area, and it stays so while
+// the master timer ticks: the bin display, or with detaper 1 on the detape window and its button.
+TEST_F(ProductionScreen, TheStartLeavesTheBinDisplayMaximised)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(""));
+    EXPECT_TRUE(apptest::MaximisedOverTheArea([this](const std::string& l) { return Ask(l); },
+                                              "frmDisplayBinsQty"));
+    EXPECT_EQ(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
+}
+
+TEST_F(ProductionScreen, WithDetapeOnTheStartLeavesTheDetapeWindowMaximised)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kDetapeOn));
+    EXPECT_TRUE(apptest::MaximisedOverTheArea([this](const std::string& l) { return Ask(l); },
+                                              "frmDetape"));
+    EXPECT_NE(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
+}
+
+// Window > Cascade with manual mode, Scanner Diagnostic, the PLC I/O monitor and the bin display
+// shown: each keeps its size, a step from the one before; Tile then gives each a tile.
+TEST_F(ProductionScreen, CascadeAndTileKeepEachWindowWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("", true));
+    const auto ask = [this](const std::string& l) { return Ask(l); };
+    ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");  // nobody logged in: the login dialog
+    const std::vector<std::string> shown = {"frmManualMode", "frmScanner", "frmPLCIOCtrl",
+                                            "frmDisplayBinsQty"};
+    for (const std::string& form : shown) ASSERT_EQ(Ask("SHOW " + form), "") << form;
+    ASSERT_TRUE(apptest::MaximisedOverTheArea(ask, "frmDisplayBinsQty"));
+    ASSERT_NO_FATAL_FAILURE(apptest::ExpectCascadeKeepsEachSize(ask, shown, 400, 300));
+    ASSERT_NO_FATAL_FAILURE(apptest::ExpectTileGivesEachATile(ask, shown));
+}
+
+}  // namespace
