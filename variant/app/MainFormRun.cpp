@@ -204,7 +204,7 @@ void TfrmMainForm::btnBowlStopClick(vcl::TObject*)
 // the Auto Run sequence runs with the end-lot run flag set (the reel-label lock skipped). Unless
 // the operator chose to clear the track, the worker's watcher then waits for the machine to run
 // and stop and starts the lot start's end-lot processing.
-void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
+void TfrmMainForm::btnEndLotClick(vcl::TObject*)
 {
     HistoryLine("End lot button is press !");
     if (!PCPLC || !GlobalVariable) return;
