@@ -223,7 +223,8 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     int ends = 0;
     form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
     link_.MachineStopped = false;
-    SleepStepper stepper(clock_);  // the wait's looks pass without real time
+    link_.NoteExchange(true, false);  // the soft PLC last reported it running
+    SleepStepper stepper(clock_);     // the wait's looks pass without real time
     bool waiting = false;
     ASSERT_TRUE(vcl::Queue([&] {
         waiting = link_.StopRequest && !link_.MachineStopped;

@@ -274,6 +274,13 @@ TEST_P(EndLotSerialVisionRunTest, TheLotsEndWaitsForTheVisionsAnswerAndItsSummar
     ASSERT_GE(text.size(), tail.size()) << text;
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
     EXPECT_TRUE(Event102Within(120s)) << "no event 102";
+    // The event leaves as the lot closes, just before the operator's box of it.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> now = Shown(home_);
+            return std::find(now.begin(), now.end(), kEnded) != now.end();
+        },
+        30s));
     std::vector<std::string> frames;
     for (const std::string& l : vision.Log())
         if (!l.empty() && l[0] == '<') frames.push_back(l);
