@@ -427,7 +427,14 @@ TEST_P(EndLotBinScanRunTest, TheLotsCountedBinsAreListedForTheirScans)
     const bool dialog =
         std::find(shown.begin(), shown.end(), "Bin Required Scanning: TfrmPrintBin") != shown.end();
     EXPECT_EQ(dialog, c.dialog) << c.name;
-    const auto memo = op.Command("LINES TfrmPrintBin MemoBinInfo");
+    // Event 102 leaves while the close still runs: the list is read once the close is through.
+    softplc::ControlClient::Reply memo;
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            memo = op.Command("LINES TfrmPrintBin MemoBinInfo");
+            return memo.ok && memo.lines == c.memo;
+        },
+        30s));
     ASSERT_TRUE(memo.ok) << memo.text;
     EXPECT_EQ(memo.lines, c.memo);
     const fs::path trolley = home_ / "TrolleyInfo" / "LOTSG.txt";
