@@ -1,4 +1,5 @@
 #pragma once
+#include "plc/CounterRaise.h"
 #include "core/BuildTraits.h"
 #include "platform/rtl/Types.h"
 #include "plc/HSOBuffer.h"
@@ -64,6 +65,9 @@ public:
     std::atomic<bool> ReportedStopped{false};
     std::atomic<bool> ExchangeFailing{false};
     void NoteExchange(bool whole, bool stopped);
+    // The soft PLC's start (ImageGeneration) the yield counts were last read from: a read from
+    // another one first writes them back to it.
+    std::atomic<unsigned long long> YieldGeneration{0};
 
     // DBB2 and DBB3.
     std::atomic<bool> StopRequest{false};
@@ -378,6 +382,15 @@ private:
     bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
     bool TakeCounterWord(int db, int word, uint16_t& taken);
     bool ReadYield(int words, bool allBins);
+    // DB3's counters as last read, by S7 byte address.
+    std::vector<plcraise::TStoredCounter> YieldCounterList() const;
+    // The soft PLC restarted under the program: the counts read from the one before are added
+    // to what the new one counted since its start (each once, however many tries it takes); the
+    // operator told once it is done, and once when it cannot be done yet.
+    bool CarryYieldOver(unsigned long long generation);
+    unsigned long long yieldCarryFor_ = 0;
+    std::vector<plcraise::TStoredCounter> yieldCarry_;
+    bool yieldCarryRefusalTold_ = false;
     bool LearnErrorBlockLength();
     // What each program does with its yield counter at the link's start and after each read of
     // DB3 (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant

@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCWords.h"
 #include "core/BuildTraits.h"
@@ -206,7 +207,16 @@ int TPCPLC::SetQASamplingQty(const AnsiString& quantity)
 bool TPCPLC::ReadYield(int words, bool allBins)
 {
     uint16_t db3[kYield256Words] = {};
+    // A soft PLC restarted under the program starts with empty blocks: the counts read from the
+    // one before go back first, or the lot's report would lose the units it already made.
+    const unsigned long long generation = ::ImageGeneration();
+    if (generation && YieldGeneration && generation != YieldGeneration &&
+        !CarryYieldOver(generation))
+        return false;  // the counts kept, and tried again at the next read
     if (!ReadVals('D', 0, kYieldDB, words, db3)) return false;
+    // Restarted between the check and the read: these are the new soft PLC's counts.
+    if (::ImageGeneration() != generation) return false;
+    YieldGeneration = generation;
     using plcwords::GetDint;
     for (int b = 1; b <= 20; ++b) YieldCounts[b] = GetDint(db3, b - 1);
     OthersCount = GetDint(db3, 20);
@@ -222,6 +232,35 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     if (allBins && (type == 4 || type == 5))
         for (int b = 129; b <= 256; ++b) YieldCounts[b] = GetDint(db3, b + 10);
     YieldCountersRead();
+    return true;
+}
+
+bool TPCPLC::CarryYieldOver(unsigned long long generation)
+{
+    if (yieldCarryFor_ != generation) {
+        yieldCarryFor_ = generation;
+        yieldCarry_ = YieldCounterList();
+        yieldCarryRefusalTold_ = false;
+    }
+    // Added under the soft PLC's own lock, so the units it counts meanwhile are kept; a counter
+    // added is taken off the list at once, so a retry never adds it twice.
+    while (!yieldCarry_.empty()) {
+        const plcraise::TStoredCounter& c = yieldCarry_.back();
+        if (c.Value != 0 && !AddDword(kYieldDB, c.Address, c.Value, nullptr)) break;
+        yieldCarry_.pop_back();
+    }
+    if (!yieldCarry_.empty()) {
+        if (!yieldCarryRefusalTold_)
+            vcl::Dialogs::MessageBox(
+                "The soft PLC has been restarted and the lot's counts cannot be written back "
+                "to its DB 3: they are kept and written as soon as it takes them !",
+                "PC-PLC Link", vcl::MB_OK | vcl::MB_ICONERROR);
+        yieldCarryRefusalTold_ = true;
+        return false;
+    }
+    vcl::Dialogs::MessageBox(
+        "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !",
+        "PC-PLC Link", vcl::MB_OK | vcl::MB_ICONWARNING);
     return true;
 }
 

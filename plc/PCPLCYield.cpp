@@ -47,11 +47,8 @@ bool TPCPLC::SaveYieldCounters()
     });
 }
 
-bool TPCPLC::WriteYieldCountersToDB3()
+std::vector<plcraise::TStoredCounter> TPCPLC::YieldCounterList() const
 {
-    CPLCDataBlock* db3 = CPLCManager::GetInstance()->GetDataBlock(kYieldDB);
-    // Only the counters go back (DBD112 and DBD116 stay the soft PLC's), and only those the live
-    // block holds lower: after a crash the soft PLC counted on past the registry's copy.
     std::vector<plcraise::TStoredCounter> counters;
     auto add = [&](int address, int32_t value) { counters.push_back({address, uint32_t(value)}); };
     for (int n = 1; n <= 20; ++n) add(4 * (n - 1), YieldCounts[n]);
@@ -60,6 +57,15 @@ bool TPCPLC::WriteYieldCountersToDB3()
     for (int n = 1; n <= 6; ++n) add(84 + 4 * n, TapeCounts[n - 1]);
     for (int n = 21; n <= 128; ++n) add(4 * n + 36, YieldCounts[n]);
     add(4 * 129 + 36, Bin129Count);
+    return counters;
+}
+
+bool TPCPLC::WriteYieldCountersToDB3()
+{
+    CPLCDataBlock* db3 = CPLCManager::GetInstance()->GetDataBlock(kYieldDB);
+    // Only the counters go back (DBD112 and DBD116 stay the soft PLC's), and only those the live
+    // block holds lower: after a crash the soft PLC counted on past the registry's copy.
+    const std::vector<plcraise::TStoredCounter> counters = YieldCounterList();
     // A block shorter than DBD552 refuses the counters beyond it.
     const bool ok = db3 && db3->Read() && plcraise::RaiseCounters(*db3, counters);
     if (!ok)

@@ -184,7 +184,13 @@ bool CMachineData::FetchDB59()
 bool CMachineData::RefreshFromPLC()
 {
     FetchDB59();
+    const unsigned long long generation = ImageGeneration();
     if (!DB59->Read()) return false;
+    // Another soft PLC than the one last read: it started from nothing, whatever it counted
+    // since, so every total goes on top of its counts.
+    const bool restarted = generation && db59Generation_ && generation != db59Generation_ &&
+                           ImageGeneration() == generation;
+    if (ImageGeneration() == generation) db59Generation_ = generation;
     try {
         TestTime = DB59->GetDataWord(4);
         std::uint32_t values[4];
@@ -201,7 +207,7 @@ bool CMachineData::RefreshFromPLC()
             // Counters and totals are reset together at lot start, so a counter below its
             // total means the soft PLC started afresh: its new count goes on top of the total.
             // The add runs under the soft PLC's own lock, so no unit counted meanwhile is lost.
-            if (values[i] < *totals[i]) {
+            if ((restarted || values[i] < *totals[i]) && *totals[i] != 0) {
                 unsigned reseeded = 0;
                 if (AddDword(kStatsBlock, kCounterBytes[i], *totals[i], &reseeded)) {
                     DebugLog("MachineData -> DB59.DBD" + Num(kCounterBytes[i]) + " fell to " +

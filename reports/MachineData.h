@@ -312,6 +312,8 @@ public:
     std::uint16_t ErrorLogDBRecordPurge = 5;
 
     std::uint16_t TestTime = 0;
+    // The soft PLC's start (ImageGeneration) DB59 was last read from.
+    unsigned long long db59Generation_ = 0;
     std::uint32_t TotalInput = 0;
     std::uint32_t TotalOutput = 0;
     std::uint32_t TotalGoodOutput = 0;

@@ -83,6 +83,15 @@ int TCustomWinSocket::SendBuf(const void* buffer, int count)
     return n < 0 ? -1 : int(n);
 }
 
+bool TCustomWinSocket::PushToSystem()
+{
+    if (!Connected()) return false;
+    // flush() writes what the system takes now and stops at the first refusal; a second round
+    // takes what freed meanwhile.
+    for (int round = 0; round < 2 && socket_->bytesToWrite() > 0; ++round) socket_->flush();
+    return socket_->bytesToWrite() == 0;
+}
+
 int TCustomWinSocket::SendText(const AnsiString& text)
 {
     return SendBuf(text.data(), int(text.size()));

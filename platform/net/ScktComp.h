@@ -52,6 +52,9 @@ public:
     // Queues the bytes for sending; the number of bytes taken, -1 when not connected.
     int SendText(const AnsiString& text);
     int SendBuf(const void* buffer, int count);
+    // What was queued handed to the system now, as far as it takes it without waiting; true
+    // when nothing is left queued in the program.
+    bool PushToSystem();
     // Bytes received and not yet read.
     int ReceiveLength() const;
     // Up to count bytes; the number read, -1 when nothing could be read.

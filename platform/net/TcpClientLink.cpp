@@ -176,6 +176,7 @@ void TTcpClientLink::ClientSocketConnect(vcl::TObject*, TCustomWinSocket*)
     EndFaultRuns();
     SetStatus(LinkName + ": Connected");
     if (timer_->Enabled()) timer_->setEnabled(false);
+    if (OnConnected) OnConnected();
 }
 
 void TTcpClientLink::ClientSocketDisconnect(vcl::TObject*, TCustomWinSocket*)
@@ -382,14 +383,32 @@ void TTcpClientLink::Post(const AnsiString& frame)
 
 bool TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
 {
+    std::lock_guard<std::mutex> hold(sendLock_);
+    return SendLogged(body, label, false);
+}
+
+bool TTcpClientLink::SendFrameNow(const AnsiString& body, const AnsiString& label)
+{
+    if (!vcl::IsGuiThread()) return false;
+    std::lock_guard<std::mutex> hold(sendLock_);
+    return SendLogged(body, label, true);
+}
+
+bool TTcpClientLink::SendLogged(const AnsiString& body, const AnsiString& label, bool now)
+{
     const AnsiString frame = AnsiString(1, kSTX) + body + AnsiString(1, kETX);
     const AnsiString what = label.empty() ? AnsiString() : label + " data ";
-    std::lock_guard<std::mutex> hold(sendLock_);
-    if (socketActive_) {
-        Post(frame);
+    if (socketActive_ && (!now || Connected)) {
+        bool out = true;
+        if (now) {
+            TCustomWinSocket* s = socket_->Active() ? socket_->Socket() : nullptr;
+            out = s && s->SendText(frame) == int(frame.size()) && s->PushToSystem();
+        } else {
+            Post(frame);
+        }
         if (OnDiagnosticLine) OnDiagnosticLine("TX: " + frame);
         FileLine(" TX: Send " + what + "(" + frame + ") to " + PeerName + " !");
-        return true;
+        return out;
     }
     const AnsiString text = " TX: Error in send " + what + "(" + frame + ") to " + PeerName +
                             " due to TCP socket not active !";

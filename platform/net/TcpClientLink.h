@@ -115,6 +115,8 @@ public:
     std::function<void(const AnsiString& line)> OnFileLine;
     // A line for the application log: the count of the faults not reported.
     std::function<void(const AnsiString& line)> OnAppLogLine;
+    // The connection is up (each time it comes up): what the peer is still owed can go now.
+    std::function<void()> OnConnected;
 
     // ---- Connection (GUI thread) ----
     bool Connect();
@@ -129,6 +131,11 @@ public:
     // lines. Nothing is queued, retried or reconnected when the socket is not active.
     // True when the socket was active (the frame is on its way).
     bool SendFrame(const AnsiString& body, const AnsiString& label = "");
+    // As SendFrame, on the GUI thread only and on a connected socket only, and the frame handed
+    // to the system at once rather than at the next turn of the event loop: true once every byte
+    // of it has left the program, so that a kill from then on cannot lose it. False (the frame
+    // not sent, or only partly, the rest still on its way) otherwise.
+    bool SendFrameNow(const AnsiString& body, const AnsiString& label = "");
     // A whole frame as it is, with no window or file line of its own; true when the socket was
     // active. For a link that logs its sends in its own words.
     bool SendQuiet(const AnsiString& frame);
@@ -169,6 +176,8 @@ private:
     void StopRequest();
     void Write(const AnsiString& frame);
     void Post(const AnsiString& frame);
+    // SendFrame's lines and send, under the send lock; `now`: SendFrameNow's.
+    bool SendLogged(const AnsiString& body, const AnsiString& label, bool now);
 
     const std::atomic<int>& numberOfRetry_;
     std::unique_ptr<TClientSocket> socket_;

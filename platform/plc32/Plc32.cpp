@@ -139,6 +139,12 @@ int AddDword(int db, int address, unsigned addend, unsigned* result)
     return AfterCall(ok, Call::Masked, 'D', db);
 }
 
+unsigned long long ImageGeneration()
+{
+    auto image = Current();
+    return image ? image->Generation() : 0;
+}
+
 int ReadDB(int db, void* buffer, int* length, int /*reserved*/)
 {
     auto image = Current();

@@ -40,3 +40,7 @@ int AddDword(int db, int address, unsigned addend, unsigned* result);
 // block, never lost. At most 64 words (bytes for an area). Fails, changing nothing, on a block
 // that is unreadable or unwritable.
 int ReadAndClear(char area, int start, int db, int count, void* buffer);
+
+// The start of the soft PLC the calls reach, as its image names it: another value once the soft
+// PLC has been restarted (its blocks then start empty), 0 while none is reached.
+unsigned long long ImageGeneration();

@@ -451,6 +451,9 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
         {"PLC - Yield Data", "Not able to retrieve yield data !"},
         // The statistics window's tick, when one falls while the soft PLC is away.
         {"Machine Statistic", "Error in reading from PLC"},
+        // The yield counter's first read from the new soft PLC, which gets the counts back.
+        {"PC-PLC Link",
+         "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !"},
     };
     bool db53 = false;
     for (const Box& b : Boxes()) {

@@ -731,6 +731,41 @@ TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
     EXPECT_EQ(PlcBit("DB59.DBD6"), 0) << "the statistics counters cleared at the end";
 }
 
+// The soft PLC restarted under a running lot (killed, as a crash would, and started again with
+// empty blocks): the operator is told, the lot's counts go back to the new soft PLC, and the
+// units after it count on from there in the lot's report.
+TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTR4"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 6; }, 20s));
+
+    plcControl_.Close();
+    plc_->Signal(SIGKILL);
+    plc_.reset();
+    plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
+        "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow", "1",
+        "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"});
+    ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    const std::string told =
+        "PC-PLC Link: The soft PLC has been restarted: the lot's counts were written back to its "
+        "DB 3 !";
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(told) == 1; }, 60s)) << AllBoxes();
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 6);
+
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOTR4\.txt)");
+    ASSERT_FALSE(generic.empty()) << "the lot's report";
+    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "10") << "the generic report";
+}
+
 // End Lot taken while the machine runs with units still queued: the lot ends only once the
 // machine stands, with every unit the machine sorted counted in it, and the units still queued
 // wait for the next lot instead of being sorted into none.

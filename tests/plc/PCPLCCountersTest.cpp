@@ -269,6 +269,55 @@ TEST_F(Counters, YieldDataFromDb3DoubleWords)
     link_.SetHost(nullptr);
 }
 
+// The soft PLC restarted under a running lot starts with an empty DB3: the next read of the
+// yield counter adds the lot's counts read from the one before to what the new one counted,
+// tells the operator, and goes on counting from there; a DB3 the new soft PLC refuses keeps the
+// counts and tries again at the next read. A DB3 cleared by a lot start on the same soft PLC is
+// taken as it is.
+TEST_F(Counters, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
+{
+    TapeHost host;
+    link_.SetHost(&host);
+    Set("DB3.DBD84", 10);
+    Set("DB3.DBD0", 4);
+    ASSERT_TRUE(link_.ReadYieldDataQuiet());
+    ASSERT_EQ(link_.TotalCount, 10);
+
+    auto image = plc32::Image::CreatePrivate(config_.layout);
+    plc32::test::ScopedImage restarted(image);
+    softplc::SoftPlc plc(image, config_);
+    auto get = [&](const std::string& at) {
+        const std::string reply = plc.Execute("GET " + at);
+        return reply.size() > 3 ? std::stol(reply.substr(3), nullptr, 0) : -1L;
+    };
+    ASSERT_EQ(plc.Execute("FAULT DB3 UNWRITABLE").rfind("OK", 0), 0u);
+    EXPECT_FALSE(link_.ReadYieldDataQuiet());
+    EXPECT_EQ(link_.TotalCount, 10) << "the lot's counts are kept";
+    ASSERT_EQ(plc.Execute("FAULT CLEAR").rfind("OK", 0), 0u);
+    // Two units the new soft PLC sorted before the program read it: they add to the lot's ten.
+    ASSERT_EQ(plc.Execute("SET DB3.DBD84 2").rfind("OK", 0), 0u);
+    ASSERT_TRUE(link_.ReadYieldDataQuiet());
+    EXPECT_EQ(link_.TotalCount, 12);
+    EXPECT_EQ(link_.YieldCounts[1], 4);
+    EXPECT_EQ(get("DB3.DBD84"), 12);
+    EXPECT_EQ(get("DB3.DBD0"), 4);
+    ASSERT_TRUE(link_.ReadYieldDataQuiet());
+    EXPECT_EQ(link_.TotalCount, 12) << "carried once";
+    std::vector<std::string> told;
+    for (const auto& b : dialogs_.boxes())
+        if (b.caption == "PC-PLC Link") told.push_back(b.text);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "The soft PLC has been restarted and the lot's counts cannot be written "
+                        "back to its DB 3: they are kept and written as soon as it takes them !",
+                        "The soft PLC has been restarted: the lot's counts were written back to "
+                        "its DB 3 !"}));
+
+    ASSERT_EQ(plc.Execute("SET DB3.DBD84 0").rfind("OK", 0), 0u);
+    ASSERT_TRUE(link_.ReadYieldDataQuiet());
+    EXPECT_EQ(link_.TotalCount, 0) << "a clear on the same soft PLC stands";
+    link_.SetHost(nullptr);
+}
+
 TEST_F(Counters, ProcessImageBytes)
 {
     Scans();

@@ -220,6 +220,9 @@ void BindEndLot()
     };
     // The SECS/GEM link.
     l.SecsGemConnected = [] { return SecsGem() && SecsGem()->Connected.load(); };
+    l.OweSecsGemEvent102 = [] {
+        if (SecsGem()) SecsGem()->OweEventReport102();
+    };
     l.SendSecsGemEvent102 = [] {
         if (SecsGem()) SecsGem()->SendEventReport102();
     };

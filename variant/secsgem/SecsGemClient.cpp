@@ -64,6 +64,7 @@ TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, T
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteSecsGemDatalog(line); };
     Link.OnAppLogLine = KV_APP_LOG_LINES();
+    Link.OnConnected = [this] { SendOwedEvents(); };
     MakeFolders();
 }
 

@@ -188,7 +188,14 @@ public:
     void SendCommandAck(const AnsiString& command, const AnsiString& tid, const AnsiString& code,
                         const AnsiString& text);
     void SendEventReport101();
+    // The lot's end event as the lot stands now, stored as owed to the host (composed again
+    // each call, the last one kept); to be called before the lot's close is stored.
+    void OweEventReport102();
+    // The lot-end event owed as the lot stands now and sent (LotCompleted set); it stays owed
+    // until its frame has left the program. GUI thread.
     void SendEventReport102();
+    // What is still owed to the host, sent while connected; the connection's coming up calls it.
+    void SendOwedEvents();
     void SendEventReport103();
     void SendUnitResultEvent(const AnsiString& station, const AnsiString& unitId,
                              const AnsiString& pocketNumber, const AnsiString& binResult,
@@ -272,6 +279,8 @@ private:
     // sent) when one cannot stand in its place.
     bool Send(const AnsiString& command, const std::vector<Item>& items,
               const AnsiString& label = "");
+    // The frame's body as Send would send it; false (logged) as Send.
+    bool Compose(const AnsiString& command, const std::vector<Item>& items, AnsiString& body);
     AnsiString EventList(std::initializer_list<unsigned> vids) const;
     void WindowLine(const AnsiString& text);
     void Diagnostic(const AnsiString& text);

@@ -2,18 +2,39 @@
 // replies to the host's requests. Each is composed from its literal pieces and values and sent
 // whole through the link's one send rule.
 #include "core/GlobalVariable.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
+namespace {
+
+// The lot-end event of a lot already closed here that has not yet left the program: kept on
+// disk from before the close until its frame is out, and sent at the next connection (after a
+// restart too) while it is still owed.
+constexpr const char* kOwedEvent102 = "OwedEventReport102";
+
+}  // namespace
+
 bool TSecsGemTHDataClientTCPIP::Send(const AnsiString& command, const std::vector<Item>& items,
                                      const AnsiString& label)
+{
+    AnsiString body;
+    if (!Compose(command, items, body)) return false;
+    Link.SendFrame(body, label);
+    return true;
+}
+
+bool TSecsGemTHDataClientTCPIP::Compose(const AnsiString& command, const std::vector<Item>& items,
+                                        AnsiString& body)
 {
     AnsiString mid;
     {
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
         mid = MachineID;
     }
-    AnsiString body = "CMD/A=" + command + " MID/A=" + mid;
+    body = "CMD/A=" + command + " MID/A=" + mid;
     bool sound = secsgem::IsItemValue(mid, items.empty());
     AnsiString refused = sound ? AnsiString() : mid;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -32,7 +53,6 @@ bool TSecsGemTHDataClientTCPIP::Send(const AnsiString& command, const std::vecto
         Link.FileLine(text);
         return false;
     }
-    Link.SendFrame(body, label);
     return true;
 }
 
@@ -69,12 +89,40 @@ void TSecsGemTHDataClientTCPIP::SendEventReport101()
     Send("EVENT_REPORT", {{" EVENT_ID/U4=", "101"}, {" VID/A=", EventList({101, 107, 102})}});
 }
 
+void TSecsGemTHDataClientTCPIP::OweEventReport102()
+{
+    AnsiString body;
+    if (!Compose("EVENT_REPORT",
+                 {{" EVENT_ID/U4=", "102"},
+                  {" VID/A=", EventList({101, 105, 106, 107, 103, 109, 110, 111, 150, 170, 141, 164,
+                                         165, 166, 167, 168, 169, 178})}},
+                 body))
+        return;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey,
+                      [&](TRegistry& reg) { reg.WriteString(kOwedEvent102, body); });
+}
+
 void TSecsGemTHDataClientTCPIP::SendEventReport102()
 {
+    OweEventReport102();
+    SendOwedEvents();
+}
+
+void TSecsGemTHDataClientTCPIP::SendOwedEvents()
+{
+    AnsiString body;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
+        if (reg.ValueExists(kOwedEvent102)) body = reg.ReadString(kOwedEvent102);
+    });
+    if (body.empty()) return;
     LotCompleted = true;
-    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "102"},
-                          {" VID/A=", EventList({101, 105, 106, 107, 103, 109, 110, 111, 150, 170,
-                                                 141, 164, 165, 166, 167, 168, 169, 178})}});
+    if (!Link.SendFrameNow(body)) return;
+    // Gone from the program: the host has it even if the program dies now.
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
+        if (reg.ValueExists(kOwedEvent102) && reg.ReadString(kOwedEvent102) == body)
+            reg.DeleteValue(kOwedEvent102);
+    });
+    registry::Store::MakeDurable();
 }
 
 void TSecsGemTHDataClientTCPIP::SendEventReport103()

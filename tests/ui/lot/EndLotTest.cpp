@@ -50,8 +50,10 @@ protected:
     EndLot()
     {
         form_->Plc = &link_;
-        // No worker exchanges DB1 here: the machine is taken as standing, as a lot's end needs.
+        // No worker exchanges DB1 here: the machine is taken as standing, as a lot's end needs,
+        // and as the soft PLC itself last reported it.
         link_.MachineStopped = true;
+        link_.NoteExchange(true, true);
         form_->Settings = &settings_;
         form_->UserSettings = &db52_;
         form_->HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
@@ -221,7 +223,8 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     int ends = 0;
     form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
     link_.MachineStopped = false;
-    SleepStepper stepper(clock_);  // the wait's looks pass without real time
+    link_.NoteExchange(true, false);  // the soft PLC last reported it running
+    SleepStepper stepper(clock_);     // the wait's looks pass without real time
     bool waiting = false;
     ASSERT_TRUE(vcl::Queue([&] {
         waiting = link_.StopRequest && !link_.MachineStopped;

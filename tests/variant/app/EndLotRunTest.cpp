@@ -70,8 +70,9 @@ protected:
         for (const auto& [name, value] : env_) env[name] = value;
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
-            << "the program does not connect to the SECS/GEM converter";
+        if (connects_)
+            ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
+                << "the program does not connect to the SECS/GEM converter";
         // The start puts the pre-run and lot-side bits down (host-file-link side 1 has no
         // pre-run); the lot's bit is raised again after that.
         ASSERT_TRUE(kvtest::WaitFor(
@@ -133,6 +134,8 @@ protected:
     std::unique_ptr<apptest::ProgramProcess> program_;
     // More of the program's environment (a serial port's device).
     std::map<std::string, std::string> env_;
+    // Whether Start waits for the program to connect to the converter.
+    bool connects_ = true;
 };
 
 // The boxes and modal forms the program showed, one "caption: text" each.
@@ -271,6 +274,13 @@ TEST_P(EndLotSerialVisionRunTest, TheLotsEndWaitsForTheVisionsAnswerAndItsSummar
     ASSERT_GE(text.size(), tail.size()) << text;
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
     EXPECT_TRUE(Event102Within(120s)) << "no event 102";
+    // The event leaves as the lot closes, just before the operator's box of it.
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> now = Shown(home_);
+            return std::find(now.begin(), now.end(), kEnded) != now.end();
+        },
+        30s));
     std::vector<std::string> frames;
     for (const std::string& l : vision.Log())
         if (!l.empty() && l[0] == '<') frames.push_back(l);
@@ -417,7 +427,14 @@ TEST_P(EndLotBinScanRunTest, TheLotsCountedBinsAreListedForTheirScans)
     const bool dialog =
         std::find(shown.begin(), shown.end(), "Bin Required Scanning: TfrmPrintBin") != shown.end();
     EXPECT_EQ(dialog, c.dialog) << c.name;
-    const auto memo = op.Command("LINES TfrmPrintBin MemoBinInfo");
+    // Event 102 leaves while the close still runs: the list is read once the close is through.
+    softplc::ControlClient::Reply memo;
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            memo = op.Command("LINES TfrmPrintBin MemoBinInfo");
+            return memo.ok && memo.lines == c.memo;
+        },
+        30s));
     ASSERT_TRUE(memo.ok) << memo.text;
     EXPECT_EQ(memo.lines, c.memo);
     const fs::path trolley = home_ / "TrolleyInfo" / "LOTSG.txt";
@@ -455,3 +472,52 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BinScanCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// A lot closed while the SECS/GEM converter cannot be reached still owes the host its lot-end
+// event 102, and the debt survives a kill: the store's writer held (only what the end made
+// durable itself is on disk), the program killed after End Lot said it was done, and the
+// restarted program sends the event once the converter takes it. A kill while the frame is still
+// buffered in the program leaves the same debt, as the debt is settled only once the frame is
+// out of the program.
+TEST_F(EndLotRunTest, ALotEndedWithTheConverterAwayOwesItsEvent102AcrossAKill)
+{
+    const std::string socket = (home_ / "operator.sock").string();
+    env_["KAVRON_TEST_OPERATOR"] = socket;
+    ASSERT_TRUE(converter_.SetRefusing(true));
+    connects_ = false;
+    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
+    ASSERT_TRUE(op.Command("STORE HOLD").ok);
+    ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
+    const auto click = op.Command("CLICK frmStartLot btnEndLot");
+    ASSERT_TRUE(click.ok) << click.text;
+    const auto ended = [&] {
+        for (const std::string& b : Shown(home_))
+            if (b.find("End lot process completed !!") != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::WaitFor(ended, 60s)) << ::testing::PrintToString(Shown(home_));
+    program_->Signal(SIGKILL);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+    EXPECT_TRUE(converter_.Frames().empty());
+
+    ASSERT_TRUE(converter_.SetRefusing(false));
+    apptest::Environment env = apptest::ProgramEnvironment(home_);
+    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    program_ = std::make_unique<apptest::ProgramProcess>(
+        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run2.log");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s));
+    ASSERT_TRUE(Event102Within(60s)) << "event 102 of the closed lot never reached the host";
+    size_t events = 0;
+    std::string lot;
+    for (const secsgemsim::Frame& f : converter_.Frames())
+        if (f.Value("EVENT_ID") == "102") {
+            ++events;
+            lot = f.Value("VID");
+        }
+    EXPECT_EQ(events, 1u);
+    EXPECT_EQ(lot.rfind("101,", 0), 0u) << lot;
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}

@@ -420,6 +420,10 @@ void TfrmStartLot::CloseLot(bool secsGem)
     TGlobalVariable* g = Links.Settings;
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
     const AnsiString chip = g ? g->ChipType : AnsiString();
+    // The host's lot-end event is owed before anything of the close is stored: a kill at any
+    // point of it leaves the event to be sent after the restart, never a closed lot without it.
+    const bool secsGemLot = Ask(Links.SecsGemActivated);
+    if (secsGemLot) Call(Links.OweSecsGemEvent102);
     if (Links.FlexiBin) Links.FlexiBin->SetFCBinNo(0);
     WriteTemplateReports();
     if (Ask(Links.CountActivated))
@@ -452,11 +456,13 @@ void TfrmStartLot::CloseLot(bool secsGem)
     // Stored at once: a program ended by a stop request never reaches the main window's close.
     if (g) {
         g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
+        // ... and owed again with the lot's end time, stored with the close.
+        if (secsGemLot) Call(Links.OweSecsGemEvent102);
         g->SaveLastUseData();
     }
     // What the end stored is on disk before the host's event and the operator's box tell of it.
     registry::Store::MakeDurable();
-    if (Ask(Links.SecsGemActivated) && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
+    if (secsGemLot && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);
     RefreshLotButtons();
     CPLCUserSettings* db52 = Links.UserSettings;
