@@ -816,7 +816,9 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
     ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
     ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
     ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
-    ASSERT_TRUE(plcControl_.Command("UNITS RUN 40").ok);
+    // Four units a bin at most: no bin reaches its bin-full limit (five), which would stop the
+    // machine by itself while a fault is on, so only an End Lot could stop it.
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 16").ok);
     ASSERT_TRUE(kvtest::WaitFor(
         [&] { return apptest::StatusField(plcControl_.Command("UNITS").text, "done") >= 10; },
         60s));
