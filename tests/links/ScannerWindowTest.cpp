@@ -9,6 +9,7 @@
 #include "sim/reelscanner/ReelScannerSim.h"
 #include "plc/PCPLC.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,28 @@ TEST(ScannerWindow, TheReelChangersAnswersAreLoggedAndShown)
     EXPECT_NE(window.txtREScanner->Lines()->Strings(0).find(
                   " @# : ARC New Reel Command Not Acknowledged, ARC not receive Barcode Data!"),
               std::string::npos);
+    window.CommARC1->CloseConnection();
+    serial::SetComDeviceResolver({});
+}
+
+// A reply the reel changer sends when no request waits for it (a late answer, as after a time-out)
+// is refused by the link and shown as a line of the window and its log, with no box.
+TEST(ScannerWindow, ARefusedReelChangerReplyIsLogged)
+{
+    kvtest::PtyPair pty;
+    arcsim::ArcSim arc(pty.FarFd());
+    const std::string device = pty.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 15 ? device : std::string(); });
+    vcl::ScriptedDialogs dialogs;
+    TfrmScanner window(nullptr);
+    ASSERT_TRUE(window.OpenReelChangerPort("COM15", 9600, 3, 2, 0));
+    ASSERT_EQ(arc.Execute("SEND NewReel 00\\0").rfind("OK", 0), 0u);
+    const std::string refused = " @# : ARC reply to no request waiting for it refused: NewReel 00";
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return window.txtREScanner->Lines()->Count() > 0 &&
+               window.txtREScanner->Lines()->Strings(0).find(refused) != std::string::npos;
+    }));
+    EXPECT_TRUE(dialogs.boxes().empty());
     window.CommARC1->CloseConnection();
     serial::SetComDeviceResolver({});
 }
