@@ -26,6 +26,9 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : TScannerWindow(owner)
         CommARC1ReceivedNewReelStatus(sender, ok);
     };
     CommARC1->OnCommTimeout = [this](vcl::TObject* sender) { CommARC1CommTimeout(sender); };
+    CommARC1->OnInvalidMsg = [this](vcl::TObject* sender, const AnsiString& text) {
+        CommARC1InvalidMsg(sender, text);
+    };
     CreateLogFolders();
 }
 
@@ -76,12 +79,17 @@ bool TfrmScanner::OpenReelChangerPort(const AnsiString& port, int baud, int data
                                     CommDeviceRS232::fcKeep);
 }
 
-void TfrmScanner::ReelChangerEvent(const AnsiString& text, int icon)
+void TfrmScanner::ReelChangerLine(const AnsiString& text)
 {
     const AnsiString line =
         FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", clock_->Now()) + " @# : " + text;
     txtREScanner->Lines()->Insert(0, line);
     AddLogLine(line);
+}
+
+void TfrmScanner::ReelChangerEvent(const AnsiString& text, int icon)
+{
+    ReelChangerLine(text);
     vcl::Application->MessageBox(text, "Start Lot - ARC New Reel", vcl::MB_OK | icon);
     ClearArcInfoAvailableBit();
 }
@@ -113,6 +121,13 @@ void TfrmScanner::CommARC1ReceivedNewReelStatus(vcl::TObject*, bool success)
 void TfrmScanner::CommARC1CommTimeout(vcl::TObject*)
 {
     ReelChangerEvent("ARC New Reel Command Timeout!", vcl::MB_ICONERROR);
+}
+
+// A reply the link refused (a late answer to a new reel given up, or one of no request) only goes
+// into the log: the operator was already told how the request ended, and the info bit is not its.
+void TfrmScanner::CommARC1InvalidMsg(vcl::TObject*, const AnsiString& text)
+{
+    ReelChangerLine(text);
 }
 
 AnsiString TfrmScanner::ScannerLogFile() const

@@ -29,6 +29,7 @@ public:
                              int stopBits);
     void CommARC1ReceivedNewReelStatus(vcl::TObject* sender, bool success);
     void CommARC1CommTimeout(vcl::TObject* sender);
+    void CommARC1InvalidMsg(vcl::TObject* sender, const AnsiString& text);
     // The reel changer's "Info Available Signal", an output of the soft PLC: raised around the
     // new-reel frame, dropped by the changer's answer or time-out. The byte text and bit index
     // come from the module setup's ARC page (unbound: no bit is touched); a byte text that is no
@@ -139,6 +140,8 @@ private:
     bool Retry(const char* failFolder, const char* historyFolder, const AnsiString& serverPath);
     void PurgeFolder(const AnsiString& folder);
     void ReelChangerEvent(const AnsiString& text, int icon);
+    // The line, time-stamped, at the top of the window and into the scanner log.
+    void ReelChangerLine(const AnsiString& text);
     void WriteArcInfoAvailableBit(bool on);
 };
 

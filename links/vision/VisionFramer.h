@@ -33,6 +33,14 @@ public:
 
     // Splits bytes at the terminator (asked before each piece: a handler may change it) into
     // pieces for take.
+    // The word of the reply that answers a command frame: the command's word with "RP"
+    // ("<NEW,L,0,0>" is answered by "NEWRP", "<LDBARCODE>" by "LDBARCODERP").
+    static AnsiString ReplyWord(const AnsiString& frame)
+    {
+        const std::size_t end = frame.find_first_of(",>");
+        return frame.substr(1, end == AnsiString::npos ? AnsiString::npos : end - 1) + "RP";
+    }
+
     static void Split(const AnsiString& bytes, const std::function<char()>& terminator,
                       const std::function<void(const AnsiString&, bool)>& take);
     // A link's data notice: OnDataAvailable, every piece queued read up to the terminator for

@@ -21,6 +21,9 @@ AnsiString WithBackslash(const AnsiString& dir)
     return dir;
 }
 
+// What a summary is awaited as: no reply word starts with SOH.
+const AnsiString SummaryWord(1, SOH);
+
 // The inner text of a frame after its first comma ("" without one).
 AnsiString AfterFirstComma(const AnsiString& frame)
 {
@@ -55,14 +58,44 @@ void TVitCommVision::ResetAcks()
 
 bool TVitCommVision::funcAckReceived(bool ok)
 {
+    FAwaited.clear();  // the wait has its answer: a second one answers nothing
     (ok ? FAckOk : FAckNg) = true;
     return true;
+}
+
+void TVitCommVision::Await(const AnsiString& word)
+{
+    // The vision's replies name only the command they answer: what is still queued (a late answer
+    // to a command given up) is read and refused before a new wait begins, so that it cannot be
+    // taken as the new command's answer.
+    FAwaited.clear();
+    if (Connected()) TriggerDataProcessed();
+    ResetAcks();
+    FAwaited = word;
+}
+
+void TVitCommVision::SetReceiveState(const AnsiString& expectedEndPrefix, bool summaryMode,
+                                     const AnsiString& command)
+{
+    FExpectedEndPrefix = expectedEndPrefix;
+    FSummaryMode = summaryMode;
+    FAwaited = command.empty()        ? AnsiString()
+               : command == "summary" ? SummaryWord
+                                      : CVisionFramer::ReplyWord(command);
+}
+
+bool TVitCommVision::Answers(const AnsiString& word, const AnsiString& message)
+{
+    if (!FAwaited.empty() && FAwaited == word) return true;
+    AppendVisionLog("Discarded : " + (word == SummaryWord ? AnsiString("summary") : message));
+    return false;
 }
 
 bool TVitCommVision::SendCommand(const AnsiString& frame)
 {
     ResetAcks();
     if (!Connected()) return false;
+    Await(CVisionFramer::ReplyWord(frame));
     FSummaryMode = false;
     // Whatever is left of an earlier reply belongs to the earlier command: the reply to this one
     // must not be read under its word.
@@ -104,6 +137,8 @@ bool TVitCommVision::GetSummary()
 {
     ResetAcks();
     if (!Connected()) return false;
+    // The vision sends its summary by itself behind the end lot's answer: what is queued may be it.
+    FAwaited = SummaryWord;
     FSummaryMode = true;
     // A summary that came behind the end-lot reply was read in frame mode and waits whole in the
     // buffer: it is taken now.
@@ -152,6 +187,7 @@ void TVitCommVision::timerWaitRespondTimer(vcl::TObject*)
         return;
     }
     if (FReplyTimer) FReplyTimer->setEnabled(false);
+    FAwaited.clear();  // given up: its answer, should it still come, answers nothing
     TriggerEventOnCommTimeout();
 }
 
@@ -192,6 +228,7 @@ void TVitCommVision::HandleMessage(const AnsiString& message)
         AppendVisionLog("Receiving : " + message);
         HandleFrame(message);
     } else if (message[0] == SOH) {
+        if (!Answers(SummaryWord, message)) return;
         funcAckReceived(true);
         TriggerEventOnReceivedSummary(message.substr(1));
     } else {
@@ -211,12 +248,17 @@ void TVitCommVision::HandleFrame(const AnsiString& frame)
     const AnsiString token = comma == AnsiString::npos ? AnsiString() : frame.substr(1, comma - 1);
     const AnsiString status = comma == AnsiString::npos ? AnsiString() : frame.substr(comma + 1, 2);
     const bool ok = status == "OK";
+    // A reply to a command that waits is taken only while that command waits for it.
+    const bool awaitable =
+        token == "LDRP" || token == "NEWRP" || token == "ENDRP" || token == "LDBARCODERP";
+    if (awaitable && !Answers(token, frame)) return;
     if (token == "LDRP") {
         HandleLoadReply(frame, status);
     } else if (token == "RUNRP") {
-        Status(ok, &TVitCommVision::TriggerEventOnReceivedRunStatus);
+        // Run and stop wait for nothing: their answers end no other command's wait.
+        TriggerEventOnReceivedRunStatus(ok);
     } else if (token == "STOPRP") {
-        Status(ok, &TVitCommVision::TriggerEventOnReceivedStopStatus);
+        TriggerEventOnReceivedStopStatus(ok);
     } else if (token == "NEWRP") {
         Status(ok, &TVitCommVision::TriggerEventOnReceivedNewLotStatus);
     } else if (token == "ENDRP") {

@@ -88,11 +88,11 @@ public:
     // target drive the parser through it).
     void ReceiveBytes(const AnsiString& bytes);
     // The receive state a command leaves, for driving the parser without a port.
-    void SetReceiveState(const AnsiString& expectedEndPrefix, bool summaryMode)
-    {
-        FExpectedEndPrefix = expectedEndPrefix;
-        FSummaryMode = summaryMode;
-    }
+    // command is the frame whose answer the link waits for ("" none, "summary" for GetSummary).
+    void SetReceiveState(const AnsiString& expectedEndPrefix, bool summaryMode,
+                         const AnsiString& command = AnsiString());
+    // The word of the reply the command waiting wants ("NEWRP"; "" when none waits).
+    const AnsiString& AwaitedReply() const { return FAwaited; }
 
 protected:
     virtual void TriggerEventOnReceivedLoadFileStatus(bool ok);
@@ -109,6 +109,11 @@ protected:
 
 private:
     bool SendCommand(const AnsiString& frame);
+    // Starts the wait for the reply named word, after what was queued before it was read.
+    void Await(const AnsiString& word);
+    // Whether a reply (named word) answers the command waiting; a reply that does not is logged
+    // as discarded and raises nothing.
+    bool Answers(const AnsiString& word, const AnsiString& message);
     void ResetAcks();
     // Takes one piece of a read: text before the terminator, found when the terminator came.
     void TakePiece(const AnsiString& piece, bool found);
@@ -123,6 +128,7 @@ private:
     bool FAckOk = false;
     bool FAckNg = false;
     AnsiString FExpectedEndPrefix;
+    AnsiString FAwaited;  // the reply the command waiting wants ("" none)
     std::unique_ptr<vcl::TTimer> FReplyTimer;
     long FRemainingReplyMs = 0;
     AnsiString FLogDirectory, FCommLogDirectory, FLastLogText;

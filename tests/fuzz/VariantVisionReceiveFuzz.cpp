@@ -1,7 +1,8 @@
 // Bytes from a Vitrox vision PC against the variant build's vision link parser: however the reads
 // split the stream, the parser gives the same events and acknowledgements as for the whole stream
-// and never holds more than its capped receive buffer. Input: the expected-reply byte (0 to 3),
-// a chunk-size byte, then the stream.
+// and never holds more than its capped receive buffer. Input: the expected-reply byte (its value
+// modulo 4; the bits above: the command waiting for its answer), a chunk-size byte, then the
+// stream.
 #include "links/vision/VitCommVision.h"
 #include "tests/fuzz/support/FuzzHome.h"
 #include "tests/fuzz/support/FuzzInput.h"
@@ -16,7 +17,8 @@ namespace {
 std::vector<std::string> Run(unsigned char expected, const std::string& stream, std::size_t chunk)
 {
     TVitCommVision link(nullptr);
-    link.SetExpectedReply(expected);
+    static const char* const waiting[] = {"", "<LD,R1,0,>", "<NEW,L1,0,0>", "<END,,0,>", "summary"};
+    link.SetExpectedReply(expected % 4, waiting[(expected >> 2) % 5]);
     std::vector<std::string> events;
     auto status = [&](char tag) {
         return
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     kvfuzz::Input in(data, size);
-    const unsigned char expected = in.Byte() % 4;
+    const unsigned char expected = in.Byte();
     const std::size_t chunk = 1 + in.Byte() % 64;
     const std::string stream = std::string(in.Rest());
     const auto whole = Run(expected, stream, stream.size() + 1);

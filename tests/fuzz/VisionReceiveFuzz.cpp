@@ -1,7 +1,8 @@
 // Bytes from a Vitrox vision PC against the vision link's receive parser: however the reads split
 // the stream, the parser gives the same events as for the whole stream and never holds more than
 // its capped receive buffer. Input: a mode byte (bit 0: summary mode, bit 1: an end prefix is
-// expected), a chunk-size byte, then the stream.
+// expected, the bits above: the command waiting for its answer), a chunk-size byte, then the
+// stream.
 #include "links/vision/VitCommVision.h"
 #include "tests/fuzz/support/FuzzHome.h"
 #include "tests/fuzz/support/FuzzInput.h"
@@ -16,7 +17,9 @@ namespace {
 std::vector<std::string> Run(unsigned char mode, const std::string& stream, std::size_t chunk)
 {
     TVitCommVision link(nullptr);
-    link.SetReceiveState(mode & 2 ? "T" : "", mode & 1);
+    static const char* const waiting[] = {"",          "<LD,R1,0,T>", "<NEW,L1,0,0>",
+                                          "<END,,0,>", "<LDBARCODE>", "summary"};
+    link.SetReceiveState(mode & 2 ? "T" : "", mode & 1, waiting[(mode >> 2) % 6]);
     std::vector<std::string> events;
     auto status = [&](char tag) {
         return

@@ -9,6 +9,7 @@
 #include "sim/reelscanner/ReelScannerSim.h"
 #include "plc/PCPLC.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -109,15 +110,29 @@ TEST(ScannerWindow, TheLogFileTakesNewestLinesFirstUnderASafeName)
     EXPECT_EQ(lines.Strings(0), "second");
 }
 
-TEST(ScannerWindow, TheReelChangersAnswersAreLoggedAndShown)
-{
+// The scanner window with its reel changer link open on COM15, against the changer simulator.
+class ReelChangerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string device = pty.DevicePath();
+        serial::SetComDeviceResolver(
+            [device](unsigned n) { return n == 15 ? device : std::string(); });
+        ASSERT_TRUE(window.OpenReelChangerPort("COM15", 9600, 3, 2, 0));
+    }
+    void TearDown() override
+    {
+        window.CommARC1->CloseConnection();
+        serial::SetComDeviceResolver({});
+    }
     kvtest::PtyPair pty;
-    arcsim::ArcSim arc(pty.FarFd());
-    const std::string device = pty.DevicePath();
-    serial::SetComDeviceResolver([device](unsigned n) { return n == 15 ? device : std::string(); });
+    arcsim::ArcSim arc{pty.FarFd()};
     vcl::ScriptedDialogs dialogs;
-    TfrmScanner window(nullptr);
-    ASSERT_TRUE(window.OpenReelChangerPort("COM15", 9600, 3, 2, 0));
+    TfrmScanner window{nullptr};
+};
+
+TEST_F(ReelChangerWindow, TheReelChangersAnswersAreLoggedAndShown)
+{
     EXPECT_TRUE(window.CommARC1->TriggerNewReel("X17Q500GA2", 5, 5));
     ASSERT_EQ(arc.Execute("STATUS 01"), "OK");
     EXPECT_FALSE(window.CommARC1->TriggerNewReel("X17Q500GA2", 5, 5));
@@ -129,8 +144,19 @@ TEST(ScannerWindow, TheReelChangersAnswersAreLoggedAndShown)
     EXPECT_NE(window.txtREScanner->Lines()->Strings(0).find(
                   " @# : ARC New Reel Command Not Acknowledged, ARC not receive Barcode Data!"),
               std::string::npos);
-    window.CommARC1->CloseConnection();
-    serial::SetComDeviceResolver({});
+}
+
+// A reply the reel changer sends when no request waits for it (a late answer, as after a time-out)
+// is refused by the link and shown as a line of the window and its log, with no box.
+TEST_F(ReelChangerWindow, ARefusedReelChangerReplyIsLogged)
+{
+    ASSERT_EQ(arc.Execute("SEND NewReel 00\\0").rfind("OK", 0), 0u);
+    const std::string refused = " @# : ARC reply to no request waiting for it refused: NewReel 00";
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return window.txtREScanner->Lines()->Count() > 0 &&
+               window.txtREScanner->Lines()->Strings(0).find(refused) != std::string::npos;
+    }));
+    EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 TEST(ScannerWindow, TheWindowIsStoredAtExitAlsoWithTheReelChangerClosed)

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/net/FrameSplitter.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Types.h"
@@ -32,6 +33,19 @@ void ReadEvent(net::TCustomWinSocket* socket, int readEventCount, int maxReadEve
     std::memset(buffer, 0, sizeof buffer);
     const int n = socket->ReceiveBuf(buffer, Size);
     receive(buffer, n);
+}
+
+// The read events of the frame the splitter holds after a read: none once nothing is held, one
+// when the read began the frame held, one more when it went on with it.
+inline void CountReadEvent(int& readEvents, const net::CFrameSplitter& splitter,
+                           const net::CFrameSplitter::Read& read)
+{
+    if (splitter.Held().empty())
+        readEvents = 0;
+    else if (read.Begun)
+        readEvents = 1;
+    else
+        ++readEvents;
 }
 
 inline AnsiString LoopLimitText(int maxReadEvents)

@@ -615,12 +615,7 @@ void TTestTCPIP::Receive(const char* bytes, int count)
         return;
     }
     const net::CFrameSplitter::Read r = splitter_.Split(read);
-    if (splitter_.Held().empty())
-        readEvents_ = 0;
-    else if (r.Begun)
-        readEvents_ = 1;
-    else
-        ++readEvents_;
+    replysplit::CountReadEvent(readEvents_, splitter_, r);
     if (r.NotSTX)
         Fault("Tester received raw data dont begin with STX!",
               "Tester received raw data dont begin with STX !");

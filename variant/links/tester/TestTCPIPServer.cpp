@@ -178,7 +178,8 @@ AnsiString TTestTCPIPServer::GetLastText() const
 void TTestTCPIPServer::ResetReceiveState()
 {
     faults_.Good();
-    message_.Reset();
+    splitter_.Reset();
+    readEvents_ = 0;
 }
 
 void TTestTCPIPServer::Error(const AnsiString& line, const AnsiString& report)
@@ -200,53 +201,50 @@ void TTestTCPIPServer::ServerSocketClientRead(vcl::TObject*, net::TCustomWinSock
     // it would be a message not beginning with STX.
     if (Socket && Socket->ReceiveLength() <= 0) return;
     replysplit::ReadEvent<ReadSize>(
-        Socket, message_.readEventCount, MaxReadEvents,
+        Socket, readEvents_, MaxReadEvents,
         [this](const char* bytes, int count) { Receive(bytes, count); });
 }
 
 void TTestTCPIPServer::Receive(const char* bytes, int count)
 {
-    const AnsiString gathered =
-        message_.received +
-        (bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString());
-    const replysplit::Step step = replysplit::Take(message_, MaxReadEvents, bytes, count, true);
-    if (message_.skipped)
+    if (readEvents_ > MaxReadEvents) {
+        // The read event past the limit reads nothing: the frame held is given up.
+        const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
+        splitter_.Reset();
+        readEvents_ = 0;
+        Fault(text, text);
+        return;
+    }
+    if (count < 0) {
+        if (!splitter_.Held().empty()) ++readEvents_;
+        // Only logged: a failed read of the QM host does not stop the machine.
+        Fault("Tester raw data event triggered but no data read, bytesRead = -1 !", "");
+        return;
+    }
+    const AnsiString read =
+        bytes && count > 0 ? AnsiString(bytes, strnlen(bytes, size_t(count))) : AnsiString();
+    const AnsiString gathered = splitter_.Held() + read;
+    // A frame ends at its ETX and a new STX gives up the frame held before it: a frame cut off
+    // by the host is never joined to the next one.
+    const net::CFrameSplitter::Read r = splitter_.Split(read);
+    replysplit::CountReadEvent(readEvents_, splitter_, r);
+    if (r.NotSTX)
         Fault("Tester received raw data dont begin with STX!",
               "Tester received raw data dont begin with STX!");
-    switch (step) {
-        case replysplit::Step::kLimit: {
-            const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
-            Fault(text, text);
-            return;
-        }
-        case replysplit::Step::kReadFailed:
-            // Only logged: a failed read of the QM host does not stop the machine.
-            Fault("Tester raw data event triggered but no data read, bytesRead = -1 !", "");
-            return;
-        case replysplit::Step::kNoStx:
-            if (count > 0) faults_.Dropped(size_t(count));
-            Fault("Tester received raw data dont begin with STX!",
-                  "Tester received raw data dont begin with STX!");
-            return;
-        case replysplit::Step::kPartial:
-            return;
-        case replysplit::Step::kKept:
-            if (OnDiagnosticLine) OnDiagnosticLine(kSource, " RX: " + gathered);
-            return;
-        case replysplit::Step::kTooMany:
-            if (OnDiagnosticLine) OnDiagnosticLine(kSource, " RX: " + gathered);
-            Fault("QMHost raw data contain more than 5 replies!",
-                  "QMHost raw data contain more than 5 replies!");
-            return;
-        case replysplit::Step::kDone:
-            break;
+    if (r.Incomplete) {
+        const AnsiString text = replysplit::LoopLimitText(MaxReadEvents);
+        Fault(text, text);
     }
+    if (r.Frames.empty()) return;
     if (OnDiagnosticLine) OnDiagnosticLine(kSource, " RX: " + gathered);
+    if (r.TooMany) {
+        Fault("QMHost raw data contain more than 5 replies!",
+              "QMHost raw data contain more than 5 replies!");
+        return;
+    }
     faults_.Good();
-    const auto replies = message_.replies;
-    message_.Reset();
-    for (int slot = 0; slot < MaxReplies; ++slot)
-        if (!replies[size_t(slot)].empty()) HandleReply(slot, replies[size_t(slot)]);
+    for (std::size_t slot = 0; slot < r.Frames.size(); ++slot)
+        HandleReply(int(slot), r.Frames[slot]);
 }
 
 void TTestTCPIPServer::HandleReply(int slot, const AnsiString& reply)

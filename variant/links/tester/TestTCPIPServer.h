@@ -1,5 +1,6 @@
 #pragma once
 #include "links/tester/ReplySplit.h"
+#include "platform/net/FrameSplitter.h"
 #include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
 #include "platform/rtl/Types.h"
@@ -91,7 +92,9 @@ public:
     // One read event's bytes (count -1: the read failed).
     void Receive(const char* bytes, int count);
     void ResetReceiveState();
-    int ReadEventCount() const { return message_.readEventCount; }
+    int ReadEventCount() const { return readEvents_; }
+    // The beginning of a frame whose ETX has not come.
+    const AnsiString& HeldText() const { return splitter_.Held(); }
 
 private:
     void HandleReply(int slot, const AnsiString& reply);
@@ -101,8 +104,10 @@ private:
     void Dispatch(const AnsiString& frame, bool combined);
     void WriteToClients(const AnsiString& frame);
 
-    replysplit::Message<MaxReplies> message_;
     net::CReceiveFaults faults_;
+    net::CFrameSplitter splitter_{std::size_t(ReadSize) * (MaxReadEvents + 1),
+                                  std::size_t(MaxReplies), faults_};
+    int readEvents_ = 0;  // the read events of the frame held
     std::array<TTestTCPIP*, 4> links_{};
     AnsiString datalogFrame_, combinedFrame_;
     bool lastWasCombined_ = false;

@@ -10,6 +10,9 @@ namespace {
 constexpr char SOH = 0x01;
 constexpr char STX = 0x02;
 
+// What a summary is awaited as: no reply word starts with SOH.
+const AnsiString SummaryWord(1, SOH);
+
 }  // namespace
 
 TVitCommVision::TVitCommVision(vcl::TComponent* owner) : TCommRS232(owner) {}
@@ -33,6 +36,7 @@ void TVitCommVision::ResetAcks()
 
 bool TVitCommVision::funcAckReceived(bool ok)
 {
+    FAwaited.clear();  // the wait has its answer: a second one answers nothing
     (ok ? FAckOk : FAckNg) = true;
     return true;
 }
@@ -86,11 +90,13 @@ bool TVitCommVision::Command(const AnsiString& frame, unsigned char expected)
     ResetAcks();
     if (!Connected()) return false;
     FExpected = expected;
+    Await(CVisionFramer::ReplyWord(frame));
     // What is left of an earlier reply belongs to the earlier command: the answer to this one
     // must not be read under its word.
     FFramer.Clear();
     WriteComm(frame);
     if (WaitForAck(CommandRound)) return FAckOk;
+    FAwaited.clear();  // given up: its answer, should it still come, answers nothing
     TriggerEventOnCommTimeout();
     return false;
 }
@@ -118,10 +124,33 @@ bool TVitCommVision::GetSummary()
     ResetAcks();
     if (!Connected()) return false;
     FExpected = ExpectSummary;
+    // The vision sends its summary by itself behind the end lot's answer: what is queued may be it.
+    FAwaited = SummaryWord;
     // A summary that came right behind the end lot's answer was read while a frame was
     // expected: it waits whole in the buffer and is taken now.
     if (FFramer.Buffer().find(STX) != AnsiString::npos) ReceiveBytes(FFramer.TakeBuffer());
-    return WaitForAck(SummaryRound) && FAckOk;
+    const bool acked = WaitForAck(SummaryRound);
+    FAwaited.clear();
+    return acked && FAckOk;
+}
+
+void TVitCommVision::Await(const AnsiString& word)
+{
+    // The vision's replies name only the command they answer: what is still queued (a late answer
+    // to a command given up) is read and refused before the new wait begins, so that it cannot be
+    // taken as the new command's answer.
+    FAwaited.clear();
+    TriggerDataProcessed();
+    ResetAcks();
+    FAwaited = word;
+}
+
+void TVitCommVision::SetExpectedReply(unsigned char expected, const AnsiString& command)
+{
+    FExpected = expected;
+    FAwaited = command.empty()        ? AnsiString()
+               : command == "summary" ? SummaryWord
+                                      : CVisionFramer::ReplyWord(command);
 }
 
 void TVitCommVision::Run()
@@ -170,6 +199,7 @@ void TVitCommVision::HandleMessage(const AnsiString& message)
     if (message[0] == '<') {
         HandleFrame(message);
     } else if (message[0] == SOH) {
+        if (FAwaited != SummaryWord) return;  // no summary is waited for: it answers nothing
         funcAckReceived(true);
         TriggerEventOnReceivedSummary(message.substr(1));
     } else {
@@ -189,12 +219,15 @@ void TVitCommVision::HandleFrame(const AnsiString& frame)
     if (comma == AnsiString::npos) return;
     const AnsiString token = frame.substr(1, comma - 1);
     const bool ok = frame.substr(comma + 1, 2) == "OK";
-    if (token == "LDRP")
-        Status(ok, &TVitCommVision::TriggerEventOnReceivedLoadFileStatus);
+    // A command's answer is taken only while that command waits for it.
+    const bool awaitable = token == "LDRP" || token == "NEWRP" || token == "ENDRP";
+    if (awaitable && (FAwaited.empty() || token != FAwaited)) return;
+    if (token == "LDRP") Status(ok, &TVitCommVision::TriggerEventOnReceivedLoadFileStatus);
+    // Run and stop wait for nothing: their answers end no other command's wait.
     else if (token == "RUNRP")
-        Status(ok, &TVitCommVision::TriggerEventOnReceivedRunStatus);
+        TriggerEventOnReceivedRunStatus(ok);
     else if (token == "STOPRP")
-        Status(ok, &TVitCommVision::TriggerEventOnReceivedStopStatus);
+        TriggerEventOnReceivedStopStatus(ok);
     else if (token == "NEWRP")
         Status(ok, &TVitCommVision::TriggerEventOnReceivedNewLotStatus);
     else if (token == "ENDRP")

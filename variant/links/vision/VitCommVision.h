@@ -75,7 +75,11 @@ public:
     // The receive steps on bytes already read, as the port hands them over (tests and the fuzz
     // target drive the parser through it).
     void ReceiveBytes(const AnsiString& bytes);
-    void SetExpectedReply(unsigned char expected) { FExpected = expected; }
+    // The receive state a command leaves, for driving the parser without a port: command is the
+    // frame whose answer the link waits for ("" none, "summary" for GetSummary).
+    void SetExpectedReply(unsigned char expected, const AnsiString& command = AnsiString());
+    // The word of the reply the command waiting wants ("NEWRP"; "" when none waits).
+    const AnsiString& AwaitedReply() const { return FAwaited; }
 
     // What one look at the message loop does while a command waits (default: the application's
     // ProcessMessages). Tests replace it to act in the middle of a wait.
@@ -92,6 +96,8 @@ protected:
 
 private:
     bool Command(const AnsiString& frame, unsigned char expected);
+    // Starts the wait for the reply named word, after what was queued before it was read.
+    void Await(const AnsiString& word);
     // True when a command may start; otherwise keeps the refusal's status text.
     bool MayStart();
     // Up to WaitRounds rounds of `round` each; true when an acknowledgement came.
@@ -109,5 +115,6 @@ private:
     bool FAckOk = false;
     bool FAckNg = false;
     bool FWaiting = false;
+    AnsiString FAwaited;  // the reply the command waiting wants ("" none)
     AnsiString FStatusText;
 };

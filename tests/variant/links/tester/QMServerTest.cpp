@@ -163,6 +163,44 @@ TEST_F(QMServer, AFloodIsOneFaultAndTheNextFrameIsTaken)
     }
 }
 
+// The host cuts a reply off and sends the next one whole, in the same connection or after it
+// came back: the cut-off frame is given up at the next frame's STX, and the whole reply (a NAK)
+// is taken alone, not joined to the cut-off ACK before it.
+TEST_F(QMServer, AFrameCutOffIsNotJoinedToTheNextOne)
+{
+    for (const bool reconnect : {false, true}) {
+        SCOPED_TRACE(reconnect ? "after a reconnect" : "in the same connection");
+        errors_.clear();
+        server_.SetAckReceived(true);
+        std::string cut = host_.Frame("ACK     ");
+        cut.pop_back();  // its ETX never comes
+        host_.SendRaw(cut);
+        ASSERT_TRUE(kvtest::SpinUntil([this] { return !server_.HeldText().empty(); }));
+        if (reconnect) {
+            host_.Disconnect();
+            ASSERT_TRUE(kvtest::SpinUntil([this] { return !server_.ClientConnected; }));
+            std::string error;
+            ASSERT_TRUE(host_.Connect("127.0.0.1", server_.ServerSocket->ListeningPort(), &error))
+                << error;
+            ASSERT_TRUE(kvtest::SpinUntil([this] { return server_.ClientConnected; }));
+            errors_.clear();  // the host going, said as ever
+        }
+        const int before = received_;
+        host_.SendRaw(host_.Frame("NAK     "));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return received_ > before; }));
+        EXPECT_FALSE(server_.AckReceived) << lastRead_;
+        EXPECT_TRUE(server_.HeldText().empty());
+        if (!reconnect) {
+            ASSERT_EQ(errors_.size(), 1u);
+            EXPECT_EQ(errors_[0].first,
+                      "Tester raw data incomplete after maximum recursive loop "
+                      "(64) or no ETX!");
+        } else {
+            EXPECT_TRUE(errors_.empty());
+        }
+    }
+}
+
 // A single datalog is the tester's reply re-framed: its header (station to command), the length
 // of what follows, the XML and ETX. Each NAK brings the same frame again, three times at most;
 // the reply then stays pending for the datalog job's time-out. The combined datalog of the two

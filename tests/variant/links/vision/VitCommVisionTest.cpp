@@ -51,34 +51,62 @@ TEST(VariantVitCommVision, EveryReplyEveryChunkSize)
 {
     struct Case {
         unsigned char expected;
+        const char* waiting;  // the command frame waiting for its answer ("" none, "summary")
         std::string stream;
         std::vector<std::string> events;
         bool ackOk, ackNg;
     };
     const Case cases[] = {
-        {TVitCommVision::ExpectCommand, "<NEWRP,NG>", {"new ng"}, false, true},
-        {TVitCommVision::ExpectCommand, "<NEWRP,OK>", {"new ok"}, true, false},
+        {TVitCommVision::ExpectCommand, "<NEW,L1,0,0>", "<NEWRP,NG>", {"new ng"}, false, true},
+        {TVitCommVision::ExpectCommand, "<NEW,L1,0,0>", "<NEWRP,OK>", {"new ok"}, true, false},
         // The status alone decides: further fields do not matter.
-        {TVitCommVision::ExpectCommand, "<LDRP,OK,T,extra>", {"load ok"}, true, false},
-        {TVitCommVision::ExpectCommand, "<LDRP,NG>", {"load ng"}, false, true},
-        {TVitCommVision::ExpectEndLot, "<ENDRP,OK>", {"end ok"}, true, false},
-        {TVitCommVision::ExpectCommand, "<RUNRP,OK><STOPRP,NG>", {"run ok", "stop ng"}, true, true},
+        {TVitCommVision::ExpectCommand,
+         "<LD,R1,0,>",
+         "<LDRP,OK,T,extra>",
+         {"load ok"},
+         true,
+         false},
+        {TVitCommVision::ExpectCommand, "<LD,R1,0,>", "<LDRP,NG>", {"load ng"}, false, true},
+        {TVitCommVision::ExpectEndLot, "<END,,0,>", "<ENDRP,OK>", {"end ok"}, true, false},
+        // Run and stop wait for nothing: their answers come whatever waits, and end no wait.
+        {TVitCommVision::ExpectCommand,
+         "",
+         "<RUNRP,OK><STOPRP,NG>",
+         {"run ok", "stop ng"},
+         false,
+         false},
+        // Only the answer of the command waiting is taken, and only once.
+        {TVitCommVision::ExpectCommand,
+         "<NEW,L1,0,0>",
+         "<RUNRP,OK><LDRP,NG><ENDRP,NG><NEWRP,OK><NEWRP,NG>",
+         {"run ok", "new ok"},
+         true,
+         false},
+        // Answers while nothing waits (a command given up at its time-out) raise nothing.
+        {TVitCommVision::ExpectCommand, "", "<NEWRP,OK><LDRP,OK><ENDRP,NG>", {}, false, false},
+        {TVitCommVision::ExpectSummary, "", "\x01Lot 7\x02", {}, false, false},
         // Unit IDs, yield limits and barcode inspection are no replies of this build.
-        {TVitCommVision::ExpectCommand, "<BARCODE,U1><YL,low><LDBARCODERP,1>", {}, false, false},
-        {TVitCommVision::ExpectCommand, "ABC>", {"invalid ABC>"}, false, false},
+        {TVitCommVision::ExpectCommand,
+         "",
+         "<BARCODE,U1><YL,low><LDBARCODERP,1>",
+         {},
+         false,
+         false},
+        {TVitCommVision::ExpectCommand, "", "ABC>", {"invalid ABC>"}, false, false},
         {TVitCommVision::ExpectSummary,
+         "summary",
          "\x01Lot 7\r\nPass 9\x02",
          {"summary Lot 7\r\nPass 9"},
          true,
          false},
-        {TVitCommVision::ExpectSummary, "\x02", {}, false, false},
+        {TVitCommVision::ExpectSummary, "summary", "\x02", {}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stream);
         for (std::size_t chunk = 1; chunk <= c.stream.size(); ++chunk) {
             TVitCommVision link(nullptr);
             Recorder r(link);
-            link.SetExpectedReply(c.expected);
+            link.SetExpectedReply(c.expected, c.waiting);
             for (std::size_t at = 0; at < c.stream.size(); at += chunk)
                 link.ReceiveBytes(c.stream.substr(at, chunk));
             EXPECT_EQ(r.events, c.events) << "chunk " << chunk;
@@ -224,6 +252,51 @@ TEST_F(VariantVitLine, AnUnansweredCommandTimesOutOnceAfterTenSecondsAndRefusesA
     EXPECT_FALSE(link.Waiting());
     ASSERT_TRUE(sim->WaitForLog(2));  // the frame and its "DROPPED"
     EXPECT_EQ(Frames(), std::vector<std::string>{"<LD,R1,0,>"});
+}
+
+// The vision answers a load only after the link gave it up: the late answer raises no status,
+// whether it is read while nothing waits or is still queued when the operator retries, and the
+// retry takes its own answer (the vision's NG), not the old OK.
+TEST_F(VariantVitLine, AnAnswerThatCameAfterItsTimeOutAnswersNothing)
+{
+    struct Case {
+        const char* name;
+        bool readBeforeRetry;  // the event loop runs between the time-out and the retry
+    };
+    Start();
+    for (const Case c :
+         {Case{"read while nothing waits", true}, Case{"still queued at the retry", false}}) {
+        SCOPED_TRACE(c.name);
+        Recorder r(link);
+        ASSERT_EQ(sim->Execute("FAULT DROP LD").rfind("OK", 0), 0u);
+        {
+            rtl::ScopedFakeClock clock;
+            FakeTime(clock);
+            EXPECT_FALSE(link.LoadFile("R1"));
+            link.PumpMessages = {};
+        }
+        EXPECT_EQ(r.events, std::vector<std::string>{"timeout"});
+        ASSERT_EQ(sim->Execute("FAULT CLEAR").rfind("OK", 0), 0u);
+        ASSERT_EQ(sim->Execute("SEND <LDRP,OK>").rfind("OK", 0), 0u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (link.BytesInInputBuffer() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_GT(link.BytesInInputBuffer(), 0u);
+        if (c.readBeforeRetry) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (link.BytesInInputBuffer() > 0 && std::chrono::steady_clock::now() < end) {
+                vcl::Application->ProcessMessages();
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(link.BytesInInputBuffer(), 0u);
+        }
+        EXPECT_EQ(r.events, std::vector<std::string>{"timeout"});
+        ASSERT_EQ(sim->Execute("FAULT NAK LD").rfind("OK", 0), 0u);
+        EXPECT_FALSE(link.LoadFile("R1"));
+        EXPECT_EQ(r.events, (std::vector<std::string>{"timeout", "load ng"}));
+        EXPECT_EQ(link.AwaitedReply(), "");
+        ASSERT_EQ(sim->Execute("FAULT CLEAR").rfind("OK", 0), 0u);
+    }
 }
 
 TEST_F(VariantVitLine, AMissingSummaryIsFalseAfterTwentySecondsWithoutATimeOut)
