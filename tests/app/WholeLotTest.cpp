@@ -625,8 +625,8 @@ TEST_F(WholeLotTest, ALotStartWhoseNewLotCommandThePlcRefusesStartsNoLot)
     ASSERT_TRUE(plcControl_.Command("FAULT DB9 REFUSES 7 LN").ok);
     EXPECT_EQ(StartLot(), "NEW Lot: Lot not started") << AllBoxes();
     const std::string refused =
-        "The PLC did not take the new lot's command: lot LOTP2 is not started. Start it again "
-        "once the PLC link answers.";
+        "The PLC did not take the clear of the last lot's bin counts: lot LOTP2 is not started. "
+        "Start it again once the PLC link answers.";
     const std::vector<std::string> boxes = BoxTexts();
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
         return b.find(refused) != b.npos;

@@ -709,7 +709,8 @@ bool TfrmStartLot::RegisterNewLot()
     // second refusal starts no lot.
     if (Plc && NewLotCommandOwed) {
         if (!Plc->SendNewLotCommand()) {
-            Box(TPCPLC::LotCommandRefusedText(lotNo), "Start Lot - New Lot");
+            // "LN" is the clear of the last lot's own counts: told as the bin clear is.
+            Box(TPCPLC::LotClearRefusedText(lotNo), "Start Lot - New Lot");
             History(HistoryLog, "NEW Lot : PLC new lot command refused, lot not started! " + lotNo);
             return false;
         }

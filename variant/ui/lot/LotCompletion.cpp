@@ -215,7 +215,8 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     // refusal starts no lot.
     if (Links.Plc && NewLotCommandOwed) {
         if (!Links.Plc->SendNewLotCommand()) {
-            RefuseHostLinkLot(TPCPLC::LotCommandRefusedText(LotNo));
+            // "LN" is the clear of the last lot's own counts: told as the bin clear is.
+            RefuseHostLinkLot(TPCPLC::LotClearRefusedText(LotNo));
             return false;
         }
         NewLotCommandOwed = false;
