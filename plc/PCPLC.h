@@ -282,13 +282,21 @@ public:
                " is not started. Start it again once the PLC link answers.";
     }
 
+    // What a lot start refused for its new-lot command ("LN", "LC" or "LA") tells the operator:
+    // without it the PLC's own per-lot counts (insertions, reject places) run on from the last lot.
+    static AnsiString LotCommandRefusedText(const AnsiString& lot)
+    {
+        return "The PLC did not take the new lot's command: lot " + lot +
+               " is not started. Start it again once the PLC link answers.";
+    }
+
     // Commands of the mailbox; each shows its failure message in a box captioned "Manual Mode".
     void SendClearErrorCommand();                       // "AC"
     bool SendTapeStationBinNo(int station, int value);  // "D1" to "D6"
-    void SendNewLotClearCommand();                      // "LC"
+    bool SendNewLotClearCommand();                      // "LC"
     void SendEndLotCommand(bool clearFeeding);          // "LE" "01"/"00"
-    void SendNewLotCommand();                           // "LN"
-    void SendContinueLotCommand();                      // "LA"
+    bool SendNewLotCommand();                           // "LN"
+    bool SendContinueLotCommand();                      // "LA"
     bool SendUpdateBinNoCommand();                      // "UB"
     bool SendClearSortBinQty(int bin);                  // "US"; bin count + 1 clears all
     bool SendClearHYBBinQty(int container);             // "UH"

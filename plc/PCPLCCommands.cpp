@@ -180,9 +180,9 @@ bool TPCPLC::SendTapeStationBinNo(int station, int value)
     return CommandWithBox(letters, value, Messages().GetMsgSendTapeStationBinNoFailed());
 }
 
-void TPCPLC::SendNewLotClearCommand()
+bool TPCPLC::SendNewLotClearCommand()
 {
-    CommandWithBox("LC", 0, Messages().GetMsgSendNewLotFailed());
+    return CommandWithBox("LC", 0, Messages().GetMsgSendNewLotFailed());
 }
 
 void TPCPLC::SendEndLotCommand(bool clearFeeding)
@@ -190,11 +190,14 @@ void TPCPLC::SendEndLotCommand(bool clearFeeding)
     CommandWithBox("LE", clearFeeding ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
 }
 
-void TPCPLC::SendNewLotCommand() { CommandWithBox("LN", 0, Messages().GetMsgSendNewLotFailed()); }
-
-void TPCPLC::SendContinueLotCommand()
+bool TPCPLC::SendNewLotCommand()
 {
-    CommandWithBox("LA", 0, Messages().GetMsgSendContinueLotFailed());
+    return CommandWithBox("LN", 0, Messages().GetMsgSendNewLotFailed());
+}
+
+bool TPCPLC::SendContinueLotCommand()
+{
+    return CommandWithBox("LA", 0, Messages().GetMsgSendContinueLotFailed());
 }
 
 bool TPCPLC::SendUpdateBinNoCommand()

@@ -23,7 +23,7 @@ namespace plc32 {
 namespace {
 
 constexpr uint32_t kMagic = 0x4C50564B;  // "KVPL"
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 constexpr uint32_t kMaxEntries = 256;
 constexpr uint32_t kUnreadable = 1;
 constexpr uint32_t kUnwritable = 2;
@@ -109,9 +109,11 @@ struct Image::Entry {
     uint32_t lengthBytes;
     uint32_t offset;  // from the start of the image
     std::atomic<uint32_t> flags;
-    std::atomic<int32_t> shortBytes;  // -1: no short length
-    std::atomic<int32_t> failReads;   // reads starting at failFirst still to fail
-    std::atomic<int32_t> failFirst;   // byte offset
+    std::atomic<int32_t> shortBytes;    // -1: no short length
+    std::atomic<int32_t> failReads;     // reads starting at failFirst still to fail
+    std::atomic<int32_t> failFirst;     // byte offset
+    std::atomic<int32_t> refusedFirst;  // byte offset of the refused word; -1 off
+    std::atomic<int32_t> refusedValue;
 };
 
 struct Image::Header {
@@ -285,6 +287,8 @@ std::shared_ptr<Image> Image::Create(const std::string& name, const ImageLayout&
         e.shortBytes.store(-1);
         e.failReads.store(0);
         e.failFirst.store(0);
+        e.refusedFirst.store(-1);
+        e.refusedValue.store(0);
     }
     std::atomic_ref<uint32_t>(h->prefix.magic).store(kMagic, std::memory_order_release);
     return std::shared_ptr<Image>(new Image(base, total, shared ? name : "", shared, true));
@@ -404,6 +408,14 @@ bool Image::Transfer(char area, int start, int db, int count, void* out, const v
         e->failReads.load(std::memory_order_relaxed) > 0) {
         e->failReads.fetch_sub(1, std::memory_order_relaxed);
         return false;
+    }
+    if (in && !out && !mask && unit == 2) {
+        const int64_t refused = e->refusedFirst.load(std::memory_order_relaxed);
+        if (refused >= first && refused + 2 <= first + bytes) {
+            uint16_t word = 0;
+            std::memcpy(&word, static_cast<const uint8_t*>(in) + (refused - first), 2);
+            if (word == uint16_t(e->refusedValue.load(std::memory_order_relaxed))) return false;
+        }
     }
     uint8_t* data = static_cast<uint8_t*>(base_) + e->offset + first;
     if (mask) {
@@ -530,6 +542,9 @@ bool Image::SetFault(char area, int db, const BlockFault& fault)
     e->shortBytes.store(int32_t(shortBytes));
     e->failReads.store(fault.failReads > 0 ? fault.failReads : 0);
     e->failFirst.store(int32_t(int64_t(fault.failReadsFrom) * unit));
+    e->refusedFirst.store(area == 'D' && fault.refusedWord >= 0 ? int32_t(fault.refusedWord * 2)
+                                                                : -1);
+    e->refusedValue.store(fault.refusedValue);
     return true;
 }
 
@@ -545,6 +560,9 @@ BlockFault Image::Fault(char area, int db) const
     fault.shortLength = shortBytes < 0 ? -1 : shortBytes / (area == 'D' ? 2 : 1);
     fault.failReads = e->failReads.load();
     fault.failReadsFrom = e->failFirst.load() / (area == 'D' ? 2 : 1);
+    const int32_t refused = e->refusedFirst.load();
+    fault.refusedWord = refused < 0 ? -1 : refused / 2;
+    fault.refusedValue = e->refusedValue.load();
     return fault;
 }
 
@@ -555,6 +573,7 @@ void Image::ClearFaults()
         h.entries[i].flags.store(0);
         h.entries[i].shortBytes.store(-1);
         h.entries[i].failReads.store(0);
+        h.entries[i].refusedFirst.store(-1);
     }
     h.linkDown.store(0);
     h.slowMicros.store(0);

@@ -46,6 +46,10 @@ struct BlockFault {
     // a read of one range of a block fails while the rest of the block answers.
     int failReads = 0;
     int failReadsFrom = 0;
+    // Writes that would put `refusedValue` into word `refusedWord` fail, as a device refuses one
+    // kind of command in a mailbox while it takes every other; -1 off.
+    int refusedWord = -1;
+    int refusedValue = 0;
 };
 
 // The soft PLC's memory: a header (lock, faults, block table) followed by every block's bytes in S7

@@ -843,6 +843,19 @@ std::string SoftPlc::CmdHandlerBin(const Words& w)
     return Ok(std::to_string(v));
 }
 
+namespace {
+
+// A mailbox command's two letters as the word that carries them ("LN": 'L' high, 'N' low).
+bool TwoLetters(const std::string& text, long long& value)
+{
+    if (text.size() != 2 || !std::isupper(uint8_t(text[0])) || !std::isupper(uint8_t(text[1])))
+        return false;
+    value = (uint8_t(text[0]) << 8) | uint8_t(text[1]);
+    return true;
+}
+
+}  // namespace
+
 std::string SoftPlc::CmdFault(const Words& w)
 {
     if (w.size() == 2 && Upper(w[1]) == "CLEAR") {
@@ -877,11 +890,18 @@ std::string SoftPlc::CmdFault(const Words& w)
                                  ParseValue(w[5], 0, 65535, from)) {
         fault.failReads = int(length);
         fault.failReadsFrom = int(from);
+    } else if (long long word = 0, value = 0;
+               what == "REFUSES" && w.size() == 5 && area == 'D' &&
+               ParseValue(w[3], 0, 65535, word) &&
+               (ParseValue(w[4], 0, 65535, value) || TwoLetters(w[4], value))) {
+        fault.refusedWord = int(word);
+        fault.refusedValue = int(value);
     } else if (what == "CLEAR" && w.size() == 3)
         fault = plc32::BlockFault{};
     else
         return Err("bad fault \"" + w[2] +
-                   "\" (UNREADABLE, UNWRITABLE, SHORT n, READS n FROM word or CLEAR)");
+                   "\" (UNREADABLE, UNWRITABLE, SHORT n, READS n FROM word, REFUSES word value "
+                   "or CLEAR)");
     if (!image_->SetFault(area, db, fault)) return Err("no " + target + " in this soft PLC");
     return Ok();
 }

@@ -610,6 +610,42 @@ TEST_F(WholeLotTest, ALotStartWhoseClearThePlcRefusesStartsNoLot)
     ExpectDisplayEqualsPlc();
 }
 
+// The new lot's "LN" refused by the PLC's mailbox while every other command goes through: the
+// lot would count the last lot's insertions and rejects, so it starts no lot, and its retry does.
+TEST_F(WholeLotTest, ALotStartWhoseNewLotCommandThePlcRefusesStartsNoLot)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_TRUE(plcControl_.Command("BIN 1 3").ok);
+    ASSERT_TRUE(plcControl_.Command("INSERTION A 5").ok);
+    ASSERT_TRUE(plcControl_.Command("REJECT 1 2").ok);
+    moreLots_ = {"LOTP2"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTP2"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    ASSERT_TRUE(plcControl_.Command("FAULT DB9 REFUSES 7 LN").ok);
+    EXPECT_EQ(StartLot(), "NEW Lot: Lot not started") << AllBoxes();
+    const std::string refused =
+        "The PLC did not take the clear of the last lot's bin counts: lot LOTP2 is not started. "
+        "Start it again once the PLC link answers.";
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+        return b.find(refused) != b.npos;
+    })) << AllBoxes();
+    EXPECT_FALSE(PlcLogHas("MAILBOX LN 0"));
+    EXPECT_EQ(PlcBit("DB12.DBD348"), 5);
+    EXPECT_EQ(PlcBit("DB12.DBW328"), 2);
+    EXPECT_FALSE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTP2.dat")) << "the number went back";
+
+    ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_TRUE(PlcLogHas("MAILBOX LN 0"));
+    EXPECT_EQ(PlcBit("DB12.DBD348"), 0);
+    EXPECT_EQ(PlcBit("DB12.DBW328"), 0);
+    EXPECT_EQ(PlcCount(1), 0);
+    EXPECT_TRUE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
+}
+
 // The program killed inside a lot start once the lot is saved as started: the last lot's units
 // have left the PLC by then, so the lot the restart continues counts from nothing.
 TEST_F(WholeLotTest, ALotKilledOnceSavedAsStartedIsContinuedWithoutTheLastLotsUnits)

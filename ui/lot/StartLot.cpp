@@ -704,6 +704,18 @@ bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
 bool TfrmStartLot::RegisterNewLot()
 {
     const AnsiString lotNo = Settings ? Settings->StartLotNo : NewLotNo;
+    // A lot whose "LN" the PLC refused while it was prepared would count the last lot's
+    // insertions and rejects: the command goes again before the lot is the station's, and a
+    // second refusal starts no lot.
+    if (Plc && NewLotCommandOwed) {
+        if (!Plc->SendNewLotCommand()) {
+            // "LN" is the clear of the last lot's own counts: told as the bin clear is.
+            Box(TPCPLC::LotClearRefusedText(lotNo), "Start Lot - New Lot");
+            History(HistoryLog, "NEW Lot : PLC new lot command refused, lot not started! " + lotNo);
+            return false;
+        }
+        NewLotCommandOwed = false;
+    }
     if (LotManagement && LotManagement->ActivateLotManagement) {
         // The last lot's counts leave the PLC before lot management holds the new lot as running:
         // a lot held first and killed before its clear would count the last lot's units, and so
@@ -797,7 +809,13 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
     if (Settings) Settings->TestProgramVerified = true;
     if (Plc) {
         Plc->CheckManualModeAllowed();
-        Plc->SendContinueLotCommand();
+        // A continue the PLC did not take leaves the lot as it stood: not running.
+        if (!Plc->SendContinueLotCommand()) {
+            Plc->StopRequest = true;
+            paMessage->setCaption("CONTINUE Lot fail. PLC continue lot command refused");
+            SetButtonsByLotState();
+            return;
+        }
     }
     ParseControlFile(txtEditControlFile->Text());
     if (lotManagement) {

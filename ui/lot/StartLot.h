@@ -282,6 +282,8 @@ private:
     };
     LotRecord KeptLotRecord;
     bool NewLotNumberHeld = false;
+    // The new lot's "LN" the PLC refused while the lot was prepared: owed before it registers.
+    bool NewLotCommandOwed = false;
     void GiveBackNewLot();
     void BindReports();
     void BindSteps();

@@ -192,7 +192,7 @@ void TfrmStartLot::PrepareNewTestProgram(const AnsiString& onlineText, bool sele
     if (CCFTVarianceCount* count = CountEngine(); count && count->ActivateCFT)
         count->RunEndOfLotReport(true, VisionRejectSorter());
     if (Plc) {
-        Plc->SendNewLotCommand();
+        NewLotCommandOwed = !Plc->SendNewLotCommand();
         Plc->StopRequest = true;
     }
     if (Settings) Settings->TestProgramVerified = false;
@@ -277,8 +277,18 @@ void TfrmStartLot::NewLotContinueTestProgram()
             for (unsigned i = 0; i < CCFTVarianceCount::TapeStations; ++i)
                 count->SetTapeStationQty(side, i, count->GetTapeStationBOH(side, i));
     }
+    // A lot whose "LC" the PLC refused would count the last lot's insertions and rejects: it
+    // does not start, and its number goes back.
+    if (Plc && !Plc->SendNewLotClearCommand()) {
+        GiveBackNewLot();
+        Plc->StopRequest = true;
+        Box(TPCPLC::LotCommandRefusedText(NewLotNo), "Start Lot - New Lot");
+        history("NEW Lot(CT) : PLC new lot command refused, lot not started! " + NewLotNo);
+        paMessage->setCaption("NEW Lot(CT): Lot not started");
+        SetButtonsByLotState();
+        return;
+    }
     NewLotNumberHeld = false;  // the new lot starts: its number and record are its own
-    if (Plc) Plc->SendNewLotClearCommand();
     if (Settings) {
         Settings->TimeStamp = NewLotTimeStamp;
         Settings->StartLotNo = NewLotNo;

@@ -291,7 +291,8 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
     if (Plc) {
         Plc->StopRequest = true;
         Plc->AlarmRequest = true;
-        Plc->SendNewLotClearCommand();
+        // Refused, the side keeps its chip type and counts as they were.
+        if (!Plc->SendNewLotClearCommand()) return 3;
     }
     ResetStations();
     UploadAndCheckHostProgramsQuiet();
@@ -332,7 +333,8 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
     db::TTable* row = ChipRow(chipType);
     if (!row) return 4;
     if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
-    if (Plc) Plc->SendNewLotCommand();
+    // A pre-run lot whose "LN" the PLC refused would count the last lot's insertions and rejects.
+    if (Plc && !Plc->SendNewLotCommand()) return 3;
     if (Settings) Settings->TestProgramVerified = false;
     EnableSelectionButtons();
     RemoteChipType(chipType);

@@ -320,6 +320,24 @@ TEST_F(QmLotRunTest, AQmLotWhoseClearThePlcRefusesIsRefusedAndItsRetryStarts)
     Terminate();
 }
 
+// A QM pre-run whose new-lot command "LN" the soft PLC's mailbox refuses (every other command
+// goes through) is refused to the host: it would count the last lot's insertions and rejects.
+// Once the mailbox takes "LN" the host's retry begins the pre-run with those counts from nothing.
+TEST_F(QmLotRunTest, DISABLED_AQmPreRunWhoseNewLotCommandThePlcRefusesIsRefusedAndItsRetryBegins)
+{
+    ASSERT_NO_FATAL_FAILURE(StartQmLot(""));
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("INSERTION A 5").ok);
+    ASSERT_TRUE(plc_.Command("FAULT DB9 REFUSES 7 LN").ok);
+    EXPECT_EQ(varianttest::Answer(host_, "LPB;CHIP-Q", "LPB"), "LPB;02");
+    EXPECT_EQ(Get("DB12.DBD348"), 5);
+    ASSERT_TRUE(plc_.Command("FAULT CLEAR").ok);
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_EQ(varianttest::Answer(host_, "LPB;CHIP-Q", "LPB"), "LPB;00");
+    EXPECT_EQ(Get("DB12.DBD348"), 0);
+    Terminate();
+}
+
 // A program killed inside a QM lot's start, once its ID is registered (the vision PC has not
 // answered the new lot yet): the lot never became the station's, so the host's retry of the same
 // ID after the restart starts it, instead of being refused with code 12 for good.

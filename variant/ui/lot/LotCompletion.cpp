@@ -210,6 +210,17 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
             return false;
         }
     }
+    // A lot whose "LN" the PLC refused while it was prepared would count the last lot's
+    // insertions and rejects: the command goes again before the lot is saved, and a second
+    // refusal starts no lot.
+    if (Links.Plc && NewLotCommandOwed) {
+        if (!Links.Plc->SendNewLotCommand()) {
+            // "LN" is the clear of the last lot's own counts: told as the bin clear is.
+            RefuseHostLinkLot(TPCPLC::LotClearRefusedText(LotNo));
+            return false;
+        }
+        NewLotCommandOwed = false;
+    }
     if (!scannerLoad || v.alwaysLock) LockSelection();
     RefreshLotButtons();
     NewLotSettings(true);

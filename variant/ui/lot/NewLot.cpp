@@ -91,7 +91,12 @@ void TfrmStartLot::NewLotContinueTestProgram()
             Box(Messages().GetMsgPrinterNotAvailable(), "CFT Variance - Printer");
         Call(Links.StartWithCarriedReels);
     }
-    if (Links.Plc) Links.Plc->SendNewLotClearCommand();
+    // A lot whose "LC" the PLC refused would count the last lot's insertions and rejects: it
+    // does not start, and its ID goes back.
+    if (Links.Plc && !Links.Plc->SendNewLotClearCommand()) {
+        RefuseHostLinkLot(TPCPLC::LotCommandRefusedText(LotNo));
+        return;
+    }
     NewLotSettings(false);
     if (const AnsiString refused =
             Links.HostLinkStartNewLotSameProgram ? Links.HostLinkStartNewLotSameProgram() : "";
@@ -131,7 +136,7 @@ void TfrmStartLot::NewTestProgramSteps(bool scannerLoad)
     if (Ask(Links.VarianceCountingOn, false) && !Ask(Links.GenerateVarianceReport, true, true))
         Box(Messages().GetMsgPrinterNotAvailable(), "CFT Variance - Printer");
     if (Links.Plc) {
-        Links.Plc->SendNewLotCommand();
+        NewLotCommandOwed = !Links.Plc->SendNewLotCommand();
         Links.Plc->StopRequest = true;
     }
     if (Links.Settings) Links.Settings->TestProgramVerified = false;

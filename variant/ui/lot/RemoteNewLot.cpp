@@ -330,7 +330,8 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
         if (Ask(Links.DualLotActive, false)) Call(Links.SelectDualLotSide, side, true);
         if (!HoldAndOpenDirectory()) return 4;
         Call(Links.Trace, "NEW LOT - REMOTE");
-        if (Links.Plc) Links.Plc->SendNewLotClearCommand();
+        // Refused, the side keeps its chip type and counts as they were.
+        if (Links.Plc && !Links.Plc->SendNewLotClearCommand()) return 3;
         if (!LoadHostChipType(chipType, "CHIPTYPE DBLCLK - REMOTE Selected")) return 4;
         if (!LoadTesterFilesOfChipType() ||
             !Ask(Links.UploadTestProgramsOfEdits, false, false, false))
@@ -385,7 +386,9 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
         if (Links.Plc) {
             Links.Plc->StopRequest = true;
             Links.Plc->AlarmRequest = true;
-            Links.Plc->SendNewLotCommand();
+            // A pre-run lot whose "LN" the PLC refused would count the last lot's insertions and
+            // rejects.
+            if (!Links.Plc->SendNewLotCommand()) return 3;
         }
         TGlobalVariable* g = Links.Settings;
         if (g) g->TestProgramVerified = false;

@@ -394,7 +394,13 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
         if (g) g->TestProgramVerified = true;
         if (Links.Plc) {
             Links.Plc->CheckManualModeAllowed();
-            Links.Plc->SendContinueLotCommand();
+            // A continue the PLC did not take leaves the lot as it stood: not running.
+            if (!Links.Plc->SendContinueLotCommand()) {
+                Links.Plc->StopRequest = true;
+                paMessage->setCaption("CONTINUE Lot fail. PLC continue lot command refused");
+                RefreshLotButtons();
+                return;
+            }
         }
         ParseControlFile(txtEditControlFile->Text());
         Call(Links.ContinueLotOnHostLink);

@@ -76,6 +76,8 @@ public:
     int CloseWithoutConfirm = 0;
     bool CloseMainFormAfterOK = false;  // a control-code restart is pending
     bool EndLotInProgress = false;
+    // The new lot's "LN" the PLC refused while the lot was prepared: owed before it is saved.
+    bool NewLotCommandOwed = false;
     bool SecsGemAbortInProgress = false;
     // Tape-station slots 1 to 8 (index 0 unused); leader and trailer of stations 1 to 6.
     std::array<AnsiString, 9> TapeBauNo{}, TapeGroup{}, TapeQty{};
