@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -397,12 +399,14 @@ TEST_F(DetapeReaderLine, EveryLineOfABurstIsTakenBeforeTheNextReel)
     std::string burst;
     for (int i = 0; i < 20; ++i) burst += reelA + "\\n";
     ASSERT_EQ(sim_.Execute("SEND " + burst), "OK 560");
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return events_.size() >= 20; })) << events_.size();
+    // Twenty notices, each a round of the event loop: a loaded machine may take seconds.
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return events_.size() >= 20; }, std::chrono::seconds(30)))
+        << events_.size();
     EXPECT_EQ(events_, std::vector<std::string>(20, "L:" + reelA));
 
     ASSERT_EQ(sim_.Execute("LABEL REELB|DEV1|PROD1|G1|2000|0|"), "OK");
     reader_.TriggerToScan();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return events_.size() >= 21; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return events_.size() >= 21; }, std::chrono::seconds(30)));
     EXPECT_EQ(events_.back(), "L:REELB|DEV1|PROD1|G1|2000|0|");
     EXPECT_EQ(events_.size(), 21u);
 }

@@ -608,7 +608,8 @@ TEST_F(SoftPlcTest, FaultKnobsReachTheCalls)
     EXPECT_NE(ReadVals('D', 0, 12, 380, buf.data()), 0);
     EXPECT_EQ(
         Cmd("FAULT DB12 READS 1"),
-        "ERR bad fault \"READS\" (UNREADABLE, UNWRITABLE, SHORT n, READS n FROM word or CLEAR)");
+        "ERR bad fault \"READS\" (UNREADABLE, UNWRITABLE, SHORT n, READS n FROM word, REFUSES word "
+        "value or CLEAR)");
 
     ASSERT_EQ(Cmd("LINK DOWN"), "OK");
     EXPECT_EQ(ReadVals('D', 0, 1, 18, buf.data()), 0);
