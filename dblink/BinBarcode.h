@@ -95,6 +95,8 @@ public:
     // same bag arriving then is not taken. false: another scan holds it.
     bool HoldBag(const AnsiString& bag) { return heldBags_.insert(bag).second; }
     void ReleaseBag(const AnsiString& bag) { heldBags_.erase(bag); }
+    // Whether a scan is still under way with its bag (its box, print or clear).
+    bool HoldsAnyBag() const { return !heldBags_.empty(); }
 
     void AddPendingBin(bool entryGiven, const stBinBarcode& record);
     // The variant's: always with the "BIN " prefix.

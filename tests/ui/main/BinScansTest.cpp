@@ -27,6 +27,7 @@
 #include "tests/support/TextFiles.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,7 +80,10 @@ protected:
         l.MachineID = [] { return AnsiString("KV-01"); };
         l.HostLotID = [](int side) { return AnsiString(side == 1 ? "LOT\"A\\1" : "LOTB"); };
         l.NoOfBinPerTwinRVSorter = [this] { return perTwinSorter_; };
-        l.SetCondition = [this](const AnsiString& t) { condition_ = t; };
+        l.SetCondition = [this](const AnsiString& t) {
+            condition_ = t;
+            conditions_.push_back(t);
+        };
         l.ShowLastScan = [this](const TLastScan& s) {
             panel_ = s.BinNo + "|" + s.Group + "|" + s.Qty;
         };
@@ -124,10 +128,17 @@ protected:
         }
         const std::string turn = "Cannot scan: Invalid barcode (END)";
         condition_.clear();
+        conditions_.clear();
         std::string bytes;
         for (char c : scans + "|END|") bytes += c == '|' ? std::string("\\r") : std::string(1, c);
         ASSERT_EQ(reader_->Execute("SEND " + bytes).rfind("OK", 0), 0u);
-        ASSERT_TRUE(kvtest::SpinUntil([&] { return condition_ == turn; }));
+        // The end marker read, and no scan still under way: a scan's print serves the port's
+        // notices meanwhile, so the marker may be read before the scan before it has ended.
+        ASSERT_TRUE(kvtest::SpinUntil([&] {
+            return std::find(conditions_.begin(), conditions_.end(), AnsiString(turn)) !=
+                       conditions_.end() &&
+                   !barcode_->HoldsAnyBag();
+        })) << ::testing::PrintToString(conditions_);
     }
     void TearDown() override
     {
@@ -153,6 +164,7 @@ protected:
     std::unique_ptr<handheldsim::Handheld> reader_;
     int perTwinSorter_ = 64;
     AnsiString condition_, panel_;
+    std::vector<AnsiString> conditions_;
     std::vector<AnsiString> requeries_;
     int dialogClosed_ = 0;
 };
