@@ -339,17 +339,24 @@ protected:
         return std::find(log.begin(), log.end(), entry) != log.end();
     }
 
-    // The machine referenced (which lets the bins the lot start froze count again), Auto Run, n
-    // units, and the machine standing again: the bins have reached their bin-full limit, so the
-    // program stops it.
-    void RunUnits(long n)
+    // The machine referenced (which lets the bins the lot start froze count again) and running.
+    void StartRunning()
     {
         ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
         // The run button comes back a few standing cycles after the last run.
         ASSERT_TRUE(
             kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s))
-            << "the machine does not run";
+            << "the machine does not run\n"
+            << AllBoxes();
+    }
+
+    // The machine referenced (which lets the bins the lot start froze count again), Auto Run, n
+    // units, and the machine standing again: the bins have reached their bin-full limit, so the
+    // program stops it.
+    void RunUnits(long n)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRunning());
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
@@ -1533,6 +1540,8 @@ struct FlowCase {
     Condition condition;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
 class WholeLotFlowTest : public WholeLotTest, public ::testing::WithParamInterface<FlowCase> {
 protected:
     static constexpr const char* kStarted = "NEW Lot: Uploading test program completed";
@@ -1558,8 +1567,21 @@ protected:
                 "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
                 "\"AllowContinueReel\"=dword:00000001\r\n";
         }
+        // A restarted program runs its open lot once the operator has continued it.
+        moreModal_ += "frmConfirmSelection|btnOK\n";
         ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", reg));
         ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
+    // Continue Lot in the start-lot window, as the operator takes up the open lot after a
+    // restart: the test program is verified again and the PLC told.
+    void ContinueLot()
+    {
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+        ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                  "CONTINUE Lot: Completed successfully")
+            << AllBoxes();
+        ++continuedLots_;
     }
 
     long Done() { return apptest::StatusField(plcControl_.Command("UNITS").text, "done"); }
@@ -1660,6 +1682,7 @@ protected:
                 kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " continued."); }, 60s))
                 << ReadFile(home_ / "LotInfo.Log");
             lot_ = lot;
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
@@ -1778,10 +1801,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Account());
         if (c == Condition::Healthy) return RunUnits(n);
-        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
-        ASSERT_TRUE(
-            kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
-        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
+        ASSERT_NO_FATAL_FAILURE(StartRunning());
         const long before = Done();
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return Done() >= before + n / 2; }, 120s));
@@ -1790,6 +1810,11 @@ protected:
             ASSERT_NO_FATAL_FAILURE(LogIn());
             EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOTA continued."); }, 60s))
                 << ReadFile(home_ / "LotInfo.Log");
+            // The restarted program holds the machine until the operator has continued the lot
+            // and runs it again; the units still queued run then.
+            ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
+            ASSERT_NO_FATAL_FAILURE(StartRunning());
         } else {
             ASSERT_NO_FATAL_FAILURE(Apply(c));
             ASSERT_NO_FATAL_FAILURE(Restore(c));
@@ -1821,8 +1846,16 @@ protected:
         const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_)" + lot + R"(\.txt)");
         const fs::path statistics =
             OnlyFile(home_ / "MachineReport" / "LotReport", lot + R"(_.*\.txt)");
-        ASSERT_FALSE(generic.empty()) << "no generic report";
-        ASSERT_FALSE(statistics.empty()) << "no statistics report";
+        const auto listing = [](const fs::path& folder) {
+            std::string names;
+            std::error_code ec;
+            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+                names += " " + it->path().filename().string();
+            return names;
+        };
+        ASSERT_FALSE(generic.empty()) << "no generic report in" << listing(home_ / "Report");
+        ASSERT_FALSE(statistics.empty())
+            << "no statistics report in" << listing(home_ / "MachineReport" / "LotReport");
         EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), units) << "the generic report";
         EXPECT_EQ(ReportValue(ReadFile(statistics), "Input:"), units) << "the statistics";
         EXPECT_EQ(ReportValue(ReadFile(statistics), "Output:"), units) << "the statistics";
@@ -1842,6 +1875,7 @@ protected:
     std::map<std::string, long> sorted_;  // the units the soft PLC sorted, by lot
     long done_ = 0;                       // the soft PLC's units sorted at the last look
     std::vector<std::string> told_;       // the soft PLC's log of the case
+    long continuedLots_ = 0;              // Continue Lots taken after a restart
 };
 
 TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
@@ -1895,6 +1929,7 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     EXPECT_EQ(Told("MAILBOX US 129"), 2) << "the lot starts' clears";
     EXPECT_EQ(Told("MAILBOX LN 0"), continued ? 1 : 2) << "the new lots";
     EXPECT_EQ(Told("MAILBOX LC 0"), continued ? 1 : 0) << "the continued lot";
+    EXPECT_EQ(Told("MAILBOX LA 0"), continuedLots_) << "the lots continued";
     EXPECT_EQ(Told("MAILBOX US 12"), scanned ? 1 : 0) << "the bag's clear";
     EXPECT_EQ(printer.Jobs().size(), scanned ? 1u : 0u) << "bag labels";
 }
