@@ -1532,7 +1532,17 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 // repeats a step that was refused; then it runs a few more units and ends the lot. What the soft
 // PLC counted, what the program shows and reports and what its peers were told must then agree.
 enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units };
-enum class Condition { Healthy, MailboxRefuses, Db1Refuses, LinkDown, PlcRestarted, Killed };
+// Killed: at the flow's first announcement (the lot history's line, the bag's clear, halfway
+// through the units); KilledAfterDone: once the operator was told the step is done.
+enum class Condition {
+    Healthy,
+    MailboxRefuses,
+    Db1Refuses,
+    LinkDown,
+    PlcRestarted,
+    Killed,
+    KilledAfterDone
+};
 
 struct FlowCase {
     const char* name;
@@ -1722,11 +1732,15 @@ protected:
         ExpectDisplayEqualsPlc();
         const std::string lot = lot_;
         const size_t ended = BoxCount(kEnded);
-        if (c == Condition::Killed) {
+        if (c == Condition::Killed || c == Condition::KilledAfterDone) {
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             ASSERT_NO_FATAL_FAILURE(KillWhen(
                 "CLICK frmStartLot btnEndLot",
-                [&] { return LotInfoHas("LotID " + lot + " ended."); }, {"LOTB"}));
+                [&] {
+                    return c == Condition::Killed ? LotInfoHas("LotID " + lot + " ended.")
+                                                  : BoxCount(kEnded) == ended + 1;
+                },
+                {"LOTB"}));
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
             lot_.clear();
@@ -1958,6 +1972,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"EndLot_LinkDown", Flow::EndLot, Condition::LinkDown},
         FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
         FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
+        FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone},
         FlowCase{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
         FlowCase{"BagScan_MailboxRefuses", Flow::BagScan, Condition::MailboxRefuses},
         FlowCase{"BagScan_LinkDown", Flow::BagScan, Condition::LinkDown},
