@@ -81,6 +81,14 @@ std::string ReportValue(const std::string& text, const std::string& label)
                : "no \"" + label + "\" in:\n" + text;
 }
 
+// A lot's count report, its lines as written, out of the file's rich text.
+std::string CountReportText(const fs::path& file)
+{
+    std::string report = ReadFile(file);
+    report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
+    return std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+}
+
 std::string Golden(const std::string& name)
 {
     return ReadFile(kvtest::SourceDir() + "/tests/app/golden/" + name);
@@ -979,10 +987,8 @@ TEST_F(WholeLotTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     for (const auto& lot : lots) {
         SCOPED_TRACE(lot.lot);
-        // The report's lines as written, out of the file's rich text.
-        std::string report = ReadFile(home_ / "Variance" / (std::string(lot.lot) + ".rtf"));
-        report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
-        report = std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+        const std::string report =
+            CountReportText(home_ / "Variance" / (std::string(lot.lot) + ".rtf"));
         const auto has = [&](const std::string& label, int count, const std::string& pct) {
             std::string pattern = label + "\t:  " + std::to_string(count);
             pattern +=
@@ -1570,6 +1576,10 @@ protected:
         std::string reg = "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
                           "\"PrinterName\"=\"" +
                           printer.PrinterName() + "\"\r\n";
+        // The count engine on: a lot's count report is written when the next lot starts.
+        reg +=
+            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+            "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n";
         if (flow() == Flow::ContinuedLot) {
             beforeOk_["LOTB"] = "|rgTestProgram=0";
             moreModal_ = "frmStartLot|btnNewLot|btnClose\n";
@@ -1592,6 +1602,13 @@ protected:
                   "CONTINUE Lot: Completed successfully")
             << AllBoxes();
         ++continuedLots_;
+    }
+
+    // The units of the lot open now put in, as the PLC counts its insertions.
+    void Insert(long n)
+    {
+        ASSERT_TRUE(plcControl_.Command("INSERTION A " + std::to_string(n)).ok);
+        inserted_[lot_] += n;
     }
 
     long Done() { return apptest::StatusField(plcControl_.Command("UNITS").text, "done"); }
@@ -1890,6 +1907,7 @@ protected:
     long done_ = 0;                       // the soft PLC's units sorted at the last look
     std::vector<std::string> told_;       // the soft PLC's log of the case
     long continuedLots_ = 0;              // Continue Lots taken after a restart
+    std::map<std::string, long> inserted_;  // insertions the soft PLC counted, by lot
 };
 
 TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
@@ -1903,6 +1921,7 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     case Flow::ContinuedLot:
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
         ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        ASSERT_NO_FATAL_FAILURE(Insert(4));
         // A new lot follows an ended lot; a continued lot ends the open one itself.
         if (continued) {
             ASSERT_NO_FATAL_FAILURE(Account());
@@ -1915,12 +1934,14 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     case Flow::EndLot:
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
         ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        ASSERT_NO_FATAL_FAILURE(Insert(4));
         ASSERT_NO_FATAL_FAILURE(EndLotUnder(c));
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
         break;
     case Flow::BagScan:
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
         ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+        ASSERT_NO_FATAL_FAILURE(Insert(kUnits));
         ASSERT_NO_FATAL_FAILURE(ScanBagUnder(c, printer));
         ASSERT_NO_FATAL_FAILURE(EndLot());
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
@@ -1928,6 +1949,7 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     case Flow::Units:
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
         ASSERT_NO_FATAL_FAILURE(RunUnitsUnder(c, 8));
+        ASSERT_NO_FATAL_FAILURE(Insert(8));
         ASSERT_NO_FATAL_FAILURE(EndLot());
         ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
         break;
@@ -1937,6 +1959,11 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
 
     ExpectLotAgrees("LOTA");
     ExpectLotAgrees("LOTB");
+    // LOTA's count report, written at LOTB's start, divides by LOTA's own insertions.
+    const std::string counted = CountReportText(home_ / "Variance" / "LOTA.rtf");
+    EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_["LOTA"]) + "\n"),
+              std::string::npos)
+        << counted;
     // Each lot start cleared the last lot's counts once and told the PLC of its lot once; only
     // the scanned bag was labelled, once, and cleared once.
     const bool scanned = flow() == Flow::BagScan;
