@@ -1868,6 +1868,15 @@ protected:
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
     }
 
+    static std::string Listing(const fs::path& folder)
+    {
+        std::string names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            names += " " + it->path().filename().string();
+        return names;
+    }
+
     // The lot's generic report, its statistics report and the lot history agree with the units
     // the soft PLC sorted in it.
     void ExpectLotAgrees(const std::string& lot)
@@ -1877,16 +1886,9 @@ protected:
         const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_)" + lot + R"(\.txt)");
         const fs::path statistics =
             OnlyFile(home_ / "MachineReport" / "LotReport", lot + R"(_.*\.txt)");
-        const auto listing = [](const fs::path& folder) {
-            std::string names;
-            std::error_code ec;
-            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-                names += " " + it->path().filename().string();
-            return names;
-        };
-        ASSERT_FALSE(generic.empty()) << "no generic report in" << listing(home_ / "Report");
+        ASSERT_FALSE(generic.empty()) << "no generic report in" << Listing(home_ / "Report");
         ASSERT_FALSE(statistics.empty())
-            << "no statistics report in" << listing(home_ / "MachineReport" / "LotReport");
+            << "no statistics report in" << Listing(home_ / "MachineReport" / "LotReport");
         EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), units) << "the generic report";
         EXPECT_EQ(ReportValue(ReadFile(statistics), "Input:"), units) << "the statistics";
         EXPECT_EQ(ReportValue(ReadFile(statistics), "Output:"), units) << "the statistics";
@@ -1963,6 +1965,7 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     const std::string counted = CountReportText(home_ / "Variance" / "LOTA.rtf");
     EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_["LOTA"]) + "\n"),
               std::string::npos)
+        << "Variance:" << WholeLotFlowTest::Listing(home_ / "Variance") << "\n"
         << counted;
     // Each lot start cleared the last lot's counts once and told the PLC of its lot once; only
     // the scanned bag was labelled, once, and cleared once.
@@ -1971,6 +1974,12 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     EXPECT_EQ(Told("MAILBOX LN 0"), continued ? 1 : 2) << "the new lots";
     EXPECT_EQ(Told("MAILBOX LC 0"), continued ? 1 : 0) << "the continued lot";
     EXPECT_EQ(Told("MAILBOX LA 0"), continuedLots_) << "the lots continued";
+    // "LE" is the main window's end of lot, which none of these flows takes.
+    ASSERT_NO_FATAL_FAILURE(Account());
+    EXPECT_EQ(std::count_if(told_.begin(), told_.end(),
+                            [](const std::string& e) { return e.rfind("MAILBOX LE ", 0) == 0; }),
+              0)
+        << "ends of lot";
     EXPECT_EQ(Told("MAILBOX US 12"), scanned ? 1 : 0) << "the bag's clear";
     EXPECT_EQ(printer.Jobs().size(), scanned ? 1u : 0u) << "bag labels";
 }
