@@ -204,6 +204,9 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     // Saved once the whole lot is set, so a restart continues and ends this lot by its own id
     // and counts, active side or not.
     SaveSettings(false);
+    // On disk before the lot history says the lot started: a kill after it must find the lot
+    // open, to be continued, not a started lot that is neither open nor startable again.
+    registry::Store::MakeDurable();
     EmptyPending();
     if (ActivateOrvoNet) WriteDataFileHeaders(stamp);
     TestersStartSequence(resetTesterCounters);

@@ -350,6 +350,8 @@ bool CLotManagement::StartNewLot(const AnsiString& lotID)
     AllowMachineToRun = true;
     IsLotRunning = true;
     SaveSettings();
+    // On disk before the lot summary and log announce the start (a kill must find it open).
+    registry::Store::MakeDurable();
     WriteLotSummary(FormatDateTime("yyyymmddhhnn", Now()) + kLineEnd + "Lot id         : " + LotID +
                     kLineEnd);
     WriteLog("--Lot: " + LotID + " started.");

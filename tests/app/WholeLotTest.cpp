@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -80,6 +81,14 @@ std::string ReportValue(const std::string& text, const std::string& label)
                : "no \"" + label + "\" in:\n" + text;
 }
 
+// A lot's count report, its lines as written, out of the file's rich text.
+std::string CountReportText(const fs::path& file)
+{
+    std::string report = ReadFile(file);
+    report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
+    return std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+}
+
 std::string Golden(const std::string& name)
 {
     return ReadFile(kvtest::SourceDir() + "/tests/app/golden/" + name);
@@ -132,12 +141,17 @@ protected:
         // Units run only while the machine runs, as fast as the hand-over goes. A loaded machine
         // may take seconds for one hand-over; a unit re-tested meanwhile would take the late
         // answer as its own.
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(PlcArgs());
+        ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    }
+
+    std::vector<std::string> PlcArgs() const
+    {
         std::vector<std::string> args{"--scan-ms",   "5",        "--tester",       testerControl_,
                                       "--unit-ms",   "0",        "--unit-follow",  "1",
                                       "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"};
         args.insert(args.end(), morePlcArgs_.begin(), morePlcArgs_.end());
-        plc_ = std::make_unique<kvtest::SoftPlcProcess>(args);
-        ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        return args;
     }
 
     apptest::Environment Env() const { return apptest::ProgramEnvironment(home_); }
@@ -175,10 +189,19 @@ protected:
             "COM2=" + testerPty_ + ";COM5=" + handheldPty_ + ";COM8=" + reelPty_ + moreSerial_;
         env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
         env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
-        std::string modal =
-            "frmPassword|txtEditStaffID=operator|txtEditPassword=954|btnPasswordOK\n";
         std::vector<std::string> lots = {lotNo};
         lots.insert(lots.end(), moreLots_.begin(), moreLots_.end());
+        env["KAVRON_TEST_MODAL"] = ModalScript(lots);
+        env_ = env;
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck.log"));
+    }
+
+    // The scripted operator's answers to the modal windows: the log-in, then the new-lot dialog
+    // filled with each of lots in turn.
+    std::string ModalScript(const std::vector<std::string>& lots)
+    {
+        std::string modal =
+            "frmPassword|txtEditStaffID=operator|txtEditPassword=954|btnPasswordOK\n";
         // A number may carry the steps after OK: "../x|btnCancel".
         for (const std::string& lot : lots) {
             const size_t bar = lot.find('|');
@@ -192,9 +215,7 @@ protected:
             "frmBarcode|rgTapeSelection=5|btnOK\n"
             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
             moreModal_;
-        env["KAVRON_TEST_MODAL"] = modal;
-        env_ = env;
-        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck.log"));
+        return modal;
     }
 
     // The program as StartProgram set it up, started (again) in the same home.
@@ -326,17 +347,24 @@ protected:
         return std::find(log.begin(), log.end(), entry) != log.end();
     }
 
-    // The machine referenced (which lets the bins the lot start froze count again), Auto Run, n
-    // units, and the machine standing again: the bins have reached their bin-full limit, so the
-    // program stops it.
-    void RunUnits(long n)
+    // The machine referenced (which lets the bins the lot start froze count again) and running.
+    void StartRunning()
     {
         ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnStepperRef"}));
         // The run button comes back a few standing cycles after the last run.
         ASSERT_TRUE(
             kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s))
-            << "the machine does not run";
+            << "the machine does not run\n"
+            << AllBoxes();
+    }
+
+    // The machine referenced (which lets the bins the lot start froze count again), Auto Run, n
+    // units, and the machine standing again: the bins have reached their bin-full limit, so the
+    // program stops it.
+    void RunUnits(long n)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartRunning());
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
@@ -1032,10 +1060,8 @@ TEST_F(WholeLotTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     for (const auto& lot : lots) {
         SCOPED_TRACE(lot.lot);
-        // The report's lines as written, out of the file's rich text.
-        std::string report = ReadFile(home_ / "Variance" / (std::string(lot.lot) + ".rtf"));
-        report = std::regex_replace(report, std::regex(R"(\\tab )"), "\t");
-        report = std::regex_replace(report, std::regex("\\\\par\r?\n"), "\n");
+        const std::string report =
+            CountReportText(home_ / "Variance" / (std::string(lot.lot) + ".rtf"));
         const auto has = [&](const std::string& label, int count, const std::string& pct) {
             std::string pattern = label + "\t:  " + std::to_string(count);
             pattern +=
@@ -1588,5 +1614,493 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
     EXPECT_FALSE(fs::exists(home_ / "x.M"));
     EXPECT_EQ(ReadFile(home_ / "LotInfo.Log").find("started."), std::string::npos);
 }
+
+// The flows that count units or record a lot, each under the conditions of a production floor.
+// Every case runs lot LOTA (and LOTB after it), puts the condition around its flow's step, takes
+// the condition away again (the fault cleared, the link up, the program started again) and
+// repeats a step that was refused; then it runs a few more units and ends the lot. What the soft
+// PLC counted, what the program shows and reports and what its peers were told must then agree.
+enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units };
+// Killed: at the flow's first announcement (the lot history's line, the bag's clear, halfway
+// through the units); KilledAfterDone: once the operator was told the step is done.
+enum class Condition {
+    Healthy,
+    MailboxRefuses,
+    Db1Refuses,
+    LinkDown,
+    PlcRestarted,
+    Killed,
+    KilledAfterDone
+};
+
+struct FlowCase {
+    const char* name;
+    Flow flow;
+    Condition condition;
+};
+
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeLotFlowTest : public WholeLotTest, public ::testing::WithParamInterface<FlowCase> {
+protected:
+    static constexpr const char* kStarted = "NEW Lot: Uploading test program completed";
+    static constexpr const char* kContinued = "NEW Lot(CT): Successful";
+    static constexpr const char* kEnded = "Start Lot: End lot process completed !!";
+
+    Flow flow() const { return GetParam().flow; }
+    Condition condition() const { return GetParam().condition; }
+
+    // The case's program with a bag-label printer; a continued lot LOTB keeps the running test
+    // program.
+    void Begin(const printersim::PrintServer& printer)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        moreLots_ = {"LOTB"};
+        std::string reg = "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
+                          "\"PrinterName\"=\"" +
+                          printer.PrinterName() + "\"\r\n";
+        // The count engine on: a lot's count report is written when the next lot starts.
+        reg +=
+            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+            "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n";
+        if (flow() == Flow::ContinuedLot) {
+            beforeOk_["LOTB"] = "|rgTestProgram=0";
+            moreModal_ = "frmStartLot|btnNewLot|btnClose\n";
+            reg +=
+                "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                "\"AllowContinueReel\"=dword:00000001\r\n";
+        }
+        // A restarted program runs its open lot once the operator has continued it.
+        moreModal_ += "frmConfirmSelection|btnOK\n";
+        ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", reg));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
+    // Continue Lot in the start-lot window, as the operator takes up the open lot after a
+    // restart: the test program is verified again and the PLC told.
+    void ContinueLot()
+    {
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+        ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                  "CONTINUE Lot: Completed successfully")
+            << AllBoxes();
+        ++continuedLots_;
+    }
+
+    // The units of the lot open now put in, as the PLC counts its insertions.
+    void Insert(long n)
+    {
+        ASSERT_TRUE(plcControl_.Command("INSERTION A " + std::to_string(n)).ok);
+        inserted_[lot_] += n;
+    }
+
+    long Done() { return apptest::StatusField(plcControl_.Command("UNITS").text, "done"); }
+
+    // The units the soft PLC sorted since the last look go to the lot open now; its log joins
+    // the case's, so a restarted soft PLC loses neither.
+    void Account()
+    {
+        const long done = Done();
+        if (!lot_.empty()) sorted_[lot_] += done - done_;
+        done_ = done;
+        for (const std::string& line : PlcLog()) told_.push_back(line);
+        ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    }
+
+    long Told(const std::string& entry)
+    {
+        Account();
+        return Count(told_, entry);
+    }
+
+    void Apply(Condition c)
+    {
+        const char* fault = c == Condition::MailboxRefuses ? "FAULT DB9 UNWRITABLE"
+                            : c == Condition::Db1Refuses   ? "FAULT DB1 UNWRITABLE"
+                            : c == Condition::LinkDown     ? "LINK DOWN"
+                                                           : nullptr;
+        if (fault) {
+            ASSERT_TRUE(plcControl_.Command(fault).ok) << fault;
+        }
+        if (c == Condition::Db1Refuses || c == Condition::LinkDown) {
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode"}));
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return Operate("STATE frmManualMode chkSoftPLC").text == "0"; }, 20s))
+                << "the program never saw the link fail";
+        }
+        if (c == Condition::PlcRestarted) {
+            // Killed as a crash would, and started again with a fresh image.
+            ASSERT_NO_FATAL_FAILURE(Account());
+            plcControl_.Close();
+            plc_->Signal(SIGKILL);
+            (void)plc_->Wait();
+            plc_.reset();
+            done_ = 0;
+            plc_ = std::make_unique<kvtest::SoftPlcProcess>(PlcArgs());
+            ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode"}));
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return Operate("STATE frmManualMode chkSoftPLC").text == "1"; }, 30s))
+                << "the program never took up the restarted soft PLC";
+        }
+    }
+
+    void Restore(Condition c)
+    {
+        if (c == Condition::MailboxRefuses || c == Condition::Db1Refuses) {
+            ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+        }
+        if (c == Condition::LinkDown) {
+            ASSERT_TRUE(plcControl_.Command("LINK UP").ok);
+        }
+        if (c == Condition::Db1Refuses || c == Condition::LinkDown) {
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return Operate("STATE frmManualMode chkSoftPLC").text == "1"; }, 20s))
+                << "the program never saw the link back";
+        }
+    }
+
+    // Killed at the kill point (the settings store's own writer held, so only what the step
+    // flushed itself is on disk), started again and logged in; the step, taken on the operator
+    // socket, is left to the kill. The restart's new-lot dialogs take the lots still to start.
+    void KillWhen(const std::string& step, const std::function<bool()>& reached,
+                  const std::vector<std::string>& lotsLeft)
+    {
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD"}));
+        std::thread taken([&] { (void)Operate(step); });
+        const bool at = kvtest::WaitFor(reached, 120s);
+        env_["KAVRON_TEST_MODAL"] = ModalScript(lotsLeft);
+        program_->Signal(SIGKILL);
+        const int status = program_->Wait();
+        taken.join();
+        ASSERT_TRUE(at) << "the kill point was never reached\n" << AllBoxes();
+        ASSERT_EQ(status, 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
+    // A lot start: refused under the condition with its box and nothing begun, then taken once
+    // the condition is gone.
+    void StartLotUnder(Condition c, const std::string& lot, const std::string& started)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(KillWhen(
+                "MENU frmMainForm mnuStartLot",
+                [&] { return LotInfoHas("LotID " + lot + " started."); }, {}));
+            EXPECT_TRUE(
+                kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " continued."); }, 60s))
+                << ReadFile(home_ / "LotInfo.Log");
+            lot_ = lot;
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        const size_t boxes = BoxTexts().size();
+        const std::string first = StartLot();
+        if (first != started) {
+            SCOPED_TRACE("a lot start refused: " + first);
+            EXPECT_GT(BoxTexts().size(), boxes) << "the refusal was not told";
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
+                << ReadFile(home_ / "LotInfo.Log");
+            EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+            ASSERT_EQ(StartLot(), started) << AllBoxes();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        lot_ = lot;
+        ASSERT_NO_FATAL_FAILURE(Account());
+    }
+
+    void EndLot()
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        ExpectDisplayEqualsPlc();
+        const size_t ended = BoxCount(kEnded);
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
+            << AllBoxes();
+        lot_.clear();
+    }
+
+    // An End Lot under the condition: refused with its box and the lot still open, then taken
+    // once the condition is gone.
+    void EndLotUnder(Condition c)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        ExpectDisplayEqualsPlc();
+        const std::string lot = lot_;
+        const size_t ended = BoxCount(kEnded);
+        if (c == Condition::Killed || c == Condition::KilledAfterDone) {
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+            ASSERT_NO_FATAL_FAILURE(KillWhen(
+                "CLICK frmStartLot btnEndLot",
+                [&] {
+                    return c == Condition::Killed ? LotInfoHas("LotID " + lot + " ended.")
+                                                  : BoxCount(kEnded) == ended + 1;
+                },
+                {"LOTB"}));
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+            EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+            lot_.clear();
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        const size_t boxes = BoxTexts().size();
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        if (BoxCount(kEnded) == ended) {
+            SCOPED_TRACE("an End Lot refused");
+            EXPECT_GT(BoxTexts().size(), boxes) << "the refusal was not told";
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " ended.")) << ReadFile(home_ / "LotInfo.Log");
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+            ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+            ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
+                << AllBoxes();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        lot_.clear();
+    }
+
+    // Bin 12's full bag scanned under the condition: labelled, and cleared in the soft PLC by
+    // that scan or, where the condition refused the clear, by the rescan once it is gone.
+    void ScanBagUnder(Condition c, const printersim::PrintServer& printer)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        ExpectDisplayEqualsPlc();
+        ASSERT_EQ(PlcCount(12), 5);
+        if (c == Condition::Killed) {
+            // Killed once the soft PLC has taken the bag's clear.
+            bool scanned = false;
+            ASSERT_NO_FATAL_FAILURE(KillWhen(
+                "PING",
+                [&] {
+                    if (!scanned) scanned = handheld_.Command("SCAN Bin 12").ok;
+                    return PlcCount(12) == 0;
+                },
+                {"LOTB"}));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Apply(c));
+            const size_t boxes = BoxTexts().size();
+            ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+            const auto condition = [&] {
+                return Operate("TEXT frmDisplayBinsQty lblCondition").text;
+            };
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    return PlcCount(12) == 0 || BoxTexts().size() > boxes ||
+                           condition() == "Send command unsuccessful !";
+                },
+                30s))
+                << condition();
+            ASSERT_TRUE(Operate("PING").ok);
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+            if (PlcCount(12) != 0) {
+                SCOPED_TRACE("a bag's clear refused: " + condition());
+                EXPECT_GT(BoxTexts().size() + (condition() == "Send command unsuccessful !"),
+                          boxes)
+                    << "the refusal was not told";
+                ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+            }
+        }
+        EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+        ASSERT_TRUE(Operate("PING").ok);
+        EXPECT_TRUE(printer.WaitForJobsRead(1, 30000)) << "the bag's label\n" << AllBoxes();
+    }
+
+    // n units, the condition put on once some are sorted and taken away again while the rest
+    // run; a restarted soft PLC is started again by the operator.
+    void RunUnitsUnder(Condition c, long n)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::Healthy) return RunUnits(n);
+        ASSERT_NO_FATAL_FAILURE(StartRunning());
+        const long before = Done();
+        ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Done() >= before + n / 2; }, 120s));
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+            EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOTA continued."); }, 60s))
+                << ReadFile(home_ / "LotInfo.Log");
+            // The restarted program holds the machine until the operator has continued the lot
+            // and runs it again; the units still queued run then.
+            ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
+            ASSERT_NO_FATAL_FAILURE(StartRunning());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Apply(c));
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        if (c == Condition::PlcRestarted) {
+            // The units still to run went with the old soft PLC.
+            ASSERT_NO_FATAL_FAILURE(RunUnits(n - sorted_[lot_]));
+            return;
+        }
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::string s = plcControl_.Command("UNITS").text;
+                return apptest::StatusField(s, "left") == 0 &&
+                       apptest::StatusField(s, "done") + apptest::StatusField(s, "lost") >=
+                           before + n;
+            },
+            240s))
+            << plcControl_.Command("UNITS").text;
+        if (PlcBit("DB1.DBX0.0") == 0) (void)Operate("CLICK frmMainForm btnStopRun");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+    }
+
+    static std::string Listing(const fs::path& folder)
+    {
+        std::string names;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            names += " " + it->path().filename().string();
+        return names;
+    }
+
+    // The lot's generic report, its statistics report and the lot history agree with the units
+    // the soft PLC sorted in it.
+    void ExpectLotAgrees(const std::string& lot)
+    {
+        SCOPED_TRACE("lot " + lot);
+        const std::string units = std::to_string(sorted_[lot]);
+        const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_)" + lot + R"(\.txt)");
+        const fs::path statistics =
+            OnlyFile(home_ / "MachineReport" / "LotReport", lot + R"(_.*\.txt)");
+        ASSERT_FALSE(generic.empty()) << "no generic report in" << Listing(home_ / "Report");
+        ASSERT_FALSE(statistics.empty())
+            << "no statistics report in" << Listing(home_ / "MachineReport" / "LotReport");
+        EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), units) << "the generic report";
+        EXPECT_EQ(ReportValue(ReadFile(statistics), "Input:"), units) << "the statistics";
+        EXPECT_EQ(ReportValue(ReadFile(statistics), "Output:"), units) << "the statistics";
+        const std::string history = ReadFile(home_ / "LotInfo.Log");
+        const auto lines = [&](const std::string& line) {
+            size_t n = 0;
+            for (size_t at = history.find(line); at != std::string::npos;
+                 at = history.find(line, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(lines("LotID " + lot + " started."), 1u) << history;
+        EXPECT_EQ(lines("LotID " + lot + " ended."), 1u) << history;
+    }
+
+    std::string lot_;                     // the lot open now, "" between lots
+    std::map<std::string, long> sorted_;  // the units the soft PLC sorted, by lot
+    long done_ = 0;                       // the soft PLC's units sorted at the last look
+    std::vector<std::string> told_;       // the soft PLC's log of the case
+    long continuedLots_ = 0;              // Continue Lots taken after a restart
+    std::map<std::string, long> inserted_;  // insertions the soft PLC counted, by lot
+};
+
+TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
+{
+    printersim::PrintServer printer(printersim::PrintServer::Options{});
+    ASSERT_NO_FATAL_FAILURE(Begin(printer));
+    const Condition c = condition();
+    const bool continued = flow() == Flow::ContinuedLot;
+    switch (flow()) {
+    case Flow::NewLot:
+    case Flow::ContinuedLot:
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
+        ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        ASSERT_NO_FATAL_FAILURE(Insert(4));
+        // A new lot follows an ended lot; a continued lot ends the open one itself.
+        if (continued) {
+            ASSERT_NO_FATAL_FAILURE(Account());
+            lot_.clear();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(EndLot());
+        }
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(c, "LOTB", continued ? kContinued : kStarted));
+        break;
+    case Flow::EndLot:
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
+        ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        ASSERT_NO_FATAL_FAILURE(Insert(4));
+        ASSERT_NO_FATAL_FAILURE(EndLotUnder(c));
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
+        break;
+    case Flow::BagScan:
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
+        ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+        ASSERT_NO_FATAL_FAILURE(Insert(kUnits));
+        ASSERT_NO_FATAL_FAILURE(ScanBagUnder(c, printer));
+        ASSERT_NO_FATAL_FAILURE(EndLot());
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
+        break;
+    case Flow::Units:
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
+        ASSERT_NO_FATAL_FAILURE(RunUnitsUnder(c, 8));
+        ASSERT_NO_FATAL_FAILURE(Insert(8));
+        ASSERT_NO_FATAL_FAILURE(EndLot());
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_NO_FATAL_FAILURE(EndLot());
+
+    ExpectLotAgrees("LOTA");
+    ExpectLotAgrees("LOTB");
+    // LOTA's count report, written at LOTB's start, divides by LOTA's own insertions.
+    const std::string counted = CountReportText(home_ / "Variance" / "LOTA.rtf");
+    EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_["LOTA"]) + "\n"),
+              std::string::npos)
+        << "Variance:" << WholeLotFlowTest::Listing(home_ / "Variance") << "\n"
+        << counted;
+    // Each lot start cleared the last lot's counts once and told the PLC of its lot once; only
+    // the scanned bag was labelled, once, and cleared once.
+    const bool scanned = flow() == Flow::BagScan;
+    EXPECT_EQ(Told("MAILBOX US 129"), 2) << "the lot starts' clears";
+    EXPECT_EQ(Told("MAILBOX LN 0"), continued ? 1 : 2) << "the new lots";
+    EXPECT_EQ(Told("MAILBOX LC 0"), continued ? 1 : 0) << "the continued lot";
+    EXPECT_EQ(Told("MAILBOX LA 0"), continuedLots_) << "the lots continued";
+    // "LE" is the main window's end of lot, which none of these flows takes.
+    ASSERT_NO_FATAL_FAILURE(Account());
+    EXPECT_EQ(std::count_if(told_.begin(), told_.end(),
+                            [](const std::string& e) { return e.rfind("MAILBOX LE ", 0) == 0; }),
+              0)
+        << "ends of lot";
+    EXPECT_EQ(Told("MAILBOX US 12"), scanned ? 1 : 0) << "the bag's clear";
+    EXPECT_EQ(printer.Jobs().size(), scanned ? 1u : 0u) << "bag labels";
+}
+
+std::string FlowCaseName(const ::testing::TestParamInfo<FlowCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlowsUnderConditions, WholeLotFlowTest,
+    ::testing::Values(
+        FlowCase{"NewLot_Healthy", Flow::NewLot, Condition::Healthy},
+        FlowCase{"NewLot_MailboxRefuses", Flow::NewLot, Condition::MailboxRefuses},
+        FlowCase{"NewLot_Db1Refuses", Flow::NewLot, Condition::Db1Refuses},
+        FlowCase{"NewLot_LinkDown", Flow::NewLot, Condition::LinkDown},
+        FlowCase{"NewLot_PlcRestarted", Flow::NewLot, Condition::PlcRestarted},
+        FlowCase{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
+        FlowCase{"ContinuedLot_Healthy", Flow::ContinuedLot, Condition::Healthy},
+        FlowCase{"ContinuedLot_MailboxRefuses", Flow::ContinuedLot, Condition::MailboxRefuses},
+        FlowCase{"ContinuedLot_LinkDown", Flow::ContinuedLot, Condition::LinkDown},
+        FlowCase{"ContinuedLot_KilledOnceStarted", Flow::ContinuedLot, Condition::Killed},
+        FlowCase{"EndLot_Healthy", Flow::EndLot, Condition::Healthy},
+        FlowCase{"EndLot_MailboxRefuses", Flow::EndLot, Condition::MailboxRefuses},
+        FlowCase{"EndLot_Db1Refuses", Flow::EndLot, Condition::Db1Refuses},
+        FlowCase{"EndLot_LinkDown", Flow::EndLot, Condition::LinkDown},
+        FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
+        FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
+        FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone},
+        FlowCase{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
+        FlowCase{"BagScan_MailboxRefuses", Flow::BagScan, Condition::MailboxRefuses},
+        FlowCase{"BagScan_LinkDown", Flow::BagScan, Condition::LinkDown},
+        FlowCase{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed},
+        FlowCase{"Units_Healthy", Flow::Units, Condition::Healthy},
+        FlowCase{"Units_Db1Refuses", Flow::Units, Condition::Db1Refuses},
+        FlowCase{"Units_LinkDown", Flow::Units, Condition::LinkDown},
+        FlowCase{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
+        FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed}),
+    FlowCaseName);
 
 }  // namespace

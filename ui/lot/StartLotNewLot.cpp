@@ -293,6 +293,9 @@ void TfrmStartLot::NewLotContinueTestProgram()
         Settings->TimeStamp = NewLotTimeStamp;
         Settings->StartLotNo = NewLotNo;
         Settings->StaffID = NewLotStaffID;
+        // Stored with the host's lot, which the lot start makes durable: a kill after the start
+        // must continue the new lot under its own number, not the ended one's.
+        Settings->SaveLastUseData();
     }
     // The new lot keeps the loaded program: the host link starts it as any new lot. One it
     // refused (the PLC refused its clear; its box shown) does not start here either.
