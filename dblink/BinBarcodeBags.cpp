@@ -80,7 +80,7 @@ bool CBinBarcode::StoreBag(const AnsiString& bag, bool durable)
             r.WriteString(bag, AnsiString(1, StepLetter(b.step)) + ";" + std::to_string(b.current) +
                                    ";" + std::to_string(b.accumulated));
         });
-    return written && (!durable || registry::Store::Flush());
+    return written && (!durable || registry::Store::MakeDurable());
 }
 
 void CBinBarcode::ForgetAllBags()
@@ -113,19 +113,23 @@ bool CBinBarcode::NoteBagPrinting(const AnsiString& bag, uint32_t current, int a
     return StoreBag(bag, true);
 }
 
-void CBinBarcode::NoteBagPrinted(const AnsiString& bag)
+bool CBinBarcode::NoteBagPrinted(const AnsiString& bag)
 {
     const auto it = bags_.find(bag);
-    if (it == bags_.end()) return;
+    if (it == bags_.end()) return true;
     it->second.step = BagStep::Labelled;
     it->second.inHand = false;
-    StoreBag(bag, false);
+    // Not durable, a kill now would leave the bag Printing: its rescan would ask the operator
+    // about a label that did come out.
+    return StoreBag(bag, true);
 }
 
-void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag)
+void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag) { NoteBagNotPrinted(bag, lastJobReachedPrinter_); }
+
+void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag, bool reachedPrinter)
 {
     const auto it = bags_.find(bag);
-    if (!lastJobReachedPrinter_ || it == bags_.end()) return ForgetBag(bag);
+    if (!reachedPrinter || it == bags_.end()) return ForgetBag(bag);
     it->second.inHand = false;
 }
 
@@ -136,14 +140,18 @@ void CBinBarcode::ForgetBag(const AnsiString& bag)
     StoreBag(bag, false);
 }
 
-void CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated)
+bool CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated)
 {
     LoadBags();
     // An empty bag's clear changes nothing the program could see, nor anything a repeat could
     // lose.
-    if (current == 0) return ForgetBag(bag);
+    if (current == 0) {
+        ForgetBag(bag);
+        return true;
+    }
     bags_[bag] = Bag{BagStep::Cleared, current, accumulated, false};
-    StoreBag(bag, false);
+    // The clear went out: a kill must not bring back the step before it.
+    return StoreBag(bag, true);
 }
 
 bool CBinBarcode::BagCleared(const AnsiString& bag)
