@@ -99,7 +99,10 @@ CBinBarcode::BagStep CBinBarcode::BagScan(const AnsiString& bag, uint32_t curren
     if (it == bags_.end()) return BagStep::New;
     Bag& b = it->second;
     if (b.inHand) return BagStep::InHand;
-    if (current >= b.current && accumulated == b.accumulated) return b.step;
+    // An empty bag's clear moves neither count: any unit in it since makes it a new bag.
+    const bool emptyCleared = b.step == BagStep::Cleared && b.current == 0;
+    if (current >= b.current && accumulated == b.accumulated && !(emptyCleared && current > 0))
+        return b.step;
     // The counts moved on from the bag the step was for: a new bag.
     bags_.erase(it);
     StoreBag(bag, false);
@@ -143,12 +146,8 @@ void CBinBarcode::ForgetBag(const AnsiString& bag)
 bool CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated)
 {
     LoadBags();
-    // An empty bag's clear changes nothing the program could see, nor anything a repeat could
-    // lose.
-    if (current == 0) {
-        ForgetBag(bag);
-        return true;
-    }
+    // An empty bag (a reject bin whose full limit is 0) is labelled too; its repeat is left
+    // until a unit goes in (BagScan).
     bags_[bag] = Bag{BagStep::Cleared, current, accumulated, false};
     // The clear went out: a kill must not bring back the step before it.
     return StoreBag(bag, true);

@@ -397,7 +397,7 @@ TEST_F(BinScans, RejectBinsAndContainers)
     good.Category = 1;
     barcode_->AddPendingBin(false, good);
     barcode_->SetEndLotState();
-    Scan("Bin RA7");
+    Scan("Bin RA8");  // RA7's empty bag is labelled and cleared already
     EXPECT_EQ(TakeCommand(), "");
     EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"Bin Scan RA | Good Bin exists in list "
                                                      "!!\r\nPlease finish scan Good Bin first "
@@ -448,6 +448,28 @@ TEST_F(BinScans, AMultiBinScannedTwiceIsClearedOnceUntilUnitsAreSortedAgain)
     form_->PCPLC->TotalCount = 41;
     ScanOnTheLine("MBinA12-3");
     EXPECT_EQ(TakeCommand(), "UM 1203");
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// An other-reject bin whose full limit (label word 11) is 0 is full when empty: its empty bag is
+// labelled once; read twice it gets one label and one clear, and the next bag, once a unit is
+// in it, is labelled again.
+TEST_F(BinScans, AnEmptyBagScannedTwiceGetsOneLabelAndTheNextBagItsOwn)
+{
+    Make(0, false);
+    others_ = std::make_unique<COtherRejectBinSorter>(100);
+    others_->Activated = true;
+    others_->ActivateBinScan = true;
+    ScanOnTheLine("Bin RA99|Bin RA99");
+    EXPECT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(TakeCommand(), "UR 99");
+    ScanOnTheLine("Bin RA99");
+    EXPECT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(TakeCommand(), "");
+    others_->GetBin(99)->CounterCurrent = 3;
+    ScanOnTheLine("Bin RA99");
+    EXPECT_EQ(Jobs().size(), 2u);
+    EXPECT_EQ(TakeCommand(), "UR 99");
     EXPECT_TRUE(ShownBoxes().empty());
 }
 
