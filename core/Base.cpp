@@ -310,8 +310,10 @@ void CBase::ReplaceTokensInFile(const AnsiString& path, const AnsiString* tokens
     work.SaveToFile(path);
 }
 
-bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePath)
+bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePath,
+                         bool* reachedPrinter)
 {
+    if (reachedPrinter) *reachedPrinter = false;
     AnsiString bytes;
     try {
         bytes = rtl::ReadWholeFile(filePath);
@@ -320,6 +322,7 @@ bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePa
         return false;
     }
     const print::SendResult sent = print::RawPrinter::Send(printerName, "My PRN Print Job", bytes);
+    if (reachedPrinter) *reachedPrinter = sent.opened;
     if (!sent) {
         Show(
             sent.opened ? "Fail To Send Data To Printer !" : "Fail To Open Printer Communication !",

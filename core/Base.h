@@ -153,8 +153,10 @@ public:
     // Sends the file's bytes unchanged as one raw job; true only when the whole job was sent.
     // Failures are shown to the operator: a file that cannot be read, a printer that cannot be
     // opened (no such queue, a refused connection, a sink file that cannot be opened) and a job
-    // that did not go out whole each with their own text.
-    bool PrintRawFile(const AnsiString& printerName, const AnsiString& filePath);
+    // that did not go out whole each with their own text. reachedPrinter, when given, is told
+    // whether the printer was reached (a failed job that reached it may have come out).
+    bool PrintRawFile(const AnsiString& printerName, const AnsiString& filePath,
+                      bool* reachedPrinter = nullptr);
 
     // --- Text.
     // Splits at tabs into at most maxFields fields (a negative maximum: no limit); text beyond

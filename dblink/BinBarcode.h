@@ -76,17 +76,22 @@ public:
     enum class BagStep { New, Cleared, Labelled, Printing, InHand };
     BagStep BagScan(const AnsiString& bag, uint32_t current, int accumulated);
     // Before the label goes out (the bag is in hand until one of the next two); false when the
-    // settings store could not write it.
+    // settings store could not write it or make it durable: the label must not go out then, as a
+    // kill during its print would leave no record of it.
     bool NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated);
-    void NoteBagPrinted(const AnsiString& bag);
+    // Each step below is made durable; false when the settings store could not (the step stays
+    // for this run and is written by the store's next flush that succeeds).
+    bool NoteBagPrinted(const AnsiString& bag);
     // The label did not print: the bag is as it was.
     void ForgetBag(const AnsiString& bag);
     // The label's job failed: a job that never reached its printer leaves the bag as it was
     // (ForgetBag); one that did (the printer took it but never ended it) may have come out, so
     // the bag stays Printing and its rescan asks the operator.
     void NoteBagNotPrinted(const AnsiString& bag);
+    // The same for a job sent elsewhere (the bin slips), told whether it reached its printer.
+    void NoteBagNotPrinted(const AnsiString& bag, bool reachedPrinter);
     // The clear went out (with the counts the scan judged, for a bag that had no label).
-    void NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated);
+    bool NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated);
     static AnsiString SortBag(unsigned bin) { return "S" + std::to_string(bin); }
     // The last scan of the bag cleared it (and nothing came after).
     bool BagCleared(const AnsiString& bag);
@@ -95,8 +100,7 @@ public:
     // same bag arriving then is not taken. false: another scan holds it.
     bool HoldBag(const AnsiString& bag) { return heldBags_.insert(bag).second; }
     void ReleaseBag(const AnsiString& bag) { heldBags_.erase(bag); }
-    // Whether a scan is still under way with its bag (its box, print or clear).
-    bool HoldsAnyBag() const { return !heldBags_.empty(); }
+    bool AnyBagHeld() const { return !heldBags_.empty(); }
 
     void AddPendingBin(bool entryGiven, const stBinBarcode& record);
     // The variant's: always with the "BIN " prefix.

@@ -80,7 +80,7 @@ bool CBinBarcode::StoreBag(const AnsiString& bag, bool durable)
             r.WriteString(bag, AnsiString(1, StepLetter(b.step)) + ";" + std::to_string(b.current) +
                                    ";" + std::to_string(b.accumulated));
         });
-    return written && (!durable || registry::Store::Flush());
+    return written && (!durable || registry::Store::MakeDurable());
 }
 
 void CBinBarcode::ForgetAllBags()
@@ -99,7 +99,10 @@ CBinBarcode::BagStep CBinBarcode::BagScan(const AnsiString& bag, uint32_t curren
     if (it == bags_.end()) return BagStep::New;
     Bag& b = it->second;
     if (b.inHand) return BagStep::InHand;
-    if (current >= b.current && accumulated == b.accumulated) return b.step;
+    // An empty bag's clear moves neither count: any unit in it since makes it a new bag.
+    const bool emptyCleared = b.step == BagStep::Cleared && b.current == 0;
+    if (current >= b.current && accumulated == b.accumulated && !(emptyCleared && current > 0))
+        return b.step;
     // The counts moved on from the bag the step was for: a new bag.
     bags_.erase(it);
     StoreBag(bag, false);
@@ -113,19 +116,23 @@ bool CBinBarcode::NoteBagPrinting(const AnsiString& bag, uint32_t current, int a
     return StoreBag(bag, true);
 }
 
-void CBinBarcode::NoteBagPrinted(const AnsiString& bag)
+bool CBinBarcode::NoteBagPrinted(const AnsiString& bag)
 {
     const auto it = bags_.find(bag);
-    if (it == bags_.end()) return;
+    if (it == bags_.end()) return true;
     it->second.step = BagStep::Labelled;
     it->second.inHand = false;
-    StoreBag(bag, false);
+    // Not durable, a kill now would leave the bag Printing: its rescan would ask the operator
+    // about a label that did come out.
+    return StoreBag(bag, true);
 }
 
-void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag)
+void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag) { NoteBagNotPrinted(bag, lastJobReachedPrinter_); }
+
+void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag, bool reachedPrinter)
 {
     const auto it = bags_.find(bag);
-    if (!lastJobReachedPrinter_ || it == bags_.end()) return ForgetBag(bag);
+    if (!reachedPrinter || it == bags_.end()) return ForgetBag(bag);
     it->second.inHand = false;
 }
 
@@ -136,14 +143,14 @@ void CBinBarcode::ForgetBag(const AnsiString& bag)
     StoreBag(bag, false);
 }
 
-void CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated)
+bool CBinBarcode::NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated)
 {
     LoadBags();
-    // An empty bag's clear changes nothing the program could see, nor anything a repeat could
-    // lose.
-    if (current == 0) return ForgetBag(bag);
+    // An empty bag (a reject bin whose full limit is 0) is labelled too; its repeat is left
+    // until a unit goes in (BagScan).
     bags_[bag] = Bag{BagStep::Cleared, current, accumulated, false};
-    StoreBag(bag, false);
+    // The clear went out: a kill must not bring back the step before it.
+    return StoreBag(bag, true);
 }
 
 bool CBinBarcode::BagCleared(const AnsiString& bag)

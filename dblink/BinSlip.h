@@ -145,6 +145,8 @@ public:
     // Makes the print file (the template with the values filled in) in the print folder under
     // that name and sends it raw to the slip printer; each failure is told in its box.
     bool PrintBinSlipSummary(const AnsiString& printFileName);
+    // Whether the last slip's job reached its printer (a failed one that did may have come out).
+    bool LastSlipReachedPrinter() const { return lastSlipReachedPrinter_; }
     // One sample slip, "TestPrintBinSlip.prn" in the test-print folder; true when printed.
     bool TestPrintBinSlip();
 
@@ -190,6 +192,16 @@ public:
     // go in is kept in the pending list and the lot's re-upload file, and told in a box. 200 when
     // stored.
     int SaveBinSlipToDatabase(const BinSlipSqlInfo& info);
+    // A slip's row kept in the pending list and the lot's re-upload file before its slip goes
+    // out, so that whatever happens to the print or the program the row is stored once: sent by
+    // SendQueuedRecord, or by the next re-upload pass. A row of the same bag (every field but
+    // the time) already queued is not queued again. false when the file could not be written.
+    bool QueueRecord(const BinSlipSqlInfo& info);
+    // The queued row (its bag's) taken back: its slip did not go out.
+    void DropQueuedRecord(const BinSlipSqlInfo& info);
+    // The row sent now: stored, its bag's queued row leaves the list and the file; not, it waits
+    // there and the failure is told in a box as SaveBinSlipToDatabase tells it. 200 when stored.
+    int SendQueuedRecord(const BinSlipSqlInfo& info);
     // The lot's new start: names back at their defaults, the wait disarmed, the test rows'
     // mapped bins and the test range's names cleared, the values emptied.
     void ResetForNewLot(int machineType);
@@ -241,6 +253,10 @@ private:
     AnsiString LocalSub(const AnsiString& sub) const;
     // The template copied under the name into the folder, filled and printed.
     bool MakeAndPrint(const AnsiString& folder, const AnsiString& fileName);
+    AnsiString ReuploadPath() const;
+    // Connect, insert, disconnect; a row not stored is told in its box. 200 when stored.
+    int InsertAndTell(const BinSlipSqlInfo& info);
+    bool lastSlipReachedPrinter_ = false;
     // One line of the bin slip's daily log; a line that cannot be written is dropped.
     void Log(const AnsiString& text);
     // The check's text shown in its box and logged; false.

@@ -108,6 +108,15 @@ AnsiString ReuploadLine(const CBinSlip::BinSlipSqlInfo& r)
                  IntToStr(r.HardBin), IntToStr(r.Quantity), r.BagNo});
 }
 
+// A re-upload line's bag: every field but the slip's time (a slip printed again after a restart
+// carries a new time for the same bag).
+AnsiString BagOfLine(const AnsiString& line)
+{
+    std::vector<AnsiString> f = Fields(line, kReprintFields);
+    if (f.size() > 5) f[5].clear();
+    return Line(f);
+}
+
 // Each placeholder's every occurrence by its value, in one pass from the start: what a value
 // brings in is never replaced again. At one place the names are tried in their order.
 std::string FillPlaceholders(const std::string& body, const AnsiString* names,
@@ -151,6 +160,7 @@ AnsiString CBinSlip::BuildBinSlipBarcodeText() const
 bool CBinSlip::MakeAndPrint(const AnsiString& folder, const AnsiString& fileName)
 {
     BinSlipSummaryFileName.clear();
+    lastSlipReachedPrinter_ = false;
     CBase base;
     bool copied = false;
     AnsiString path;
@@ -171,7 +181,7 @@ bool CBinSlip::MakeAndPrint(const AnsiString& folder, const AnsiString& fileName
     try {
         rtl::WriteFileAtomic(path, FillPlaceholders(rtl::ReadWholeFile(path), PrnTemplate.data(),
                                                     PrnTemplateInfo.data(), Placeholders));
-        printed = base.PrintRawFile(BinSlipBarcodePrinterName, path);
+        printed = base.PrintRawFile(BinSlipBarcodePrinterName, path, &lastSlipReachedPrinter_);
     } catch (const std::exception&) {
     }
     if (!printed) {
@@ -318,7 +328,7 @@ int CBinSlip::UploadBinSlipRecord(const BinSlipDllRecord& record)
 
 void CBinSlip::DisconnectSqlServer() { sql_.DisconnectDatabase(); }
 
-int CBinSlip::SaveBinSlipToDatabase(const BinSlipSqlInfo& info)
+int CBinSlip::InsertAndTell(const BinSlipSqlInfo& info)
 {
     const int connected = ConnectSqlServer();
     int inserted = connected;
@@ -327,19 +337,81 @@ int CBinSlip::SaveBinSlipToDatabase(const BinSlipSqlInfo& info)
         ToDllRecord(info, record);
         inserted = UploadBinSlipRecord(record);
     }
-    if (inserted != 200) {
-        PendingRecords.push_back(info);
-        try {
-            WriteReuploadFile(BinSlipReuploadFilename);
-        } catch (const std::exception&) {
-            Log("Fail To Write Reupload File : " + BinSlipReuploadFilename);
-        }
-        if (connected != 0)
-            Box("Fail To Connect To Sql Server.", "Connect Sql Server", vcl::MB_ICONWARNING);
-        else
-            Box("Fail To Insert Data Into Sql Server.", "Insert New Records", vcl::MB_ICONWARNING);
-    }
     DisconnectSqlServer();
+    if (inserted == 200) return inserted;
+    if (connected != 0)
+        Box("Fail To Connect To Sql Server.", "Connect Sql Server", vcl::MB_ICONWARNING);
+    else
+        Box("Fail To Insert Data Into Sql Server.", "Insert New Records", vcl::MB_ICONWARNING);
+    return inserted;
+}
+
+int CBinSlip::SaveBinSlipToDatabase(const BinSlipSqlInfo& info)
+{
+    const int inserted = InsertAndTell(info);
+    if (inserted != 200) QueueRecord(info);
+    return inserted;
+}
+
+AnsiString CBinSlip::ReuploadPath() const
+{
+    return CBase().JoinPath(LocalSub(BinSlipReuploadDirectory),
+                            rtl::SafeFileName(BinSlipReuploadFilename));
+}
+
+bool CBinSlip::QueueRecord(const BinSlipSqlInfo& info)
+{
+    const AnsiString bag = BagOfLine(ReuploadLine(info));
+    try {
+        const std::vector<AnsiString> lines = ReadLines(ReuploadPath());
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (BagOfLine(lines[i]) == bag) return true;  // queued before a restart
+    } catch (const std::exception&) {
+        // a file name that is no plain name: WriteReuploadFile says so below
+    }
+    for (const BinSlipSqlInfo& p : PendingRecords)
+        if (BagOfLine(ReuploadLine(p)) == bag) return true;
+    PendingRecords.push_back(info);
+    try {
+        WriteReuploadFile(BinSlipReuploadFilename);
+        return true;
+    } catch (const std::exception&) {
+        Log("Fail To Write Reupload File : " + BinSlipReuploadFilename);
+        return false;
+    }
+}
+
+void CBinSlip::DropQueuedRecord(const BinSlipSqlInfo& info)
+{
+    const AnsiString bag = BagOfLine(ReuploadLine(info));
+    PendingRecords.erase(std::remove_if(PendingRecords.begin(), PendingRecords.end(),
+                                        [&bag](const BinSlipSqlInfo& p) {
+                                            return BagOfLine(ReuploadLine(p)) == bag;
+                                        }),
+                         PendingRecords.end());
+    try {
+        const AnsiString path = ReuploadPath();
+        std::vector<AnsiString> lines = ReadLines(path);
+        if (lines.empty()) return;
+        const auto kept = std::remove_if(lines.begin() + 1, lines.end(), [&bag](const AnsiString& l) {
+            return BagOfLine(l) == bag;
+        });
+        if (kept == lines.end()) return;
+        lines.erase(kept, lines.end());
+        if (lines.size() <= 1)
+            DeleteFile(path);
+        else
+            WriteLines(path, lines);
+    } catch (const std::exception&) {
+        // the row stays in the file: the next pass sends it again
+        Log("Fail To Write Reupload File : " + BinSlipReuploadFilename);
+    }
+}
+
+int CBinSlip::SendQueuedRecord(const BinSlipSqlInfo& info)
+{
+    const int inserted = InsertAndTell(info);
+    if (inserted == 200) DropQueuedRecord(info);
     return inserted;
 }
 

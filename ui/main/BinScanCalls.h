@@ -6,7 +6,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <cstdint>
-
+#include <functional>
 #include <utility>
 
 class COtherRejectBinSorter;
@@ -76,6 +76,42 @@ inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t cur
         default:
             return BagTurn::Leave;
     }
+}
+
+// The bag's record made durable before its label or slip goes out; when it cannot be, the print
+// is refused with a box (a kill during the print would leave no trace of the bag's label, and
+// its rescan would print a second one). false: refused, the bag as it was.
+inline bool RecordPrinting(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
+                           int accumulated, const AnsiString& caption)
+{
+    if (bb.NoteBagPrinting(bag, current, accumulated)) return true;
+    bb.ForgetBag(bag);
+    Box("The bag's record could not be stored in the settings file, so its label is not "
+        "printed.\r\nPlease check the settings file's disk, then scan the bin again.",
+        caption, vcl::MB_ICONERROR);
+    return false;
+}
+
+// A scan's label (print null: no printer): the record, the print, the record of its outcome;
+// false when it did not print (failed, or the refusal's box, has told why).
+inline bool LabelBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
+                     int accumulated, BagTurn turn, const AnsiString& caption,
+                     const std::function<void(const AnsiString&)>& condition,
+                     const std::function<bool()>& print, const std::function<void()>& failed)
+{
+    if (!print || turn != BagTurn::Label) return true;
+    if (!RecordPrinting(bb, bag, current, accumulated, caption)) {
+        condition("Printing refused");
+        return false;
+    }
+    condition("Printing...");
+    if (print()) {
+        bb.NoteBagPrinted(bag);
+        return true;
+    }
+    bb.NoteBagNotPrinted(bag);
+    failed();
+    return false;
 }
 
 // The handheld scanner, the reject sorter and its bin scan switched on; the first that is not

@@ -126,16 +126,9 @@ public:
     bool Label(const Bag& bag, const std::function<bool()>& print,
                const std::function<void()>& failed)
     {
-        if (!print || bag.turn != binscans::BagTurn::Label) return true;
-        Condition("Printing...");
-        bb_->NoteBagPrinting(bag.name, bag.current, bag.accumulated);
-        if (print()) {
-            bb_->NoteBagPrinted(bag.name);
-            return true;
-        }
-        bb_->NoteBagNotPrinted(bag.name);
-        failed();
-        return false;
+        return binscans::LabelBag(
+            *bb_, bag.name, bag.current, bag.accumulated, bag.turn, "Bin Bag Label",
+            [this](const AnsiString& t) { Condition(t); }, print, failed);
     }
     bool Cleared(const Bag& bag, bool (TPCPLC::*send)(int), int value)
     {
@@ -560,9 +553,21 @@ void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vStri
         return;
     }
     const unsigned code = (m & 0xFFFF) * 100 + (b & 0xFFFF);
-    if (!PCPLC || !PCPLC->SendClearMultiBinQty(int(code)))
+    // One clear per full multi-bin. Its count is not the program's to judge, but the scan needs
+    // a stopped machine: while the lot's sorted total stands where it stood at the last clear,
+    // no unit can have gone in since, and a repeated scan (or one arriving while the first is
+    // still sending) clears nothing.
+    const AnsiString bag = "M" + std::to_string(code);
+    const binscans::BagHold hold(*bb, bag);
+    if (!hold) return;
+    const int sorted = PCPLC ? PCPLC->TotalCount : 0;
+    if (bb->BagScan(bag, code, sorted) == CBinBarcode::BagStep::Cleared) return;
+    if (!PCPLC || !PCPLC->SendClearMultiBinQty(int(code))) {
         Box("Fail to send UM command to reset Bin (" + IntToStr(code) + ") qty action !", caption,
             vcl::MB_ICONWARNING);
+        return;
+    }
+    bb->NoteBagCleared(bag, code, sorted);
 }
 
 void TfrmMainForm::BindBinScans()

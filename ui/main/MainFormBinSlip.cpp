@@ -5,7 +5,8 @@
 // GUI thread only.
 //
 // A failed print clears nothing and takes the bag number back; a failed insert still clears the
-// container (the slip is printed, its row waits in the re-upload file).
+// container (the slip is printed, its row waits in the re-upload file). A slip's row is queued
+// in the re-upload file before the slip goes out, so that it is stored once whatever happens.
 #include "core/Base.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
@@ -225,7 +226,8 @@ public:
     }
     void Run(Slip& s);
     // The bag number, the slip and its reprint record and row; false when it did not print.
-    bool PrintSlip(Slip& s, bool debug);
+    // again: the bag's slip went to the printer before (the operator asked for it again).
+    bool PrintSlip(Slip& s, bool debug, bool again);
     void SortBin(unsigned bin, bool drawerB, const AnsiString& L, const AnsiString& E);
     void RejectBin(bool vision, const AnsiString& text);
     void Container(const AnsiString& text);
@@ -249,13 +251,16 @@ void SlipScans::Run(Slip& s)
     const bool endLot = bb_->EndLotScan;
     if ((!endLot && !s.full) || (endLot && s.q == 0)) return;
     // A bag's slip is printed and its row stored once: a repeated scan, or one after a refused
-    // clear, only clears.
+    // clear, only clears; a slip printed again on the operator's word keeps its bag number and
+    // its row.
     const binscans::BagHold hold(*bb_, s.bagName);
     if (!hold) return;
+    const bool again =
+        bb_->BagScan(s.bagName, s.current, s.accumulated) == CBinBarcode::BagStep::Printing;
     const binscans::BagTurn turn =
         binscans::TakeBag(*bb_, s.bagName, s.current, s.accumulated, s.L, s.printerCaption);
     if (turn == binscans::BagTurn::Leave) return;
-    if (turn == binscans::BagTurn::Label && !PrintSlip(s, debug)) return;
+    if (turn == binscans::BagTurn::Label && !PrintSlip(s, debug, again)) return;
     if (!s.clear()) return;
     bb_->NoteBagCleared(s.bagName, s.current, s.accumulated);
     if (endLot) Call(s.endLotRemove);
@@ -263,9 +268,10 @@ void SlipScans::Run(Slip& s)
     if (!endLot) Call(s.normalTail);
 }
 
-bool SlipScans::PrintSlip(Slip& s, bool debug)
+bool SlipScans::PrintSlip(Slip& s, bool debug, bool again)
 {
-    const int bag = *s.bag + 1;
+    const int bag = again && *s.bag > 0 ? *s.bag : *s.bag + 1;
+    const int before = again && *s.bag > 0 ? bag - 1 : *s.bag;
     s.setBag(bag);
     TGlobalVariable* g = f_.GlobalVar.get();
     const TDateTime now = Now();
@@ -289,11 +295,24 @@ bool SlipScans::PrintSlip(Slip& s, bool debug)
         f_.ShowLastScanInfo(s.g1, v[7], s.L);
         return true;
     }
+    // The bag's record (with its new bag number) durable, then its row queued, before the slip
+    // goes out: a kill during the print, or a printer that never ends the job, leaves a bag
+    // whose rescan asks the operator, and a row that the next re-upload pass stores.
+    const CBinSlip::BinSlipSqlInfo row = slip_->GetSqlInfo();
+    if (!binscans::RecordPrinting(*bb_, s.bagName, s.current, s.accumulated, s.printerCaption)) {
+        s.setBag(before);
+        Condition("Printing refused");
+        return false;
+    }
+    slip_->QueueRecord(row);
     Condition("Printing...");
-    bb_->NoteBagPrinting(s.bagName, s.current, s.accumulated);
     if (!slip_->PrintBinSlipSummary(P) && !debug) {
-        bb_->ForgetBag(s.bagName);
-        s.setBag(bag - 1);
+        const bool reached = slip_->LastSlipReachedPrinter();
+        bb_->NoteBagNotPrinted(s.bagName, reached);
+        if (!reached) {
+            slip_->DropQueuedRecord(row);
+            s.setBag(before);
+        }
         Condition("Printing problem");
         Box(Messages(&CStringTable::GetMsgPrinterConnectionProblem), s.printerCaption,
             s.printerIcon);
@@ -301,7 +320,7 @@ bool SlipScans::PrintSlip(Slip& s, bool debug)
     }
     bb_->NoteBagPrinted(s.bagName);
     f_.ShowPrintedBinSlip(s.g1, v[7], P, s.L);
-    f_.SaveBinSlipToDatabase();
+    slip_->SendQueuedRecord(row);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "tests/platform/registry/RegistryTestSupport.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -230,31 +231,7 @@ void WriteFromAnotherProcess(const std::string& name)
         EXPECT_TRUE(fs::exists(mark)) << "the child took away this shard's premature-exit file";
 }
 
-// A third party holding the file's write lock (an exclusive transaction) until released.
-class WriteLockHolder {
-public:
-    explicit WriteLockHolder(const std::string& file)
-    {
-        holding_ =
-            sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~WriteLockHolder() { Release(); }
-    WriteLockHolder(const WriteLockHolder&) = delete;
-    WriteLockHolder& operator=(const WriteLockHolder&) = delete;
-    bool Holding() const { return holding_; }
-    void Release()
-    {
-        if (holding_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        holding_ = false;
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool holding_ = false;
-};
+using kvtest::WriteLockHolder;
 
 class HeldFlusher {
 public:

@@ -21,13 +21,15 @@
 #include "sim/printer/PrintServer.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RegistryWriteLock.h"
+#include "platform/registry/Store.h"
+#include "platform/registry/Registry.h"
 #include "tests/dbaccess/Fixture.h"
 #include "tests/dblink/TestServerLogin.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TextFiles.h"
 #include "tests/ui/main/MainWindowFixture.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,7 +84,7 @@ protected:
         l.NoOfBinPerTwinRVSorter = [this] { return perTwinSorter_; };
         l.SetCondition = [this](const AnsiString& t) {
             condition_ = t;
-            conditions_.push_back(t);
+            if (t == kTurn) turnSeen_ = true;
         };
         l.ShowLastScan = [this](const TLastScan& s) {
             panel_ = s.BinNo + "|" + s.Group + "|" + s.Qty;
@@ -126,19 +128,15 @@ protected:
             ASSERT_TRUE(
                 form_->HandheldScanner->OpenConnection(5, "9600,n,8,1", CommDeviceRS232::fcKeep));
         }
-        const std::string turn = "Cannot scan: Invalid barcode (END)";
         condition_.clear();
-        conditions_.clear();
+        turnSeen_ = false;
         std::string bytes;
         for (char c : scans + "|END|") bytes += c == '|' ? std::string("\\r") : std::string(1, c);
         ASSERT_EQ(reader_->Execute("SEND " + bytes).rfind("OK", 0), 0u);
-        // The end marker read, and no scan still under way: a scan's print serves the port's
-        // notices meanwhile, so the marker may be read before the scan before it has ended.
-        ASSERT_TRUE(kvtest::SpinUntil([&] {
-            return std::find(conditions_.begin(), conditions_.end(), AnsiString(turn)) !=
-                       conditions_.end() &&
-                   !barcode_->HoldsAnyBag();
-        })) << ::testing::PrintToString(conditions_);
+        // The turn has come once the marker was read and no scan still holds a bag (one that
+        // served the line's events while its print went out ends after the marker).
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return turnSeen_ && !barcode_->AnyBagHeld(); }))
+            << condition_;
     }
     void TearDown() override
     {
@@ -163,8 +161,9 @@ protected:
     kvtest::PtyPair pty_;
     std::unique_ptr<handheldsim::Handheld> reader_;
     int perTwinSorter_ = 64;
+    static constexpr const char* kTurn = "Cannot scan: Invalid barcode (END)";
     AnsiString condition_, panel_;
-    std::vector<AnsiString> conditions_;
+    bool turnSeen_ = false;
     std::vector<AnsiString> requeries_;
     int dialogClosed_ = 0;
 };
@@ -398,7 +397,7 @@ TEST_F(BinScans, RejectBinsAndContainers)
     good.Category = 1;
     barcode_->AddPendingBin(false, good);
     barcode_->SetEndLotState();
-    Scan("Bin RA7");
+    Scan("Bin RA8");  // RA7's empty bag is labelled and cleared already
     EXPECT_EQ(TakeCommand(), "");
     EXPECT_EQ(ShownBoxes(), std::vector<std::string>{"Bin Scan RA | Good Bin exists in list "
                                                      "!!\r\nPlease finish scan Good Bin first "
@@ -431,6 +430,74 @@ TEST_F(BinScans, MultiBinCodesThatDoNotReadAreRefused)
         EXPECT_EQ(boxes[0].rfind("Bin Barcode Scanner - MultiBin | Invalid multi-bin barcode", 0),
                   0u);
     }
+}
+
+// A full multi-bin read twice in one go from the handheld reader: one "UM", no refusal box for
+// a second one; once units have been sorted since, the next scan of it clears again.
+TEST_F(BinScans, AMultiBinScannedTwiceIsClearedOnceUntilUnitsAreSortedAgain)
+{
+    Make(0, false);
+    form_->PCPLC->TotalCount = 40;
+    ScanOnTheLine("MBinA12-3|MBinA12-3");
+    EXPECT_EQ(TakeCommand(), "UM 1203");
+    EXPECT_TRUE(ShownBoxes().empty());
+    ScanOnTheLine("MBinA12-3");
+    EXPECT_EQ(TakeCommand(), "") << "nothing sorted since its clear";
+    ScanOnTheLine("MBinA12-4");
+    EXPECT_EQ(TakeCommand(), "UM 1204") << "another multi-bin";
+    form_->PCPLC->TotalCount = 41;
+    ScanOnTheLine("MBinA12-3");
+    EXPECT_EQ(TakeCommand(), "UM 1203");
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// An other-reject bin whose full limit (label word 11) is 0 is full when empty: its empty bag is
+// labelled once; read twice it gets one label and one clear, and the next bag, once a unit is
+// in it, is labelled again.
+TEST_F(BinScans, AnEmptyBagScannedTwiceGetsOneLabelAndTheNextBagItsOwn)
+{
+    Make(0, false);
+    others_ = std::make_unique<COtherRejectBinSorter>(100);
+    others_->Activated = true;
+    others_->ActivateBinScan = true;
+    ScanOnTheLine("Bin RA99|Bin RA99");
+    EXPECT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(TakeCommand(), "UR 99");
+    ScanOnTheLine("Bin RA99");
+    EXPECT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(TakeCommand(), "");
+    others_->GetBin(99)->CounterCurrent = 3;
+    ScanOnTheLine("Bin RA99");
+    EXPECT_EQ(Jobs().size(), 2u);
+    EXPECT_EQ(TakeCommand(), "UR 99");
+    EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// The settings file takes nothing now: the bag's record cannot be made durable, so its label
+// does not go out (a kill during it would leave no trace, and the rescan would print a second);
+// once the file takes writes again the scan labels and clears.
+TEST_F(BinScans, ALabelWhoseRecordCannotBeMadeDurableIsRefused)
+{
+    Make(0, false);
+    sorter_->GetBin(7)->CounterCurrent = 100;
+    ASSERT_TRUE(registry::Store::Flush());
+    kvtest::WriteLockHolder lock(registry::Store::FileName());
+    ASSERT_TRUE(lock.Holding());
+    Scan("Bin 7");
+    EXPECT_TRUE(Jobs().empty());
+    EXPECT_EQ(TakeCommand(), "");
+    EXPECT_EQ(condition_, "Printing refused");
+    EXPECT_EQ(ShownBoxes(),
+              std::vector<std::string>{
+                  "Bin Bag Label | The bag's record could not be stored in the settings file, so "
+                  "its label is not printed.\r\nPlease check the settings file's disk, then scan "
+                  "the bin again."});
+    lock.Release();
+    Scan("Bin 7");
+    EXPECT_EQ(Jobs().size(), 1u);
+    EXPECT_EQ(TakeCommand(), "US 7");
+    EXPECT_EQ(condition_, "Ready");
+    EXPECT_TRUE(ShownBoxes().empty());
 }
 
 TEST(BinBarcode, LabelsEscapeTheirFieldsAndLeaveOutWhatTheSwitchesSay)
@@ -587,12 +654,13 @@ TEST_F(BinSlipScans, AFullBinPrintsItsSlipStoresItsRowAndIsCleared)
     EXPECT_EQ(sorter_->GetBin(12)->BagNo, 1);
     EXPECT_EQ(TakeCommand(), "");
 
-    // A printer that refuses: the bag number back, the count kept, no row.
+    // A printer that cannot be reached: the bag number back, the count kept, no row.
     sorter_->GetBin(12)->CounterCurrent = 100;
-    printer_->SetRefuse(true);
+    slip_->BinSlipBarcodePrinterName = "socket://127.0.0.1:1";
     Scan("Bin 12");
     EXPECT_EQ(condition_, "Printing problem");
     EXPECT_EQ(sorter_->GetBin(12)->BagNo, 1);
+    EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\LOT7_20261227.txt"));
     EXPECT_EQ(TakeCommand(), "");
     const std::vector<std::string> boxes = ShownBoxes();
     ASSERT_FALSE(boxes.empty());
@@ -714,6 +782,55 @@ TEST_F(BinSlipScans, EachKindOfBagScannedTwiceInOneGoGetsOneSlipOneRowAndOneClea
         EXPECT_TRUE(ShownBoxes().empty());
         rows = Rows().size();
     }
+}
+
+// A printer that read the slip and did not end the job (it reset the connection) may have
+// printed it: the bag keeps its number, its row waits in the re-upload file, the bin is not
+// cleared. After a restart (the program's lists gone, the bag's record read back) the rescan
+// asks; No clears without a second slip, and the re-upload pass stores the one row. Yes on the
+// next bag prints its slip again under the same bag number, and its row is stored once.
+TEST_F(BinSlipScans, ASlipThatMayHavePrintedKeepsItsBagAndItsRowIsStoredOnce)
+{
+    const std::string ask =
+        "Barcode Printer Connection | The label of bin 12 may not have come out: the program "
+        "ended or the printer did not end the job; its count was not cleared.\r\nPrint the "
+        "label again?";
+    const auto restart = [&] {
+        barcode_ = std::make_unique<CBinBarcode>(printer_->PrinterName(), "");
+        barcode_->ActivateScanner = true;
+        slip_->PendingRecords.clear();
+    };
+    for (const int answer : {vcl::IDNO, vcl::IDYES}) {
+        SCOPED_TRACE(answer == vcl::IDNO ? "no" : "yes");
+        const int bag = sorter_->GetBin(12)->BagNo + 1;
+        const size_t jobs = printer_->Jobs().size();
+        sorter_->GetBin(12)->CounterCurrent = 100;
+        printer_->SetRefuse(true);
+        Scan("Bin 12");
+        EXPECT_EQ(condition_, "Printing problem");
+        EXPECT_EQ(TakeCommand(), "");
+        EXPECT_EQ(sorter_->GetBin(12)->BagNo, bag);
+        EXPECT_NE(kvtest::ReadTextFile("BinSlip\\BinSlipReupload\\LOT7_20261227.txt")
+                      .find("\t12\t100\t" + std::to_string(bag) + "\t\r\n"),
+                  std::string::npos);
+        ShownBoxes();
+        printer_->SetRefuse(false);
+        ASSERT_TRUE(registry::Store::Flush());
+        restart();
+        dialogs.answer(answer);
+        Scan("Bin 12");
+        EXPECT_EQ(ShownBoxes().front(), ask);
+        EXPECT_EQ(TakeCommand(), "US 12");
+        EXPECT_EQ(condition_, "Ready");
+        const std::vector<std::string> taken = Jobs();
+        ASSERT_EQ(taken.size(), jobs + (answer == vcl::IDYES ? 1 : 0)) << "slips printed";
+        if (answer == vcl::IDYES) EXPECT_EQ(taken.back(), Slip("100", std::to_string(bag)));
+        EXPECT_EQ(sorter_->GetBin(12)->BagNo, bag);
+        slip_->ReuploadPendingRecords();
+        EXPECT_TRUE(ShownBoxes().empty());
+        ClearSeen(12);
+    }
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"LOT7;G12;R12;12;100;1;", "LOT7;G12;R12;12;100;2;"}));
 }
 
 TEST_F(BinSlipScans, TheWaitCountsDownThenAppliesTheTestersGrouping)

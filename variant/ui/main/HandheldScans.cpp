@@ -95,16 +95,9 @@ public:
     bool Label(const AnsiString& bag, uint32_t current, int accumulated, binscans::BagTurn turn,
                const std::function<bool()>& print, const std::function<void()>& failed) const
     {
-        if (!print || turn != binscans::BagTurn::Label) return true;
-        Condition("Printing...");
-        bb_->NoteBagPrinting(bag, current, accumulated);
-        if (print()) {
-            bb_->NoteBagPrinted(bag);
-            return true;
-        }
-        bb_->NoteBagNotPrinted(bag);
-        failed();
-        return false;
+        return binscans::LabelBag(
+            *bb_, bag, current, accumulated, turn, "Bin Bag Label",
+            [this](const AnsiString& t) { Condition(t); }, print, failed);
     }
     bool GoodBinsWaiting() const
     {
