@@ -94,7 +94,6 @@ const std::vector<std::string> kForms = {
 // cut texts: `CUT <form>` of the operator hook).
 const std::vector<std::string> kLeftToMend = {
     "frmCreateNewLot",
-    "frmFlash",
     "frmFlexiBin",
     "frmLifespanCounter",
     "frmLotCombine",
