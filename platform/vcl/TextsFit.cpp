@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -22,8 +23,15 @@ std::vector<std::string> CutTexts(const QWidget& window)
             cut.push_back(w.objectName().toStdString() + " \"" + text.toStdString() + "\" needs " +
                           std::to_string(need) + " of " + std::to_string(room));
     };
+    // A window open in the frame's MDI area is a form of its own and answers for its own texts.
+    const auto inOtherForm = [&window](const QWidget* w) {
+        for (const QWidget* p = w; p && p != &window; p = p->parentWidget())
+            if (qobject_cast<const QMdiSubWindow*>(p)) return true;
+        return false;
+    };
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (w->isHidden() && !w->parentWidget()->inherits("QStackedWidget")) continue;
+        if (inOtherForm(w)) continue;
         const QFontMetrics m(w->font());
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
             const QString text = l->text();

@@ -2,8 +2,9 @@
 // The texts of a window that do not show whole in the font each control really gets (the
 // machine's fallback for a family it lacks is wider than the one the window was laid out in): a
 // label's or button's caption past its box, a check box's or radio button's past its indicator
-// and box, a group box's title past its frame. Controls the design hides are left out. For the
-// tests and the test hooks' operator commands.
+// and box, a group box's title past its frame. Controls the design hides are left out, and so are
+// the forms open in a frame's MDI area (each is measured as a form of its own). For the tests and
+// the test hooks' operator commands.
 #include <string>
 #include <vector>
 

@@ -98,7 +98,6 @@ const std::vector<std::string> kLeftToMend = {
     "frmLifespanCounter",
     "frmLotCombine",
     "frmMachineModeSelection",
-    "frmMainForm",
     "frmModuleSetupForm",
     "frmModuleTimer",
     "frmOrvonet",
