@@ -95,7 +95,6 @@ const std::vector<std::string> kForms = {
 const std::vector<std::string> kLeftToMend = {
     "frmCreateNewLot",
     "frmFlexiBin",
-    "frmLifespanCounter",
     "frmLotCombine",
     "frmMachineModeSelection",
     "frmModuleSetupForm",
