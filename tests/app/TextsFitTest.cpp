@@ -93,7 +93,6 @@ const std::vector<std::string> kForms = {
 // The forms whose captions the wider font still cuts, their layouts not mended yet (each form's
 // cut texts: `CUT <form>` of the operator hook).
 const std::vector<std::string> kLeftToMend = {
-    "frmLotCombine",
     "frmMachineModeSelection",
     "frmModuleSetupForm",
     "frmModuleTimer",
