@@ -88,11 +88,11 @@ void CounterRows(std::vector<Row>& rows)
             rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblCurrentCounter" + tag).c_str())
                                .In(kCounterPages[page])
                                .Caption("Current Counter")
-                               .Bounds(14 + 333 * column + 119, 4, 90, 16));
+                               .Bounds(14 + 333 * column + 90, 4, 96, 16));
             rows.push_back(vcl::design::MakeRow<TLabel, F>(("lblAccumulatedCounter" + tag).c_str())
                                .In(kCounterPages[page])
                                .Caption("Accumulated Counter")
-                               .Bounds(14 + 333 * column + 224, 4, 110, 16));
+                               .Bounds(14 + 333 * column + 188, 4, 127, 16));
             if (page == 2) break;  // the third page: one heading pair
         }
     }
@@ -188,7 +188,7 @@ void TfrmLifespanCounter::BuildDesign()
     rows.push_back(VCL_ROW(Label25)
                        .In(limit)
                        .Caption("Change Limit Password Level")
-                       .Bounds(258, 228, 170, 16));
+                       .Bounds(254, 228, 174, 16));
     rows.push_back(VCL_ROW(meditSetLimitPasswordLevel)
                        .In(limit)
                        .Caption("9")
@@ -207,11 +207,11 @@ void TfrmLifespanCounter::BuildDesign()
                        .Bounds(8, 252, 90, 28)
                        .OnClick(&F::btnChangeCounterLimitClick));
     rows.push_back(
-        VCL_ROW(Label7).In(limit2).Caption("Reset Counter Password Level").Bounds(8, 228, 170, 16));
+        VCL_ROW(Label7).In(limit2).Caption("Reset Counter Password Level").Bounds(8, 228, 182, 16));
     rows.push_back(VCL_ROW(meditResetCounterPasswordLevel)
                        .In(limit2)
                        .Caption("8")
-                       .Bounds(180, 224, 24, 22)
+                       .Bounds(192, 224, 24, 22)
                        .Init(level));
     rows.push_back(VCL_ROW(btnChangeCounterLimit2)
                        .In(limit2)

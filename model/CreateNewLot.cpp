@@ -46,7 +46,7 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
             .BorderStyle(bsDialog)
             .FormStyle(fsStayOnTop)
             .Position(poScreenCenter)
-            .ClientSize(560, 560),
+            .ClientSize(670, 560),
         {
             VCL_ROW_OF(TLabel, "lblStaffID").Caption("Staff ID :").Bounds(16, 16, 120, 18),
             VCL_ROW(txtEditLotStStaffID).Bounds(150, 12, 150, 24).Init(EditOf(9, true)),
@@ -54,7 +54,7 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
             VCL_ROW(txtEditLotStTimeStamp).Bounds(150, 40, 200, 24).Init(EditOf(20, true)),
             VCL_ROW(Label1).Caption("New test program   :").Bounds(16, 76, 130, 18),
             VCL_ROW(rgTestProgram)
-                .Bounds(150, 68, 390, 40)
+                .Bounds(150, 68, 500, 40)
                 .Init([](TRadioGroup& g) {
                     g.setColumns(3);
                     for (const char* item :
@@ -64,14 +64,14 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
                 .OnClick(&F::rgTestProgramClick),
             VCL_ROW(lblRecipeMode).Caption("Mode  :").Bounds(16, 120, 130, 18),
             VCL_ROW(rgRecipeMode)
-                .Bounds(150, 112, 390, 40)
+                .Bounds(150, 112, 500, 40)
                 .Init([](TRadioGroup& g) {
                     g.setColumns(3);
                     for (const char* item : {"Production", "SPC/CAL"}) g.Items()->Add(item);
                 })
                 .OnClick(&F::rgRecipeModeClick),
             VCL_ROW(lblChipType).Caption("1. Chip Type").Bounds(16, 164, 130, 18),
-            keys(VCL_ROW(editChiptypeFilter).Bounds(150, 160, 390, 24).Init(EditOf(60, true))),
+            keys(VCL_ROW(editChiptypeFilter).Bounds(150, 160, 500, 24).Init(EditOf(60, true))),
             VCL_ROW_OF(TLabel, "lblShiftID").Caption("2. Shift ID    :").Bounds(16, 194, 130, 18),
             keys(VCL_ROW(txtShiftID).Bounds(150, 190, 200, 24).Init(EditOf(20))),
             VCL_ROW(lblLotInputQty).Caption("3. Lot Input Quantity   :").Bounds(8, 224, 141, 18),
@@ -82,13 +82,13 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
             keys(VCL_ROW(txtEditLotStHeaderLotNo).Bounds(150, 280, 200, 24).Init(EditOf(20))),
             VCL_ROW(lblBasePart).Caption("6. Base Part").Bounds(16, 314, 130, 18).Visible(false),
             keys(
-                VCL_ROW(txtEditBasePart).Bounds(150, 310, 390, 24).Visible(false).Init(EditOf(50))),
+                VCL_ROW(txtEditBasePart).Bounds(150, 310, 500, 24).Visible(false).Init(EditOf(50))),
             VCL_ROW(lblProgramName)
                 .Caption("7. Program Name")
                 .Bounds(16, 344, 130, 18)
                 .Visible(false),
             keys(VCL_ROW(txtEditProgramName)
-                     .Bounds(150, 340, 390, 24)
+                     .Bounds(150, 340, 500, 24)
                      .Visible(false)
                      .Init(EditOf(0))),
             VCL_ROW(cbRetapeOption)
@@ -100,7 +100,7 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
                 .On(&TControl::OnMouseDown, &F::cbRetapeOptionMouseDown),
             VCL_ROW(GrpLotTraveller)
                 .Caption("Lot Traveller Form")
-                .Bounds(16, 398, 524, 52)
+                .Bounds(16, 398, 634, 52)
                 .Visible(false),
             VCL_ROW_OF(TLabel, "lblTravellerGroup")
                 .In("GrpLotTraveller")
@@ -110,11 +110,11 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
                      .In("GrpLotTraveller")
                      .Hint("Scan from Lot Traveller Form.'s Grouping")
                      .ShowHint(true)
-                     .Bounds(134, 18, 380, 24)
+                     .Bounds(134, 18, 490, 24)
                      .Init(EditOf(0))),
             VCL_ROW(GrpTapeLabel)
                 .Caption("Tape Reel Label")
-                .Bounds(16, 454, 524, 52)
+                .Bounds(16, 454, 634, 52)
                 .Visible(false),
             VCL_ROW_OF(TLabel, "lblProductNoLine")
                 .In("GrpTapeLabel")
@@ -124,12 +124,12 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
                      .In("GrpTapeLabel")
                      .Hint("Scan from Tape Label Longest Barcode.")
                      .ShowHint(true)
-                     .Bounds(134, 18, 380, 24)
+                     .Bounds(134, 18, 490, 24)
                      .Init(EditOf(0))),
-            VCL_ROW(btnOK).Caption("OK").Bounds(300, 516, 110, 34).OnClick(&F::btnOKClick),
+            VCL_ROW(btnOK).Caption("OK").Bounds(410, 516, 110, 34).OnClick(&F::btnOKClick),
             VCL_ROW(btnCancel)
                 .Caption("Cancel")
-                .Bounds(430, 516, 110, 34)
+                .Bounds(540, 516, 110, 34)
                 .OnClick(&F::btnCancelClick),
             VCL_ROW(CountDownTimer)
                 .Enabled(false)

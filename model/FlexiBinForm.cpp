@@ -63,14 +63,14 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
     };
     // The rows of one location page: five column heads of each kind, then its bins' labels
     // ("1 :") and fields.
-    const auto headRow = [&](const char* name, const char* caption, const char* page,
-                             int dx) -> design::Row<T> {
+    const auto headRow = [&](const char* name, const char* caption, const char* page, int dx,
+                             int width) -> design::Row<T> {
         return VCL_ROW_OF(TLabel, name)
             .Over(1, 5)
             .Like(head)
             .Caption(caption)
             .In(page)
-            .Init([dx](TLabel& l, int c) { l.SetBounds(dx + 170 * (c - 1), 8, 48, 13); });
+            .Init([dx, width](TLabel& l, int c) { l.SetBounds(dx + 170 * (c - 1), 8, width, 13); });
     };
     const auto binLabels = [&](const char* page, int first, int last) -> design::Row<T> {
         return VCL_ROW_OF(TLabel, "lblLocBin#")
@@ -87,8 +87,9 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
             .Init(locField);
     };
     // The PLC page: program bin row j in column Column(j), row Row(j).
-    const auto mapHead = [](int dx, int top) {
-        return [dx, top](TLabel& l, int c) { l.SetBounds(dx + 150 * (c - 1), top, 48, 13); };
+    const auto mapHead = [](int dx, int top, int width) {
+        return
+            [dx, top, width](TLabel& l, int c) { l.SetBounds(dx + 150 * (c - 1), top, width, 13); };
     };
     Build(*this,
           FormRow("frmFlexiBin")
@@ -107,8 +108,8 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
               VCL_ROW(tsPB1to1000).Caption("PLC Program Bin 1 to 1000").In("PageControl1"),
 
               // ---- Location bins 1 to 64 and 65 to 128 ----
-              headRow("lblLocBinHead#", "Loc Bin", "tsLB1to64", 8),
-              headRow("lblPgmBinHead#", "Pgm Bin", "tsLB1to64", 48),
+              headRow("lblLocBinHead#", "Loc Bin", "tsLB1to64", 4, 48),
+              headRow("lblPgmBinHead#", "Pgm Bin", "tsLB1to64", 56, 57),
               binLabels("tsLB1to64", 1, kDrawerBins),
               binFields("tsLB1to64", 1, kDrawerBins),
               VCL_ROW(btRefresh)
@@ -116,8 +117,8 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
                   .Bounds(760, 376, 75, 25)
                   .In("tsLB1to64")
                   .OnClick(&T::btRefreshClick),
-              headRow("lblLocBinHeadB#", "Loc Bin", "tsLB65to128", 8),
-              headRow("lblPgmBinHeadB#", "Pgm Bin", "tsLB65to128", 48),
+              headRow("lblLocBinHeadB#", "Loc Bin", "tsLB65to128", 4, 48),
+              headRow("lblPgmBinHeadB#", "Pgm Bin", "tsLB65to128", 56, 57),
               binLabels("tsLB65to128", kDrawerBins + 1, LocationBins),
               binFields("tsLB65to128", kDrawerBins + 1, LocationBins),
               VCL_ROW(btRefresh2)
@@ -129,27 +130,27 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
               // ---- One program bin ----
               VCL_ROW_OF(TLabel, "lblEnterPgmBinNo")
                   .Caption("Enter Program Bin Number: ")
-                  .Bounds(16, 20, 140, 13)
+                  .Bounds(16, 20, 176, 13)
                   .In("tsPBInfo"),
-              VCL_ROW(edEnterPgmBinNo).Bounds(176, 16, 80, 21).In("tsPBInfo"),
+              VCL_ROW(edEnterPgmBinNo).Bounds(196, 16, 80, 21).In("tsPBInfo"),
               VCL_ROW(btGetPgnBinNoInfo)
                   .Caption("Get PgmBin Info")
-                  .Bounds(272, 14, 113, 25)
+                  .Bounds(292, 14, 113, 25)
                   .In("tsPBInfo")
                   .OnClick(&T::btGetPgnBinNoInfoClick),
               VCL_ROW_OF(TLabel, "lblPgmBinAssignLB")
                   .Caption("Assign Location Bin:")
-                  .Bounds(16, 60, 140, 13)
+                  .Bounds(16, 60, 176, 13)
                   .In("tsPBInfo"),
-              VCL_ROW(edPgmBinAssignLB).Bounds(176, 56, 80, 21).In("tsPBInfo"),
+              VCL_ROW(edPgmBinAssignLB).Bounds(196, 56, 80, 21).In("tsPBInfo"),
               VCL_ROW_OF(TLabel, "lblPgmBinBinName")
                   .Caption("Bin Name:")
-                  .Bounds(16, 92, 140, 13)
+                  .Bounds(16, 92, 176, 13)
                   .In("tsPBInfo"),
-              VCL_ROW(edPgmBinBinName).Bounds(176, 88, 209, 21).In("tsPBInfo"),
+              VCL_ROW(edPgmBinBinName).Bounds(196, 88, 209, 21).In("tsPBInfo"),
               VCL_ROW(rgPgmBinBinType)
                   .Caption("Bin Type")
-                  .Bounds(16, 120, 369, 45)
+                  .Bounds(16, 120, 389, 45)
                   .In("tsPBInfo")
                   .Init([](TRadioGroup& g) {
                       for (const char* item : {"Good", "Reject", "Undefined"}) g.Items()->Add(item);
@@ -157,23 +158,23 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
                   }),
               VCL_ROW_OF(TLabel, "lblLatestPgmBin")
                   .Caption("Latest Program Bin:")
-                  .Bounds(16, 196, 150, 13)
+                  .Bounds(16, 196, 176, 13)
                   .In("tsPBInfo"),
-              VCL_ROW(edLatestPgmBin).Bounds(176, 192, 80, 21).In("tsPBInfo").Init([](TEdit& e) {
+              VCL_ROW(edLatestPgmBin).Bounds(196, 192, 80, 21).In("tsPBInfo").Init([](TEdit& e) {
                   e.setReadOnly(true);
               }),
               VCL_ROW_OF(TLabel, "lblExtractedLocBin")
                   .Caption("Extracted Location Bin:")
-                  .Bounds(16, 228, 150, 13)
+                  .Bounds(16, 228, 176, 13)
                   .In("tsPBInfo"),
-              VCL_ROW(edExtractedLocBin).Bounds(176, 224, 80, 21).In("tsPBInfo").Init([](TEdit& e) {
+              VCL_ROW(edExtractedLocBin).Bounds(196, 224, 80, 21).In("tsPBInfo").Init([](TEdit& e) {
                   e.setReadOnly(true);
               }),
               VCL_ROW_OF(TLabel, "lblReAssignBinQty")
                   .Caption("ReAssign Bin Accumulated Qty:")
-                  .Bounds(16, 260, 155, 13)
+                  .Bounds(16, 260, 176, 13)
                   .In("tsPBInfo"),
-              VCL_ROW(edReAssignBinQty).Bounds(176, 256, 80, 21).Enabled(false).In("tsPBInfo"),
+              VCL_ROW(edReAssignBinQty).Bounds(196, 256, 80, 21).Enabled(false).In("tsPBInfo"),
 
               // ---- The soft PLC's program-bin to location-bin blocks ----
               VCL_ROW_OF(TLabel, "lblPLCHead#")
@@ -181,19 +182,19 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
                   .Like(head)
                   .Caption("PLC")
                   .In("tsPB1to1000")
-                  .Init(mapHead(52, 8)),
+                  .Init(mapHead(61, 8, 48)),
               VCL_ROW_OF(TLabel, "lblPLCPgmBinHead#")
                   .Over(1, 4)
                   .Like(head)
                   .Caption("Pgm Bin")
                   .In("tsPB1to1000")
-                  .Init(mapHead(8, 26)),
+                  .Init(mapHead(4, 26, 52)),
               VCL_ROW_OF(TLabel, "lblPLCLocBinHead#")
                   .Over(1, 4)
                   .Like(head)
                   .Caption("Loc Bin")
                   .In("tsPB1to1000")
-                  .Init(mapHead(52, 26)),
+                  .Init(mapHead(61, 26, 48)),
               VCL_ROWS(lblPBtoLBMap, "lblPBtoLBMap#", 1, MapRows)
                   .Caption("#:")
                   .In("tsPB1to1000")
@@ -211,7 +212,7 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
               VCL_ROW(PgmBinToLocBinMapList)
                   .Font("Arial", -13)
                   .FontColor(clGreen)
-                  .Bounds(624, 8, 225, 310)
+                  .Bounds(584, 8, 265, 310)
                   .In("tsPB1to1000")
                   .Init([](TListBox& list) {
                       list.Items()->Add("");
@@ -222,7 +223,7 @@ TfrmFlexiBin::TfrmFlexiBin(vcl::TComponent* owner) : vcl::TForm(owner)
                   .OnClick(&T::PgmBinToLocBinMapListClick),
               VCL_ROW(grpDBSelect)
                   .Caption("DB Selection")
-                  .Bounds(624, 328, 225, 57)
+                  .Bounds(584, 328, 265, 57)
                   .In("tsPB1to1000")
                   .Init([](TRadioGroup& g) {
                       g.Items()->Add("DB 183 (A1, B1)");

@@ -68,7 +68,7 @@ TfrmLotCombine::TfrmLotCombine(vcl::TComponent* owner) : vcl::TForm(owner)
                   .Caption("End Lot Selection:")
                   .FontHeight(-16)
                   .FontStyle(fsBold)
-                  .Bounds(24, 16, 160, 20),
+                  .Bounds(24, 16, 176, 20),
               VCL_ROW(btnYes)
                   .Caption("Combine Lot")
                   .FontHeight(-16)

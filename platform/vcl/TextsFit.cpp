@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -21,8 +23,15 @@ std::vector<std::string> CutTexts(const QWidget& window)
             cut.push_back(w.objectName().toStdString() + " \"" + text.toStdString() + "\" needs " +
                           std::to_string(need) + " of " + std::to_string(room));
     };
+    // A window open in the frame's MDI area is a form of its own and answers for its own texts.
+    const auto inOtherForm = [&window](const QWidget* w) {
+        for (const QWidget* p = w; p && p != &window; p = p->parentWidget())
+            if (qobject_cast<const QMdiSubWindow*>(p)) return true;
+        return false;
+    };
     for (const QWidget* w : window.findChildren<QWidget*>()) {
         if (w->isHidden() && !w->parentWidget()->inherits("QStackedWidget")) continue;
+        if (inOtherForm(w)) continue;
         const QFontMetrics m(w->font());
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
             const QString text = l->text();
@@ -55,6 +64,21 @@ std::vector<std::string> CutTexts(const QWidget& window)
         }
     }
     return cut;
+}
+
+void LayOutUnshown(QWidget& window)
+{
+    // Outer windows first, so that each nested layout works in its widget's final rectangle; a
+    // hidden widget gets no resize events, so each layout is made to work again now.
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* w : widgets) {
+        w->ensurePolished();
+        if (QLayout* l = w->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
 }
 
 }  // namespace vcl

@@ -91,23 +91,12 @@ const std::vector<std::string> kForms = {
 };
 
 // The forms whose captions the wider font still cuts, their layouts not mended yet (each form's
-// cut texts: `CUT <form>` of the operator hook).
+// cut texts: `CUT <form>` of the operator hook). The machine-mode dialog's heading keeps its
+// designed place, size and bold 33-pixel font, in which the station's font needs more room than the
+// whole dialog gives it from the heading's left edge.
 const std::vector<std::string> kLeftToMend = {
-    "frmCodeTable",
-    "frmCreateNewLot",
-    "frmFlash",
-    "frmFlexiBin",
-    "frmLifespanCounter",
-    "frmLotCombine",
-    "frmMachineModeSelection",
-    "frmMainForm",
-    "frmModuleSetupForm",
-    "frmModuleTimer",
-    "frmOrvonet",
-    "frmOrvonetDebugger",
-    "frmPLCUserSettings",
-    "frmReassignBin",
-    "frmReassignBinR61AB",
+    "frmMachineModeSelection", "frmModuleSetupForm", "frmModuleTimer", "frmOrvonet",
+    "frmOrvonetDebugger",      "frmPLCUserSettings", "frmReassignBin", "frmReassignBinR61AB",
     "frmSystemSetupForm",
 };
 
