@@ -102,12 +102,6 @@ const std::vector<std::string> kLeftToMend = {
     "frmMachineModeSelection",
     "frmMainForm",
     "frmModuleSetupForm",
-    "frmModuleTimer",
-    "frmOrvonet",
-    "frmOrvonetDebugger",
-    "frmPLCUserSettings",
-    "frmReassignBin",
-    "frmReassignBinR61AB",
     "frmSystemSetupForm",
 };
 
