@@ -99,8 +99,6 @@ const std::vector<std::string> kLeftToMend = {
     "frmLotCombine",
     "frmMachineModeSelection",
     "frmMainForm",
-    "frmModuleSetupForm",
-    "frmSystemSetupForm",
 };
 
 TEST(TextsFit, EveryFormShowsItsCaptionsWhole)
