@@ -83,11 +83,11 @@ TfrmOrvonet::TfrmOrvonet(vcl::TComponent* owner) : vcl::TForm(owner)
 {
     using namespace vcl;
     using F = TfrmOrvonet;
-    const auto label = [](const char* name, const char* caption, int x, int y) {
+    const auto label = [](const char* name, const char* caption, int x, int y, int width = 120) {
         return VCL_ROW_OF(TLabel, name)
             .In("tsOrvonetSetting")
             .Caption(caption)
-            .Bounds(x, y, 120, 16);
+            .Bounds(x, y, width, 16);
     };
     std::vector<design::Row<F>> rows = {
         VCL_ROW(pnlBottom).Caption("").Align(alBottom).Bounds(0, 430, 720, 41),
@@ -118,7 +118,7 @@ TfrmOrvonet::TfrmOrvonet(vcl::TComponent* owner) : vcl::TForm(owner)
         VCL_ROW(editSampleInterval).In("tsOrvonetSetting").Bounds(130, 152, 60, 21),
         label("lblSampleSize", "Limit Sample Size", 200, 156),
         VCL_ROW(editSampleSize).In("tsOrvonetSetting").Bounds(320, 152, 60, 21),
-        label("lblAutoPurge", "Temp Folder Purging", 8, 184),
+        label("lblAutoPurge", "Temp Folder Purging", 8, 184, 121),
         VCL_ROW(editAutoPurge).In("tsOrvonetSetting").Bounds(130, 180, 60, 21),
         label("lblAutoPurgeDays", "days", 196, 184),
         label("lblHistoryMaxLines", "History Max Lines", 200, 212),

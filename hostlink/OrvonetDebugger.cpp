@@ -17,7 +17,7 @@ TfrmOrvonetDebugger::TfrmOrvonetDebugger(vcl::TComponent* owner) : vcl::TForm(ow
             .BorderIcons(0),
         {
             VCL_ROW(Memo).Bounds(8, 8, 400, 350).Init([](TMemo& m) { m.setScrollBars(ssBoth); }),
-            VCL_ROW(lblMaxLines).Caption("Maximum Lines").Bounds(416, 8, 90, 16),
+            VCL_ROW(lblMaxLines).Caption("Maximum Lines").Bounds(416, 8, 96, 16),
             VCL_ROW(txtMaxLines).Caption("150").Bounds(416, 28, 50, 21),
             VCL_ROW(btnSetMaxLines)
                 .Caption("Set")

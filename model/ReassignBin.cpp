@@ -65,7 +65,7 @@ TReassignBinDialog::TReassignBinDialog(vcl::TComponent* owner, int drawer, const
                 .Caption("Assign Sort")
                 .FontHeight(-16)
                 .FontStyle(fsBold)
-                .Bounds(16, 8, 100, 20),
+                .Bounds(16, 8, 110, 20),
             VCL_ROW(Label2).Caption("Program Bin").Bounds(24, 40, 80, 13),
             VCL_ROW(edPB)
                 .FontHeight(-24)
@@ -84,7 +84,7 @@ TReassignBinDialog::TReassignBinDialog(vcl::TComponent* owner, int drawer, const
                 .Caption(d.physicalBinCaption)
                 .FontHeight(-19)
                 .FontStyle(fsBold)
-                .Bounds(280, 8, 256, 24),
+                .Bounds(272, 8, 266, 24),
             VCL_ROW(edLB)
                 .FontHeight(-24)
                 .FontStyle(fsBold)

@@ -95,9 +95,7 @@ const std::vector<std::string> kForms = {
 // designed place, size and bold 33-pixel font, in which the station's font needs more room than the
 // whole dialog gives it from the heading's left edge.
 const std::vector<std::string> kLeftToMend = {
-    "frmMachineModeSelection", "frmModuleSetupForm", "frmModuleTimer", "frmOrvonet",
-    "frmOrvonetDebugger",      "frmPLCUserSettings", "frmReassignBin", "frmReassignBinR61AB",
-    "frmSystemSetupForm",
+    "frmMachineModeSelection",
 };
 
 TEST(TextsFit, EveryFormShowsItsCaptionsWhole)

@@ -78,7 +78,7 @@ void TfrmModuleTimer::BuildDesign()
         VCL_ROW_OF(TLabel, "lblOverall")
             .In("pnlTop")
             .Caption("Module Timer (Longest)")
-            .Bounds(8, 4, 140, 16),
+            .Bounds(8, 4, 160, 16),
         VCL_ROW(txtOverallModuleTimer)
             .In("pnlTop")
             .Caption("")

@@ -78,6 +78,9 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
 {
     using namespace vcl;
     int y[3] = {8, 8, 8};
+    // Software 2's feature captions are the longest: its boxes reach up to its right column.
+    const int widths[3] = {370, 400, 740};
+    const int r2 = 412;
     auto sheetIndex = [](const char* sheet) {
         const AnsiString s = sheet;
         return s == "ctlTabSoftware" ? 0 : s == "ctlTabSoftware2" ? 1 : 2;
@@ -91,7 +94,7 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
                        .Caption(b.caption)
                        .Visible(b.visible)
                        .Bounds(i == 0 && y[0] > 470 ? 390 : 8,
-                               i == 0 && y[0] > 470 ? y[i] - 470 : y[i], i == 2 ? 740 : 370, 20);
+                               i == 0 && y[0] > 470 ? y[i] - 470 : y[i], widths[i], 20);
         if (b.hint) row.Hint(b.hint).ShowHint(true);
         if (b.box == &F::cbSoftwareOrvonet)
             row.OnClick(&F::cbSoftwareOrvonetClick);
@@ -102,12 +105,13 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
         rows.push_back(std::move(row));
         y[i] += 20;
     }
+    // A label ends before the box beside it, but for one with its box below it.
     auto label = [&](TLabel* F::*member, const char* name, const char* sheet, const char* caption,
-                     int x, int top) {
+                     int x, int top, int width = 186) {
         rows.push_back(design::MakeMemberRow<TLabel>(member, name)
                            .In(sheet)
                            .Caption(caption)
-                           .Bounds(x, top, 200, 18));
+                           .Bounds(x, top, width, 18));
     };
     auto masked = [&](TMaskEdit* F::*member, const char* name, const char* sheet, const char* mask,
                       int x, int top, bool visible = true) {
@@ -135,19 +139,19 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
                        .In(s1)
                        .Caption("Bin Full Reach Threshold :")
                        .Bounds(390, 200, 180, 18));
-    masked(&F::meditBinFullReachThreshold, "meditBinFullReachThreshold", s1, "99999;1;0", 580, 196);
+    masked(&F::meditBinFullReachThreshold, "meditBinFullReachThreshold", s1, "99999;1;0", 680, 196);
     rows.push_back(VCL_ROW_OF(TLabel, "lblMaxConsecutiveEmptyPocket")
                        .In(s1)
                        .Caption("Max Consecutive Empty Pocket Between Splice")
-                       .Bounds(390, 226, 180, 18));
+                       .Bounds(390, 226, 286, 18));
     masked(&F::meditMaxConsecutiveEmptyPocketBetweenSplice,
-           "meditMaxConsecutiveEmptyPocketBetweenSplice", s1, "999;1;0", 580, 222);
+           "meditMaxConsecutiveEmptyPocketBetweenSplice", s1, "999;1;0", 680, 222);
     rows.push_back(VCL_ROW_OF(TLabel, "lblMinConsecutiveEmptyPocket")
                        .In(s1)
                        .Caption("Min Consecutive Empty Pocket Between Splice")
-                       .Bounds(390, 252, 180, 18));
+                       .Bounds(390, 252, 286, 18));
     masked(&F::meditMinConsecutiveEmptyPocketBetweenSplice,
-           "meditMinConsecutiveEmptyPocketBetweenSplice", s1, "999;1;0", 580, 248);
+           "meditMinConsecutiveEmptyPocketBetweenSplice", s1, "999;1;0", 680, 248);
     masked(&F::meditTotalHYBModule, "meditTotalHYBModule", s1, "99;1;0", 580, 274, false);
     masked(&F::meditTotalBinInOneHYBModule, "meditTotalBinInOneHYBModule", s1, "99;1;0", 650, 274,
            false);
@@ -164,34 +168,34 @@ void TfrmModuleSetupForm::AddSoftwareRows(std::vector<vcl::design::Row<F>>& rows
 
     // Software 2.
     const char* s2 = "ctlTabSoftware2";
-    label(&F::lblTimeOut, "lblTimeOut", s2, "TimeOut in Seconds : ", 390, 8);
-    masked(&F::meditAutoLogOffTimeOutInSecond, "meditAutoLogOffTimeOutInSecond", s2, "999;1;0", 580,
-           4);
-    label(&F::lblLogSampleSize, "lblLogSampleSize", s2, "Sample Size :", 390, 34);
-    masked(&F::meditTestBinDataLogSampleSize, "meditTestBinDataLogSampleSize", s2, "9999;1;0", 580,
-           30);
+    label(&F::lblTimeOut, "lblTimeOut", s2, "TimeOut in Seconds : ", r2, 8);
+    masked(&F::meditAutoLogOffTimeOutInSecond, "meditAutoLogOffTimeOutInSecond", s2, "999;1;0",
+           r2 + 188, 4);
+    label(&F::lblLogSampleSize, "lblLogSampleSize", s2, "Sample Size :", r2, 34);
+    masked(&F::meditTestBinDataLogSampleSize, "meditTestBinDataLogSampleSize", s2, "9999;1;0",
+           r2 + 188, 30);
     rows.push_back(VCL_ROW(rgMCTestBitsDisplay)
                        .In(s2)
                        .Caption(" Test Bits Display ")
-                       .Bounds(390, 58, 200, 44)
+                       .Bounds(r2, 58, 200, 44)
                        .Init([](TRadioGroup& g) {
                            g.setColumns(2);
                            g.Items()->Add("8 bits");
                            g.Items()->Add("16 bits");
                        }));
     label(&F::lblTapeScannerLogUploadPath, "lblTapeScannerLogUploadPath", s2,
-          "Tape Scanner Log Upload Path :", 390, 110);
-    edit(&F::editTapeScannerLogUploadPath, "editTapeScannerLogUploadPath", s2, 390, 130, 240);
+          "Tape Scanner Log Upload Path :", r2, 110, 240);
+    edit(&F::editTapeScannerLogUploadPath, "editTapeScannerLogUploadPath", s2, r2, 130, 218);
     button(&F::btnBrowseTapeScannerLogUploadPath, "btnBrowseTapeScannerLogUploadPath", s2, "Browse",
            636, 130, &F::btnBrowseTapeScannerLogUploadPathClick);
     button(&F::btnClearTapeScannerLogUploadPath, "btnClearTapeScannerLogUploadPath", s2, "Clear",
            700, 130, &F::btnClearTapeScannerLogUploadPathClick);
-    label(&F::lblVisionLogSampleSize, "lblVisionLogSampleSize", s2, "Sample Size :", 390, 162);
+    label(&F::lblVisionLogSampleSize, "lblVisionLogSampleSize", s2, "Sample Size :", r2, 162);
     masked(&F::meditVisionBinDataLogSampleSize, "meditVisionBinDataLogSampleSize", s2, "9999;1;0",
            580, 158);
     label(&F::lblProcessorCoreAssignment, "lblProcessorCoreAssignment", s2,
-          "Processor Core Assignment :", 390, 188);
-    masked(&F::meditProcessorCoreAssignment, "meditProcessorCoreAssignment", s2, "99;1;0", 580,
+          "Processor Core Assignment :", r2, 188);
+    masked(&F::meditProcessorCoreAssignment, "meditProcessorCoreAssignment", s2, "99;1;0", r2 + 188,
            184);
     label(&F::lblTotalProcessorCore, "lblTotalProcessorCore", s2, "Total Processor Core :  ", 390,
           214);

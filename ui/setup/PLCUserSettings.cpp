@@ -98,10 +98,10 @@ TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner)
         VCL_ROW(lblSetLimitPasswordLevel)
             .In("pnlBottom")
             .Caption("Change Limit Password Level")
-            .Bounds(12, 16, 150, 16),
+            .Bounds(12, 16, 176, 16),
         VCL_ROW(meditSetLimitPasswordLevel)
             .In("pnlBottom")
-            .Bounds(168, 12, 24, 22)
+            .Bounds(196, 12, 24, 22)
             .Init([](TMaskEdit& e) { e.setEditMask(kLevelMask); }),
         VCL_ROW(btnCancel)
             .In("pnlBottom")
@@ -174,10 +174,10 @@ TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner)
         VCL_ROW(lblConfiguratorPasswordLevel)
             .In("tabConfigurator")
             .Caption("Configurator Password Level")
-            .Bounds(16, 20, 160, 16),
+            .Bounds(16, 20, 172, 16),
         VCL_ROW(meditConfiguratorPasswordLevel)
             .In("tabConfigurator")
-            .Bounds(184, 16, 24, 22)
+            .Bounds(196, 16, 24, 22)
             .Enabled(false)
             .Init([](TMaskEdit& e) { e.setEditMask(kLevelMask); }),
         VCL_ROW(chkAllowChangeDescriptionLabels)
@@ -208,16 +208,16 @@ TfrmPLCUserSettings::TfrmPLCUserSettings(vcl::TComponent* owner)
         VCL_ROW(lblConfiguratorPassword)
             .In("tabConfigurator")
             .Caption("Configurator Password : ")
-            .Bounds(16, 188, 140, 16),
+            .Bounds(16, 188, 148, 16),
         VCL_ROW(edtConfiguratorPasswordEntered)
             .In("tabConfigurator")
-            .Bounds(160, 184, 180, 22)
+            .Bounds(168, 184, 180, 22)
             .On(&TControl::OnKeyUp, &F::edtConfiguratorPasswordEnteredKeyUp)
             .Init([](TEdit& e) { e.setPasswordChar('#'); }),
         VCL_ROW(btnPasswordEnter)
             .In("tabConfigurator")
             .Caption("Enter")
-            .Bounds(352, 182, 80, 26)
+            .Bounds(356, 182, 80, 26)
             .OnClick(&F::btnPasswordEnterClick),
 
         // Special Feature

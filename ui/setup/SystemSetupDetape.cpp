@@ -52,8 +52,8 @@ void TfrmSystemSetupForm::AddDetapeRows(std::vector<vcl::design::Row<F>>& rows)
         const std::string n = std::to_string(i + 1);
         const std::string group = "grpDetapeScanner" + n;
         // The first group also holds the row labels.
-        const int left = i == 0 ? 8 : 200 + (i - 1) * 120;
-        const int width = i == 0 ? 184 : 112;
+        const int left = i == 0 ? 8 : 200 + (i - 1) * 130;
+        const int width = i == 0 ? 184 : 124;
         const int boxLeft = i == 0 ? 80 : 8;
         rows.push_back(VCL_ROW_OF(TGroupBox, group.c_str())
                            .In(page)

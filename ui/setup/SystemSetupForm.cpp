@@ -131,7 +131,7 @@ TfrmSystemSetupForm::TfrmSystemSetupForm(vcl::TComponent* owner) : vcl::TForm(ow
     rows.push_back(VCL_ROW_OF(TLabel, "lblSampleQty")
                        .In("grpQASampleValue")
                        .Caption("Sample Quantity")
-                       .Bounds(12, 26, 90, 18));
+                       .Bounds(12, 26, 94, 18));
     rows.push_back(VCL_ROW(txtSampleQty).In("grpQASampleValue").Bounds(110, 22, 100, 24));
     rows.push_back(VCL_ROW(cbAutoQASampleEveryReel)
                        .In("grpQASampleValue")

@@ -145,10 +145,12 @@ void TfrmSystemSetupForm::AddTapeScannerRows(std::vector<vcl::design::Row<F>>& r
                            .Caption("Activate")
                            .Bounds(left + 4, 192, 76, 22));
     }
+    // The scanner type and model items are wider than the room right of the scanners: the
+    // choices take a row of their own under them.
     rows.push_back(VCL_ROW(grpAutoSendNoRead)
                        .In(page)
                        .Caption("Barcode Scanner Type")
-                       .Bounds(614, 8, 154, 84)
+                       .Bounds(8, 224, 240, 84)
                        .Init([](TRadioGroup& g) {
                            g.Items()->Add("No auto send NOREAD (old models)");
                            g.Items()->Add("Auto send NOREAD (MS860 only)");
@@ -157,7 +159,7 @@ void TfrmSystemSetupForm::AddTapeScannerRows(std::vector<vcl::design::Row<F>>& r
     rows.push_back(VCL_ROW(grpScannerModel)
                        .In(page)
                        .Caption(" Scanner Model ")
-                       .Bounds(614, 100, 154, 100)
+                       .Bounds(256, 224, 240, 100)
                        .Init([](TRadioGroup& g) {
                            g.Items()->Add("Microscan MS 860");
                            g.Items()->Add("Microscan QX 870");
@@ -168,7 +170,7 @@ void TfrmSystemSetupForm::AddTapeScannerRows(std::vector<vcl::design::Row<F>>& r
     rows.push_back(VCL_ROW(grpScannerReadTimeout)
                        .In(page)
                        .Caption(" * Optional Setting ")
-                       .Bounds(614, 208, 154, 130)
+                       .Bounds(504, 224, 154, 130)
                        .Visible(false));
     rows.push_back(VCL_ROW(lblScannerReadTimeout)
                        .In("grpScannerReadTimeout")

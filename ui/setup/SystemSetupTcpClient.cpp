@@ -9,6 +9,8 @@
 #include "ui/setup/SetupLinks.h"
 #include "ui/setup/SystemSetupForm.h"
 
+#include <algorithm>
+
 #include <string>
 
 namespace {
@@ -87,7 +89,7 @@ void TfrmSystemSetupForm::AddTcpClientRows(std::vector<vcl::design::Row<F>>& row
             rows.push_back(VCL_ROW_OF(TLabel, name.c_str())
                                .In(group.c_str())
                                .Caption(caption)
-                               .Bounds(8, top + 4, 70, 18));
+                               .Bounds(8, top + 4, 74, 18));
         };
         auto edit = [&](const std::string& name, int left2, int top, int width, int max) {
             auto row =
@@ -108,13 +110,13 @@ void TfrmSystemSetupForm::AddTcpClientRows(std::vector<vcl::design::Row<F>>& row
                         .Bounds(86 + k * 29, 28, 3, 18));
         }
         label("lblTester" + n + "IPPort", "Port:", 56);
-        rows.push_back(edit(stem + "IPPort", 60, 56, 110, 5).OnExit(&F::TcpAddressExit));
+        rows.push_back(edit(stem + "IPPort", 84, 56, 90, 5).OnExit(&F::TcpAddressExit));
         label("lblTester" + n + "Position", "Test Site:", 88);
-        rows.push_back(edit(stem + "Position", 60, 88, 110, 0));
+        rows.push_back(edit(stem + "Position", 84, 88, 90, 0));
         label("lblTesterNo" + n + "DeviceID", "Device ID:", 120);
-        rows.push_back(edit(stem + "DeviceID", 60, 120, 110, 0));
+        rows.push_back(edit(stem + "DeviceID", 84, 120, 90, 0));
         label("lblTesterNo" + n + "DeviceName", "Info Station:", 152);
-        rows.push_back(edit(stem + "DeviceName", 60, 152, 110, 0));
+        rows.push_back(edit(stem + "DeviceName", 84, 152, 90, 0));
         rows.push_back(VCL_ROW_OF(TButton, ("btnTesterNo" + n + "Connect").c_str())
                            .In(group.c_str())
                            .Caption("Connect")
@@ -125,10 +127,12 @@ void TfrmSystemSetupForm::AddTcpClientRows(std::vector<vcl::design::Row<F>>& row
                            .Caption("Disconnect")
                            .Bounds(94, 196, 80, 30)
                            .OnClick(&F::btnTesterDisconnectClick));
+        // A switch's caption is wider than its station's column: it runs on under the next
+        // column, every other station's a row lower; the last one ends at the page's edge.
         rows.push_back(VCL_ROW_OF(TCheckBox, ("cbActivateTCP" + n + "Result").c_str())
                            .In("ctlTabTcpTester")
                            .Caption(kSwitches[i])
-                           .Bounds(left, 256, 182, 22)
+                           .Bounds(left, i % 2 ? 280 : 256, std::min(360, 768 - left), 22)
                            .OnClick(&F::cbActivateTCPResultClick));
     }
 }

@@ -169,12 +169,15 @@ void TfrmSystemSetupForm::AddTesterPortRows(std::vector<vcl::design::Row<F>>& ro
                            .Caption("Activate Tester No." + n)
                            .Bounds(left, 316, 182, 22)
                            .Visible(i < 4));
+        // A result-only caption is wider than its station's column: it runs on under the next
+        // station's column, which has no such box on the first page; on the second page tester
+        // 6's box goes a row lower than tester 5's.
         if (HasResultOnly(i))
             rows.push_back(
                 VCL_ROW_OF(TCheckBox, ("cbActivateTester" + n + "ForTestResultOnly").c_str())
                     .In(page)
                     .Caption("Activate Tester No." + n + " for Test Result only")
-                    .Bounds(left, 344, 182, 36)
+                    .Bounds(left, i == 5 ? 372 : 344, 370, 22)
                     .OnClick(&F::TesterResultOnlyClick));
     }
 }

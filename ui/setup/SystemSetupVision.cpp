@@ -115,13 +115,15 @@ void TfrmSystemSetupForm::AddVisionRows(std::vector<vcl::design::Row<F>>& rows)
                            g.setColumns(2);
                            g.setItemIndex(0);
                        }));
+    // The prefix switch's caption is wider than the right column: it takes a row of its own
+    // under the left column's switches.
     rows.push_back(VCL_ROW(chkActivateToSendSortOrTapeModePrefixToVision)
                        .In(page)
                        .Caption("Activate To Send Sort Or Tape Mode Prefix To Vision (S / T) (* "
                                 "Optional)")
                        .Hint("Only applicable for TTV Visiion !")
                        .ShowHint(true)
-                       .Bounds(392, 134, 376, 22));
+                       .Bounds(12, 252, 420, 22));
 }
 
 void TfrmSystemSetupForm::FillVision(const TGlobalVariable& g)
