@@ -59,12 +59,12 @@ TfrmCodeTable::TfrmCodeTable(vcl::TComponent* owner) : vcl::TForm(owner)
                   .In("CodePanel")
                   .Like(heading)
                   .Caption("Command")
-                  .Bounds(56, 16, 60, 13),
+                  .Bounds(56, 16, 72, 13),
               VCL_ROW(Label2)
                   .In("CodePanel")
                   .Like(heading)
                   .Caption("Control File Combination")
-                  .Bounds(184, 16, 160, 13),
+                  .Bounds(184, 16, 176, 13),
               VCL_ROW(lblNo1).In("CodePanel").Caption("1.").Bounds(16, RowTop(1) + 4, 12, 13),
               VCL_ROW(lblNo2).In("CodePanel").Caption("2.").Bounds(16, RowTop(2) + 4, 12, 13),
               VCL_ROWS(txtC, "txtC#", 1, 2).In("CodePanel").Init([](TEdit& e, int n) {

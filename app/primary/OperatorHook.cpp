@@ -172,6 +172,7 @@ Reply ClientArea(const Call& c)
 Reply CutTextsOf(const Call& c)
 {
     std::string out;
+    vcl::LayOutUnshown(*c.form.Window());
     for (const std::string& cut : vcl::CutTexts(*c.form.Window()))
         out += (out.empty() ? "" : " | ") + OneLine(cut);
     return "OK " + out;

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -55,6 +56,21 @@ std::vector<std::string> CutTexts(const QWidget& window)
         }
     }
     return cut;
+}
+
+void LayOutUnshown(QWidget& window)
+{
+    // Outer windows first, so that each nested layout works in its widget's final rectangle; a
+    // hidden widget gets no resize events, so each layout is made to work again now.
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* w : widgets) {
+        w->ensurePolished();
+        if (QLayout* l = w->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
 }
 
 }  // namespace vcl

@@ -14,4 +14,9 @@ namespace vcl {
 // One line per cut text: `<name> "<text>" needs <px> of <px>`.
 std::vector<std::string> CutTexts(const QWidget& window);
 
+// Gives every control of a window not shown yet the place its layout would give it on show (a
+// radio group's items, say, stay at the toolkit's default size until then), so that a window is
+// measured as the operator will see it.
+void LayOutUnshown(QWidget& window);
+
 }  // namespace vcl

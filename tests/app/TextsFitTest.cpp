@@ -93,9 +93,7 @@ const std::vector<std::string> kForms = {
 // The forms whose captions the wider font still cuts, their layouts not mended yet (each form's
 // cut texts: `CUT <form>` of the operator hook).
 const std::vector<std::string> kLeftToMend = {
-    "frmCodeTable",
     "frmCreateNewLot",
-    "frmFlash",
     "frmFlexiBin",
     "frmLifespanCounter",
     "frmLotCombine",

@@ -32,7 +32,7 @@ TfrmFlash::TfrmFlash(vcl::TComponent* owner) : vcl::TForm(owner)
                 .FontColor(clWhite)
                 .AutoSize(false)
                 .Alignment(taCenter)
-                .Bounds(136, 70, 270, 32)
+                .Bounds(131, 70, 280, 32)
                 .Init([](TStaticText& t) { t.setBorderStyle(sbsSunken); }),
             VCL_ROW(ProgressBar1).In("Panel1").Bounds(136, 150, 270, 20).Init([](TProgressBar& b) {
                 b.setMin(0);

@@ -338,7 +338,7 @@ TEST(Flash, ItsTableIsTheDesignTable)
     EXPECT_EQ(table[2], "TImage imgFlash in Panel1 0,0 120x200 \"\"");
     EXPECT_EQ(table[3], "TImage imgLogo in Panel1 136,12 270x40 \"\"");
     EXPECT_EQ(table[4],
-              "TStaticText lblCompanyName in Panel1 136,70 270x32 \"VELMARKE  KAVRON\" font=\"" +
+              "TStaticText lblCompanyName in Panel1 131,70 280x32 \"VELMARKE  KAVRON\" font=\"" +
                   flash.lblCompanyName->Font()->Name() + "\",-24,bold");
     EXPECT_EQ(table[5], "TProgressBar ProgressBar1 in Panel1 136,150 270x20 \"\"");
     EXPECT_EQ(flash.imgFlash->Align(), vcl::alLeft);
