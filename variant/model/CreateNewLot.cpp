@@ -40,11 +40,12 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
               .BorderStyle(bsDialog)
               .BorderIcons(0)
               .Position(poScreenCenter)
-              .ClientSize(560, 400),
+              .ClientSize(720, 400),
           {
               label("Label1", "1. New test program ?", 20),
+              // Three columns, each as wide as its choice in the station's font.
               VCL_ROW(rgTestProgram)
-                  .Bounds(170, 8, 380, 44)
+                  .Bounds(170, 8, 530, 44)
                   .Init([](TRadioGroup& g) {
                       g.setColumns(3);
                       for (const char* item :
@@ -57,7 +58,7 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
               VCL_ROW(editChiptypeFilter)
                   .Hint("Use to filter chiptype list, * as wildcard is possible")
                   .ShowHint(true)
-                  .Bounds(170, 62, 380, 24)
+                  .Bounds(170, 62, 530, 24)
                   .Init([](TEdit& e) { e.setReadOnly(true); }),
               label("Label3", "3. Lot No", 100),
               VCL_ROW(txtEditLotStHeaderLotNo)
@@ -67,10 +68,10 @@ TfrmCreateNewLot::TfrmCreateNewLot(vcl::TComponent* owner) : vcl::TForm(owner)
                   .Init(EditOf(20))
                   .OnExit(&F::txtEditLotStHeaderLotNoExit)
                   .On(&TControl::OnKeyPress, &F::txtEditLotStHeaderLotNoKeyPress),
-              VCL_ROW(btnOK).Caption("OK").Bounds(300, 340, 110, 40).OnClick(&F::btnOKClick),
+              VCL_ROW(btnOK).Caption("OK").Bounds(460, 340, 110, 40).OnClick(&F::btnOKClick),
               VCL_ROW(btnCancel)
                   .Caption("Cancel")
-                  .Bounds(430, 340, 110, 40)
+                  .Bounds(590, 340, 110, 40)
                   .OnClick(&F::btnCancelClick),
               label("Label7", "Staff ID :", 250),
               VCL_ROW(txtEditLotStStaffID)

@@ -115,14 +115,20 @@ void AddHeaders(std::vector<Row>& rows)
     for (int block = 0; block < 2; ++block) {
         const int left = kBlockLeft[block];
         for (const Head& h : heads) {
-            rows.push_back(MakeSlotRow(&F::lblHeader, slot, "lblHeader" + N(int(slot)))
-                               .Caption(h.top)
-                               .Bounds(left + h.x, 8, kBinWidth, 16));
-            ++slot;
-            rows.push_back(MakeSlotRow(&F::lblHeader, slot, "lblHeader" + N(int(slot)))
-                               .Caption(h.bottom)
-                               .Bounds(left + h.x, 24, kBinWidth, 16));
-            ++slot;
+            // A bin column's head is centred over its cells and takes half the gap on each side
+            // ("SecsGem" is wider than a cell in the station's font); the code's head ends before
+            // the first bin column's.
+            const bool bin = h.x >= kBinX;
+            const int gap = kBinStep - kBinWidth;
+            const int x = bin ? h.x - gap / 2 : h.x;
+            const int width = bin ? kBinStep : kBinX - gap / 2 - h.x;
+            for (const char* caption : {h.top, h.bottom}) {
+                rows.push_back(MakeSlotRow(&F::lblHeader, slot, "lblHeader" + N(int(slot)))
+                                   .Caption(caption)
+                                   .Bounds(left + x, caption == h.top ? 8 : 24, width, 16)
+                                   .Alignment(bin ? vcl::taCenter : vcl::taLeftJustify));
+                ++slot;
+            }
         }
         rows.push_back(MakeSlotRow(&F::lblHeader, slot, "lblHeader" + N(int(slot)))
                            .Caption("Bin Description")

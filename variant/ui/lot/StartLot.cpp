@@ -77,6 +77,9 @@ TfrmStartLot::TfrmStartLot(vcl::TComponent* owner) : vcl::TForm(owner)
               .Position(poScreenCenter)
               .ClientSize(915, 621),
           rows);
+    // The program's own box comes last, and its caption is wider than a column of boxes: it takes
+    // the free row under the first column, as wide as both.
+    OptionBoxes[controlfile::SplitTestFT1FT2FC3]->SetBounds(580, 50 + 16 * 24, 316, 22);
     btnChangeStation->OnClick = [this](vcl::TObject* sender) { btnChangeStationClick(sender); };
     for (int n = 1; n <= 6; ++n)
         lblTape[size_t(n - 1)]->OnDblClick = [this, n](vcl::TObject*) { lblTapeDblClick(n); };

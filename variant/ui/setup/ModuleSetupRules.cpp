@@ -29,13 +29,15 @@ struct Column {
     std::vector<vcl::design::Row<F>>& rows;
     const char* sheet;
     int x, y;
+    // A row's width, and a masked edit's label's: a row clear of any other column may take more.
+    int width = 360, labelWidth = 220;
     void Box(TCheckBox* F::*member, const char* name, const char* caption,
              const char* hint = nullptr, bool visible = true)
     {
         auto row = vcl::design::MakeMemberRow<TCheckBox>(member, name)
                        .In(sheet)
                        .Caption(caption)
-                       .Bounds(x, y, 360, 20)
+                       .Bounds(x, y, width, 20)
                        .Visible(visible);
         if (hint) row.Hint(hint).ShowHint(true);
         rows.push_back(std::move(row));
@@ -47,11 +49,11 @@ struct Column {
         rows.push_back(vcl::design::MakeRow<vcl::TLabel, F>((std::string("lbl") + name).c_str())
                            .In(sheet)
                            .Caption(label)
-                           .Bounds(x, y + 2, 220, 18)
+                           .Bounds(x, y + 2, labelWidth, 18)
                            .Visible(visible));
         rows.push_back(vcl::design::MakeMemberRow<TMaskEdit>(member, name)
                            .In(sheet)
-                           .Bounds(x + 230, y, 60, 20)
+                           .Bounds(x + labelWidth + 10, y, 60, 20)
                            .Visible(visible)
                            .Init([mask](TMaskEdit& e) { e.setEditMask(mask); }));
         y += 22;
@@ -457,6 +459,8 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
     s1.Box(&F::cbPreRunEndWtZNStartLot, "cbPreRunEndWtZNStartLot", "Pre-Run End With ZN Start Lot");
     s1.Box(&F::cbPartialOrFullReelAbortFeature, "cbPartialOrFullReelAbortFeature",
            "(Beyond) Partial Reel Abort Feature");
+    // Below the second column's last row: the rest of the first column takes the page's width.
+    s1.width = 760;
     s1.Box(&F::cbPartialOrFullReelAbortFeatureWithUnitIDInTape,
            "cbPartialOrFullReelAbortFeatureWithUnitIDInTape",
            "Tape Abort Feature [*Optional For SECSGEM UnitID Datalog or New Reel Scan Feature]");
@@ -493,12 +497,16 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
            "Activate Tape Log Feature (Internal)",
            "Alert !! Please enable taping track scanner before check this checkbox !!");
     s2.Box(&F::cbDetapeActivated, "cbDetapeActivated", "Activate Detape feature");
+    // The page's other controls stand from x 400 down to y 78: the labels of the splice limits
+    // stop short of them, and the rows below may take the page's width.
+    s2.labelWidth = 320;
     s2.Masked(&F::meditMinConsecutiveEmptyPocketBetweenSplice,
               "meditMinConsecutiveEmptyPocketBetweenSplice",
               "Minimum Consecutive Empty Pocket Between Splice", "999;1;0");
     s2.Masked(&F::meditMaxConsecutiveEmptyPocketBetweenSplice,
               "meditMaxConsecutiveEmptyPocketBetweenSplice",
               "Maximum Consecutive Empty Pocket Between Splice", "999;1;0");
+    s2.width = 760;
     s2.Box(&F::cbTrolleyExchange, "cbTrolleyExchange",
            "Activate Trolley Exchange Feature (For Sorter Only)", nullptr, false);
     s2.Box(&F::cbOtherRejectOrSpecialBinFeature, "cbOtherRejectOrSpecialBinFeature",
@@ -630,7 +638,7 @@ void moduleSetupRows::AddRows(F& form, std::vector<vcl::design::Row<F>>& rows)
                        .In("ctlTab13")
                        .Caption("Note : These feature is for Twin RJ Sorter. Must bundle with "
                                 "special dedicated PLC software to use this function .")
-                       .Bounds(8, 96, 600, 18));
+                       .Bounds(8, 96, 760, 18));
 }
 
 void moduleSetupRows::BindRules(F& form)

@@ -578,7 +578,7 @@ void TfrmSystemSetupForm::AddDeviceRows(std::vector<vcl::design::Row<F>>& rows)
     rows.push_back(MakeMemberRow<TGroupBox>(&F::grpSecsGemTCP, "grpSecsGemTCP")
                        .In("ctlTabVelmSECSGEM")
                        .Caption("SECS/GEM (Optional)")
-                       .Bounds(8, 8, 420, 330));
+                       .Bounds(8, 8, 500, 330));
     AddAddressRows(rows, {"grpSecsGemTCP", &F::lblSecsGEMIPAdd, "lblSecsGEMIPAdd",
                           &F::txtEditSecsGemIPAdd, "txtEditSecsGemIPAdd#", &F::lblSecsGEMPort,
                           "lblSecsGEMPort", &F::txtEditSecsGemIPPort, "txtEditSecsGemIPPort", 4});
@@ -603,7 +603,7 @@ void TfrmSystemSetupForm::AddDeviceRows(std::vector<vcl::design::Row<F>>& rows)
         rows.push_back(MakeMemberRow<TCheckBox>(b.member, b.name)
                            .In("grpSecsGemTCP")
                            .Caption(b.caption)
-                           .Bounds(8, top, 400, 22)
+                           .Bounds(8, top, 480, 22)
                            .Visible(b.visible));
         top += 26;
     }

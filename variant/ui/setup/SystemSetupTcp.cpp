@@ -184,29 +184,29 @@ void TfrmSystemSetupForm::AddTcpRows(std::vector<vcl::design::Row<F>>& rows)
             .OnClick(&F::TcpBoxClick);
     };
 
-    // PC-Tester (TCP Client), PC-Tester2 (TCP Client).
+    // PC-Tester (TCP Client), PC-Tester2 (TCP Client). A station's switch caption is wider than a
+    // quarter of the page in the station's font: the groups stand two by two, in station order.
     for (int i = 0; i < 6; ++i) {
         const std::string n = std::to_string(i + 1);
         const std::string group = "grpTCPTesterStationNo" + n;
-        const int left = 8 + 190 * (i % 4);
         rows.push_back(TCP_ROW_OF(TGroupBox, group.c_str())
                            .In(i < 4 ? "ctlTabTCPClient1" : "ctlTabTCPClient2")
                            .Caption(kStationGroups[i])
-                           .Bounds(left, 8, 182, 270));
+                           .Bounds(8 + 382 * (i % 2), 8 + 250 * (i % 4 / 2), 374, 242));
         const std::string stem = "txtEditTesterNo" + n;
-        label("lblTester" + n + "IPAddress", group, "IP:", 8, 24, 26);
-        address(stem + "IPAddress", group, 36, 24);
-        label("lblTester" + n + "IPPort", group, "Port:", 8, 56, 60);
-        rows.push_back(edit(stem + "IPPort", group, 76, 56, 96, 5).OnExit(&F::TcpAddressExit));
-        label("lblTester" + n + "Position", group, "Test Pos:", 8, 88, 60);
-        rows.push_back(edit(stem + "Position", group, 76, 88, 96, 0));
-        label("lblTesterNo" + n + "DeviceID", group, "Device ID:", 8, 120, 60);
-        rows.push_back(edit(stem + "DeviceID", group, 76, 120, 96, 0));
-        label("lblTesterNo" + n + "DeviceName", group, "Info Station:", 8, 152, 66);
-        rows.push_back(edit(stem + "DeviceName", group, 76, 152, 96, 0));
-        rows.push_back(box("cbActivateTCP" + n + "Result", group, kResultBoxes[i], 8, 184, 170));
-        button("btnTesterNo" + n + "Connect", group, "Connect", 8, 220);
-        button("btnTesterNo" + n + "Disconnect", group, "Disconnect", 94, 220);
+        label("lblTester" + n + "IPAddress", group, "IP:", 8, 24, 90);
+        address(stem + "IPAddress", group, 104, 24);
+        label("lblTester" + n + "IPPort", group, "Port:", 8, 54);
+        rows.push_back(edit(stem + "IPPort", group, 104, 54, 124, 5).OnExit(&F::TcpAddressExit));
+        label("lblTester" + n + "Position", group, "Test Pos:", 8, 84);
+        rows.push_back(edit(stem + "Position", group, 104, 84, 124, 0));
+        label("lblTesterNo" + n + "DeviceID", group, "Device ID:", 8, 114);
+        rows.push_back(edit(stem + "DeviceID", group, 104, 114, 124, 0));
+        label("lblTesterNo" + n + "DeviceName", group, "Info Station:", 8, 144);
+        rows.push_back(edit(stem + "DeviceName", group, 104, 144, 124, 0));
+        rows.push_back(box("cbActivateTCP" + n + "Result", group, kResultBoxes[i], 8, 174, 356));
+        button("btnTesterNo" + n + "Connect", group, "Connect", 8, 204);
+        button("btnTesterNo" + n + "Disconnect", group, "Disconnect", 96, 204);
     }
 
     // PC-Tester (TCP Settings).
