@@ -374,9 +374,21 @@ protected:
             },
             240s))
             << plcControl_.Command("UNITS").text;
-        if (PlcBit("DB1.DBX0.0") == 0) (void)Operate("CLICK frmMainForm btnStopRun");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s))
-            << "the machine does not stop";
+        // Stop is pressed again until the machine stands: a press the window did not take yet
+        // (its run buttons change with the machine's state) is no stop.
+        auto pressed = std::chrono::steady_clock::time_point();
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                if (PlcBit("DB1.DBX0.0") == 1) return true;
+                if (std::chrono::steady_clock::now() - pressed > 1s) {
+                    (void)Operate("CLICK frmMainForm btnStopRun");
+                    pressed = std::chrono::steady_clock::now();
+                }
+                return false;
+            },
+            60s))
+            << "the machine does not stop\n"
+            << AllBoxes();
     }
 
     // Waits until the bin display shows every bin's count as the soft PLC holds it.
