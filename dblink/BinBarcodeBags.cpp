@@ -127,7 +127,10 @@ bool CBinBarcode::NoteBagPrinted(const AnsiString& bag)
     return StoreBag(bag, true);
 }
 
-void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag) { NoteBagNotPrinted(bag, lastJobReachedPrinter_); }
+void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag)
+{
+    NoteBagNotPrinted(bag, lastJobReachedPrinter_);
+}
 
 void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag, bool reachedPrinter)
 {

@@ -393,9 +393,9 @@ void CBinSlip::DropQueuedRecord(const BinSlipSqlInfo& info)
         const AnsiString path = ReuploadPath();
         std::vector<AnsiString> lines = ReadLines(path);
         if (lines.empty()) return;
-        const auto kept = std::remove_if(lines.begin() + 1, lines.end(), [&bag](const AnsiString& l) {
-            return BagOfLine(l) == bag;
-        });
+        const auto kept =
+            std::remove_if(lines.begin() + 1, lines.end(),
+                           [&bag](const AnsiString& l) { return BagOfLine(l) == bag; });
         if (kept == lines.end()) return;
         lines.erase(kept, lines.end());
         if (lines.size() <= 1)

@@ -94,8 +94,8 @@ inline bool RecordPrinting(CBinBarcode& bb, const AnsiString& bag, std::uint32_t
 
 // A scan's label (print null: no printer): the record, the print, the record of its outcome;
 // false when it did not print (failed, or the refusal's box, has told why).
-inline bool LabelBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
-                     int accumulated, BagTurn turn, const AnsiString& caption,
+inline bool LabelBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current, int accumulated,
+                     BagTurn turn, const AnsiString& caption,
                      const std::function<void(const AnsiString&)>& condition,
                      const std::function<bool()>& print, const std::function<void()>& failed)
 {

@@ -830,7 +830,8 @@ TEST_F(BinSlipScans, ASlipThatMayHavePrintedKeepsItsBagAndItsRowIsStoredOnce)
         EXPECT_TRUE(ShownBoxes().empty());
         ClearSeen(12);
     }
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"LOT7;G12;R12;12;100;1;", "LOT7;G12;R12;12;100;2;"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"LOT7;G12;R12;12;100;1;", "LOT7;G12;R12;12;100;2;"}));
 }
 
 TEST_F(BinSlipScans, TheWaitCountsDownThenAppliesTheTestersGrouping)

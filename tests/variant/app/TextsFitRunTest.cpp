@@ -85,15 +85,10 @@ const std::vector<std::string> kForms = {
 // cut texts: `CUT <form>` of the operator hook).
 const std::vector<std::string> kLeftToMend = {
     // Shared rows, mended with the primary's.
-    "frmFlexiBin",
-    "frmLotCombine",
+    "frmFlexiBin",        "frmLotCombine",
     "frmMainForm",  // the Orvonet rows' "Temp Folder Purging"
-    "frmModuleTimer",
-    "frmOrvonet",
-    "frmOrvonetDebugger",
-    "frmPLCUserSettings",
-    "frmReassignBin",
-    "frmReassignBinR61AB",
+    "frmModuleTimer",     "frmOrvonet",     "frmOrvonetDebugger",
+    "frmPLCUserSettings", "frmReassignBin", "frmReassignBinR61AB",
 };
 
 class TextsFitRunTest : public ::testing::Test, protected varianttest::ProgramRun {
