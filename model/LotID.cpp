@@ -120,6 +120,24 @@ bool CLotID::MarkStarting(AnsiString id)
     }
 }
 
+bool CLotID::CreateStarting(AnsiString id)
+{
+    const AnsiString trimmed = Trim(id);
+    FileOf(trimmed);
+    if (!IsFree(trimmed)) throw ELotIDNotAvailable();
+    // An unwritable mark leaves the ID taken after a kill, which refuses the host's retry but
+    // loses nothing: the registration goes on.
+    MarkStarting(trimmed);
+    try {
+        if (Create(trimmed)) return true;
+    } catch (...) {
+        StartFinished();
+        throw;
+    }
+    StartFinished();
+    return false;
+}
+
 bool CLotID::StartFinished()
 {
     const std::string mark = OnDisk(kStartingMark);

@@ -69,6 +69,10 @@ public:
     // not be made or removed). A start killed in between leaves the mark: the next host lot's
     // start gives its ID back, unless held(id) says a lot side took it after all.
     bool MarkStarting(AnsiString id);
+    // Create for a host lot's start: the mark is on disk before the ID's file is made, and only
+    // once the ID was found free, so a kill at any point leaves no mark or one naming an ID this
+    // start registered itself. A registration that fails takes its mark away again.
+    bool CreateStarting(AnsiString id);
     bool StartFinished();
     void ReleaseUnfinishedStart(const std::function<bool(const AnsiString& id)>& held);
 

@@ -136,6 +136,28 @@ TEST_F(LotIDTest, AnUnfinishedStartGivesItsIdBackUnlessItsLotWasTaken)
     }
 }
 
+// A host start's registration is marked before the ID's file is made, so a kill just after the
+// file leaves the mark that gives it back; an ID already taken is refused with no mark, and the
+// next start's release keeps the lot that holds it.
+TEST_F(LotIDTest, AHostStartsIdIsMarkedBeforeItIsRegistered)
+{
+    const fs::path mark = fs::path(kvtest::Home()) / "LotID.DB" / "Starting.mrk";
+    CLotID lots;
+    ASSERT_TRUE(lots.CreateStarting("KS-1"));
+    EXPECT_TRUE(fs::exists(mark));
+    CLotID().ReleaseUnfinishedStart([](const AnsiString&) { return false; });
+    EXPECT_TRUE(lots.IsFree("KS-1")) << "a start killed once registered gives its ID back";
+    EXPECT_FALSE(fs::exists(mark));
+
+    ASSERT_TRUE(lots.Create("KS-2"));
+    EXPECT_THROW(lots.CreateStarting("KS-2"), CLotID::ELotIDNotAvailable);
+    EXPECT_FALSE(fs::exists(mark)) << "a refused registration marks nothing";
+    CLotID().ReleaseUnfinishedStart([](const AnsiString&) { return false; });
+    EXPECT_FALSE(lots.IsFree("KS-2")) << "the lot that holds the ID keeps it";
+    EXPECT_THROW(lots.CreateStarting("a/b"), CLotID::EInvalidLotID);
+    EXPECT_FALSE(fs::exists(mark));
+}
+
 TEST_F(LotIDTest, RefusedIds)
 {
     CLotID lots;

@@ -114,7 +114,7 @@ int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
 {
     if (const int code = CheckRemoteLotId(lotId)) return code;
     try {
-        return Register().Create(Trim(lotId)) ? 0 : 3;
+        return Register().CreateStarting(Trim(lotId)) ? 0 : 3;
     } catch (const CLotID::EInvalidLotID&) {
         return 4;
     } catch (const CLotID::ELotIDNotAvailable&) {
@@ -222,7 +222,6 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
         [&](const AnsiString& id) { return LotIdHeld(id, LotManagement, running); });
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
-    Register().MarkStarting(lot);
     const auto release = [&](int code) {
         CLotID ids = Register();
         ids.Delete(lot);

@@ -33,7 +33,7 @@ int RegisterHostLotId(const AnsiString& lotId)
     CLotID ids;
     if (!ids.IsFree(lotId)) return Trim(lotId).empty() ? 4 : 2;
     try {
-        return ids.Create(lotId) ? 0 : 3;
+        return ids.CreateStarting(lotId) ? 0 : 3;
     } catch (const CLotID::EInvalidLotID&) {
         return 4;
     } catch (const CLotID::ELotIDNotAvailable&) {
@@ -201,7 +201,6 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     CLotID().ReleaseUnfinishedStart(Links.HostLinkHoldsLotId);
     const int registered = qm ? RegisterRemoteLotId(lotId) : RegisterSecsGemLotId(lotId);
     if (registered != 0) return 10 + registered;
-    CLotID().MarkStarting(lotId);
     // From here every refusal, and a failure that throws, gives the ID back to the register:
     // the host's retry of the same lot must not find its own ID taken. A kill gives it back at
     // the next host lot's start, by the mark.
