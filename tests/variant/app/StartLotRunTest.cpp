@@ -11,8 +11,11 @@
 // template with the statistics block's totals; the reel setup dialog that OK opens refuses as
 // the operator sees it, a reel whose panel scanned red keeps the run back, and a new lot's reel
 // gives its tape motor's drive the torque of the new lot's chip type. A continued test program
-// asks the QM host (without its link, tester 2) for the lot's full bin map.
+// asks the QM host (without its link, tester 2) for the lot's full bin map. A lot ends only on a
+// machine standing: while the stop request cannot reach the soft PLC, End Lot, New Lot over the
+// open lot and the SECS/GEM host's abort are refused and the lot stays open.
 #include "sim/masterdata/MasterDataSim.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/shinko/ControllerBank.h"
 #include "sim/softplc/ControlClient.h"
 #include "sim/tester/TesterSim.h"
@@ -30,6 +33,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -191,11 +195,36 @@ protected:
             "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
             "frmStartLot|btnEndLot|btnClose\n";
         modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
+        WriteReportTemplates();
+    }
+    // The lot's template report gives its output, the machine data's lot report template the
+    // statistics' input and output.
+    void WriteReportTemplates()
+    {
         std::filesystem::create_directories(home_ / "Template");
         std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
             << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
         std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
             << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
+    }
+    // The lines of the reports in `folder` whose names begin with `start` and end with `end`, the
+    // CR cut off.
+    std::vector<std::string> Report(const std::string& folder, const std::string& start,
+                                    const std::string& end) const
+    {
+        std::vector<std::string> lines;
+        std::error_code ec;  // no folder: no report
+        for (const auto& e : std::filesystem::directory_iterator(home_ / folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
+                name.compare(name.size() - end.size(), end.size(), end) != 0)
+                continue;
+            for (std::string l : apptest::ReadLines(e.path())) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                lines.push_back(l);
+            }
+        }
+        return lines;
     }
 };
 
@@ -531,24 +560,7 @@ TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
 {
     ScriptTwoLotsWithReports();
     const RunningLot none = NoRunningLot();
-    namespace fs = std::filesystem;
     Start(LastUse(none) + HostSide("Orvonet", false));
-    const auto reportOf = [&](const fs::path& folder, const std::string& start,
-                              const std::string& end) {
-        std::vector<std::string> lines;
-        for (const auto& e : fs::directory_iterator(folder)) {
-            const std::string name = e.path().filename().string();
-            if (name.size() < start.size() + end.size() ||
-                name.compare(0, start.size(), start) != 0 ||
-                name.compare(name.size() - end.size(), end.size(), end) != 0)
-                continue;
-            for (std::string l : apptest::ReadLines(e.path())) {
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                lines.push_back(l);
-            }
-        }
-        return lines;
-    };
     const struct {
         const char* lot;
         int units;
@@ -565,10 +577,9 @@ TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
             << Text("frmMachineStats", "txtTotalOutput");
         ASSERT_EQ(Menu("mnuStartLot"), "");
         const std::string suffix = std::string("_RPT1_") + lot.lot + ".txt";
-        EXPECT_EQ(reportOf(home_ / "Report", "", suffix),
-                  (std::vector<std::string>{"Output: " + units}))
+        EXPECT_EQ(Report("Report", "", suffix), (std::vector<std::string>{"Output: " + units}))
             << "the template report";
-        EXPECT_EQ(reportOf(home_ / "MachineReport", std::string(lot.lot) + "_", ".txt"),
+        EXPECT_EQ(Report("MachineReport", std::string(lot.lot) + "_", ".txt"),
                   (std::vector<std::string>{"Input: " + units, "Output: " + units}))
             << "the machine statistics";
     }
@@ -683,6 +694,141 @@ TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherL
     EXPECT_EQ(plc_.Command("GET DB59.DBD10").text, "0") << "cleared at LOT9's end";
     Terminate();
 }
+
+// The end of a running lot while the stop request cannot reach the soft PLC: its DB1 refuses the
+// program's writes, or the link is down. Each way a lot ends waits for the machine to stand:
+// End Lot, New Lot over the open lot and the SECS/GEM host's lot abort. The machine runs on, so
+// the end is refused with the link box and the lot stays open: the units the machine sorts
+// meanwhile are the lot's. Once the link is back, the same step stops the machine and ends the
+// lot, and its template report and its statistics count every unit it sorted.
+enum class LotEnd { EndLot, NewLot, HostAbort };
+
+struct StopUnreachable {
+    const char* name;
+    LotEnd end;
+    const char* fault;
+    const char* cleared;
+};
+
+class EndLotStopUnreachableRunTest : public StartLotRunTest,
+                                     public ::testing::WithParamInterface<StopUnreachable> {
+protected:
+    long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }
+    bool LotInfoHas(const std::string& text) const
+    {
+        for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The lot's end as the case takes it: through the Start Lot window's script, or the host's
+    // abort, waited for until `done`.
+    void EndTheLot(const std::function<bool()>& done)
+    {
+        if (GetParam().end != LotEnd::HostAbort) {
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+            return;
+        }
+        ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", std::to_string(++aborts_)));
+        ASSERT_TRUE(kvtest::WaitFor(done, 60s));
+    }
+
+    // The lot-end events 102 the SECS/GEM host got.
+    size_t LotEndEvents() const
+    {
+        const std::vector<secsgemsim::Frame> frames = converter_.Frames();
+        return size_t(std::count_if(frames.begin(), frames.end(), [](const secsgemsim::Frame& f) {
+            return f.Value("EVENT_ID") == "102";
+        }));
+    }
+
+    secsgemsim::Converter converter_{"127.0.0.1", 0};
+    int aborts_ = 0;
+};
+
+TEST_P(EndLotStopUnreachableRunTest, TheLotEndsOnlyOnceTheStopCanReachThePlc)
+{
+    const StopUnreachable& c = GetParam();
+    const std::string newLot =
+        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
+    const std::string byChipType = "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    modal_ = kLogin + newLot + "LOT8|btnOK\n" + newLot + "LOT9|btnOK\n" + byChipType;
+    // The Start Lot window's two ends of LOT8: the one refused, then the one taken.
+    const std::string endLot = "frmStartLot|btnEndLot|btnClose\n";
+    if (c.end == LotEnd::EndLot) modal_ += endLot + endLot;
+    if (c.end == LotEnd::NewLot) modal_ += "frmStartLot|btnNewLot|btnClose\n" + byChipType;
+    std::string host;
+    if (c.end == LotEnd::HostAbort) {
+        std::string error;
+        ASSERT_TRUE(converter_.Start(&error)) << error;
+        host = "[" + kKavron +
+               "\\VelmSECSGEM]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
+               "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+               varianttest::Hex(converter_.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
+    }
+    WriteReportTemplates();
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + host);
+    if (c.end == LotEnd::HostAbort) {
+        ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
+            << "the program does not connect to the SECS/GEM converter";
+    }
+    const auto output = [&](int units) {
+        return kvtest::WaitFor(
+            [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(units); },
+            30s);
+    };
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    ASSERT_TRUE(IntoAuto(60s)) << "the machine does not go into auto";
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(output(5)) << Text("frmMachineStats", "txtTotalOutput");
+
+    ASSERT_TRUE(plc_.Command(c.fault).ok) << c.fault;
+    const auto linkBox = [&] {
+        return HasBox("End Lot - PC<>PLC Link", "PC-PLC link error. Abort operation");
+    };
+    ASSERT_NO_FATAL_FAILURE(EndTheLot(linkBox));
+    EXPECT_TRUE(linkBox()) << (MessageBoxes().empty() ? std::string("no box")
+                                                      : MessageBoxes().back().text);
+    EXPECT_FALSE(LotInfoHas("LotID LOT8 ended."));
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    EXPECT_EQ(Stopped(), 0) << "the stop reached the soft PLC";
+    EXPECT_EQ(LotEndEvents(), 0u) << "the host was told of a lot end";
+    // The machine runs on and sorts into the open lot.
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+
+    ASSERT_TRUE(plc_.Command(c.cleared).ok) << c.cleared;
+    EXPECT_TRUE(output(7)) << Text("frmMachineStats", "txtTotalOutput");
+    // The host's abort has ended the lot once the end's last box is shown.
+    ASSERT_NO_FATAL_FAILURE(EndTheLot([&] {
+        const std::vector<apptest::Box> boxes = MessageBoxes();
+        return std::any_of(boxes.begin(), boxes.end(), [](const apptest::Box& b) {
+            return b.text == "End lot process completed !!";
+        });
+    }));
+    EXPECT_TRUE(LotInfoHas("LotID LOT8 ended."));
+    if (c.end == LotEnd::NewLot) {
+        EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
+    }
+    EXPECT_EQ(Stopped(), 1) << "the lot ended on a running machine";
+    if (c.end == LotEnd::HostAbort) {
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LotEndEvents() == 1; }, 30s));
+    }
+    EXPECT_EQ(Report("Report", "", "_RPT1_LOT8.txt"), (std::vector<std::string>{"Output: 7"}));
+    EXPECT_EQ(Report("MachineReport", "LOT8_", ".txt"),
+              (std::vector<std::string>{"Input: 7", "Output: 7"}));
+    Terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkFaults, EndLotStopUnreachableRunTest,
+    ::testing::Values(StopUnreachable{"EndLot_Db1Unwritable", LotEnd::EndLot,
+                                      "FAULT DB1 UNWRITABLE", "FAULT CLEAR"},
+                      StopUnreachable{"EndLot_LinkDown", LotEnd::EndLot, "LINK DOWN", "LINK UP"},
+                      StopUnreachable{"NewLot_LinkDown", LotEnd::NewLot, "LINK DOWN", "LINK UP"},
+                      StopUnreachable{"HostAbort_Db1Unwritable", LotEnd::HostAbort,
+                                      "FAULT DB1 UNWRITABLE", "FAULT CLEAR"}),
+    [](const ::testing::TestParamInfo<StopUnreachable>& info) { return info.param.name; });
 
 // A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
 // program will close, sends no program and closes the main window, which ends the program for a

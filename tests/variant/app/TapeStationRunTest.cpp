@@ -321,10 +321,16 @@ TEST_F(QmLotRunTest, AQmLotWhoseClearThePlcRefusesIsRefusedAndItsRetryStarts)
 }
 
 // A QM pre-run whose new-lot command "LN" the soft PLC's mailbox refuses (every other command
-// goes through) is refused to the host: it would count the last lot's insertions and rejects.
-// Once the mailbox takes "LN" the host's retry begins the pre-run with those counts from nothing.
-TEST_F(QmLotRunTest, DISABLED_AQmPreRunWhoseNewLotCommandThePlcRefusesIsRefusedAndItsRetryBegins)
+// goes through) is refused to the host, its pre-run bits in DB52 left down: it would count the
+// last lot's insertions and rejects. Once the mailbox takes "LN" the host's retry begins the
+// pre-run with those counts from nothing and raises the bits.
+// A pre-run takes its chip type from the station's own product tables in "DB\", which hold the
+// host's chip type as the last lot's copy left them.
+TEST_F(QmLotRunTest, AQmPreRunWhoseNewLotCommandThePlcRefusesIsRefusedAndItsRetryBegins)
 {
+    masterdatasim::LotProduct product;
+    product.ChipType = "CHIP-Q";
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
     ASSERT_NO_FATAL_FAILURE(StartQmLot(""));
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(plc_.Command("INSERTION A 5").ok);
@@ -333,8 +339,15 @@ TEST_F(QmLotRunTest, DISABLED_AQmPreRunWhoseNewLotCommandThePlcRefusesIsRefusedA
     EXPECT_EQ(Get("DB12.DBD348"), 5);
     ASSERT_TRUE(plc_.Command("FAULT CLEAR").ok);
     ASSERT_TRUE(TwoExchanges());
+    // DB52's pre-run bits: none raised for the refused pre-run.
+    const auto preRunBits = [&] {
+        return std::to_string(Get("DB52.DBX150.0")) + std::to_string(Get("DB52.DBX151.3")) +
+               std::to_string(Get("DB52.DBX151.4"));
+    };
+    EXPECT_EQ(preRunBits(), "000");
     EXPECT_EQ(varianttest::Answer(host_, "LPB;CHIP-Q", "LPB"), "LPB;00");
     EXPECT_EQ(Get("DB12.DBD348"), 0);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return preRunBits() == "111"; }, 30s)) << preRunBits();
     Terminate();
 }
 
