@@ -1,5 +1,6 @@
 #include "core/MachineModeSelection.h"
 
+#include "platform/vcl/CaptionFit.h"
 #include "platform/vcl/Design.h"
 
 TfrmMachineModeSelection* frmMachineModeSelection = nullptr;
@@ -35,6 +36,9 @@ TfrmMachineModeSelection::TfrmMachineModeSelection(vcl::TComponent* owner) : vcl
                   .Init([](TButton& b) { b.setModalResult(mrNo); })
                   .OnClick(&T::btnTapeClick),
           });
+    // The heading keeps its designed place, size and font; the station's wider face is drawn
+    // to the size that fills its box, as the designed face did.
+    vcl::FitCaptionToBox(*Label1);
 }
 
 void TfrmMachineModeSelection::btnSortClick(vcl::TObject*) { setModalResult(vcl::mrYes); }

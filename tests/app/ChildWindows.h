@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -145,9 +147,17 @@ inline void ExpectEveryFormShowsItsTextsWhole(const AskHook& ask, std::vector<st
     std::string listed;
     for (const std::string& form : table) listed += (listed.empty() ? "" : " ") + form;
     EXPECT_EQ(ask("FORMS"), listed) << "a form of the program is not in the table, or gone";
-    for (const std::string& form : table)
+    // KAVRON_TEXTSFIT_SHOTS names a folder to save each form in, as measured, to look at (a
+    // window of the MDI area not open draws nothing and is left out).
+    const char* shots = std::getenv("KAVRON_TEXTSFIT_SHOTS");
+    for (const std::string& form : table) {
         if (std::find(leftToMend.begin(), leftToMend.end(), form) == leftToMend.end())
             EXPECT_EQ(ask("CUT " + form), "") << form;
+        if (shots && *shots)
+            if (const std::string r = ask("SHOT " + form + " " + shots + "/" + form + ".png");
+                !r.empty())
+                std::cerr << form << ": " << r << "\n";
+    }
 }
 
 }  // namespace apptest

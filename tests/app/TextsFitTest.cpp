@@ -91,12 +91,8 @@ const std::vector<std::string> kForms = {
 };
 
 // The forms whose captions the wider font still cuts, their layouts not mended yet (each form's
-// cut texts: `CUT <form>` of the operator hook). The machine-mode dialog's heading keeps its
-// designed place, size and bold 33-pixel font, in which the station's font needs more room than the
-// whole dialog gives it from the heading's left edge.
-const std::vector<std::string> kLeftToMend = {
-    "frmMachineModeSelection",
-};
+// cut texts: `CUT <form>` of the operator hook): none.
+const std::vector<std::string> kLeftToMend = {};
 
 TEST(TextsFit, EveryFormShowsItsCaptionsWhole)
 {

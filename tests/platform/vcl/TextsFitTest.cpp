@@ -1,6 +1,7 @@
 // A window's cut texts, measured as the operator will see the window.
 #include "platform/vcl/TextsFit.h"
 
+#include "platform/vcl/CaptionFit.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -80,6 +81,35 @@ TEST(TextsFit, AFrameLeavesItsMdiChildrenToThemselves)
     EXPECT_EQ(own[0].rfind("lblNarrow \"A caption far wider than its box\" needs ", 0), 0u)
         << own[0];
     frame->Free();
+}
+
+// A heading whose box and font the design fixes: a caption the box holds keeps its font's size;
+// one the station's face makes wider than the box is drawn smaller, whole, in the same box and
+// with the same Font.
+TEST(TextsFit, ACaptionFittedToItsBoxShowsWholeInIt)
+{
+    const struct {
+        int width;
+        bool shrinks;
+    } cases[] = {{900, false}, {360, true}};
+    for (const auto& c : cases) {
+        TForm form(nullptr);
+        form.setName("frmHeading");
+        form.setClientWidth(c.width + 40);
+        auto* label = new TLabel(&form);
+        label->setName("lblHeading");
+        label->setCaption("Machine Running Mode");
+        label->Font()->setHeight(-33);
+        label->Font()->setStyle(fsBold);
+        label->SetBounds(20, 20, c.width, 37);
+        FitCaptionToBox(*label);
+        EXPECT_EQ(CutTexts(*form.Window()), std::vector<std::string>{}) << c.width;
+        EXPECT_EQ(label->Width(), c.width);
+        EXPECT_EQ(label->Height(), 37);
+        EXPECT_EQ(label->Font()->Height(), -33);
+        EXPECT_EQ(label->Widget()->font().pixelSize() < 33, c.shrinks) << c.width;
+        EXPECT_GE(label->Widget()->font().pixelSize(), 20) << c.width;
+    }
 }
 
 }  // namespace

@@ -82,14 +82,8 @@ const std::vector<std::string> kForms = {
 };
 
 // The forms whose captions the wider font still cuts, their layouts not mended yet (each form's
-// cut texts: `CUT <form>` of the operator hook).
-const std::vector<std::string> kLeftToMend = {
-    // Shared rows, mended with the primary's.
-    "frmFlexiBin",        "frmLotCombine",
-    "frmMainForm",  // the Orvonet rows' "Temp Folder Purging"
-    "frmModuleTimer",     "frmOrvonet",     "frmOrvonetDebugger",
-    "frmPLCUserSettings", "frmReassignBin", "frmReassignBinR61AB",
-};
+// cut texts: `CUT <form>` of the operator hook): none.
+const std::vector<std::string> kLeftToMend = {};
 
 class TextsFitRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
