@@ -122,7 +122,7 @@ void TPCPLC::ComposeOptionBytes(uint16_t* db1) const
     OrBit(db1, kEmptyPocketByte, kEmptyPocketBit, Host().UseTapeConsecutiveEmptyPocket());
 }
 
-void TPCPLC::ComposeCommandBytes(uint16_t* db1)
+bool TPCPLC::ComposeCommandBytes(uint16_t* db1)
 {
     plcwords::SetByte(db1, 3, uint8_t((PcReady ? 0x01 : 0) | (ReferenceStop ? 0x08 : 0)));
 
@@ -136,6 +136,7 @@ void TPCPLC::ComposeCommandBytes(uint16_t* db1)
         uint8_t((StopRequest ? 0x01 : 0) | (ErrorAcknowledge ? 0x02 : 0) | 0x04 |
                 (FeedingStop ? 0x08 : 0) | (autoRun ? 0x10 : 0) | (cycleRun ? 0x20 : 0) |
                 (alarm ? 0x40 : 0) | (SlowMotionIndex ? 0x80 : 0)));
+    return autoRun || cycleRun;
 }
 
 int TPCPLC::ExchangeHandshake()
@@ -158,7 +159,7 @@ int TPCPLC::ExchangeHandshake()
     // posts or changes meanwhile must survive.
     uint16_t out[kHandshakeWords] = {};
     uint16_t mask[kHandshakeWords] = {};
-    ComposeCommandBytes(out);
+    const bool runSent = ComposeCommandBytes(out);
     for (int b : kCommandBytes) plcwords::SetByte(mask, b, 0xFF);
 
     // The bits taken are added to those the cycle still holds: the soft PLC no longer has them,
@@ -192,6 +193,9 @@ int TPCPLC::ExchangeHandshake()
 
     const bool written = WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask);
     NoteExchange(written, status & 0x01);
+    // This exchange read the machine before the soft PLC had the run request; the next may
+    // still come before its scan took it.
+    if (written && runSent) StandingReportFrom = GoodExchanges.load() + 2;
     return written ? 0 : 1;
 }
 

@@ -64,6 +64,13 @@ public:
     std::atomic<uint64_t> GoodExchanges{0};
     std::atomic<bool> ReportedStopped{false};
     std::atomic<bool> ExchangeFailing{false};
+    // The first exchange whose report of a standing machine can follow the last run request
+    // the link sent: a report read before the soft PLC took the request says nothing of a
+    // machine it has started since.
+    std::atomic<uint64_t> StandingReportFrom{0};
+    // When the last whole exchange ended, on the link's clock (nanoseconds of its monotonic
+    // time).
+    std::atomic<int64_t> LastGoodExchangeAt{0};
     void NoteExchange(bool whole, bool stopped);
     // The soft PLC's start (ImageGeneration) the yield counts were last read from: a read from
     // another one first writes them back to it.
@@ -382,7 +389,8 @@ private:
     const IPLCLinkHost& Host() const;
     void ComposeOptionBytes(uint16_t* db1) const;
     // DBB2 and DBB3 from the request flags; the one-shot requests are cleared as they are taken.
-    void ComposeCommandBytes(uint16_t* db1);
+    // True when they carry a run request.
+    bool ComposeCommandBytes(uint16_t* db1);
     // SetManualRequestBit and WriteManualRequestBits for a caller that holds CommandBlockLock.
     bool MarkRequestBit(int db9Byte, int bit);
     bool WritePendingRequests();

@@ -107,17 +107,31 @@ bool TPCPLC::WritePendingRequests()
     return SetBits('D', first, kCommandDB, words, pending + first) != 0;
 }
 
+namespace {
+// A few of the worker's exchange periods: a report no older than this is as new as the next.
+constexpr std::chrono::milliseconds kCurrentReportAge{250};
+}  // namespace
+
 bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
 {
     StopRequest = true;
-    // A machine the soft PLC itself last reported standing stands: the request keeps it so.
-    // Called inside the worker's synchronised call (the watcher's end of lot) no exchange could
-    // come meanwhile.
-    if (!ExchangeFailing && GoodExchanges.load() > 0 && ReportedStopped) return true;
+    // A machine the soft PLC reported standing stands, the request keeping it so, when the
+    // report is the latest there can be: called inside the worker's synchronised call (the
+    // watcher's end of lot) no exchange can come meanwhile, and elsewhere one just read is as
+    // new as the next would be. An older one may predate a start at the machine itself (a
+    // worker held up behind the GUI thread reads nothing meanwhile), and a run request not sent
+    // yet, or sent after the report, may have started it: then the wait below takes a later one.
+    rtl::Clock& clock = rtl::CurrentClock();
+    const uint64_t good = GoodExchanges.load();
+    const auto reportAge =
+        clock.Monotonic().time_since_epoch() - std::chrono::nanoseconds(LastGoodExchangeAt.load());
+    const bool current = vcl::InWorkersCall() || reportAge <= kCurrentReportAge;
+    if (current && !ExchangeFailing && good > 0 && good >= StandingReportFrom.load() &&
+        ReportedStopped && !AutoRunRequest && !CycleRunRequest)
+        return true;
     // The exchange running now may have composed its bytes before the request; the next whole
     // one carries it, and the one after that reads what the soft PLC made of it.
     const uint64_t reportFrom = GoodExchanges.load() + 3;
-    rtl::Clock& clock = rtl::CurrentClock();
     const auto deadline = clock.Monotonic() + limit;
     for (;;) {
         if (ExchangeFailing) return false;
@@ -136,6 +150,9 @@ void TPCPLC::NoteExchange(bool whole, bool stopped)
     }
     ReportedStopped = stopped;
     ExchangeFailing = false;
+    LastGoodExchangeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             rtl::CurrentClock().Monotonic().time_since_epoch())
+                             .count();
     ++GoodExchanges;
 }
 

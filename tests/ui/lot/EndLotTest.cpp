@@ -241,6 +241,20 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     EXPECT_EQ(dialogs_.boxes().back().text, "End lot process completed !!");
 }
 
+// A standing machine the soft PLC reported a moment ago stands; one it reported before the
+// worker fell silent may have been started at the machine since, so End Lot waits for a new
+// report (none comes here: the machine is not taken as standing).
+TEST_F(EndLot, AStandingReportOnlyJustReadIsTheStopAnOlderOneIsNot)
+{
+    const auto holdsNow = [&] { return link_.HoldUntilStopped(std::chrono::milliseconds(0)); };
+    link_.NoteExchange(true, true);
+    EXPECT_TRUE(holdsNow()) << "just read";
+    clock_.Advance(std::chrono::seconds(1));
+    EXPECT_FALSE(holdsNow()) << "read a second before";
+    link_.NoteExchange(true, true);
+    EXPECT_TRUE(holdsNow()) << "read again";
+}
+
 TEST_F(EndLot, BinsTheLotLeftByLabel)
 {
     struct Case {

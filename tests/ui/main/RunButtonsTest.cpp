@@ -359,6 +359,33 @@ TEST_F(RunButtons, StopIsAcceptedInEveryState)
     EXPECT_EQ(Get("DB1.DBX2.0"), 1);
 }
 
+// The soft PLC's last report of a standing machine counts as a stop only while no run request
+// can have started it since: End Lot pressed just after Auto Run, before the soft PLC's answer
+// to the request was read, must wait for that answer instead of ending a lot whose machine runs.
+TEST_F(RunButtons, AStandingReportOlderThanTheRunRequestIsNoStop)
+{
+    TPCPLC& plc = *main_.PCPLC;
+    const auto holdsNow = [&] { return plc.HoldUntilStopped(std::chrono::milliseconds(0)); };
+    Exchange();
+    ASSERT_TRUE(plc.ReportedStopped);
+    main_.btnAutoRun->Click();
+    ASSERT_TRUE(plc.AutoRunRequest);
+    EXPECT_FALSE(holdsNow()) << "the run request is not sent yet";
+    plc.StopRequest = false;  // the press again, as the hold raised the stop
+    Exchange();               // carries the run; read before the soft PLC took it
+    EXPECT_TRUE(plc.ReportedStopped);
+    EXPECT_FALSE(holdsNow()) << "the standing report predates the run";
+    plc.StopRequest = false;
+    Exchange();
+    EXPECT_FALSE(plc.ReportedStopped) << "the machine runs";
+    EXPECT_FALSE(holdsNow());
+    // The stop the hold raised stands the machine: its report is a stop again.
+    Exchange();
+    Exchange();
+    EXPECT_TRUE(plc.ReportedStopped);
+    EXPECT_TRUE(holdsNow());
+}
+
 TEST_F(RunButtons, InputFeedingFollowsItsLabel)
 {
     TPCPLC& plc = *main_.PCPLC;
