@@ -52,6 +52,50 @@ bool TakeOff(int db, std::span<const int> addresses, std::span<std::uint32_t> he
     return !AnyHeld(held);
 }
 
+void NoteSeen(const CPLCDataBlock& block, std::span<const int> addresses,
+              std::span<const std::uint32_t> held, std::span<std::uint32_t> seen)
+{
+    const std::size_t n = std::min({addresses.size(), held.size(), seen.size()});
+    try {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t v = block.GetDataDword(addresses[i]);
+            seen[i] = v >= held[i] ? v - held[i] : v;
+        }
+    } catch (const EException&) {
+        // A block too short for the counters: its reader reports it.
+    }
+}
+
+void NoteOrRefresh(CPLCDataBlock& block, unsigned long long lastGeneration,
+                   std::span<const int> addresses, std::span<const std::uint32_t> held,
+                   std::span<std::uint32_t> seen, const std::function<void()>& refresh)
+{
+    const unsigned long long generation = ImageGeneration();
+    if (generation != lastGeneration) {
+        if (refresh) refresh();
+        return;
+    }
+    if (block.Read() && ImageGeneration() == generation) NoteSeen(block, addresses, held, seen);
+}
+
+void CarryOver(int db, std::span<const int> addresses, bool restarted,
+               std::span<const std::uint32_t> totals, std::span<const std::uint32_t> seen,
+               std::span<std::uint32_t> values, const std::function<void(const AnsiString&)>& log)
+{
+    const std::size_t n = std::min({addresses.size(), totals.size(), seen.size(), values.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t carried = restarted ? std::max(totals[i], seen[i]) : totals[i];
+        if ((!restarted && values[i] >= totals[i]) || carried == 0) continue;
+        unsigned reseeded = 0;
+        if (!AddDword(db, addresses[i], carried, &reseeded)) continue;
+        if (log)
+            log("DB" + std::to_string(db) + ".DBD" + std::to_string(addresses[i]) + " fell to " +
+                std::to_string(values[i]) + " below its total " + std::to_string(carried) +
+                ": soft PLC restarted, counter re-seeded to " + std::to_string(reseeded));
+        values[i] = reseeded;
+    }
+}
+
 bool LoadHeld(const AnsiString& key, std::span<const char* const> names,
               std::span<std::uint32_t> held)
 {

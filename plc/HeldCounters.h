@@ -2,6 +2,7 @@
 #include "plc/PLCDataBlock.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 // Counts of an ended lot that the soft PLC still holds because it refused their clear. They are
@@ -24,6 +25,28 @@ bool TakeOff(int db, std::span<const int> addresses, std::span<std::uint32_t> he
              std::span<std::uint32_t> values);
 
 bool AnyHeld(std::span<const std::uint32_t> held);
+
+// The counters of `block` as just read, less their held parts, into `seen`: what the soft PLC
+// is seen holding of the running lot. `seen` is left as it was when the block does not hold them.
+void NoteSeen(const CPLCDataBlock& block, std::span<const int> addresses,
+              std::span<const std::uint32_t> held, std::span<std::uint32_t> seen);
+
+// While the soft PLC is the one the counters were last read from (`lastGeneration`), `block` is
+// read and its counters noted into `seen` (NoteSeen); on another one, `refresh` (the full read,
+// which carries the lot's counts over) runs instead.
+void NoteOrRefresh(CPLCDataBlock& block, unsigned long long lastGeneration,
+                   std::span<const int> addresses, std::span<const std::uint32_t> held,
+                   std::span<std::uint32_t> seen, const std::function<void()>& refresh);
+
+// `values` are the counters as just read of block `db`, less their held parts. On another soft
+// PLC than the one last read (`restarted`), which started from nothing, each counter gets the
+// lot's count on top: its total, or what the soft PLC before was last seen holding if that is
+// more. Without a restart, a counter below its total (an add that failed before) gets the total.
+// The add runs under the soft PLC's own lock, so no unit counted meanwhile is lost; `values`
+// take the results, and `log` hears each add.
+void CarryOver(int db, std::span<const int> addresses, bool restarted,
+               std::span<const std::uint32_t> totals, std::span<const std::uint32_t> seen,
+               std::span<std::uint32_t> values, const std::function<void(const AnsiString&)>& log);
 
 // The held parts survive a restart under their own key of HKEY_LOCAL_MACHINE, one value per
 // counter named by `names`; a missing value is 0. False when the key cannot be reached.

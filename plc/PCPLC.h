@@ -9,6 +9,7 @@
 #include <chrono>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -75,6 +76,10 @@ public:
     // The soft PLC's start (ImageGeneration) the yield counts were last read from: a read from
     // another one first writes them back to it.
     std::atomic<unsigned long long> YieldGeneration{0};
+    // Run after each good read of the yield counts, on the thread that read them (the GUI
+    // thread): the machine statistics note their counters with them, so a soft PLC restarted
+    // before the statistics' next read gets both back as they stood at the same moment.
+    std::function<void()> OnYieldCountersRead;
 
     // DBB2 and DBB3.
     std::atomic<bool> StopRequest{false};

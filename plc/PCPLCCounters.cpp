@@ -232,6 +232,7 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     if (allBins && (type == 4 || type == 5))
         for (int b = 129; b <= 256; ++b) YieldCounts[b] = GetDint(db3, b + 10);
     YieldCountersRead();
+    if (OnYieldCountersRead) OnYieldCountersRead();
     return true;
 }
 

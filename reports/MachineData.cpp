@@ -11,6 +11,8 @@
 #include "platform/rtl/Strings.h"
 #include "reports/MachineErrorLog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -202,21 +204,13 @@ bool CMachineData::RefreshFromPLC()
             if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
                 DebugLog("ERROR: --> held DB59 counts not stored");
         }
-        std::uint32_t* totals[4] = {&TotalInput, &TotalOutput, &TotalTested, &TotalGoodOutput};
-        for (int i = 0; i < 4; ++i) {
-            // Counters and totals are reset together at lot start, so a counter below its
-            // total means the soft PLC started afresh: its new count goes on top of the total.
-            // The add runs under the soft PLC's own lock, so no unit counted meanwhile is lost.
-            if ((restarted || values[i] < *totals[i]) && *totals[i] != 0) {
-                unsigned reseeded = 0;
-                if (AddDword(kStatsBlock, kCounterBytes[i], *totals[i], &reseeded)) {
-                    DebugLog("MachineData -> DB59.DBD" + Num(kCounterBytes[i]) + " fell to " +
-                             Num(values[i]) + " below its total " + Num(*totals[i]) +
-                             ": soft PLC restarted, counter re-seeded to " + Num(reseeded));
-                    values[i] = reseeded;
-                }
-            }
-        }
+        // Counters and totals are reset together at lot start, so a counter below its total
+        // means the soft PLC started afresh.
+        const std::uint32_t totals[4] = {TotalInput, TotalOutput, TotalTested, TotalGoodOutput};
+        plcheld::CarryOver(kStatsBlock, kCounterBytes, restarted, totals, seenCounts_, values,
+                           [this](const AnsiString& line) { DebugLog("MachineData -> " + line); });
+        if (db59Generation_ == generation)
+            std::copy(std::begin(values), std::end(values), seenCounts_.begin());
         SetTotalInput(values[0]);
         SetTotalOutput(values[1]);
         SetTotalTested(values[2]);
@@ -232,6 +226,13 @@ bool CMachineData::RefreshFromPLC()
         SetTotalGoodOutput(0);
         return false;
     }
+}
+
+void CMachineData::NoteStatsCounters()
+{
+    FetchDB59();
+    plcheld::NoteOrRefresh(*DB59, db59Generation_, kCounterBytes, HeldCounts, seenCounts_,
+                           [this] { (void)RefreshFromPLC(); });
 }
 
 bool CMachineData::RefreshFromErrorLog()

@@ -52,6 +52,10 @@ public:
 
     // --- Intake ---
     bool RefreshFromPLC();
+    // DB59's counters noted as the soft PLC holds them now, nothing stored; on another soft PLC
+    // than the one last read, the full refresh instead. Run with every read of the lot's yield
+    // counts, which go back to a restarted soft PLC as they were last read: so do these.
+    void NoteStatsCounters();
     bool RefreshFromErrorLog();
     bool ResetPLCCounters();
     bool RestorePLCCounters();
@@ -314,6 +318,8 @@ public:
     std::uint16_t TestTime = 0;
     // The soft PLC's start (ImageGeneration) DB59 was last read from.
     unsigned long long db59Generation_ = 0;
+    // DB59's counters (less the held counts) as last read or noted from that soft PLC.
+    std::array<std::uint32_t, 4> seenCounts_{};
     std::uint32_t TotalInput = 0;
     std::uint32_t TotalOutput = 0;
     std::uint32_t TotalGoodOutput = 0;

@@ -27,6 +27,10 @@ void BindMachineData()
         frmMainForm->Devices.StartStatsTimer = [] {
             if (frmMachineStats) frmMachineStats->StartStatsTimer();
         };
+        if (frmMainForm->PCPLC)
+            frmMainForm->PCPLC->OnYieldCountersRead = [] {
+                if (CMachineData* md = CMachineData::Existing()) md->NoteStatsCounters();
+            };
     }
     if (frmErrorMsg) {
         frmErrorMsg->Links.RecordError = [](int number, const AnsiString& type, bool stopped) {

@@ -1742,7 +1742,11 @@ protected:
                 << "the program never saw the link fail";
         }
         if (c == Condition::PlcRestarted) {
-            // Killed as a crash would, and started again with a fresh image.
+            // Killed as a crash would, and started again with a fresh image, once the program
+            // has read what the soft PLC sorted: a unit sorted in the last cycle before a crash
+            // is known to no one, and no count the program could carry over.
+            ASSERT_TRUE(plcControl_.Command("UNITS STOP").ok);
+            ExpectDisplayEqualsPlc();
             ASSERT_NO_FATAL_FAILURE(Account());
             plcControl_.Close();
             plc_->Signal(SIGKILL);
@@ -2105,19 +2109,20 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"Units_Healthy", Flow::Units, Condition::Healthy},
         FlowCase{"Units_Db1Refuses", Flow::Units, Condition::Db1Refuses},
         FlowCase{"Units_LinkDown", Flow::Units, Condition::LinkDown},
+        FlowCase{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
         FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed}),
     FlowCaseName);
 
 // The cases whose faults are still open, kept in the table, run with
-// --gtest_also_run_disabled_tests: a soft PLC restarted under the lot leaves the lot's machine
-// statistics (DB59) behind, so MachineReport counts only the units after it; a kill after the
-// lot's end was made durable and told, but before End Lot's later steps, leaves the lot's
-// statistics report unwritten; and a kill after End Lot loses the ended lot's count report, which
-// the next lot start writes from what the count engine held in memory.
+// --gtest_also_run_disabled_tests: a soft PLC restarted under the lot after its insertions leaves
+// them (DB12) behind, so the count engine takes the new soft PLC's 0 and the next lot start
+// writes no count report for the lot; a kill after the lot's end was made durable and told, but
+// before End Lot's later steps, leaves the lot's statistics report unwritten; and a kill after
+// End Lot loses the ended lot's count report, which the next lot start writes from what the count
+// engine held in memory.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_OpenFaults, WholeLotFlowTest,
     ::testing::Values(FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
-                      FlowCase{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
                       FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
                       FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone}),
     FlowCaseName);

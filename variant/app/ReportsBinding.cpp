@@ -29,6 +29,10 @@ void MakeMachineData(TfrmMainForm& form)
         md->SetReportTemplate("Template\\LotReportTemplate.txt");
         md->ReportFolder = "MachineReport";
         md->SetDebugger("MACHINEREPORT");
+        if (form.PCPLC)
+            form.PCPLC->OnYieldCountersRead = [] {
+                if (CMachineData* m = CMachineData::Existing()) m->NoteStatsCounters();
+            };
     } catch (const EException&) {
         // Its application-log line says why; the rest of the program runs without statistics.
     }

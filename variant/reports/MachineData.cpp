@@ -6,6 +6,7 @@
 #include "plc/HeldCounters.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
+#include "platform/plc32/Plc32.h"
 #include "platform/db/Query.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/rtl/Clock.h"
@@ -17,6 +18,8 @@
 #include "reports/MachineErrorLog.h"
 #include "reports/StatsReportRows.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -169,7 +172,13 @@ bool CMachineData::FetchDB59()
 bool CMachineData::RefreshFromPLC()
 {
     FetchDB59();
+    const unsigned long long generation = ImageGeneration();
     if (!DB59->Read()) return false;
+    // Another soft PLC than the one last read: it started from nothing, whatever it counted
+    // since, so every total goes on top of its counts.
+    const bool restarted = generation && db59Generation_ && generation != db59Generation_ &&
+                           ImageGeneration() == generation;
+    if (ImageGeneration() == generation) db59Generation_ = generation;
     try {
         TestTime = DB59->GetDataWord(4);
         std::uint32_t values[3];
@@ -181,6 +190,14 @@ bool CMachineData::RefreshFromPLC()
             if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
                 DebugLog("ERROR: --> held DB59 counts not stored");
         }
+        // Only on a restart: the totals follow the counters otherwise, down as well as up.
+        const std::uint32_t totals[3] = {TotalInput, TotalOutput, TotalTested};
+        if (restarted)
+            plcheld::CarryOver(
+                kStatsBlock, kCounterBytes, restarted, totals, seenCounts_, values,
+                [this](const AnsiString& line) { DebugLog("MachineData -> " + line); });
+        if (db59Generation_ == generation)
+            std::copy(std::begin(values), std::end(values), seenCounts_.begin());
         TotalInput = values[0];
         TotalOutput = values[1];
         TotalTested = values[2];
@@ -193,6 +210,13 @@ bool CMachineData::RefreshFromPLC()
     DecodeTime(LastReadTime, hour, minute, second, ms);
     TotalOutputHourly[hour % 24u] = TotalOutput;
     return true;
+}
+
+void CMachineData::NoteStatsCounters()
+{
+    FetchDB59();
+    plcheld::NoteOrRefresh(*DB59, db59Generation_, kCounterBytes, HeldCounts, seenCounts_,
+                           [this] { (void)RefreshFromPLC(); });
 }
 
 bool CMachineData::WriteTotalsToPLC()
@@ -353,6 +377,7 @@ bool CMachineData::ClearAllData()
     const std::uint32_t last[3] = {TotalInput, TotalOutput, TotalTested};
     LastReadTime = 0;
     TestTime = TotalInput = TotalOutput = TotalTested = 0;
+    seenCounts_.fill(0);
     SprintUPH = 0;
     LotNo.clear();
     LotStartTime = 0;

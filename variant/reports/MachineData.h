@@ -61,6 +61,10 @@ public:
 
     // --- Intake ---
     bool RefreshFromPLC() override;
+    // DB59's counters noted as the soft PLC holds them now, nothing stored; on another soft PLC
+    // than the one last read, the full refresh instead. Run with every read of the lot's yield
+    // counts, which go back to a restarted soft PLC as they were last read: so do these.
+    void NoteStatsCounters();
     // The lot totals into DB59's input, output and tested counts (a lot start's clear).
     bool WriteTotalsToPLC();
     // At the start: each total only where DB59 as read now holds it lower (the soft PLC was
@@ -119,6 +123,10 @@ public:
     std::uint32_t TotalInput = 0;
     std::uint32_t TotalOutput = 0;
     std::uint32_t TotalTested = 0;
+    // The soft PLC's start (ImageGeneration) DB59 was last read from, and its counters (input,
+    // output, tested, less the held counts) as last read or noted from it.
+    unsigned long long db59Generation_ = 0;
+    std::array<std::uint32_t, 3> seenCounts_{};
     // What DB59's counters (input, output, tested) still hold of ended lots whose clear the soft
     // PLC refused.
     std::array<std::uint32_t, 3> HeldCounts{};

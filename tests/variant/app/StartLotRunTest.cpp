@@ -184,6 +184,35 @@ protected:
         program_->Signal(SIGTERM);
         EXPECT_EQ(program_->Wait(), 0);
     }
+    // The statistics window's total output reads `units` (waited for at most 30 s).
+    bool StatsOutput(int units)
+    {
+        return kvtest::WaitFor(
+            [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(units); },
+            std::chrono::seconds(30));
+    }
+    // The machine-statistics report and the template report of a lot of one digit ("LOT8"), as
+    // their lines read.
+    std::pair<std::vector<std::string>, std::vector<std::string>> LotReports(
+        const std::string& lot) const
+    {
+        namespace fs = std::filesystem;
+        std::vector<std::string> stats, report;
+        for (const auto& e : fs::directory_iterator(home_ / "MachineReport"))
+            if (e.path().filename().string().rfind(lot + "_", 0) == 0)
+                stats = apptest::ReadLines(e.path());
+        const std::string suffix = "_RPT1_" + lot + ".txt";
+        for (const auto& e : fs::directory_iterator(home_ / "Report")) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                report = apptest::ReadLines(e.path());
+        }
+        for (auto* lines : {&stats, &report})
+            for (std::string& l : *lines)
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+        return {stats, report};
+    }
     // New lots LOT8 and LOT9, each started and then ended from a showing of the Start Lot
     // window; their template report gives the output, the statistics' the input and output.
     void ScriptTwoLotsWithReports()
@@ -654,41 +683,24 @@ TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
 TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
 {
     ScriptTwoLotsWithReports();
-    namespace fs = std::filesystem;
     Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
-    const auto output = [&](int units) {
-        return kvtest::WaitFor(
-            [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(units); },
-            30s);
-    };
     const std::string refused =
         "Failed to clear the Machine Statistics counters of the ended lot in the PLC";
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
-    ASSERT_TRUE(output(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
     ASSERT_TRUE(plc_.Command("FAULT DB59 UNWRITABLE").ok);
     ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
     EXPECT_TRUE(HasBox("Lot Basis Handler Report", refused));
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
-    EXPECT_TRUE(output(2)) << Text("frmMachineStats", "txtTotalOutput");
+    EXPECT_TRUE(StatsOutput(2)) << Text("frmMachineStats", "txtTotalOutput");
     ASSERT_TRUE(plc_.Command("FAULT DB59 CLEAR").ok);
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
-    EXPECT_TRUE(output(4)) << Text("frmMachineStats", "txtTotalOutput");
+    EXPECT_TRUE(StatsOutput(4)) << Text("frmMachineStats", "txtTotalOutput");
     ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT9 ends
-    std::vector<std::string> stats, report;
-    for (const auto& e : fs::directory_iterator(home_ / "MachineReport"))
-        if (e.path().filename().string().rfind("LOT9_", 0) == 0)
-            stats = apptest::ReadLines(e.path());
-    for (const auto& e : fs::directory_iterator(home_ / "Report")) {
-        const std::string name = e.path().filename().string();
-        if (name.size() > 14 && name.compare(name.size() - 14, 14, "_RPT1_LOT9.txt") == 0)
-            report = apptest::ReadLines(e.path());
-    }
-    for (auto* lines : {&stats, &report})
-        for (std::string& l : *lines)
-            if (!l.empty() && l.back() == '\r') l.pop_back();
+    const auto [stats, report] = LotReports("LOT9");
     EXPECT_EQ(stats, (std::vector<std::string>{"Input: 4", "Output: 4"}));
     EXPECT_EQ(report, (std::vector<std::string>{"Output: 4"}));
     EXPECT_EQ(plc_.Command("GET DB59.DBD10").text, "0") << "cleared at LOT9's end";
@@ -829,6 +841,39 @@ INSTANTIATE_TEST_SUITE_P(
                       StopUnreachable{"HostAbort_Db1Unwritable", LotEnd::HostAbort,
                                       "FAULT DB1 UNWRITABLE", "FAULT CLEAR"}),
     [](const ::testing::TestParamInfo<StopUnreachable>& info) { return info.param.name; });
+
+// The soft PLC restarted under LOT8 (killed, as a crash would, and started again with empty
+// blocks) between the lot's 5 units and 2 more: the operator is told, the lot's counts go back
+// to the new soft PLC, and at the end the lot's template report and its machine-statistics report
+// both count the 7 units the soft PLC sorted in it.
+TEST_F(StartLotRunTest, ASoftPlcRestartedUnderTheLotLeavesBothItsReportsCountingEveryUnit)
+{
+    ScriptTwoLotsWithReports();
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 5 && TwoExchanges(); }, 30s));
+
+    plc_.Close();
+    simulator_->Signal(SIGKILL);
+    (void)simulator_->Wait();
+    simulator_.reset();
+    simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    const std::string told =
+        "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return HasBox("PC-PLC Link", told); }, 60s));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 7; }, 30s)) << Get("DB3.DBD84");
+    EXPECT_TRUE(StatsOutput(7)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
+    const auto [stats, report] = LotReports("LOT8");
+    EXPECT_EQ(stats, (std::vector<std::string>{"Input: 7", "Output: 7"}));
+    EXPECT_EQ(report, (std::vector<std::string>{"Output: 7"}));
+    Terminate();
+}
 
 // A chip type whose control codes gain "#C1" over the running lot's: OK tells the operator the
 // program will close, sends no program and closes the main window, which ends the program for a
