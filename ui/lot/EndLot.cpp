@@ -321,11 +321,14 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
     return FinishEndLot(lot, SideText, kCommitted, false);
 }
 
-bool TfrmStartLot::LotOpenHere() const
+bool TfrmStartLot::LotOpenHere(const AnsiString& lot, const AnsiString& side) const
 {
     if (LotManagement && LotManagement->ActivateLotManagement)
         return LotManagement->AllowMachineToRun;
-    return HostSide && HostSide->AllowMachineToRun;
+    // The side's lot by its own ID: a dual lot's other side may run a lot of its own.
+    const AnsiString id = HostSide ? Trim(HostSide->LotID) : AnsiString();
+    return HostSide && HostSide->AllowMachineToRun &&
+           (id == lot || (!side.empty() && id == lot + "_Side" + side));
 }
 
 bool TfrmStartLot::CompleteInterruptedEndLot()
@@ -374,7 +377,7 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
         // finds a lot whose end was saved (and so may have been told) already closed, and leaves
         // its summary and its history line as they are.
         const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
-        if (!resumed || LotOpenHere()) {
+        if (!resumed || LotOpenHere(lot, side)) {
             if (lotMgmt) {
                 // The lot ends all the same; its summary without the counts is told, not passed
                 // over.

@@ -184,7 +184,7 @@ private:
     // from the first one the durable mark does not yet record as done.
     int FinishEndLot(const AnsiString& lot, const AnsiString& side, int doneStage, bool resumed);
     // The lot is open on the side that keeps it: lot management's or the host link's.
-    bool LotOpenHere() const;
+    bool LotOpenHere(const AnsiString& lot, const AnsiString& side) const;
     bool interruptedEndLotChecked_ = false;
 
 public:
