@@ -9,6 +9,8 @@
 #include "plc/RegistryValues.h"
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <string>
 
 namespace {
@@ -125,6 +127,7 @@ CCFTVarianceCount::CCFTVarianceCount(uint8_t machineType, vcl::TRichEdit* report
     LoadSettings();
     LoadTopVisionBinAssignment();
     for (CountSide& s : Side) s.NextBOHQty.fill(0);
+    RestoreEndedLotCounts();
     for (vcl::TRichEdit* edit : {ReportEditA, ReportEditB}) {
         if (!edit) continue;
         edit->Clear();
@@ -574,6 +577,91 @@ bool CCFTVarianceCount::SaveBOH()
             reg.WriteInteger(N("BOH_B", n), Side[1].BOHQty[n - 1]);
         }
     });
+}
+
+// ---------------------------------------------------------------- the ended lot's counts
+
+namespace {
+
+const char* const kEndedLotKey = "\\EndedLot";
+// The counts' record: a layout number, the size of one side, then side A and side B.
+constexpr std::int32_t kEndedLotLayout = 1;
+static_assert(std::is_trivially_copyable_v<CountSide>, "the counts are kept as they are held");
+
+struct EndedLotCounts {
+    std::int32_t layout = kEndedLotLayout;
+    std::int32_t sideSize = std::int32_t(sizeof(CountSide));
+    std::array<CountSide, CCFTVarianceCount::Sides> side{};
+};
+
+}  // namespace
+
+bool CCFTVarianceCount::KeepEndedLotCounts()
+{
+    auto kept = std::make_unique<EndedLotCounts>();
+    kept->side = Side;
+    return WithKey(Key(kEndedLotKey), [&](TRegistry& reg) {
+        reg.WriteBinaryData("Counts", kept.get(), int(sizeof(EndedLotCounts)));
+        reg.WriteString("MachineID", MachineId);
+        reg.WriteString("ChipType", ChipType);
+        reg.WriteString("EndLotDate", EndLotDate);
+        // Written last: the lot number says the record is whole.
+        reg.WriteString("LotNo", LastEndLotNo);
+    });
+}
+
+void CCFTVarianceCount::RestoreEndedLotCounts()
+{
+    if (LastEndLotNo.empty()) return;
+    try {
+        TRegistry reg(KEY_READ);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(Key(kEndedLotKey)) || !reg.ValueExists("LotNo") ||
+            reg.ReadString("LotNo") != LastEndLotNo ||
+            reg.GetDataSize("Counts") != int(sizeof(EndedLotCounts)))
+            return;
+        auto kept = std::make_unique<EndedLotCounts>();
+        reg.ReadBinaryData("Counts", kept.get(), int(sizeof(EndedLotCounts)));
+        if (kept->layout != kEndedLotLayout || kept->sideSize != int(sizeof(CountSide))) return;
+        for (unsigned side = 0; side < Sides; ++side) {
+            CountSide& s = kept->side[side];
+            const CountSide& stored = Side[side];
+            s.SortBinRetest = stored.SortBinRetest;
+            s.OSRetest = stored.OSRetest;
+            s.CBTurretRetest = stored.CBTurretRetest;
+            s.CBClamperRetest = stored.CBClamperRetest;
+            s.QARetest = stored.QARetest;
+            s.VisionRetest = stored.VisionRetest;
+            s.VisionRejectBinRetest = stored.VisionRejectBinRetest;
+            s.TurretRetest = stored.TurretRetest;
+            s.BottomVisionRetest = stored.BottomVisionRetest;
+            s.TopVisionRetest = stored.TopVisionRetest;
+            s.SideVisionRetest = stored.SideVisionRetest;
+            s.Vision3DRetest = stored.Vision3DRetest;
+            s.Vision5SRetest = stored.Vision5SRetest;
+            s.OrientationVisionRetest = stored.OrientationVisionRetest;
+            s.PrevTSQty = stored.PrevTSQty;
+            s.BOHQty = stored.BOHQty;
+            s.NextBOHQty = stored.NextBOHQty;
+            s.TopVisionBinAssignment = stored.TopVisionBinAssignment;
+        }
+        Side = kept->side;
+        MachineId = reg.ReadString("MachineID");
+        ChipType = reg.ReadString("ChipType");
+        EndLotDate = reg.ReadString("EndLotDate");
+    } catch (const ERegistryException&) {
+        // Nothing kept that can be read: the lot counts stay as the program's start made them.
+    }
+}
+
+void CCFTVarianceCount::ForgetEndedLotCounts()
+{
+    try {
+        TRegistry reg(KEY_ALL_ACCESS);
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (reg.KeyExists(Key(kEndedLotKey))) reg.DeleteKey(Key(kEndedLotKey));
+    } catch (const ERegistryException&) {
+    }
 }
 
 // ---------------------------------------------------------------- reset

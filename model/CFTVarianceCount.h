@@ -223,6 +223,10 @@ public:
     // ---- the end-of-lot report ----
     void SetEndLotInfo(const AnsiString& machineId, const AnsiString& chipType,
                        const AnsiString& lotNo);
+    // The ended lot's counts and report header (after SetEndLotInfo), kept in the registry
+    // until the report run: a program that stops between the end of a lot and the next lot's
+    // start still writes the ended lot's report from them. False on a registry failure.
+    bool KeepEndedLotCounts();
     void SetLastEndLotNo(const AnsiString& lotNo);
     void SetStartLotDate(const AnsiString& date);
     // Writes, prints and saves the ended lot's report, then clears the lot's counts, makes the
@@ -263,6 +267,10 @@ public:
 
 private:
     void ResetSide(unsigned side);
+    // The counts KeepEndedLotCounts left for LastEndLotNo, over the lot counts; the retest,
+    // carry-over and on-hand totals stay as their own values stored them.
+    void RestoreEndedLotCounts();
+    static void ForgetEndedLotCounts();
     // The lines of one report layout; side is the twin machine's side.
     std::vector<AnsiString> OneSortedReport(CVisionRejectBinSorter* sorter) const;
     std::vector<AnsiString> TwinSideReport(unsigned side, CVisionRejectBinSorter* sorter) const;

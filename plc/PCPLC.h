@@ -280,6 +280,10 @@ public:
     // may run on. False when the machine still ran at the end, and at once while the link is lost
     // (LinkLost tells the two apart).
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Waits, serving the GUI's events as above, until the worker has made two whole exchanges
+    // after the call, so the counters it read after the call have been handed over; at most
+    // `limit`. False at once while the link is lost, and when the limit passed first.
+    bool AwaitFreshCounters(std::chrono::milliseconds limit = std::chrono::seconds(2));
     bool LinkLost() const { return ExchangeFailing.load(); }
 
     // The lot start's clear of the last lot's sorter counts: every bin ("US" with allBins, the

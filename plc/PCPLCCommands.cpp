@@ -142,6 +142,22 @@ bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
     }
 }
 
+bool TPCPLC::AwaitFreshCounters(std::chrono::milliseconds limit)
+{
+    // The exchange running now may belong to a cycle whose counters were read before the call;
+    // the cycle after the next one starts only once the next one has handed its counters over.
+    const uint64_t from = GoodExchanges.load() + 2;
+    rtl::Clock& clock = rtl::CurrentClock();
+    const auto deadline = clock.Monotonic() + limit;
+    for (;;) {
+        if (ExchangeFailing) return false;
+        if (GoodExchanges.load() >= from) return true;
+        if (clock.Monotonic() >= deadline) return false;
+        if (vcl::IsGuiThread() && vcl::Application) vcl::Application->ProcessMessages();
+        clock.SleepFor(std::chrono::milliseconds(5));
+    }
+}
+
 void TPCPLC::NoteExchange(bool whole, bool stopped)
 {
     if (!whole) {

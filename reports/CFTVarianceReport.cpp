@@ -492,6 +492,8 @@ void CCFTVarianceCount::GenerateVarianceReport(bool clearStationCounts, bool& pr
         failure = e.Message();
     }
     ResetLotCounts();
+    // The lot's report has run: what was kept of it for a restart goes with its counts.
+    ForgetEndedLotCounts();
     SaveBinRetests();
     for (unsigned side = 0; side < Sides; ++side) {
         for (unsigned station = 0; station < TapeStations; ++station) {

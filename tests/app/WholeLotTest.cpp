@@ -2110,21 +2110,18 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"Units_Db1Refuses", Flow::Units, Condition::Db1Refuses},
         FlowCase{"Units_LinkDown", Flow::Units, Condition::LinkDown},
         FlowCase{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
-        FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed}),
+        FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed},
+        FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
+        FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone}),
     FlowCaseName);
 
-// The cases whose faults are still open, kept in the table, run with
+// The case whose fault is still open, kept in the table, run with
 // --gtest_also_run_disabled_tests: a soft PLC restarted under the lot after its insertions leaves
 // them (DB12) behind, so the count engine takes the new soft PLC's 0 and the next lot start
-// writes no count report for the lot; a kill after the lot's end was made durable and told, but
-// before End Lot's later steps, leaves the lot's statistics report unwritten; and a kill after
-// End Lot loses the ended lot's count report, which the next lot start writes from what the count
-// engine held in memory.
+// writes no count report for the lot.
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_OpenFaults, WholeLotFlowTest,
-    ::testing::Values(FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
-                      FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
-                      FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone}),
+    ::testing::Values(FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted}),
     FlowCaseName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The end of a lot: the operator's End Lot, the QM host's end or combine, the lot's notices to
 // testers, host link, lot management, vision, loggers and soft PLC, its reports and its clean-up.
 #include "ui/lot/EndLot.h"
+#include "platform/registry/Registry.h"
 #include "platform/registry/Store.h"
 
 #include "core/GlobalVariable.h"
@@ -63,6 +64,77 @@ template <class F>
 bool Ask(const F& f)
 {
     return f && f();
+}
+
+// An end lot under way, for as long as the object lives.
+class Running {
+public:
+    explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Running() { flag_ = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// How far an End Lot got, kept on disk from its point of no return until the operator is told it
+// is done: a restart finds the lot closed (its end saved before anything announced it) and runs
+// the steps still owed, once.
+constexpr const char* kEndLotLotValue = "EndLotUnfinishedLot";
+constexpr const char* kEndLotSideValue = "EndLotUnfinishedSide";
+constexpr const char* kEndLotStageValue = "EndLotUnfinishedStage";
+enum EndLotStage : int {
+    kCommitted = 1,    // the testers or the QM host told
+    kRecorded = 2,     // the FC bin, the generic reports, the count engine's end of lot
+    kHostClosed = 3,   // the lot summary: lot management's or the host link's, and its upload
+    kVisionTold = 4,   // the visions' end of lot
+    kLogged = 5,       // the history lines, the loggers, datalogs and uploads
+    kStatsClosed = 6,  // the machine statistics' lot report and their clear
+};
+
+void MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiString& side, int stage)
+{
+    if (!g) return;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        reg.WriteString(kEndLotLotValue, lot);
+        reg.WriteString(kEndLotSideValue, side);
+        reg.WriteInteger(kEndLotStageValue, stage);
+    } catch (const ERegistryException&) {
+        return;
+    }
+    registry::Store::MakeDurable();
+}
+
+// The mark's removal; on disk with the next flush.
+void ClearEndLotMark(const TGlobalVariable* g)
+{
+    if (!g) return;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(g->KeyLastUseData, false)) return;
+        for (const char* name : {kEndLotLotValue, kEndLotSideValue, kEndLotStageValue})
+            if (reg.ValueExists(name)) reg.DeleteValue(name);
+    } catch (const ERegistryException&) {
+    }
+}
+
+bool ReadEndLotMark(const TGlobalVariable* g, AnsiString& lot, AnsiString& side, int& stage)
+{
+    if (!g) return false;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(g->KeyLastUseData) || !reg.ValueExists(kEndLotStageValue))
+            return false;
+        lot = reg.ValueExists(kEndLotLotValue) ? reg.ReadString(kEndLotLotValue) : AnsiString();
+        side = reg.ValueExists(kEndLotSideValue) ? reg.ReadString(kEndLotSideValue) : AnsiString();
+        stage = reg.ReadInteger(kEndLotStageValue);
+        return stage >= kCommitted;
+    } catch (const ERegistryException&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -131,19 +203,17 @@ std::vector<AnsiString> DeleteWorkingFiles(const AnsiString& mask)
 
 int TfrmStartLot::RunEndLotModule(bool noConfirm)
 {
+    // An end the last stop cut short is completed, not begun again: the testers and the QM host
+    // have been told of it already.
+    if (CompleteInterruptedEndLot()) return 1;
     // The module's boxes and pauses run the message loop: a timer or a queued call may ask for
     // the end of the lot again meanwhile. The lot being ended is not ended twice.
     if (EndLotInProgress) return 0;
-    EndLotInProgress = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{EndLotInProgress};
+    const Running running(EndLotInProgress);
 
     RefreshMachineInfo();
     TEndLotLinks& L = EndLotLinks;
     TGlobalVariable* g = Settings;
-    const int machineType = MachineInfo.machineType;
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
 
     // 1. Confirmation.
@@ -214,6 +284,9 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
                 Box(Msg(1218), "End Lot Module - Process Failed");
                 return 0;
             }
+            // The QM host has ended the lot: from here the end is completed, after a restart if
+            // need be, and never asked of the host again.
+            MarkEndLot(g, lot, SideText, kCommitted);
         } else {
             // 3.5 The QM host takes the lot as a combined lot: the local lot stays open.
             if (!Ask(L.MasterHostEndLotSummary)) {
@@ -234,7 +307,9 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             return 0;
         }
     } else {
-        // 4. Without the QM host the testers are told, and the high-yield pre-run ends.
+        // 4. Without the QM host the testers are told, and the high-yield pre-run ends. The
+        // end is under way from here.
+        MarkEndLot(g, lot, SideText, kCommitted);
         for (int t = 1; t <= 3; ++t) SendEndLotToTester(t);
         if (L.HighYield) L.HighYield->PreRunActive = false;
         if (UserSettings) {
@@ -243,31 +318,86 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         }
     }
 
+    return FinishEndLot(lot, SideText, kCommitted, false);
+}
+
+bool TfrmStartLot::LotOpenHere(const AnsiString& lot, const AnsiString& side) const
+{
+    if (LotManagement && LotManagement->ActivateLotManagement)
+        return LotManagement->AllowMachineToRun;
+    // The side's lot by its own ID: a dual lot's other side may run a lot of its own.
+    const AnsiString id = HostSide ? Trim(HostSide->LotID) : AnsiString();
+    return HostSide && HostSide->AllowMachineToRun &&
+           (id == lot || (!side.empty() && id == lot + "_Side" + side));
+}
+
+bool TfrmStartLot::CompleteInterruptedEndLot()
+{
+    if (interruptedEndLotChecked_ || EndLotInProgress) return false;
+    interruptedEndLotChecked_ = true;
+    AnsiString lot, side;
+    int stage = 0;
+    if (!ReadEndLotMark(Settings, lot, side, stage)) return false;
+    const Running running(EndLotInProgress);
+    RefreshMachineInfo();
+    if (HistoryLog)
+        HistoryLog(Stamp() + "@# : Lot (" + lot +
+                   ") End : completing the end lot cut short by the last stop of KAVRON");
+    FinishEndLot(lot, side, stage, true);
+    return true;
+}
+
+int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, int doneStage,
+                               bool resumed)
+{
+    TEndLotLinks& L = EndLotLinks;
+    TGlobalVariable* g = Settings;
+    const int machineType = MachineInfo.machineType;
+    const auto reached = [&](int stage) { MarkEndLot(g, lot, side, stage); };
+
     // 5. No FC bin outlives the lot.
     if (FlexiBin) FlexiBin->SetFCBinNo(0);
-    // 6. Generic lot reports.
-    WriteGenericLotReports();
-    // 7. The input/output counts learn the lot's identity.
-    if (L.VarianceCount && L.VarianceCount->ActivateCFT && g)
-        L.VarianceCount->SetEndLotInfo(L.HostSide1 ? L.HostSide1->MachineID : AnsiString(),
-                                       g->ChipType, g->StartLotNo);
-    // 8. Lot summary: lot management's, else the host file link's side is closed.
-    if (LotManagement && LotManagement->ActivateLotManagement) {
-        // The lot ends all the same; its summary without the counts is told, not passed over.
-        if (!LotManagement->EndLotForMachineType()) {
-            const AnsiString text = "Lot management could not write the end of lot " + lot +
-                                    " to its summary " + LotManagement->LotSummaryFileName + " !";
-            Box(text, "Start Lot - Lot Management", vcl::MB_OK | vcl::MB_ICONWARNING);
-            if (HistoryLog) HistoryLog(Stamp() + "@# : " + text);
+    if (doneStage < kRecorded) {
+        // 6. Generic lot reports.
+        WriteGenericLotReports();
+        // 7. The input/output counts learn the lot's identity; they are kept on disk for the
+        // report the next lot's start writes from them.
+        if (L.VarianceCount && L.VarianceCount->ActivateCFT && g) {
+            // The machine stands, but the last units' counts may still be on their way from the
+            // soft PLC: what is kept must be what the report would take.
+            if (Plc && !resumed) Plc->AwaitFreshCounters();
+            L.VarianceCount->SetEndLotInfo(L.HostSide1 ? L.HostSide1->MachineID : AnsiString(),
+                                           g->ChipType, lot);
+            L.VarianceCount->KeepEndedLotCounts();
         }
-        LotManagement->UploadLotSummaries();
-    } else if (HostSide) {
-        RunHostEndLot();
+        reached(kRecorded);
     }
-    if (!(LotManagement && LotManagement->ActivateLotManagement) && L.UploadHostDataFiles)
-        L.UploadHostDataFiles();
+    if (doneStage < kHostClosed) {
+        // 8. Lot summary: lot management's, else the host file link's side is closed. A restart
+        // finds a lot whose end was saved (and so may have been told) already closed, and leaves
+        // its summary and its history line as they are.
+        const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
+        if (!resumed || LotOpenHere(lot, side)) {
+            if (lotMgmt) {
+                // The lot ends all the same; its summary without the counts is told, not passed
+                // over.
+                if (!LotManagement->EndLotForMachineType()) {
+                    const AnsiString text = "Lot management could not write the end of lot " + lot +
+                                            " to its summary " + LotManagement->LotSummaryFileName +
+                                            " !";
+                    Box(text, "Start Lot - Lot Management", vcl::MB_OK | vcl::MB_ICONWARNING);
+                    if (HistoryLog) HistoryLog(Stamp() + "@# : " + text);
+                }
+            } else if (HostSide) {
+                RunHostEndLot();
+            }
+        }
+        if (lotMgmt) LotManagement->UploadLotSummaries();
+        if (!lotMgmt && L.UploadHostDataFiles) L.UploadHostDataFiles();
+        reached(kHostClosed);
+    }
     // 9. Vision end of lot.
-    if (g) {
+    if (g && doneStage < kVisionTold) {
         if (machineType == 1) {
             if (g->ActivateVision && g->ActivateVision2)
                 Call(L.VisionEndLotBoth, lot + "(A)", lot + "(B)");
@@ -282,17 +412,20 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             if (tell && g->ActivateVision) Call(L.VisionEndLot, lot);
             if (tell && g->ActivateVision2) Call(L.Vision2EndLot, lot);
         }
+        reached(kVisionTold);
     }
-    // 10. The unit-ID tester's vision barcode inspection ends with the lot.
-    if (Ask(L.UnitIDTesterActivated)) {
-        Call(L.SwitchOffBarcodeInspection);
-        if (Plc) Plc->BarcodeInspectionActivated = false;
-        Call(L.VisionLog,
-             Stamp() + "@# : " + "Lot : " + lot + " ended .Vision barcode inspection turn off.");
+    if (doneStage < kLogged) {
+        // 10. The unit-ID tester's vision barcode inspection ends with the lot.
+        if (Ask(L.UnitIDTesterActivated)) {
+            Call(L.SwitchOffBarcodeInspection);
+            if (Plc) Plc->BarcodeInspectionActivated = false;
+            Call(L.VisionLog, Stamp() + "@# : " + "Lot : " + lot +
+                                  " ended .Vision barcode inspection turn off.");
+        }
+        // 11. The daily error log.
+        if (g && g->AutoSaveErrorHistoryByDaily)
+            Call(L.SaveDailyErrorLine, Stamp() + "@# : Lot : " + lot + " End !");
     }
-    // 11. The daily error log.
-    if (g && g->AutoSaveErrorHistoryByDaily)
-        Call(L.SaveDailyErrorLine, Stamp() + "@# : Lot : " + lot + " End !");
     // 12. What the lot left in its bins.
     WriteEndLotBinLists();
     endlot::ListPendingBinScans(L, MachineInfo.machineType);
@@ -305,53 +438,61 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         data->MachineID = g->MachineID;
         data->SoftwareVersion = g->SoftwareVersion;
     }
-    // 16-18. Time stamp, scanner and history lines.
-    // The end time is stored at once: a program ended by a stop request never reaches the main
-    // window's close, which would store it with the other last-used values.
-    if (g) {
-        g->TimeStampEndLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
-        g->SaveLastUseData();
+    if (doneStage < kLogged) {
+        // 16-18. Time stamp, scanner and history lines.
+        // The end time is stored at once: a program ended by a stop request never reaches the
+        // main window's close, which would store it with the other last-used values.
+        if (g) {
+            g->TimeStampEndLot = FormatDateTime("YYYYMMDD hh:mm:ss ampm", Now());
+            g->SaveLastUseData();
+        }
+        if (ScannerLog && g)
+            ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
+                       " @# : Device Type: " + g->ChipType + " ,Lot Ended.");
+        if (HistoryLog) HistoryLog(Stamp() + "@# : Lot (" + lot + ") End !");
+        // 19. TCP testers' datalogs.
+        Call(L.CloseTcpTestDatalogs);
+        // 20. Reel-scan files, data loggers, the shift SPC end line.
+        Call(L.EndReelScanInfoFiles);
+        if (MachineInfo.customerID == 1) {
+            Call(L.EndTestBinDataLoggers);
+            Call(L.EndVisionBinDataLogger);
+        }
+        WriteShiftSpcEndLine();
+        // 21. The tape scanner log upload.
+        if (g && g->ActivateTapeScannerLogUpload) {
+            if (g->TapeScannerLogServerPath.empty())
+                Box("No upload server path found ! Please set the server path before using this "
+                    "feature !",
+                    "Tape Scanner Log Server Directory", vcl::MB_OK | vcl::MB_ICONWARNING);
+            else
+                Call(L.UploadScannerLog, g->TapeScannerLogServerPath);
+        }
+        reached(kLogged);
     }
-    if (ScannerLog && g)
-        ScannerLog(FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", Now()) +
-                   " @# : Device Type: " + g->ChipType + " ,Lot Ended.");
-    if (HistoryLog) HistoryLog(Stamp() + "@# : Lot (" + lot + ") End !");
-    // 19. TCP testers' datalogs.
-    Call(L.CloseTcpTestDatalogs);
-    // 20. Reel-scan files, data loggers, the shift SPC end line.
-    Call(L.EndReelScanInfoFiles);
-    if (MachineInfo.customerID == 1) {
-        Call(L.EndTestBinDataLoggers);
-        Call(L.EndVisionBinDataLogger);
+    if (doneStage < kStatsClosed) {
+        // 22. The machine statistics close the lot.
+        // A refused clear of its counters leaves the lot's counts held off until a retry clears
+        // them; the operator hears of the PLC's refusal.
+        if (data && !data->OnEndLotCommand(lot))
+            Box("Failed to clear the Machine Statistics counters of the ended lot in the PLC",
+                "Lot Basis Handler Report");
+        reached(kStatsClosed);
     }
-    WriteShiftSpcEndLine();
-    // 21. The tape scanner log upload.
-    if (g && g->ActivateTapeScannerLogUpload) {
-        if (g->TapeScannerLogServerPath.empty())
-            Box("No upload server path found ! Please set the server path before using this "
-                "feature !",
-                "Tape Scanner Log Server Directory", vcl::MB_OK | vcl::MB_ICONWARNING);
-        else
-            Call(L.UploadScannerLog, g->TapeScannerLogServerPath);
-    }
-    // 22. The machine statistics close the lot.
-    // A refused clear of its counters leaves the lot's counts held off until a retry clears
-    // them; the operator hears of the PLC's refusal.
-    if (data && !data->OnEndLotCommand(lot))
-        Box("Failed to clear the Machine Statistics counters of the ended lot in the PLC",
-            "Lot Basis Handler Report");
     // 25 before 23: the lot is told complete only once the PLC no longer sees it running. A
     // refused write keeps the cleared bit for DB52's next write, and the end lot says so instead;
     // the lot itself has ended here all the same.
     bool plcTold = true;
     if (UserSettings) {
-        if (SideText == "B")
+        if (side == "B")
             UserSettings->SetHandshakeBit(db52::LotActiveSideB, false);
         else
             UserSettings->SetHandshakeBit(db52::LotActiveSideA, false);
         plcTold = UserSettings->WriteUserSettings();
     }
-    // 23-24. Everything the end stored is on disk before the operator is told it is done.
+    // 23-24. Everything the end stored is on disk before the operator is told it is done; nothing
+    // of it is owed any longer.
+    ClearEndLotMark(g);
     registry::Store::MakeDurable();
     if (plcTold) {
         Box(Msg(3003), "Start Lot");

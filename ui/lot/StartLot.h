@@ -179,6 +179,15 @@ public:
 #undef KV_HOOK
     void LoadLastUsedLot();
 
+private:
+    // The steps of the End Lot after its point of no return (the testers or the QM host told),
+    // from the first one the durable mark does not yet record as done.
+    int FinishEndLot(const AnsiString& lot, const AnsiString& side, int doneStage, bool resumed);
+    // The lot is open on the side that keeps it: lot management's or the host link's.
+    bool LotOpenHere(const AnsiString& lot, const AnsiString& side) const;
+    bool interruptedEndLotChecked_ = false;
+
+public:
     // ---- End of a lot (EndLot.cpp, EndLotReports.cpp, ShiftSpc.cpp) ----
     // 1 when the lot was ended; 0 when it was not: declined, stopped by a check, taken by the QM
     // host as a combined lot, or asked for again while an end lot is still running.
@@ -194,6 +203,11 @@ public:
     void WriteShiftSpcEndLine();
     TEndLotLinks EndLotLinks;
     bool EndLotInProgress = false;
+    // An End Lot that a stop (a kill, a power cut) cut short once the lot's end had begun: its
+    // steps still to run, taken once after the restart (the soft PLC initialised) and before
+    // any lot start or end, without telling the testers, the hosts or the lot history a second
+    // time. True when it completed one.
+    bool CompleteInterruptedEndLot();
 
     // ---- New lot (StartLotNewLot.cpp) ----
     void RollBackNewLot();

@@ -72,6 +72,8 @@ void TfrmStartLot::RollBackNewLot()
 
 void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 {
+    // The last lot's end is completed before anything of the new lot changes its counts.
+    CompleteInterruptedEndLot();
     RefreshMachineInfo();
     paMessage->setCaption("NEW Lot");
     const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;

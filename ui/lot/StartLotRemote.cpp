@@ -204,6 +204,8 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
                                const AnsiString& side)
 {
     Post("QM: Remote creating New Lot!!");
+    // The last lot's end is completed before anything of the new lot changes its counts.
+    CompleteInterruptedEndLot();
     RefreshMachineInfo();
     RemoteSelectSide(side);
     if (RemoteSideRunning()) return 2;

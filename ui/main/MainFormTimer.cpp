@@ -11,6 +11,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/StartLot.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MasterTimerSteps.h"
 #include "ui/main/PlcInitialisation.h"
@@ -71,6 +72,9 @@ void TfrmMainForm::TickPlcInit()
         {Devices.ApplyTestStationFlags, Devices.ApplyModuleFlags, Devices.UpdateTestStationControls,
          Devices.UpdateModuleControls, Devices.SendAllTapeSettings, Devices.SendBinLimit,
          Devices.SendTubeBinNumbers});
+    // An End Lot the last stop cut short completes once the soft PLC has been set up again: its
+    // statistics are read from the PLC and its lot-running bit cleared there.
+    if (!PlcInitPending && frmStartLot) frmStartLot->CompleteInterruptedEndLot();
 }
 
 // The login picture, and the children above the user's level closed (all with a level when

@@ -193,7 +193,14 @@ void BindEndLot()
     l.CountActivated = [] { return CountEngine() && CountEngine()->ActivateCFT; };
     l.SetCountEndLotInfo = [](const AnsiString& machineId, const AnsiString& chip,
                               const AnsiString& lot) {
-        if (CountEngine()) CountEngine()->SetEndLotInfo(machineId, chip, lot);
+        CCFTVarianceCount* count = CountEngine();
+        if (!count) return;
+        // The machine stands, but the last units' counts may still be on their way from the
+        // soft PLC: what is kept for the report must be what the report would take.
+        if (TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr)
+            plc->AwaitFreshCounters();
+        count->SetEndLotInfo(machineId, chip, lot);
+        count->KeepEndedLotCounts();
     };
     l.TwinBinsPerSide = [] { return CountEngine() ? CountEngine()->NoOfBinPerTwinRVSorter : 64; };
     l.SaveDailyErrorLine = [](const AnsiString& line) {

@@ -47,6 +47,7 @@
 #include "ui/setup/SetupLinks.h"
 #include "ui/main/PlcInitialisation.h"
 #include "ui/main/ErrHistory.h"
+#include "ui/lot/StartLot.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 
@@ -441,6 +442,9 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     DrawLinkRows();
     TickPlcInitialisation(PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
                           VariantPlcInitSteps());
+    // A lot close the last stop cut short completes once the soft PLC has been set up again: its
+    // statistics are read from the PLC and its lot-running bit cleared there.
+    if (!PlcInitPending && frmStartLot) frmStartLot->CompleteInterruptedEndLot();
     const TGlobalVariable& g = *GlobalVariable;
     mastertimer::CloseChildrenAboveLevel(*this, g.PasswordOk, g.AccessLevel);
     // The setups shown modally and the alert limits beside the machine follow the user's level

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -518,6 +519,51 @@ TEST_F(EndLotRunTest, ALotEndedWithTheConverterAwayOwesItsEvent102AcrossAKill)
         }
     EXPECT_EQ(events, 1u);
     EXPECT_EQ(lot.rfind("101,", 0), 0u) << lot;
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+// An End Lot killed once the host file link has saved and told the lot's end ("ended." in the lot
+// history), the store's writer held so that only what the end made durable itself is on disk:
+// the restarted program finds the lot closed and completes the close that was cut short (the
+// machine statistics, the operator told it is done) once, without a second "ended." line.
+TEST_F(EndLotRunTest, AnEndLotKilledOnceTheLotEndedIsCompletedOnceAfterTheRestart)
+{
+    const std::string socket = (home_ / "operator.sock").string();
+    env_["KAVRON_TEST_OPERATOR"] = socket;
+    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
+    ASSERT_TRUE(op.Command("STORE HOLD").ok);
+    ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
+    const auto endedLines = [&] {
+        size_t n = 0;
+        for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+            if (line.find("LotID LOTSG ended.") != std::string::npos) ++n;
+        return n;
+    };
+    const auto completed = [&] {
+        const std::vector<std::string> shown = Shown(home_);
+        return std::count_if(shown.begin(), shown.end(), [](const std::string& b) {
+            return b.find("End lot process completed !!") != std::string::npos;
+        });
+    };
+    std::thread click([&] { (void)op.Command("CLICK frmStartLot btnEndLot"); });
+    const bool reached = kvtest::WaitFor([&] { return endedLines() == 1; }, 60s);
+    program_->Signal(SIGKILL);
+    const int status = program_->Wait();
+    click.join();
+    ASSERT_TRUE(reached) << "the lot's end was never told";
+    ASSERT_EQ(status, 128 + SIGKILL);
+    const auto before = completed();
+
+    apptest::Environment env = apptest::ProgramEnvironment(home_);
+    env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
+    program_ = std::make_unique<apptest::ProgramProcess>(
+        KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run2.log");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return completed() == before + 1; }, 60s))
+        << "the close cut short was not completed: " << ::testing::PrintToString(Shown(home_));
+    EXPECT_EQ(endedLines(), 1u) << "the lot's end told again";
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);
 }

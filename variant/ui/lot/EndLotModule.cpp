@@ -158,7 +158,86 @@ void MarkHostSettled(const TGlobalVariable* g, bool settled)
     registry::Store::MakeDurable();
 }
 
+// How far the closing sequence got, kept on disk from its start until the operator is told the
+// lot is closed: a restart finds the lot closed on the host link's side (its end saved before
+// anything announced it) and runs the steps still owed, once.
+constexpr const char* kCloseLotValue = "LotCloseUnfinished";
+constexpr const char* kCloseStageValue = "LotCloseUnfinishedStage";
+constexpr const char* kCloseSecsGemValue = "LotCloseUnfinishedSecsGem";
+enum CloseStage : int {
+    kCloseBegun = 1,
+    kCloseRecorded = 2,    // the FC bin, the template reports, the count engine's end of lot
+    kCloseHostClosed = 3,  // the host file link's end of lot and its upload
+    kCloseVisionTold = 4,  // the visions' end of lot
+    kCloseStatsClosed = 5  // the daily line, the bin scans, the machine statistics
+};
+
+void MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
+{
+    if (!g) return;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        reg.WriteString(kCloseLotValue, LotKey(g));
+        reg.WriteInteger(kCloseStageValue, stage);
+        reg.WriteBool(kCloseSecsGemValue, secsGem);
+    } catch (const ERegistryException&) {
+        return;
+    }
+    registry::Store::MakeDurable();
+}
+
+// The mark's removal; on disk with the next flush.
+void ClearCloseMark(const TGlobalVariable* g)
+{
+    if (!g) return;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(g->KeyLastUseData, false)) return;
+        for (const char* name : {kCloseLotValue, kCloseStageValue, kCloseSecsGemValue})
+            if (reg.ValueExists(name)) reg.DeleteValue(name);
+    } catch (const ERegistryException&) {
+    }
+}
+
+// The stage reached by the close of the settings' lot; 0 when none is owed.
+int OwedCloseStage(const TGlobalVariable* g, bool& secsGem)
+{
+    if (!g) return 0;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKeyReadOnly(g->KeyLastUseData) || !reg.ValueExists(kCloseStageValue) ||
+            !reg.ValueExists(kCloseLotValue) || reg.ReadString(kCloseLotValue) != LotKey(g))
+            return 0;
+        secsGem = reg.ValueExists(kCloseSecsGemValue) && reg.ReadBool(kCloseSecsGemValue);
+        return reg.ReadInteger(kCloseStageValue);
+    } catch (const ERegistryException&) {
+        return 0;
+    }
+}
+
 }  // namespace
+
+bool TfrmStartLot::CompleteInterruptedEndLot()
+{
+    if (interruptedCloseChecked_ || endLotRunning_) return false;
+    interruptedCloseChecked_ = true;
+    bool secsGem = false;
+    const int stage = OwedCloseStage(Links.Settings, secsGem);
+    if (stage < kCloseBegun) return false;
+    endLotRunning_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{endLotRunning_};
+    if (StationErrorHistory())
+        StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) +
+                                       "@# : KAVRON (StartLotForm): Lot " +
+                                       Links.Settings->StartLotNo +
+                                       " End : completing the end lot cut short by the last stop");
+    CloseLot(secsGem, stage, true);
+    return true;
+}
 
 // ---- End Lot button ----
 
@@ -222,6 +301,14 @@ int TfrmStartLot::RunOperatorSecsGemEndLot(bool noConfirm)
 
 int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
 {
+    // A close the last stop cut short is completed, not begun again.
+    if (CompleteInterruptedEndLot()) {
+        if (secsGem) {
+            EndLotInProgress = false;
+            SecsGemAbortInProgress = false;
+        }
+        return 1;
+    }
     // The module's boxes and waits run the message loop: an end lot asked for meanwhile (the
     // host's abort, the watcher) does not end the same lot twice.
     if (endLotRunning_) return 0;
@@ -414,25 +501,38 @@ bool TfrmStartLot::SettleLotOverTesterLink(bool secsGem)
 
 // ---- The closing sequence ----
 
-void TfrmStartLot::CloseLot(bool secsGem)
+void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
 {
     const Captions& c = secsGem ? kSecsGem : kPlain;
     TGlobalVariable* g = Links.Settings;
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
     const AnsiString chip = g ? g->ChipType : AnsiString();
+    const auto reached = [&](int stage) { MarkClose(g, stage, secsGem); };
     // The host's lot-end event is owed before anything of the close is stored: a kill at any
     // point of it leaves the event to be sent after the restart, never a closed lot without it.
     const bool secsGemLot = Ask(Links.SecsGemActivated);
-    if (secsGemLot) Call(Links.OweSecsGemEvent102);
+    if (secsGemLot && !resumed) Call(Links.OweSecsGemEvent102);
+    if (!resumed) reached(kCloseBegun);
     if (Links.FlexiBin) Links.FlexiBin->SetFCBinNo(0);
-    WriteTemplateReports();
-    if (Ask(Links.CountActivated))
-        Call(Links.SetCountEndLotInfo, Links.Side1MachineID ? Links.Side1MachineID() : AnsiString(),
-             chip, lot);
-    Call(Links.HostEndLot, secsGem);
-    Call(Links.UploadHostDataFiles);
-    EndVisionLot(lot, c.visionTcp);
-    if (g && g->AutoSaveErrorHistoryByDaily)
+    if (doneStage < kCloseRecorded) {
+        WriteTemplateReports();
+        if (Ask(Links.CountActivated))
+            Call(Links.SetCountEndLotInfo,
+                 Links.Side1MachineID ? Links.Side1MachineID() : AnsiString(), chip, lot);
+        reached(kCloseRecorded);
+    }
+    if (doneStage < kCloseHostClosed) {
+        // A restart finds a lot whose end the host link saved (and so may have told) closed,
+        // and leaves its summary and its history line as they are.
+        if (!resumed || LotOpen()) Call(Links.HostEndLot, secsGem);
+        Call(Links.UploadHostDataFiles);
+        reached(kCloseHostClosed);
+    }
+    if (doneStage < kCloseVisionTold) {
+        EndVisionLot(lot, c.visionTcp);
+        reached(kCloseVisionTold);
+    }
+    if (g && g->AutoSaveErrorHistoryByDaily && doneStage < kCloseStatsClosed)
         Call(Links.SaveDailyErrorLine, "Lot: " + lot + " End !");
     endlotscan::Inputs scan;
     scan.barcode = Links.BinBarcode ? Links.BinBarcode() : nullptr;
@@ -446,7 +546,10 @@ void TfrmStartLot::CloseLot(bool secsGem)
     if (endlotscan::ListBinScans(scan) == endlotscan::Form::Normal &&
         !scan.barcode->IsScanListEmpty())
         Call(Links.ShowBinScanDialog);
-    Call(Links.MachineStatsEndLot);
+    if (doneStage < kCloseStatsClosed) {
+        Call(Links.MachineStatsEndLot);
+        reached(kCloseStatsClosed);
+    }
     if (Ask(Links.ShinkoActivated) && g) {
         const bool on[6] = {g->ActivatedTS1, g->ActivatedTS2, g->ActivatedTS3,
                             g->ActivatedTS4, g->ActivatedTS5, g->ActivatedTS6};
@@ -460,7 +563,9 @@ void TfrmStartLot::CloseLot(bool secsGem)
         if (secsGemLot) Call(Links.OweSecsGemEvent102);
         g->SaveLastUseData();
     }
-    // What the end stored is on disk before the host's event and the operator's box tell of it.
+    // What the end stored is on disk before the host's event and the operator's box tell of it;
+    // nothing of the close is owed any longer.
+    ClearCloseMark(g);
     registry::Store::MakeDurable();
     if (secsGemLot && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);

@@ -75,6 +75,8 @@ void TfrmStartLot::btnSecsGemNewLotClick(vcl::TObject*) { Call(Links.ShowSecsGem
 
 void TfrmStartLot::PrepareForHostLot(const AnsiString& trace)
 {
+    // The last lot's close is completed before anything of the new lot changes its counts.
+    CompleteInterruptedEndLot();
     Call(Links.Trace, trace);
     Call(Links.RefreshProductTables);
     LoadRunningLotSelection();

@@ -421,6 +421,8 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 {
     HistoryLine("New lot button is press !");
+    // The last lot's close is completed before anything of the new lot changes its counts.
+    CompleteInterruptedEndLot();
     paMessage->setCaption("NEW Lot");
     if (LotOpen() && !(Links.RunEndLotModule && Links.RunEndLotModule(false))) return;
     StartLotMode = 2;

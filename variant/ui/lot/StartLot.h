@@ -217,6 +217,11 @@ public:
     // 1 when the lot was ended; 0 when the operator refused, a step failed or the QM host took
     // the lot as a combined lot. The SECS/GEM form also clears both end-lot flags at its end.
     int RunEndLotModule(bool noConfirm);
+    // A lot close that a stop (a kill, a power cut) cut short once it had begun: its steps still
+    // to run, taken once after the restart (the soft PLC initialised) and before any lot start
+    // or end, without telling the host file link or the lot history a second time. True when
+    // it completed one.
+    bool CompleteInterruptedEndLot();
     int RunSecsGemEndLot(bool noConfirm);
     // The operator's or the machine's SECS/GEM end lot: `EndLotInProgress` up while it runs, and
     // down again when the lot stays open (refused, cancelled, combined), so the host's lot abort
@@ -286,7 +291,10 @@ private:
     bool SettleLotOverTesterLink(bool secsGem);
     bool SendTHBinSummary();
     void EndSide1Prerun();
-    void CloseLot(bool secsGem);
+    // The closing sequence, from the first step the durable mark does not record as done
+    // (doneStage 0: none); resumed: completing a close a stop cut short.
+    void CloseLot(bool secsGem, int doneStage = 0, bool resumed = false);
+    bool interruptedCloseChecked_ = false;
     void EndVisionLot(const AnsiString& lot, const AnsiString& tcpCaption);
     void WriteTemplateReports();
     void PrintTemplateReport(const AnsiString& file);
