@@ -223,10 +223,15 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
     Register().MarkStarting(lot);
+    // The start below puts the start-lot window into the chip-type selection: an open window is
+    // given back its lot buttons, so its OK never starts the host's lot a second time, nor a lot
+    // the host's start gave up.
     const auto release = [&](int code) {
         CLotID ids = Register();
         ids.Delete(lot);
         ids.StartFinished();
+        LockSelection();
+        SetButtonsByLotState();
         return code;
     };
     NewLotNewTestProgram(false);
@@ -277,7 +282,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     LogLotStartedToScanner();
     RunNewLotFinishingSteps(false);
     NewLotPending = false;
-    btnChangeStation->setEnabled(true);
+    SetButtonsByLotState();
     SetSideBit();
     return 0;
 }
