@@ -1885,6 +1885,7 @@ protected:
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
+        const std::string shown = Operate("TEXT frmMainForm txtLotNo").text;
         const std::string first = HostNewLot(lot);
         // The start-lot window End Lot left open is not left choosing a chip type: its OK would
         // start a lot the host's start has started or given up.
@@ -1897,6 +1898,7 @@ protected:
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
                 << ReadFile(home_ / "LotInfo.Log");
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_EQ(HostNewLot(lot), started) << AllBoxes();
         } else {
@@ -2134,6 +2136,11 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
             ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
             ASSERT_NO_FATAL_FAILURE(RunUnits(4));
             ASSERT_NO_FATAL_FAILURE(Insert(4));
+            // The host's order follows the end at once: the count engine has taken the
+            // insertions the PLC counted before LOTA ends, as it has by the operator's next start.
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == "4"; }, 20s))
+                << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
             ASSERT_NO_FATAL_FAILURE(EndLot());
             ASSERT_NO_FATAL_FAILURE(HostStartLotUnder(c, "LOTB"));
             break;

@@ -2,6 +2,7 @@
 // re-registration ("NP", "RR", "LNP;") and the SECS/GEM host's new lot, remote (PP-SELECT) and
 // offline (its dialog). Each works on the lot start form without showing it and answers a code.
 #include "core/GlobalVariable.h"
+#include "core/LotIdentity.h"
 #include "model/LotID.h"
 #include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
@@ -255,13 +256,10 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
     }
 
-    // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input. A
-    // QM order brings no quantity, so the lot has none rather than the last lot's.
-    if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     // A lot whose "LN" the PLC refused while it was prepared would count the last lot's
     // insertions and rejects: the command goes again before the lot is the station's, and a
-    // second refusal starts no lot.
-    // The manual-mode check after the upload let the machine go: a refused lot holds it again.
+    // second refusal starts no lot. The manual-mode check after the upload let the machine go: a
+    // refused lot holds it again.
     if (Links.Plc && NewLotCommandOwed) {
         if (!Links.Plc->SendNewLotCommand()) {
             Links.Plc->StopRequest = true;
@@ -269,11 +267,21 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         }
         NewLotCommandOwed = false;
     }
+    const TLotIdentity lastLot = g ? TLotIdentity::Of(*g) : TLotIdentity();
+    const AnsiString lastNewLotStamp = g ? g->TimeStampNewLot : AnsiString();
+    // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input. A
+    // QM order brings no quantity, so the lot has none rather than the last lot's.
+    if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     HostLotSettings(true, lotId);
     // A lot whose clear the PLC refused (or that the host link refused) is not the station's: its
-    // ID goes back and the machine stays held.
+    // ID goes back, the machine stays held and the last lot is the one shown.
     if (Links.HostLinkStartNewLot && !Links.HostLinkStartNewLot().empty()) {
         if (Links.Plc) Links.Plc->StopRequest = true;
+        if (g) {
+            g->TimeStampNewLot = lastNewLotStamp;
+            lastLot.PutBack(*g);
+            Call(Links.ShowMainFormLot, g->ChipType, g->TimeStamp, g->StartLotNo);
+        }
         return 3;
     }
     // The lot is the station's from here on: its ID stays registered, and its mark goes once

@@ -412,6 +412,21 @@ TEST_F(VariantHostLot, AHostLotWhoseNewLotCommandThePlcRefusesStartsNoLot)
     EXPECT_TRUE(form_.btnEndLot->Enabled());
 }
 
+// A host's lot that the host link refuses (its clear of the PLC's counters refused) is not the
+// station's: the host is answered 3, the machine stays held and the settings keep the last lot.
+TEST_F(VariantHostLot, AHostLotTheHostLinkRefusesKeepsTheLastLotsSettings)
+{
+    settings_.LotInputQuantity = "250";
+    form_.Links.HostLinkStartNewLot = [] { return AnsiString("refused"); };
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-B", "L1", "A", "EMP", "P-1", "G"), 3);
+    EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+    EXPECT_EQ(settings_.ChipType, "CHIP-A");
+    EXPECT_EQ(settings_.LotInputQuantity, "250");
+    EXPECT_TRUE(plc_.StopRequest.load()) << "the machine is held";
+    EXPECT_TRUE(CLotID().IsFree("L1"));
+    EXPECT_FALSE(form_.LotActive());
+}
+
 TEST_F(VariantHostLot, TheSecsGemNewLotLoadsTheFilesWithoutUploadAndClearsTheColletCounters)
 {
     EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-B", "SG-1", "", "P-1"), 0);
