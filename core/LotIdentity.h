@@ -5,8 +5,8 @@
 // taken the lot: a start they refuse puts the last lot's back, so that neither the main window nor
 // the settings on disk name a lot that never started.
 struct TLotIdentity {
-    AnsiString lotNo, timeStamp, continued, ended, chipType, controlFile, mc1TestFile, mc2TestFile,
-        mc1CalFile, mc2CalFile, inputQuantity;
+    AnsiString lotNo, staffId, timeStamp, continued, ended, chipType, controlFile, mc1TestFile,
+        mc2TestFile, mc1CalFile, mc2CalFile, inputQuantity;
 
     static TLotIdentity Of(const TGlobalVariable& g)
     {
@@ -19,6 +19,7 @@ struct TLotIdentity {
     void PutBack(TGlobalVariable& g) const
     {
         g.StartLotNo = lotNo;
+        g.StaffID = staffId;
         g.TimeStamp = timeStamp;
         g.TimeStampContinueLot = continued;
         g.TimeStampEndLot = ended;

@@ -1811,6 +1811,7 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
         const size_t boxes = BoxTexts().size();
+        const std::string shown = Operate("TEXT frmMainForm txtLotNo").text;
         const std::string first = StartLot();
         if (first != started) {
             SCOPED_TRACE("a lot start refused: " + first);
@@ -1818,6 +1819,7 @@ protected:
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
                 << ReadFile(home_ / "LotInfo.Log");
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_EQ(StartLot(), started) << AllBoxes();
         } else {
