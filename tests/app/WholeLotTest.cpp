@@ -1887,7 +1887,14 @@ protected:
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
-        const std::string shown = Operate("TEXT frmMainForm txtLotNo").text;
+        // The main window's lot: its number, staff, time stamp and product.
+        const auto lotShown = [&] {
+            std::string fields;
+            for (const char* f : {"txtLotNo", "txtStaffID", "txtTimeStamp", "txtProduct"})
+                fields += Operate(std::string("TEXT frmMainForm ") + f).text + "|";
+            return fields;
+        };
+        const std::string shown = lotShown();
         const std::string first = HostNewLot(lot);
         // The start-lot window End Lot left open is not left choosing a chip type: its OK would
         // start a lot the host's start has started or given up.
@@ -1900,7 +1907,7 @@ protected:
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
                 << ReadFile(home_ / "LotInfo.Log");
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
-            EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
+            EXPECT_EQ(lotShown(), shown) << "the lot shown";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_EQ(HostNewLot(lot), started) << AllBoxes();
         } else {

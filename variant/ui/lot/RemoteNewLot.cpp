@@ -2,7 +2,6 @@
 // re-registration ("NP", "RR", "LNP;") and the SECS/GEM host's new lot, remote (PP-SELECT) and
 // offline (its dialog). Each works on the lot start form without showing it and answers a code.
 #include "core/GlobalVariable.h"
-#include "core/LotIdentity.h"
 #include "model/LotID.h"
 #include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
@@ -12,6 +11,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/LastLot.h"
 #include "ui/lot/StartLotCommon.h"
 
 #include <cstdint>
@@ -267,8 +267,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         }
         NewLotCommandOwed = false;
     }
-    const TLotIdentity lastLot = g ? TLotIdentity::Of(*g) : TLotIdentity();
-    const AnsiString lastNewLotStamp = g ? g->TimeStampNewLot : AnsiString();
+    const startlot::LastLot lastLot(g);
     // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input. A
     // QM order brings no quantity, so the lot has none rather than the last lot's.
     if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
@@ -277,11 +276,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // ID goes back, the machine stays held and the last lot is the one shown.
     if (Links.HostLinkStartNewLot && !Links.HostLinkStartNewLot().empty()) {
         if (Links.Plc) Links.Plc->StopRequest = true;
-        if (g) {
-            g->TimeStampNewLot = lastNewLotStamp;
-            lastLot.PutBack(*g);
-            Call(Links.ShowMainFormLot, g->ChipType, g->TimeStamp, g->StartLotNo);
-        }
+        lastLot.PutBack(g, Links.ShowMainFormLot);
         return 3;
     }
     // The lot is the station's from here on: its ID stays registered, and its mark goes once
