@@ -1632,7 +1632,8 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 // the condition away again (the fault cleared, the link up, the program started again) and
 // repeats a step that was refused; then it runs a few more units and ends the lot. What the soft
 // PLC counted, what the program shows and reports and what its peers were told must then agree.
-enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units };
+// HostLot: LOTB started by the QM host's new-lot order on tester 1's link.
+enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // Killed: at the flow's first announcement (the lot history's line, the bag's clear, halfway
 // through the units); KilledAfterDone: once the operator was told the step is done.
 enum class Condition {
@@ -1814,6 +1815,7 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
         const size_t boxes = BoxTexts().size();
+        const std::string shown = Operate("TEXT frmMainForm txtLotNo").text;
         const std::string first = StartLot();
         if (first != started) {
             SCOPED_TRACE("a lot start refused: " + first);
@@ -1821,8 +1823,97 @@ protected:
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
                 << ReadFile(home_ / "LotInfo.Log");
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_EQ(StartLot(), started) << AllBoxes();
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        lot_ = lot;
+        ASSERT_NO_FATAL_FAILURE(Account());
+    }
+
+    // The QM host's answer on tester 1's link to its last new-lot order: the order's data echoed
+    // when the lot started, else the refusal's code; "" while none came.
+    std::string HostAnswer()
+    {
+        static const std::regex answer("<ESC>LNP(.*)<CR><LF>");
+        std::smatch m;
+        for (const std::string& line : tester_.Command("LOG").lines)
+            if (std::regex_match(line, m, answer)) return m[1].str();
+        return "";
+    }
+
+    // The host's order to start lot on side A with the product's chip type.
+    void OrderHostLot(const std::string& lot)
+    {
+        ASSERT_TRUE(tester_.Command("CLEAR").ok);
+        ASSERT_TRUE(tester_.Command("LOTFN NP," + lot + ",DEMO-SOT23,A").ok);
+    }
+
+    // The host's new-lot order and the answer it was given.
+    std::string HostNewLot(const std::string& lot)
+    {
+        [&] { ASSERT_NO_FATAL_FAILURE(OrderHostLot(lot)); }();
+        std::string answer;
+        (void)kvtest::WaitFor([&] { return !(answer = HostAnswer()).empty(); }, 120s);
+        return answer;
+    }
+
+    // A lot the host starts: under a condition that keeps the PLC from being told of the lot the
+    // host is answered with the refusal's code and nothing begins, and its order repeated once
+    // the condition is gone starts the lot; killed once the lot history says the lot started, the
+    // restarted program holds the lot for the operator's Continue Lot, and the host's repeated
+    // order is refused as a lot running.
+    void HostStartLotUnder(Condition c, const std::string& lot)
+    {
+        const std::string started = "," + lot + ",DEMO-SOT23,A";
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::Killed) {
+            bool ordered = false;
+            ASSERT_NO_FATAL_FAILURE(KillWhen("PING",
+                                             [&] {
+                                                 if (!ordered) {
+                                                     OrderHostLot(lot);
+                                                     ordered = true;
+                                                 }
+                                                 return LotInfoHas("LotID " + lot + " started.");
+                                             },
+                                             {}));
+            EXPECT_TRUE(
+                kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " continued."); }, 60s))
+                << ReadFile(home_ / "LotInfo.Log");
+            lot_ = lot;
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
+            // 2: a lot runs on the side.
+            EXPECT_EQ(HostNewLot(lot), "2") << "the host's repeated order";
+            ASSERT_NO_FATAL_FAILURE(Account());
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        // The main window's lot: its number, staff, time stamp and product.
+        const auto lotShown = [&] {
+            std::string fields;
+            for (const char* f : {"txtLotNo", "txtStaffID", "txtTimeStamp", "txtProduct"})
+                fields += Operate(std::string("TEXT frmMainForm ") + f).text + "|";
+            return fields;
+        };
+        const std::string shown = lotShown();
+        const std::string first = HostNewLot(lot);
+        // The start-lot window End Lot left open is not left choosing a chip type: its OK would
+        // start a lot the host's start has started or given up.
+        EXPECT_FALSE(Operate("CLICK frmStartLot btnOK").ok) << "the window offers OK";
+        // 3: the soft PLC's counters were not read, or not cleared for the lot.
+        EXPECT_EQ(first, c == Condition::Healthy ? started : "3") << AllBoxes();
+        if (first != started) {
+            SCOPED_TRACE("a host's lot start refused: " + first);
+            EXPECT_FALSE(first.empty()) << "the host was not answered";
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
+                << ReadFile(home_ / "LotInfo.Log");
+            EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            EXPECT_EQ(lotShown(), shown) << "the lot shown";
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+            ASSERT_EQ(HostNewLot(lot), started) << AllBoxes();
         } else {
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
@@ -2054,6 +2145,18 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
             ASSERT_NO_FATAL_FAILURE(EndLot());
             ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kStarted));
             break;
+        case Flow::HostLot:
+            ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
+            ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+            ASSERT_NO_FATAL_FAILURE(Insert(4));
+            // The host's order follows the end at once: the count engine has taken the
+            // insertions the PLC counted before LOTA ends, as it has by the operator's next start.
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == "4"; }, 20s))
+                << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+            ASSERT_NO_FATAL_FAILURE(EndLot());
+            ASSERT_NO_FATAL_FAILURE(HostStartLotUnder(c, "LOTB"));
+            break;
     }
     ASSERT_NO_FATAL_FAILURE(RunUnits(4));
     ASSERT_NO_FATAL_FAILURE(EndLot());
@@ -2113,6 +2216,15 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed},
         FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
         FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone}),
+    FlowCaseName);
+
+// LOTB started by the QM host after the operator's LOTA: the host's order under the condition.
+INSTANTIATE_TEST_SUITE_P(
+    HostLotUnderConditions, WholeLotFlowTest,
+    ::testing::Values(FlowCase{"HostLot_Healthy", Flow::HostLot, Condition::Healthy},
+                      FlowCase{"HostLot_MailboxRefuses", Flow::HostLot, Condition::MailboxRefuses},
+                      FlowCase{"HostLot_LinkDown", Flow::HostLot, Condition::LinkDown},
+                      FlowCase{"HostLot_KilledOnceStarted", Flow::HostLot, Condition::Killed}),
     FlowCaseName);
 
 // The case whose fault is still open, kept in the table, run with

@@ -2,6 +2,7 @@
 #include "ui/lot/FCBinSend.h"
 
 #include "core/GlobalVariable.h"
+#include "core/LotIdentity.h"
 #include "core/StringTable.h"
 #include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetOnline.h"
@@ -691,8 +692,14 @@ bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
     }
     if (!LoadFromScanner) LockSelection();
     SetButtonsByLotState();
+    const TLotIdentity lastLot = Settings ? TLotIdentity::Of(*Settings) : TLotIdentity();
     SaveNewLot(true);
-    if (!RegisterNewLot()) return RefuseUnregisteredLot();
+    if (!RegisterNewLot()) {
+        // The refused lot is not shown, nor kept as the last lot.
+        if (Settings) lastLot.PutBack(*Settings);
+        if (StationMain()) StationMain()->ShowLotIdentity();
+        return RefuseUnregisteredLot();
+    }
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     RunNewLotFinishingSteps();

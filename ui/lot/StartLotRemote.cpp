@@ -3,6 +3,7 @@
 // What refuses the command (a lot running, an unknown chip type, a lot number that cannot be
 // registered) is decided before anything changes: a refused "NP" leaves a running lot running.
 #include "core/GlobalVariable.h"
+#include "core/LotIdentity.h"
 #include "core/StringTable.h"
 #include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
@@ -224,10 +225,15 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
         [&](const AnsiString& id) { return LotIdHeld(id, LotManagement, running); });
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
+    // The start below puts the start-lot window into the chip-type selection: an open window is
+    // given back its lot buttons, so its OK never starts the host's lot a second time, nor a lot
+    // the host's start gave up.
     const auto release = [&](int code) {
         CLotID ids = Register();
         ids.Delete(lot);
         ids.StartFinished();
+        LockSelection();
+        SetButtonsByLotState();
         return code;
     };
     NewLotNewTestProgram(false);
@@ -263,12 +269,15 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     // From here the operator's lot start steps: the lot registered, the tape stations, the
     // scanner log, the lot files and datalogs. The host owns the bin maps ("NP" at the testers
     // that need it clears them first), so they are left as they are.
+    const TLotIdentity lastLot = Settings ? TLotIdentity::Of(*Settings) : TLotIdentity();
     // The host's order brings no input quantity: the lot has none rather than the last lot's.
     if (Settings) Settings->LotInputQuantity.clear();
     RemoteFinish(lot);
     // A lot whose clear the PLC refused, or that the host link refused, is not the station's.
     if (!RegisterNewLot()) {
         if (Plc) Plc->StopRequest = true;
+        if (Settings) lastLot.PutBack(*Settings);
+        if (StationMain()) StationMain()->ShowLotIdentity();
         return release(3);
     }
     // The lot is the station's: its mark goes once its side's lot is on disk (a store that
@@ -278,7 +287,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     LogLotStartedToScanner();
     RunNewLotFinishingSteps(false);
     NewLotPending = false;
-    btnChangeStation->setEnabled(true);
+    SetButtonsByLotState();
     SetSideBit();
     return 0;
 }

@@ -2,10 +2,12 @@
 // the tape station; the lot is transmitted, told to the visions and registered as OK does it,
 // without the uploads, the lot files and the bin resets of OK.
 #include "core/GlobalVariable.h"
+#include "core/LotIdentity.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "station/Station.h"
 #include "ui/lot/StartLot.h"
 
 bool TfrmStartLot::StartScannerLoadedLot()
@@ -28,10 +30,16 @@ bool TfrmStartLot::StartScannerLoadedLot()
     LockSelection();
     SetButtonsByLotState();
     // The create-new-lot dialog's program name and base part stay those of the last lot.
+    const TLotIdentity lastLot = Settings ? TLotIdentity::Of(*Settings) : TLotIdentity();
     SaveNewLot(false);
     // With lot management on, the scanned lot is registered there as OK registers its lots: a
     // lot started past lot management would run without its summary and sort-bin clear.
-    if (!RegisterNewLot()) return RefuseUnregisteredLot();
+    if (!RegisterNewLot()) {
+        // The refused lot is not shown, nor kept as the last lot.
+        if (Settings) lastLot.PutBack(*Settings);
+        if (StationMain()) StationMain()->ShowLotIdentity();
+        return RefuseUnregisteredLot();
+    }
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     if (Steps.StartDetapeLot) Steps.StartDetapeLot();

@@ -582,6 +582,29 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
     EXPECT_EQ(lastUse[kLastUse + "\\TimeStamp"], begun);
 }
 
+// A new lot whose clear of the last lot's bin counts the PLC refuses does not start: the main
+// window and the last-use settings keep naming the last lot, not the refused one.
+TEST_F(StartLotRunTest, ANewLotWhoseClearThePlcRefusesLeavesTheLastLotShown)
+{
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    const RunningLot none = NoRunningLot();
+    Start(LastUse(none) + HostSide("Orvonet", false));
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1");
+    ASSERT_TRUE(plc_.Command("FAULT DB9 REFUSES 7 US").ok);
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(HasBox("Start Lot - New Lot",
+                       "The PLC did not take the clear of the last lot's bin counts: lot LOT7 is "
+                       "not started. Start it again once the PLC link answers."));
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1");
+    EXPECT_EQ(Text("frmMainForm", "txtProduct"), "");
+    Terminate();
+    std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
+    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT1");
+}
+
 // Two lots in a row, each sorting its units in the soft PLC: each lot's template report and its
 // machine-statistics report give the same output, that lot's own; the second lot's count starts
 // from 0 at its start.

@@ -7,6 +7,7 @@
 #include "platform/rtl/Strings.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
+#include "ui/lot/LastLot.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotCommon.h"
 
@@ -223,10 +224,13 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     }
     if (!scannerLoad || v.alwaysLock) LockSelection();
     RefreshLotButtons();
+    const startlot::LastLot lastLot(Links.Settings);
     NewLotSettings(true);
     SaveSettingsAndLabels();
     if (const AnsiString refused = Links.HostLinkStartNewLot ? Links.HostLinkStartNewLot() : "";
         !refused.empty()) {
+        // The refused lot is not shown, nor kept as the last lot.
+        lastLot.PutBack(Links.Settings, Links.ShowMainFormLot);
         RefuseHostLinkLot(refused);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/LastLot.h"
 #include "ui/lot/StartLotCommon.h"
 
 #include <cstdint>
@@ -222,6 +223,20 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     } registration{lotId};
     Call(Links.Trace, "NEW LOT-NEW TP - REMOTE");
     NewLotNewTestProgram(false);
+    // That put the window into the chip-type selection: whatever the host is answered, an open
+    // window gets its lot buttons back, so its OK never starts the host's lot a second time, nor
+    // a lot the host's start gave up.
+    struct LotButtonsBack {
+        TfrmStartLot& form;
+        ~LotButtonsBack()
+        {
+            try {
+                form.LockSelection();
+                form.RefreshLotButtons();
+            } catch (...) {
+            }
+        }
+    } buttons{*this};
     if (!LoadHostChipType(chipType, qm ? "CHIPTYPE DBLCLK - REMOTE Selected"
                                        : "CHIPTYPE DOUBLE CLICK - REMOTE Selected"))
         return 4;
@@ -242,13 +257,29 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
     }
 
+    // A lot whose "LN" the PLC refused while it was prepared would count the last lot's
+    // insertions and rejects: the command goes again before the lot is the station's, and a
+    // second refusal starts no lot. The manual-mode check after the upload let the machine go: a
+    // refused lot holds it again.
+    if (Links.Plc && NewLotCommandOwed) {
+        if (!Links.Plc->SendNewLotCommand()) {
+            Links.Plc->StopRequest = true;
+            return 3;
+        }
+        NewLotCommandOwed = false;
+    }
+    const startlot::LastLot lastLot(g);
     // The SECS/GEM host's lot record is the lot's traveller: its quantity is the lot's input. A
     // QM order brings no quantity, so the lot has none rather than the last lot's.
     if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     HostLotSettings(true, lotId);
     // A lot whose clear the PLC refused (or that the host link refused) is not the station's: its
-    // ID goes back and the machine stays held.
-    if (Links.HostLinkStartNewLot && !Links.HostLinkStartNewLot().empty()) return 3;
+    // ID goes back, the machine stays held and the last lot is the one shown.
+    if (Links.HostLinkStartNewLot && !Links.HostLinkStartNewLot().empty()) {
+        if (Links.Plc) Links.Plc->StopRequest = true;
+        lastLot.PutBack(g, Links.ShowMainFormLot);
+        return 3;
+    }
     // The lot is the station's from here on: its ID stays registered, and its mark goes once
     // the side's lot is on disk.
     registration.taken = true;

@@ -382,6 +382,51 @@ TEST_F(VariantHostLot, ALotIdSentAgainIsFreeAfterAFailureAndRefusedOnceItsLotSta
     EXPECT_EQ(files, 1u) << "nothing archived, nothing created";
 }
 
+// A host's lot whose "LN" the PLC refused would count the last lot's insertions and rejects: the
+// command goes again before the lot is the station's, and a second refusal answers the host with
+// 3, keeps the running lot's settings and gives the lot ID back for the host's retry.
+TEST_F(VariantHostLot, AHostLotWhoseNewLotCommandThePlcRefusesStartsNoLot)
+{
+    Sim("FAULT DB9 REFUSES 7 LN");
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-B", "L1", "A", "EMP", "P-1", "G"), 3);
+    EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-B", "L1", "", "P-1"), 3);
+    EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+    EXPECT_FALSE(form_.LotActive());
+    EXPECT_TRUE(CLotID().IsFree("L1"));
+    EXPECT_TRUE(plc_.StopRequest.load()) << "the machine is held";
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 0u);
+    // The window is not left choosing a chip type for the lot the start gave up.
+    EXPECT_FALSE(form_.btnOK->Enabled());
+    EXPECT_TRUE(form_.btnNewLot->Enabled());
+    Sim("FAULT CLEAR");
+    // The host file link holds the lot once its start has taken it.
+    form_.Links.HostLinkStartNewLot = [this] {
+        lotOpen_ = true;
+        return AnsiString();
+    };
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-B", "L1", "A", "EMP", "P-1", "G"), 0);
+    EXPECT_EQ(settings_.StartLotNo, "L1");
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 1u);
+    EXPECT_TRUE(form_.LotActive());
+    EXPECT_FALSE(form_.btnOK->Enabled()) << "an OK would start the host's lot again";
+    EXPECT_TRUE(form_.btnEndLot->Enabled());
+}
+
+// A host's lot that the host link refuses (its clear of the PLC's counters refused) is not the
+// station's: the host is answered 3, the machine stays held and the settings keep the last lot.
+TEST_F(VariantHostLot, AHostLotTheHostLinkRefusesKeepsTheLastLotsSettings)
+{
+    settings_.LotInputQuantity = "250";
+    form_.Links.HostLinkStartNewLot = [] { return AnsiString("refused"); };
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-B", "L1", "A", "EMP", "P-1", "G"), 3);
+    EXPECT_EQ(settings_.StartLotNo, "RUNNING");
+    EXPECT_EQ(settings_.ChipType, "CHIP-A");
+    EXPECT_EQ(settings_.LotInputQuantity, "250");
+    EXPECT_TRUE(plc_.StopRequest.load()) << "the machine is held";
+    EXPECT_TRUE(CLotID().IsFree("L1"));
+    EXPECT_FALSE(form_.LotActive());
+}
+
 TEST_F(VariantHostLot, TheSecsGemNewLotLoadsTheFilesWithoutUploadAndClearsTheColletCounters)
 {
     EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-B", "SG-1", "", "P-1"), 0);
