@@ -122,6 +122,22 @@ Reply PickMenuItem(const Call& c)
     return "OK";
 }
 
+// A menu item's click queued, as POST queues a control's: a command that shows a window modally
+// leaves the socket free for the commands that reach the program meanwhile. Nothing for a name
+// that is no menu item: the line goes on to the controls' POST.
+Reply PostMenuItem(const Call& c)
+{
+    auto* item = dynamic_cast<vcl::TMenuItem*>(c.form.FindComponent(c.w[2]));
+    if (!item) return std::nullopt;
+    if (!item->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    vcl::Queue([formName = c.w[1], name = c.w[2]] {
+        vcl::TForm* f = FindForm(formName);
+        auto* picked = f ? dynamic_cast<vcl::TMenuItem*>(f->FindComponent(name)) : nullptr;
+        if (picked && picked->Enabled()) picked->Click();
+    });
+    return "OK";
+}
+
 Reply ShowForm(const Call& c)
 {
     c.form.Show();
@@ -366,6 +382,7 @@ const Command kCommands[] = {
     {"CHILDREN", 2, Children},
     {"CUT", 2, CutTextsOf},
     {"MENU", 3, PickMenuItem},
+    {"POST", 3, PostMenuItem},
     {"CLICK", 0, Click},
     {"DBLCLICK", 0, DoubleClick},
     {"MOUSEUP", 0, MouseUp},

@@ -127,6 +127,29 @@ TEST_F(OperatorCommands, MenuChoosesAnEnabledItemOnly)
     EXPECT_EQ(clicks_, 0);
 }
 
+// A menu item posted is chosen at its turn, as a control's posted click: a choice that shows a
+// window modally does not hold the socket. A disabled item is refused; a control's POST stays.
+TEST_F(OperatorCommands, APostedMenuChoiceAnswersBeforeItRuns)
+{
+    auto* item = new vcl::TMenuItem(form_.get());
+    item->setName("mnuStartLot");
+    int chosen = 0;
+    item->OnClick = [&chosen](vcl::TObject*) { ++chosen; };
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe mnuStartLot"), "OK");
+    EXPECT_EQ(chosen, 0) << "queued, not run while the command answers";
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(chosen, 1);
+
+    item->setEnabled(false);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe mnuStartLot"),
+              "ERR mnuStartLot is disabled");
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "OK");
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(clicks_, 1);
+}
+
 namespace {
 
 // What the operator sees besides a text: a window's state, a box's tick, a label's alignment,

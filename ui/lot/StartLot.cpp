@@ -35,6 +35,7 @@
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLotRows.h"
 #include "ui/setup/ConfirmSelection.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <string>
 
@@ -305,7 +306,7 @@ bool TfrmStartLot::ChooseLotSide()
     TfrmDualLotSelection* dialog = frmDualLotSelection;
     if (!dialog) return true;
     dialog->LotManager = manager;
-    dialog->ShowModal();
+    setup::ShowModalWithin(*dialog, *this);
     if (dialog->Cancelled || !dialog->Selected) {
         setCaption("User Cancel Selection");
         btnClose->setEnabled(true);

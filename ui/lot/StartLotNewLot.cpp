@@ -23,6 +23,7 @@
 #include "platform/vcl/db/DBGrids.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
+#include "ui/setup/SetupLinks.h"
 #include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
@@ -110,7 +111,7 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
         }
         if (frmCreateNewLot && frmCreateNewLot->Links.MachineCapability &&
             frmCreateNewLot->Links.MachineCapability() == 2 && frmMachineModeSelection &&
-            frmMachineModeSelection->ShowModal() == vcl::mrCancel) {
+            setup::ShowModalWithin(*frmMachineModeSelection, *this) == vcl::mrCancel) {
             RollBackNewLot();
             return;
         }
@@ -126,7 +127,9 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     if (Settings)
         KeptLotRecord = {Settings->OperatorID, Settings->ShiftID, Settings->LotInputQuantity,
                          Settings->TimeStampStartLot};
-    const vcl::TModalResult result = dialog->ShowModal();
+    // Held by the lot start's own level: the master timer closes it with the lot start, so no
+    // lot is made by a user logged out meanwhile.
+    const int result = setup::ShowModalWithin(*dialog, *this);
     if (result == vcl::mrOk || result == vcl::mrIgnore || result == vcl::mrYes) {
         NewLotNumberHeld = true;
         NewLotStaffID = dialog->NewLotStaffID;

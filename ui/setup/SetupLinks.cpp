@@ -98,6 +98,12 @@ ModalOpening::~ModalOpening()
     if (form_) Openings().erase(form_);
 }
 
+int ShowModalWithin(vcl::TForm& form, const vcl::TForm& within)
+{
+    const ModalOpening held(&form, within);
+    return form.ShowModal();
+}
+
 void NoteShownFor(const vcl::TForm& form, int level) { ShownOpenings()[&form] = level; }
 
 bool StillAllowed(const vcl::TForm& form) { return StillAllowedBy(form, Settings()); }

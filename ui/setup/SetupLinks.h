@@ -41,6 +41,9 @@ public:
 private:
     vcl::TForm* form_;
 };
+// `form` shown modally from `within` (a lot start's or a setup's button), held by its level while
+// `within` is held; its modal result.
+int ShowModalWithin(vcl::TForm& form, const vcl::TForm& within);
 // The level a window that stays up beside the others (shown without a modal loop, not a child
 // window) was opened for, kept while it stays shown: the master timer closes it when the user
 // no longer has that level, and its buttons ask again.

@@ -73,6 +73,7 @@
 #include "ui/lot/StartLot.h"
 #include "ui/lot/ViewBinSetting.h"
 #include "ui/setup/ConfirmSelection.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SystemSetupForm.h"
 
 #include <cstdint>
@@ -386,7 +387,11 @@ void BindStartLot()
     };
     l.ShowDualLotSelection = [] {
         if (!frmDualLotSelection) return AnsiString();
-        frmDualLotSelection->ShowModal();
+        // Shown from the lot start: held by its level while the lot start is held.
+        if (frmStartLot)
+            setup::ShowModalWithin(*frmDualLotSelection, *frmStartLot);
+        else
+            frmDualLotSelection->ShowModal();
         return frmDualLotSelection->Selected ? frmDualLotSelection->SelectedSide : AnsiString();
     };
     BindTapeStationStartLot(l);
@@ -474,7 +479,11 @@ void BindStartLot()
         if (TSecsGemTHDataClientTCPIP* c = SecsGemClient()) c->SendEventReport101();
     };
     l.ShowSecsGemNewLotDialog = [] {
-        if (frmSecsGEMCreateNewLot) frmSecsGEMCreateNewLot->ShowModal();
+        if (!frmSecsGEMCreateNewLot) return;
+        if (frmStartLot)
+            setup::ShowModalWithin(*frmSecsGEMCreateNewLot, *frmStartLot);
+        else
+            frmSecsGEMCreateNewLot->ShowModal();
     };
     // The QM host's "NP" and "RR" on the serial tester links.
     if (frmTester) {

@@ -14,6 +14,7 @@
 #include "dblink/ReprintBinSlipLabel.h"
 #include "model/CodeTable.h"
 #include "model/HandlerBinSorter.h"
+#include "model/CreateNewLot.h"
 #include "model/LotCtrl.h"
 #include "ui/lot/AliasMapping.h"
 #include "ui/lot/BinDef.h"
@@ -556,6 +557,7 @@ protected:
         Make(multiBin_, frmMultiBinModuleSetup);
         Make(reprint_, frmReprintBinSlipLabel);
         Make(dbList_, frmPLCDBList);
+        Make(newLot_, frmCreateNewLot);
     }
     ~MenuModalsTest() override
     {
@@ -568,6 +570,7 @@ protected:
         frmMultiBinModuleSetup = nullptr;
         frmReprintBinSlipLabel = nullptr;
         frmPLCDBList = nullptr;
+        frmCreateNewLot = nullptr;
     }
     std::unique_ptr<TfrmModuleSetupForm> modules_;
     std::unique_ptr<TfrmAliasMapping> alias_;
@@ -578,6 +581,7 @@ protected:
     std::unique_ptr<TfrmMultiBinModuleSetup> multiBin_;
     std::unique_ptr<TfrmReprintBinSlipLabel> reprint_;
     std::unique_ptr<TfrmPLCDBList> dbList_;
+    std::unique_ptr<TfrmCreateNewLot> newLot_;
 };
 
 // The automatic log-off (or a log-out) while a window of the menu is shown modally: the master
@@ -642,23 +646,43 @@ TEST_F(MenuModalsTest, EveryModalWindowOfALevelIsClosedByTheTickOnceTheLevelIsGo
     }
 }
 
-// The same windows inside one: a window a held setup shows modally from a button is held by its
-// level too, so the tick does not leave it open above the setup it closes.
+// The same windows inside one: a window a held setup shows modally from a button (the module
+// setup's block list, the lot start's new-lot dialog) is held by its level too, so the tick does
+// not leave it open above the setup it closes.
 TEST_F(MenuModalsTest, AWindowShownFromAHeldSetupIsClosedWithIt)
 {
+    const struct {
+        const char* outer;
+        void (TfrmMainForm::*handler)(vcl::TObject*);
+        int level;
+        std::function<void(vcl::TForm&)> press;
+        const char* inner;
+    } cases[] = {
+        {"frmModuleSetupForm", &TfrmMainForm::mnuModuleSetupClick, 8,
+         [](vcl::TForm& f) { static_cast<TfrmModuleSetupForm&>(f).btnRegisterDBClick(nullptr); },
+         "frmPLCDBList"},
+        {"frmStartLot", &TfrmMainForm::mnuStartLotClick, 0,
+         [](vcl::TForm& f) { static_cast<TfrmStartLot&>(f).btnNewLotClick(nullptr); },
+         "frmCreateNewLot"},
+    };
     Main().MasterTimerArmed = true;
-    LogIn(true, 8);
-    bool inner = false;
-    dialogs_.onModal("frmModuleSetupForm", [&](vcl::TForm& f) {
-        static_cast<TfrmModuleSetupForm&>(f).btnRegisterDBClick(nullptr);
-        EXPECT_TRUE(inner);
-        f.setModalResult(vcl::mrCancel);
-    });
-    dialogs_.onModal("frmPLCDBList", [&](vcl::TForm& f) {
-        inner = true;
-        LogIn(true, 7);
-        Main().sysMasterTimerTimer(nullptr);
-        EXPECT_NE(f.ModalResult(), vcl::mrNone) << "left open above the closed setup";
-    });
-    Main().mnuModuleSetupClick(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inner);
+        LogIn(true, c.level);
+        bool inner = false;
+        dialogs_.onModal(c.outer, [&](vcl::TForm& f) {
+            c.press(f);
+            EXPECT_TRUE(inner);
+            f.setModalResult(vcl::mrCancel);
+        });
+        dialogs_.onModal(c.inner, [&](vcl::TForm& f) {
+            inner = true;
+            // Below the item's level (logged out for a level-0 item).
+            LogIn(c.level > 0, c.level - 1);
+            Main().sysMasterTimerTimer(nullptr);
+            EXPECT_NE(f.ModalResult(), vcl::mrNone) << "left open above the closed setup";
+        });
+        (Main().*c.handler)(nullptr);
+        dialogs_.clear();
+    }
 }

@@ -1,8 +1,9 @@
 // The variant main window's show and master timer, judged from outside: halbreck-variant beside
 // the soft PLC laid out as the variant's. The show leaves its windows minimised in their order and
-// the bin display maximised; each tick shows the time, closes the windows above the user's level,
-// walks "RUN" across its label, saves the error history at its scheduled hours and shows manual
-// mode's test sites from DB53; the close lets the host file link's restart marker pass.
+// the bin display maximised; each tick shows the time, closes the windows above the user's level
+// (the child windows and those shown modally at a level), walks "RUN" across its label, saves the
+// error history at its scheduled hours and shows manual mode's test sites from DB53; the close lets
+// the host file link's restart marker pass.
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/variant/app/VariantRun.h"
@@ -35,8 +36,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartSimulator());
-        ASSERT_TRUE(varianttest::WriteUsers(
-            home_, {{"SUP8", "Ann Lee", 8, "954"}, {"OP5", "Bo Tan", 5, "5151"}}));
+        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"},
+                                                    {"OP5", "Bo Tan", 5, "5151"},
+                                                    {"ENG9", "Di Wu", 9, "9090"},
+                                                    {"TOP10", "Cy Ng", 10, "1010"}}));
     }
     void Start()
     {
@@ -87,9 +90,12 @@ protected:
         EXPECT_EQ(State(kept), "normal");
     }
     // Two more ticks of the master timer: the time panel changed twice.
-    bool TwoTicks()
+    bool TwoTicks() { return Ticks(2); }
+    // `n` more ticks: the panel is set at the start of a tick, and a command runs between ticks,
+    // so each change seen is a whole tick done.
+    bool Ticks(int n)
     {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < n; ++i) {
             const std::string shown = TimePanel();
             if (!kvtest::WaitFor([&] { return TimePanel() != shown; }, 30s)) return false;
         }
@@ -125,6 +131,85 @@ TEST_F(MasterTimerRunTest, WindowsAboveTheUsersLevelCloseAtTheNextTick)
     Start();
     OpenThenLogOut({"mnuMachineSetup", "mnuErrorHistory"}, "frmMachineDataSetup", "frmErrHistory");
     EXPECT_EQ(State("frmSystemLog"), "minimized");
+    Terminate();
+}
+
+// Each window the menu shows modally at a level, and those a window so shown shows from its
+// buttons (the module setup's block list, the lot start's new-lot dialog), stays open through a
+// tick while the user keeps the level it was opened at, and the first tick after the user logs out
+// closes it. The modal scripts keep each window up (a step waiting for a control it has not) until
+// something else closes it.
+TEST_F(MasterTimerRunTest, EveryModalWindowOfALevelIsClosedByTheTickAfterTheLogOut)
+{
+    ASSERT_TRUE(varianttest::ImportSettings(
+        home_,
+        "[" + kKavron + "\\PLC\\UserSettings]\r\n\"SetLimitPasswordLevel\"=dword:00000009\r\n"));
+    struct User {
+        const char* staffId;
+        const char* password;
+    };
+    const User op5{"OP5", "5151"}, sup8{"SUP8", "954"}, eng9{"ENG9", "9090"},
+        top10{"TOP10", "1010"};
+    const struct {
+        const char* item;
+        User user;
+        // The windows shown, outermost first, each with the steps taken in it before it waits.
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"mnuStartLot", op5, {"frmStartLot"}},
+        {"mnuProductDirectory", sup8, {"frmProductDirectory"}},
+        {"mnuBinDef", sup8, {"frmBinDef"}},
+        {"mnuReelSetup", sup8, {"frmReelSetup"}},
+        {"mnuShiftSetup", sup8, {"frmShift"}},
+        {"mnuLotControl", sup8, {"frmLotCtrl"}},
+        {"mnuErrorMsgSetup", sup8, {"frmEditErrorMsg"}},
+        {"mnuSystemSetup", sup8, {"frmSystemSetupForm"}},
+        {"mnuSystemPassword", top10, {"frmEditPassword"}},
+        {"mnuModules", sup8, {"frmModuleSetupForm"}},
+        {"mnuAliasMapping", sup8, {"frmAliasMapping"}},
+        {"mnuUserPLCSettings", eng9, {"frmPLCUserSettings"}},
+        {"mnuCodeTable", sup8, {"frmCodeTable"}},
+        {"mnuVisionBinMapSecsGemQM", sup8, {"frmVisionBinMapSecsGemQM"}},
+        {"mnuOtherRejectBinMapQM", sup8, {"frmOtherRejectBinMapQM"}},
+        {"mnuHiwinTapeMotorSetup", op5, {"frmHiwinTapeMotorConfiguration"}},
+        {"mnuModules", sup8, {"frmModuleSetupForm|btnRegisterDB", "frmPLCDBList"}},
+        {"mnuStartLot", op5, {"frmStartLot|btnNewLot", "frmCreateNewLot"}},
+    };
+    // A window named in several cases takes its lines in turn, as the cases show it.
+    for (const auto& c : cases) {
+        modal_ += Login(c.user.staffId, c.user.password);
+        for (const std::string& shown : c.shown) modal_ += shown + "|~heldOpen\n";
+    }
+    Start();
+    for (const auto& c : cases) {
+        std::vector<std::string> windows;
+        std::string named = c.item;
+        for (const std::string& shown : c.shown) {
+            windows.push_back(shown.substr(0, shown.find('|')));
+            named += " " + windows.back();
+        }
+        SCOPED_TRACE(named);
+        const auto all = [&](const std::string& visible) {
+            for (const std::string& w : windows)
+                if (Ask("VISIBLE " + w) != visible) return false;
+            return true;
+        };
+        ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
+        ASSERT_EQ(Text("frmMainForm", "txtStaffID"), c.user.staffId);
+        const auto posted = op_.Command("POST frmMainForm " + std::string(c.item));
+        ASSERT_TRUE(posted.ok) << posted.text;
+        ASSERT_TRUE(kvtest::WaitFor([&] { return all("1"); }, 30s)) << "not shown";
+        ASSERT_TRUE(Ticks(1));
+        EXPECT_TRUE(all("1")) << "closed at the user's own level";
+
+        ASSERT_EQ(Menu("mnuLogout"), "");  // logged in: logs out
+        if (!kvtest::WaitFor([&] { return all("0"); }, 30s)) {
+            ADD_FAILURE() << "left open after the log-out";
+            // Each window's own wait (60 s, the outer one's after the inner's) ends at last: the
+            // next case starts with nothing shown.
+            ASSERT_TRUE(kvtest::WaitFor([&] { return all("0"); }, 130s));
+        }
+    }
     Terminate();
 }
 

@@ -20,6 +20,7 @@
 #include "ui/lot/RunningTapeStations.h"
 #include "ui/lot/StartLotCommon.h"
 #include "ui/lot/StartLotRows.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <exception>
 #include <optional>
@@ -442,7 +443,9 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     }
     if (const TGlobalVariable* g = Links.Settings)
         KeptLotRecord = {g->OperatorID, g->ShiftID, g->LotInputQuantity};
-    const int choice = frmCreateNewLot->ShowModal();
+    // Held by the lot start's own level: the master timer closes it with the lot start, so no
+    // lot is made by a user logged out meanwhile.
+    const int choice = setup::ShowModalWithin(*frmCreateNewLot, *this);
     // The dialog's accepted lot is the one every path creates; a cancelled one leaves the last.
     if (choice == vcl::mrIgnore || choice == vcl::mrOk || choice == vcl::mrYes) {
         LotNo = frmCreateNewLot->NewLotNo;
