@@ -2231,9 +2231,9 @@ INSTANTIATE_TEST_SUITE_P(
 // --gtest_also_run_disabled_tests: a soft PLC restarted under the lot after its insertions leaves
 // them (DB12) behind, so the count engine takes the new soft PLC's 0 and the next lot start
 // writes no count report for the lot.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_OpenFaults, WholeLotFlowTest,
-    ::testing::Values(FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted}),
-    FlowCaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_OpenFaults, WholeLotFlowTest,
+                         ::testing::Values(FlowCase{"EndLot_PlcRestarted", Flow::EndLot,
+                                                    Condition::PlcRestarted}),
+                         FlowCaseName);
 
 }  // namespace
