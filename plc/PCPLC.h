@@ -72,6 +72,9 @@ public:
     // When the last whole exchange ended, on the link's clock (nanoseconds of its monotonic
     // time).
     std::atomic<int64_t> LastGoodExchangeAt{0};
+    // Set on the GUI thread while it runs the worker's own synchronised call: the worker waits
+    // for it, so no exchange can come before the call returns.
+    std::atomic<int> WorkerCallsRunning{0};
     void NoteExchange(bool whole, bool stopped);
     // The soft PLC's start (ImageGeneration) the yield counts were last read from: a read from
     // another one first writes them back to it.

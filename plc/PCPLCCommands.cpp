@@ -125,7 +125,7 @@ bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
     const uint64_t good = GoodExchanges.load();
     const auto reportAge =
         clock.Monotonic().time_since_epoch() - std::chrono::nanoseconds(LastGoodExchangeAt.load());
-    const bool current = vcl::InWorkersCall() || reportAge <= kCurrentReportAge;
+    const bool current = WorkerCallsRunning.load() > 0 || reportAge <= kCurrentReportAge;
     if (current && !ExchangeFailing && good > 0 && good >= StandingReportFrom.load() &&
         ReportedStopped && !AutoRunRequest && !CycleRunRequest)
         return true;

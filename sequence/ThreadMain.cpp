@@ -123,7 +123,19 @@ void TThreadMain::Execute()
     finished_ = true;
 }
 
-bool TThreadMain::Sync(const std::function<void()>& fn) { return vcl::Synchronize(fn); }
+bool TThreadMain::Sync(const std::function<void()>& fn)
+{
+    if (!host_.PCPLC) return vcl::Synchronize(fn);
+    std::atomic<int>& running = host_.PCPLC->WorkerCallsRunning;
+    return vcl::Synchronize([&] {
+        ++running;
+        struct Leave {
+            std::atomic<int>& n;
+            ~Leave() { --n; }
+        } leave{running};
+        fn();
+    });
+}
 
 bool TThreadMain::HandOverValue(uint8_t high, uint8_t low)
 {

@@ -31,10 +31,6 @@ std::condition_variable_any g_changed;
 bool g_shutdown = false;
 int g_pending = 0;
 
-// Worker calls the GUI thread is running now (nested when one serves the events of another);
-// touched on the GUI thread only.
-int g_workerCalls = 0;
-
 rtl::PiMutex g_onceMutex;
 std::set<std::string> g_onceKeys;
 
@@ -94,8 +90,6 @@ void Post(QCoreApplication* app, std::function<void()> fn)
 
 bool IsGuiThread() { return detail::IsGuiThread(); }
 
-bool InWorkersCall() { return IsGuiThread() && g_workerCalls > 0; }
-
 bool Synchronize(const std::function<void()>& fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -119,13 +113,11 @@ bool Synchronize(const std::function<void()>& fn)
             call->state = SyncCall::Running;
         }
         std::exception_ptr error;
-        ++g_workerCalls;
         try {
             (*target)();
         } catch (...) {
             error = std::current_exception();
         }
-        --g_workerCalls;
         std::lock_guard<rtl::PiMutex> lock(g_mutex);
         call->error = error;
         call->state = SyncCall::Done;

@@ -25,9 +25,6 @@ bool Queue(std::function<void()> fn);
 bool QueueOnce(const std::string& key, std::function<void()> fn);
 
 bool IsGuiThread();
-// True on the GUI thread while it runs a worker's Synchronize call: the worker waits for it, so
-// nothing the worker would do next can happen before the call returns.
-bool InWorkersCall();
 
 // Releases every waiting Synchronize and refuses later ones from workers.
 void ShutdownThreads();

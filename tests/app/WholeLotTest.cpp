@@ -819,6 +819,10 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     ASSERT_NO_FATAL_FAILURE(RunUnits(6));
     ASSERT_TRUE(kvtest::WaitFor(
         [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 6; }, 20s));
+    // The crash comes once the program has read what the soft PLC sorted: a unit sorted in the
+    // instant before a crash is known to no one, and no count the program could carry over.
+    ExpectDisplayEqualsPlc();
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
 
     plcControl_.Close();
     plc_->Signal(SIGKILL);

@@ -764,7 +764,12 @@ protected:
             return;
         }
         ASSERT_TRUE(converter_.SendCommand("ABORT", "EQ01", std::to_string(++aborts_)));
-        ASSERT_TRUE(kvtest::WaitFor(done, 60s));
+        ASSERT_TRUE(kvtest::WaitFor(done, 60s)) << [&] {
+            std::string shown = "boxes:";
+            for (const apptest::Box& b : MessageBoxes())
+                shown += " [" + b.caption + ": " + b.text + "]";
+            return shown;
+        }();
     }
 
     // The lot-end events 102 the SECS/GEM host got.
