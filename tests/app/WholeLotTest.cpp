@@ -871,7 +871,8 @@ TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUni
     EXPECT_GT(apptest::StatusField(status, "left"), 0) << status;
 
     // The lot's output is every unit the machine sorted, and the machine sorts no more while
-    // no lot is open: the run button stays refused.
+    // no lot is open: a press of Auto Run (the stop displays give the button back after a few
+    // ticks) starts nothing.
     const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT37\.txt)");
     ASSERT_FALSE(generic.empty()) << "no generic lot report";
     std::smatch m;
@@ -880,7 +881,12 @@ TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUni
     long sorted = 0;
     for (int bin : kBins) sorted += PlcCount(bin);
     EXPECT_EQ(std::stol(m[2].str()), sorted) << status;
-    EXPECT_FALSE(Operate("CLICK frmMainForm btnAutoRun").ok);
+    (void)Operate("CLICK frmMainForm btnAutoRun");
+    ASSERT_TRUE(plcControl_.Command("SYNC 200").ok);
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the machine ran with no lot open";
+    long after = 0;
+    for (int bin : kBins) after += PlcCount(bin);
+    EXPECT_EQ(after, sorted) << "units sorted with no lot open";
 }
 
 // An End Lot while the PLC link fails, the machine running: the stop the worker assumes on a lost
