@@ -264,6 +264,21 @@ protected:
         return ReadFile(home_ / "LotInfo.Log").find(line) != std::string::npos;
     }
 
+    // A lot start the PLC's refused clear turned away: the operator's box names the lot, no
+    // "started." line, and its number went back.
+    void ExpectStartRefused(const std::string& lot)
+    {
+        const std::string refused =
+            "The PLC did not take the clear of the last lot's bin counts: lot " + lot +
+            " is not started. Start it again once the PLC link answers.";
+        const std::vector<std::string> boxes = BoxTexts();
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
+            return b.find(refused) != b.npos;
+        })) << AllBoxes();
+        EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << ReadFile(home_ / "LotInfo.Log");
+        EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number went back";
+    }
+
     // The lot run until its bins are full, with bag labels going to printer.
     void FullBinsOnPrinter(const std::string& lot, const printersim::PrintServer& printer)
     {
@@ -628,17 +643,9 @@ TEST_F(WholeLotTest, ALotStartWhoseClearThePlcRefusesStartsNoLot)
 
     ASSERT_TRUE(plcControl_.Command("FAULT DB9 UNWRITABLE").ok);
     EXPECT_EQ(StartLot(), "NEW Lot: Lot not started") << AllBoxes();
-    const std::string refused =
-        "The PLC did not take the clear of the last lot's bin counts: lot LOTP2 is not started. "
-        "Start it again once the PLC link answers.";
-    const std::vector<std::string> boxes = BoxTexts();
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
-        return b.find(refused) != b.npos;
-    })) << AllBoxes();
+    ExpectStartRefused("LOTP2");
     EXPECT_EQ(PlcCount(1), 3);
     EXPECT_EQ(PlcBit("DB3.DBD84"), 10);
-    EXPECT_FALSE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
-    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTP2.dat")) << "the number went back";
 
     ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
@@ -664,18 +671,10 @@ TEST_F(WholeLotTest, ALotStartWhoseNewLotCommandThePlcRefusesStartsNoLot)
 
     ASSERT_TRUE(plcControl_.Command("FAULT DB9 REFUSES 7 LN").ok);
     EXPECT_EQ(StartLot(), "NEW Lot: Lot not started") << AllBoxes();
-    const std::string refused =
-        "The PLC did not take the clear of the last lot's bin counts: lot LOTP2 is not started. "
-        "Start it again once the PLC link answers.";
-    const std::vector<std::string> boxes = BoxTexts();
-    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& b) {
-        return b.find(refused) != b.npos;
-    })) << AllBoxes();
+    ExpectStartRefused("LOTP2");
     EXPECT_FALSE(PlcLogHas("MAILBOX LN 0"));
     EXPECT_EQ(PlcBit("DB12.DBD348"), 5);
     EXPECT_EQ(PlcBit("DB12.DBW328"), 2);
-    EXPECT_FALSE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
-    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTP2.dat")) << "the number went back";
 
     ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
