@@ -389,8 +389,13 @@ protected:
             },
             240s))
             << plcControl_.Command("UNITS").text;
-        // Stop is pressed again until the machine stands: a press the window did not take yet
-        // (its run buttons change with the machine's state) is no stop.
+        ASSERT_NO_FATAL_FAILURE(StopMachine());
+    }
+
+    // Stop is pressed again until the machine stands: a press the window did not take yet (its
+    // run buttons change with the machine's state) is no stop.
+    void StopMachine()
+    {
         auto pressed = std::chrono::steady_clock::time_point();
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
@@ -2063,8 +2068,7 @@ protected:
             },
             240s))
             << plcControl_.Command("UNITS").text;
-        if (PlcBit("DB1.DBX0.0") == 0) (void)Operate("CLICK frmMainForm btnStopRun");
-        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
+        ASSERT_NO_FATAL_FAILURE(StopMachine());
     }
 
     static std::string Listing(const fs::path& folder)
