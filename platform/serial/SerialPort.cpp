@@ -71,10 +71,12 @@ struct SerialPort::Impl : std::enable_shared_from_this<Impl> {
     // Shared with the reader, under mutex.
     mutable std::mutex mutex;
     std::condition_variable cv;
-    std::string queue;      // bytes taken off the device and not yet read, oldest first
-    bool handshake = true;  // the GUI thread is done with the last notice
-    bool stop = false;      // the port is closing
-    bool released = false;  // notices were shut down for the process
+    std::string queue;             // bytes taken off the device and not yet read, oldest first
+    bool handshake = true;         // the GUI thread is done with the last notice
+    bool stop = false;             // the port is closing
+    bool released = false;         // notices were shut down for the process
+    std::size_t queuedAtPost = 0;  // bytes queued when the last notice was posted
+    bool reannounce = false;       // that notice's handler left some of them, having taken others
     unsigned long pendingErrors = 0;
     bool haveCounters = false;
     serial_icounter_struct counters{};
@@ -263,6 +265,21 @@ void SerialPort::Impl::Deliver(std::uint64_t gen)
 {
     if (!open || gen != generation) return;  // a notice of a port closed since
     Notify();
+    if (!open || gen != generation) return;  // the handler closed the port
+    // A handler may go on reading after its innermost nested notice let the reader go (a link
+    // reads one line per level while its nested notices unwind), so the reader's own look at the
+    // queue can come before those reads and find nothing taken. What the handler left of a burst
+    // it read from is announced again once it is done, not held back until the device sends.
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!stop && handshake && !queue.empty() && queue.size() < queuedAtPost)
+            wake = reannounce = true;
+    }
+    const std::uint64_t one = 1;
+    if (wake && ::write(wakeFd, &one, sizeof one) < 0) {
+        // The counter cannot overflow from one write.
+    }
 }
 
 void SerialPort::Impl::DeliverError(std::uint64_t gen, int code)
@@ -316,6 +333,7 @@ bool SerialPort::Impl::Announce(const std::weak_ptr<Impl>& self, std::uint64_t g
         if (stop) return false;
         handshake = false;
         shutDown = released;
+        queuedAtPost = queue.size();
     }
     const bool posted = !shutDown && CurrentNoticeDispatcher().Post([self, gen] {
         if (auto port = self.lock()) port->Deliver(gen);
@@ -347,6 +365,7 @@ bool SerialPort::Impl::AnnounceQueued(const std::weak_ptr<Impl>& self, std::uint
         if (!Announce(self, gen)) return false;
         std::lock_guard<std::mutex> lock(mutex);
         if (queue.empty() || queue.size() >= before) return true;
+        reannounce = false;  // announced here, so not again for the handler's end
     }
 }
 
@@ -365,10 +384,19 @@ void SerialPort::Impl::ReaderMain(std::weak_ptr<Impl> self, std::uint64_t gen)
         const int pollError = errno;
         int error = 0;
         bool shutDown;
+        bool again;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count;
+            if (::read(wakeFd, &count, sizeof count) < 0) {
+                // Nonblocking: another wake-up read it first.
+            }
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stop) return;
             shutDown = released;
+            again = reannounce && !queue.empty();
+            reannounce = false;
         }
         if (r < 0) {
             if (pollError == EINTR) continue;
@@ -379,7 +407,7 @@ void SerialPort::Impl::ReaderMain(std::weak_ptr<Impl> self, std::uint64_t gen)
                 std::lock_guard<std::mutex> lock(mutex);
                 got = DrainLocked(error);
             }
-            if (got > 0) {
+            if (got > 0 || again) {
                 failing = false;
                 if (!AnnounceQueued(self, gen)) return;
                 continue;
