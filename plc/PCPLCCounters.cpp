@@ -1,5 +1,7 @@
 #include "plc/PCPLC.h"
 
+#include "plc/HeldCounters.h"
+
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Strings.h"
@@ -9,6 +11,7 @@
 #include "core/BuildTraits.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +22,11 @@ constexpr int kActivationDB = 14;
 constexpr int kHandlerBinDB = 94;
 
 constexpr int kRetestRangeStart = 164;  // DB12 words 164 to 197
+// The lot's insertion counters, sides A and B: S7 byte addresses of DB12, and their DINT index in
+// the range read from kRetestRangeStart.
+constexpr int kInsertionAddress[2] = {348, 408};
+constexpr int kInsertionDint[2] = {(348 - 2 * kRetestRangeStart) / 4,
+                                   (408 - 2 * kRetestRangeStart) / 4};
 
 constexpr int kYieldWords = 278;     // DINTs 0 to 138
 constexpr int kYield256Words = 534;  // DINTs 0 to 266
@@ -92,7 +100,35 @@ bool TPCPLC::ReadBinCounters(void* buffer)
 
 bool TPCPLC::ReadVarianceCounters(void* buffer)
 {
-    return ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, buffer) != 0;
+    uint16_t words[VarianceCounterWords] = {};
+    const unsigned long long generation = ::ImageGeneration();
+    if (!ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, words)) return false;
+    // Restarted between the look and the read: not known to be the soft PLC last seen.
+    if (::ImageGeneration() != generation) return false;
+    std::uint32_t inserted[2];
+    for (int side = 0; side < 2; ++side)
+        inserted[side] = uint32_t(plcwords::GetDint(words, kInsertionDint[side]));
+    // A soft PLC restarted under the lot starts its insertion counters from nothing: the lot's
+    // insertions it was last seen holding go on top of what the new one counted since, or the
+    // count report would divide by the new soft PLC's count alone.
+    if (generation && VarianceGeneration && generation != VarianceGeneration) {
+        const std::uint32_t before[2] = {inserted[0], inserted[1]};
+        const std::uint32_t none[2] = {};
+        plcheld::CarryOver(kCounterDB, kInsertionAddress, true, none, seenInsertions_, inserted,
+                           nullptr);
+        for (int side = 0; side < 2; ++side)
+            if (inserted[side] != before[side]) seenInsertions_[size_t(side)] = 0;
+        // A count not yet given back is tried again at the next read, still as a restart.
+        if (plcheld::AnyHeld(seenInsertions_)) return false;
+        for (int side = 0; side < 2; ++side) {
+            words[2 * kInsertionDint[side]] = uint16_t(inserted[side] >> 16);
+            words[2 * kInsertionDint[side] + 1] = uint16_t(inserted[side] & 0xFFFF);
+        }
+    }
+    VarianceGeneration = generation;
+    for (int side = 0; side < 2; ++side) seenInsertions_[size_t(side)] = inserted[side];
+    std::memcpy(buffer, words, sizeof words);
+    return true;
 }
 
 bool TPCPLC::ReadVisionRetestCounters(void* buffer)
