@@ -80,10 +80,10 @@ public:
     // another one first writes them back to it.
     std::atomic<unsigned long long> YieldGeneration{0};
     // The soft PLC's start the count engine's counters of DB12 were last read from (on the
-    // worker thread), and the lot's insertions (sides A and B) it then held: a read from another
-    // one first gives them back to it.
+    // worker thread), and the lot's counts it then held: a read from another one first gives
+    // them back to it.
     unsigned long long VarianceGeneration = 0;
-    std::array<std::uint32_t, 2> seenInsertions_{};
+    std::vector<std::uint32_t> seenLotCounts_;
     // Run after each good read of the yield counts, on the thread that read them (the GUI
     // thread): the machine statistics note their counters with them, so a soft PLC restarted
     // before the statistics' next read gets both back as they stood at the same moment.

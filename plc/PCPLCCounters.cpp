@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -22,11 +23,14 @@ constexpr int kActivationDB = 14;
 constexpr int kHandlerBinDB = 94;
 
 constexpr int kRetestRangeStart = 164;  // DB12 words 164 to 197
-// The lot's insertion counters, sides A and B: S7 byte addresses of DB12, and their DINT index in
-// the range read from kRetestRangeStart.
-constexpr int kInsertionAddress[2] = {348, 408};
-constexpr int kInsertionDint[2] = {(348 - 2 * kRetestRangeStart) / 4,
-                                   (408 - 2 * kRetestRangeStart) / 4};
+// The lot's counters the count engine reads of the range from kRetestRangeStart, by S7 byte
+// address of DB12: first the insertions of sides A and B (double words), then the words of the
+// reject places, the empty pockets and the turret and turntable retests. The taped counts of
+// stations 7 to 10 are not among them: their stations keep their own totals over a restart.
+constexpr int kLotCounterAddress[] = {348, 408, 328, 330, 332, 334, 336, 338, 340,
+                                      342, 344, 346, 368, 370, 372, 374, 352, 354,
+                                      356, 358, 472, 474, 812, 814, 816, 818};
+constexpr size_t kLotDoubleWords = 2;
 
 constexpr int kYieldWords = 278;     // DINTs 0 to 138
 constexpr int kYield256Words = 534;  // DINTs 0 to 266
@@ -105,28 +109,36 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     if (!ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, words)) return false;
     // Restarted between the look and the read: not known to be the soft PLC last seen.
     if (::ImageGeneration() != generation) return false;
-    std::uint32_t inserted[2];
-    for (int side = 0; side < 2; ++side)
-        inserted[side] = uint32_t(plcwords::GetDint(words, kInsertionDint[side]));
-    // A soft PLC restarted under the lot starts its insertion counters from nothing: the lot's
-    // insertions it was last seen holding go on top of what the new one counted since, or the
-    // count report would divide by the new soft PLC's count alone.
+    // Each counter as the double word at its address; a word counter is the high half, so an add
+    // of its count shifted up reaches that word alone.
+    constexpr size_t n = std::size(kLotCounterAddress);
+    std::array<std::uint32_t, n> counts{};
+    for (size_t i = 0; i < n; ++i) {
+        const int at = kLotCounterAddress[i] - 2 * kRetestRangeStart;
+        counts[i] = i < kLotDoubleWords ? uint32_t(plcwords::GetDint(words, at / 4))
+                                        : uint32_t(words[at / 2]) << 16;
+    }
+    // A soft PLC restarted under the lot starts its counters from nothing: what the one before
+    // was last seen holding of the lot goes on top of what the new one counted since, or the
+    // count report would divide the new soft PLC's counts by its insertions alone.
     if (generation && VarianceGeneration && generation != VarianceGeneration) {
-        const std::uint32_t before[2] = {inserted[0], inserted[1]};
-        const std::uint32_t none[2] = {};
-        plcheld::CarryOver(kCounterDB, kInsertionAddress, true, none, seenInsertions_, inserted,
+        if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
+        const std::array<std::uint32_t, n> before = counts, none{};
+        plcheld::CarryOver(kCounterDB, kLotCounterAddress, true, none, seenLotCounts_, counts,
                            nullptr);
-        for (int side = 0; side < 2; ++side)
-            if (inserted[side] != before[side]) seenInsertions_[size_t(side)] = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (counts[i] != before[i]) seenLotCounts_[i] = 0;
         // A count not yet given back is tried again at the next read, still as a restart.
-        if (plcheld::AnyHeld(seenInsertions_)) return false;
-        for (int side = 0; side < 2; ++side) {
-            words[2 * kInsertionDint[side]] = uint16_t(inserted[side] >> 16);
-            words[2 * kInsertionDint[side] + 1] = uint16_t(inserted[side] & 0xFFFF);
+        if (plcheld::AnyHeld(seenLotCounts_)) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const int at = (kLotCounterAddress[i] - 2 * kRetestRangeStart) / 2;
+            words[at] = uint16_t(counts[i] >> 16);
+            if (i < kLotDoubleWords) words[at + 1] = uint16_t(counts[i] & 0xFFFF);
         }
     }
     VarianceGeneration = generation;
-    for (int side = 0; side < 2; ++side) seenInsertions_[size_t(side)] = inserted[side];
+    seenLotCounts_.assign(counts.begin(), counts.end());
+    for (size_t i = kLotDoubleWords; i < n; ++i) seenLotCounts_[i] &= 0xFFFF0000u;
     std::memcpy(buffer, words, sizeof words);
     return true;
 }

@@ -1757,6 +1757,13 @@ protected:
             // is known to no one, and no count the program could carry over.
             ASSERT_TRUE(plcControl_.Command("UNITS STOP").ok);
             ExpectDisplayEqualsPlc();
+            // Nor is an insertion the count engine has not read yet.
+            if (!lot_.empty() && inserted_[lot_] > 0) {
+                const std::string n = std::to_string(inserted_[lot_]);
+                EXPECT_TRUE(kvtest::WaitFor(
+                    [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == n; }, 20s))
+                    << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+            }
             ASSERT_NO_FATAL_FAILURE(Account());
             plcControl_.Close();
             plc_->Signal(SIGKILL);
