@@ -79,11 +79,6 @@ public:
     // The soft PLC's start (ImageGeneration) the yield counts were last read from: a read from
     // another one first writes them back to it.
     std::atomic<unsigned long long> YieldGeneration{0};
-    // The soft PLC's start the count engine's counters of DB12 were last read from (on the
-    // worker thread), and the lot's counts it then held: a read from another one first gives
-    // them back to it.
-    unsigned long long VarianceGeneration = 0;
-    std::vector<std::uint32_t> seenLotCounts_;
     // Run after each good read of the yield counts, on the thread that read them (the GUI
     // thread): the machine statistics note their counters with them, so a soft PLC restarted
     // before the statistics' next read gets both back as they stood at the same moment.
@@ -424,6 +419,11 @@ private:
     unsigned long long yieldCarryFor_ = 0;
     std::vector<plcraise::TStoredCounter> yieldCarry_;
     bool yieldCarryRefusalTold_ = false;
+    // The soft PLC's start the count engine's counters of DB12 were last read from (on the
+    // worker thread), and the lot's counts it then held: a read from another one first gives
+    // them back to it.
+    unsigned long long varianceGeneration_ = 0;
+    std::vector<std::uint32_t> seenLotCounts_;
     bool LearnErrorBlockLength();
     // What each program does with its yield counter at the link's start and after each read of
     // DB3 (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant

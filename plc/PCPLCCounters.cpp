@@ -121,7 +121,7 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     // A soft PLC restarted under the lot starts its counters from nothing: what the one before
     // was last seen holding of the lot goes on top of what the new one counted since, or the
     // count report would divide the new soft PLC's counts by its insertions alone.
-    if (generation && VarianceGeneration && generation != VarianceGeneration) {
+    if (generation && varianceGeneration_ && generation != varianceGeneration_) {
         if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
         const std::array<std::uint32_t, n> before = counts, none{};
         plcheld::CarryOver(kCounterDB, kLotCounterAddress, true, none, seenLotCounts_, counts,
@@ -136,7 +136,7 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
             if (i < kLotDoubleWords) words[at + 1] = uint16_t(counts[i] & 0xFFFF);
         }
     }
-    VarianceGeneration = generation;
+    varianceGeneration_ = generation;
     seenLotCounts_.assign(counts.begin(), counts.end());
     for (size_t i = kLotDoubleWords; i < n; ++i) seenLotCounts_[i] &= 0xFFFF0000u;
     std::memcpy(buffer, words, sizeof words);
