@@ -419,6 +419,11 @@ private:
     unsigned long long yieldCarryFor_ = 0;
     std::vector<plcraise::TStoredCounter> yieldCarry_;
     bool yieldCarryRefusalTold_ = false;
+    // The soft PLC's start the count engine's counters of DB12 were last read from (on the
+    // worker thread), and the lot's counts it then held: a read from another one first gives
+    // them back to it.
+    unsigned long long varianceGeneration_ = 0;
+    std::vector<std::uint32_t> seenLotCounts_;
     bool LearnErrorBlockLength();
     // What each program does with its yield counter at the link's start and after each read of
     // DB3 (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant

@@ -1,5 +1,7 @@
 #include "plc/PCPLC.h"
 
+#include "plc/HeldCounters.h"
+
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Strings.h"
@@ -9,6 +11,8 @@
 #include "core/BuildTraits.h"
 
 #include <array>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -19,6 +23,14 @@ constexpr int kActivationDB = 14;
 constexpr int kHandlerBinDB = 94;
 
 constexpr int kRetestRangeStart = 164;  // DB12 words 164 to 197
+// The lot's counters the count engine reads of the range from kRetestRangeStart, by S7 byte
+// address of DB12: first the insertions of sides A and B (double words), then the words of the
+// reject places, the empty pockets and the turret and turntable retests. The taped counts of
+// stations 7 to 10 are not among them: their stations keep their own totals over a restart.
+constexpr int kLotCounterAddress[] = {348, 408, 328, 330, 332, 334, 336, 338, 340,
+                                      342, 344, 346, 368, 370, 372, 374, 352, 354,
+                                      356, 358, 472, 474, 812, 814, 816, 818};
+constexpr size_t kLotDoubleWords = 2;
 
 constexpr int kYieldWords = 278;     // DINTs 0 to 138
 constexpr int kYield256Words = 534;  // DINTs 0 to 266
@@ -92,7 +104,43 @@ bool TPCPLC::ReadBinCounters(void* buffer)
 
 bool TPCPLC::ReadVarianceCounters(void* buffer)
 {
-    return ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, buffer) != 0;
+    uint16_t words[VarianceCounterWords] = {};
+    const unsigned long long generation = ::ImageGeneration();
+    if (!ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, words)) return false;
+    // Restarted between the look and the read: not known to be the soft PLC last seen.
+    if (::ImageGeneration() != generation) return false;
+    // Each counter as the double word at its address; a word counter is the high half, so an add
+    // of its count shifted up reaches that word alone.
+    constexpr size_t n = std::size(kLotCounterAddress);
+    std::array<std::uint32_t, n> counts{};
+    for (size_t i = 0; i < n; ++i) {
+        const int at = kLotCounterAddress[i] - 2 * kRetestRangeStart;
+        counts[i] = i < kLotDoubleWords ? uint32_t(plcwords::GetDint(words, at / 4))
+                                        : uint32_t(words[at / 2]) << 16;
+    }
+    // A soft PLC restarted under the lot starts its counters from nothing: what the one before
+    // was last seen holding of the lot goes on top of what the new one counted since, or the
+    // count report would divide the new soft PLC's counts by its insertions alone.
+    if (generation && varianceGeneration_ && generation != varianceGeneration_) {
+        if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
+        const std::array<std::uint32_t, n> before = counts, none{};
+        plcheld::CarryOver(kCounterDB, kLotCounterAddress, true, none, seenLotCounts_, counts,
+                           nullptr);
+        for (size_t i = 0; i < n; ++i)
+            if (counts[i] != before[i]) seenLotCounts_[i] = 0;
+        // A count not yet given back is tried again at the next read, still as a restart.
+        if (plcheld::AnyHeld(seenLotCounts_)) return false;
+        for (size_t i = 0; i < n; ++i) {
+            const int at = (kLotCounterAddress[i] - 2 * kRetestRangeStart) / 2;
+            words[at] = uint16_t(counts[i] >> 16);
+            if (i < kLotDoubleWords) words[at + 1] = uint16_t(counts[i] & 0xFFFF);
+        }
+    }
+    varianceGeneration_ = generation;
+    seenLotCounts_.assign(counts.begin(), counts.end());
+    for (size_t i = kLotDoubleWords; i < n; ++i) seenLotCounts_[i] &= 0xFFFF0000u;
+    std::memcpy(buffer, words, sizeof words);
+    return true;
 }
 
 bool TPCPLC::ReadVisionRetestCounters(void* buffer)

@@ -1762,6 +1762,13 @@ protected:
             // is known to no one, and no count the program could carry over.
             ASSERT_TRUE(plcControl_.Command("UNITS STOP").ok);
             ExpectDisplayEqualsPlc();
+            // Nor is an insertion the count engine has not read yet.
+            if (!lot_.empty() && inserted_[lot_] > 0) {
+                const std::string n = std::to_string(inserted_[lot_]);
+                EXPECT_TRUE(kvtest::WaitFor(
+                    [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == n; }, 20s))
+                    << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
+            }
             ASSERT_NO_FATAL_FAILURE(Account());
             plcControl_.Close();
             plc_->Signal(SIGKILL);
@@ -2218,6 +2225,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"EndLot_MailboxRefuses", Flow::EndLot, Condition::MailboxRefuses},
         FlowCase{"EndLot_Db1Refuses", Flow::EndLot, Condition::Db1Refuses},
         FlowCase{"EndLot_LinkDown", Flow::EndLot, Condition::LinkDown},
+        FlowCase{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
         FlowCase{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
         FlowCase{"BagScan_MailboxRefuses", Flow::BagScan, Condition::MailboxRefuses},
         FlowCase{"BagScan_LinkDown", Flow::BagScan, Condition::LinkDown},
@@ -2239,14 +2247,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowCase{"HostLot_LinkDown", Flow::HostLot, Condition::LinkDown},
                       FlowCase{"HostLot_KilledOnceStarted", Flow::HostLot, Condition::Killed}),
     FlowCaseName);
-
-// The case whose fault is still open, kept in the table, run with
-// --gtest_also_run_disabled_tests: a soft PLC restarted under the lot after its insertions leaves
-// them (DB12) behind, so the count engine takes the new soft PLC's 0 and the next lot start
-// writes no count report for the lot.
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenFaults, WholeLotFlowTest,
-                         ::testing::Values(FlowCase{"EndLot_PlcRestarted", Flow::EndLot,
-                                                    Condition::PlcRestarted}),
-                         FlowCaseName);
 
 }  // namespace

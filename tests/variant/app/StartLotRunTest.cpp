@@ -85,6 +85,13 @@ std::string HostSide(const std::string& key, bool lotOpen)
            (lotOpen ? "1" : "0") + "\r\n\"AllowContinueReel\"=dword:00000001\r\n\r\n";
 }
 
+// The count engine on, its report written but not printed.
+std::string CountEngineOn()
+{
+    return "[" + kKavron +
+           "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n";
+}
+
 // A Microscan reel reader's simulator on a line of its own, holding a label under its window.
 struct ReelReader {
     ReelReader()
@@ -652,8 +659,7 @@ TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
              "rgTestProgram=0|txtEditLotStHeaderLotNo=LOT9|btnOK\n" + newLot +
              "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT10|btnOK\n" + byChipType +
              "frmStartLot|btnNewLot|btnClose\n" + byChipType;
-    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + "[" + kKavron +
-          "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n");
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + CountEngineOn());
     const auto shows = [&](const std::string& edit, int value) {
         return kvtest::WaitFor(
             [&] { return Text("TfrmVarianceCount", edit) == std::to_string(value); }, 20s);
@@ -873,15 +879,25 @@ INSTANTIATE_TEST_SUITE_P(
 // The soft PLC restarted under LOT8 (killed, as a crash would, and started again with empty
 // blocks) between the lot's 5 units and 2 more: the operator is told, the lot's counts go back
 // to the new soft PLC, and at the end the lot's template report and its machine-statistics report
-// both count the 7 units the soft PLC sorted in it.
+// both count the 7 units the soft PLC sorted in it. The count engine's counts go back with them:
+// it counts all 6 insertions of the lot (4 before the restart, 2 after), and the soft PLC all 3
+// O/S rejects of side A (2 and 1).
 TEST_F(StartLotRunTest, ASoftPlcRestartedUnderTheLotLeavesBothItsReportsCountingEveryUnit)
 {
     ScriptTwoLotsWithReports();
-    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + CountEngineOn());
+    const auto shows = [&](const std::string& edit, int n) {
+        return kvtest::WaitFor([&] { return Text("TfrmVarianceCount", edit) == std::to_string(n); },
+                               30s);
+    };
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
     ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    // The rejects first: once the count form shows the insertions, the program has read both.
+    ASSERT_TRUE(plc_.Command("REJECT 5 2").ok);
+    ASSERT_TRUE(plc_.Command("INSERTION A 4").ok);
     ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(shows("edtInsertionA", 4)) << Text("TfrmVarianceCount", "edtInsertionA");
     ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 5 && TwoExchanges(); }, 30s));
 
     plc_.Close();
@@ -891,11 +907,17 @@ TEST_F(StartLotRunTest, ASoftPlcRestartedUnderTheLotLeavesBothItsReportsCounting
     simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    ASSERT_TRUE(plc_.Command("INSERTION A 2").ok);
+    ASSERT_TRUE(plc_.Command("REJECT 5 1").ok);
     const std::string told =
         "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !";
     EXPECT_TRUE(kvtest::WaitFor([&] { return HasBox("PC-PLC Link", told); }, 60s));
     EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 7; }, 30s)) << Get("DB3.DBD84");
     EXPECT_TRUE(StatsOutput(7)) << Text("frmMachineStats", "txtTotalOutput");
+    EXPECT_TRUE(shows("edtInsertionA", 6)) << Text("TfrmVarianceCount", "edtInsertionA");
+    EXPECT_EQ(Get("DB12.DBD348"), 6);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW336") == 3; }, 30s))
+        << Get("DB12.DBW336");
     ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
     const auto [stats, report] = LotReports("LOT8");
     EXPECT_EQ(stats, (std::vector<std::string>{"Input: 7", "Output: 7"}));
