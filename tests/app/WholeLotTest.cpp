@@ -1849,6 +1849,14 @@ protected:
             ASSERT_EQ(StartLot(), started) << AllBoxes();
         } else {
             ASSERT_NO_FATAL_FAILURE(Restore(c));
+            // A lost link voids the test program's verification, and DB1 refused every exchange
+            // of the start: whether a failed exchange came after the start's own verification is
+            // the cycle's timing. The operator continues the lot once the link is back, as the
+            // run's box would ask.
+            if (c == Condition::Db1Refuses) {
+                lot_ = lot;
+                ASSERT_NO_FATAL_FAILURE(ContinueLot());
+            }
         }
         lot_ = lot;
         ASSERT_NO_FATAL_FAILURE(Account());
