@@ -114,6 +114,20 @@ bool CProcessBarcode::StartScan(bool productionScan)
     if (!set) return false;
     IBarcodeScanner* reader = set->Reader;
     const std::uint8_t mode = ScannerMode;
+    // The reader may answer before Trigger returns: its reply is judged by the kind of scan it
+    // answers, so the scan is marked started before the trigger leaves, never after.
+    struct Marks {
+        bool production, triggerStopped;
+    };
+    const auto begin = [&] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Marks was{IsProductionScan, IsTriggerStopped};
+        IsProductionScan = productionScan;
+        IsScanning = true;
+        if (mode == 2) IsTriggerStopped = false;
+        scanResult_ = false;
+        return was;
+    };
     if (mode == 0 || mode == 1) {
         if (mode == 1 && !reader->CheckStatus()) return false;
         bool ok = reader->Enable(true);
@@ -124,31 +138,29 @@ bool CProcessBarcode::StartScan(bool productionScan)
             OnCommError(0);
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            IsProductionScan = productionScan;
-        }
-        reader->Trigger(timeout);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            IsScanning = true;
-        }
+        begin();
         OnScanStarted();
+        reader->Trigger(timeout);
         return true;
     }
     if (mode == 2) {
         if (!reader->QueryReadTimeout()) return false;
+        const Marks was = begin();
+        OnScanStarted();
         if (!reader->Trigger(timeout)) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                IsScanning = false;
+            }
+            OnScanStopped();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                IsProductionScan = was.production;
+                IsTriggerStopped = was.triggerStopped;
+            }
             OnCommError(0);
             return false;
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            IsProductionScan = productionScan;
-            IsScanning = true;
-            IsTriggerStopped = false;
-        }
-        OnScanStarted();
         return true;
     }
     return false;

@@ -143,15 +143,18 @@ void CScannerHoneyWell::StopCountdown()
 bool CScannerHoneyWell::Trigger(std::uint16_t readTimeoutSeconds)
 {
     commandState_ = 0;
-    if (!Send(AnsiString{kSyn, 'T', kCr})) return false;
-    if (!build::kHoneywellNoReadTimer) return true;
+    if (!build::kHoneywellNoReadTimer) return Send(AnsiString{kSyn, 'T', kCr});
+    // Armed before the trigger leaves: a reply that comes before Send returns stops this
+    // countdown, where one armed after it would report a no-read for a scan already answered.
     {
         std::lock_guard<std::mutex> lock(countdownMutex_);
         noReadCountdown_ = readTimeoutSeconds;
         countdownRunning_ = readTimeoutSeconds != 0;
     }
     if (readTimeoutSeconds != 0) SwitchTimer(true);
-    return true;
+    if (Send(AnsiString{kSyn, 'T', kCr})) return true;
+    StopCountdown();
+    return false;
 }
 
 bool CScannerHoneyWell::StopTrigger()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,12 @@ public:
     {
         return Record(on ? "trigger-mode" : "no-trigger-mode");
     }
-    bool Trigger(std::uint16_t t) override { return Record("trigger " + std::to_string(t)); }
+    bool Trigger(std::uint16_t t) override
+    {
+        const bool ok = Record("trigger " + std::to_string(t)) && !triggerFails;
+        if (ok && answer) answer();
+        return ok;
+    }
     bool StopTrigger() override { return Record("stop"); }
     bool CheckStatus() override { return Record("status"); }
     bool QueryReadTimeout() override { return Record("query"); }
@@ -34,6 +40,9 @@ public:
     }
     std::vector<std::string> commands;
     bool fail = false;
+    bool triggerFails = false;
+    // A reader on a fast line: its reply is handled before Trigger has returned.
+    std::function<void()> answer;
 
 private:
     TObserverList observers_;
@@ -239,6 +248,47 @@ TEST(ProcessBarcode, AReadOnlyScanOnlyReads)
     EXPECT_EQ(Outcomes(s.processor.hooks), (std::vector<std::string>{"scanner-timeout"}));
     EXPECT_EQ(s.processor.Errors(), 0);
     EXPECT_FALSE(s.processor.WaitForScanResult(1)) << "the result was taken once";
+}
+
+// A reply handled before the trigger's send has returned is judged as the scan it answers: a
+// read-only scan's label is its result, a production scan's is checked, and neither leaves the
+// station marked as scanning.
+TEST(ProcessBarcode, AReplyBeforeTheTriggerReturnsAnswersTheScanItWasTriggeredFor)
+{
+    for (std::uint8_t mode : {std::uint8_t(0), std::uint8_t(2)}) {
+        for (bool production : {false, true}) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(mode) +
+                         (production ? ", production" : ", read-only"));
+            Station s;
+            s.processor.ScannerMode = mode;
+            s.processor.SetMatchCode("99", "1", "Z", "", "", "");
+            s.reader.answer = [&] { s.Label("?"); };
+            ASSERT_TRUE(s.processor.StartScan(production));
+            EXPECT_FALSE(s.processor.Scanning());
+            const std::vector<std::string> outcomes = Outcomes(s.processor.hooks);
+            if (production) {
+                EXPECT_EQ(outcomes, std::vector<std::string>{"invalid"});
+                EXPECT_FALSE(s.processor.WaitForScanResult(1));
+            } else {
+                EXPECT_TRUE(outcomes.empty()) << outcomes.front();
+                EXPECT_TRUE(s.processor.WaitForScanResult(1000));
+                EXPECT_EQ(s.processor.ScannedData(), "?");
+            }
+            EXPECT_EQ(s.processor.hooks.front(), "started") << "the start is told before the reply";
+        }
+    }
+}
+
+// A HoneyWell trigger that cannot be sent ends the scan it began: the station is not left
+// scanning and its window is told the scan stopped.
+TEST(ProcessBarcode, AHoneyWellTriggerThatFailsEndsTheScan)
+{
+    Station s;
+    s.processor.ScannerMode = 2;
+    s.reader.triggerFails = true;
+    EXPECT_FALSE(s.processor.StartScan(false));
+    EXPECT_FALSE(s.processor.Scanning());
+    EXPECT_EQ(s.processor.hooks, (std::vector<std::string>{"started", "stopped", "comm-error 0"}));
 }
 
 TEST(ProcessBarcode, AfterAnAbortTheNextNoticeIsDroppedOnAMicroscanOnly)

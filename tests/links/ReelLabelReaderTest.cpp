@@ -283,6 +283,27 @@ TEST_F(ReelReaderLine, TheHoneywellCountdownEndsAReadWithoutReply)
     EXPECT_EQ(recorder.Seen().size(), 1u);
 }
 
+// A reader on a fast line answers while the trigger is still being sent: its label ends the
+// countdown of the read it answers, so no no-read follows a read that was answered.
+TEST_F(ReelReaderLine, ALabelHandledBeforeTheTriggerIsSentLeavesNoCountdown)
+{
+    CScannerHoneyWell reader;
+    OpenWithRecorder(reader);
+    bool answered = false;
+    reader.GetCommPort().SetWriteChunkObserver([&](std::size_t) {
+        if (answered) return;
+        answered = true;
+        ASSERT_TRUE(pty.Send("REEL\r\n"));
+        ASSERT_TRUE(recorder.WaitFor(1));
+    });
+    ASSERT_TRUE(reader.Trigger(3));
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(reader.CountdownRunning());
+    ASSERT_TRUE(SpinUntil([&] { return !reader.NoReadTimer()->Enabled(); }));
+    for (int i = 0; i < 3; ++i) reader.OnNoReadTimer(nullptr);
+    EXPECT_EQ(recorder.Seen(), (std::vector<Topic>{{"OnDataAvailable", "REEL\r\n"}}));
+}
+
 TEST_F(ReelReaderLine, TheSharedReaderPassesOnWhatMatters)
 {
     CScannerMicroscan microscan;
