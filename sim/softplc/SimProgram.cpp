@@ -1,5 +1,6 @@
 #include "sim/softplc/SimProgram.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -105,6 +106,15 @@ bool EventLog::WaitFor(std::size_t count, std::chrono::milliseconds timeout) con
 {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return entries_.size() >= count; });
+}
+
+bool EventLog::WaitFor(const std::string& entry, std::size_t count,
+                       std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        return std::size_t(std::count(entries_.begin(), entries_.end(), entry)) >= count;
+    });
 }
 
 std::string EventLog::Listing() const

@@ -45,6 +45,9 @@ public:
     std::vector<std::string> Entries() const;
     // Waits (in real time, up to timeout) until the log holds at least count entries.
     bool WaitFor(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Waits likewise until the log holds at least count copies of entry.
+    bool WaitFor(const std::string& entry, std::size_t count,
+                 std::chrono::milliseconds timeout) const;
     // The answer to LOG: the entries one a line, then "OK <count>".
     std::string Listing() const;
     void Clear();

@@ -82,6 +82,12 @@ bool VisionSim::WaitForLog(std::size_t count, std::chrono::milliseconds timeout)
     return log_.WaitFor(count, timeout);
 }
 
+bool VisionSim::WaitForLog(const std::string& entry, std::size_t count,
+                           std::chrono::milliseconds timeout) const
+{
+    return log_.WaitFor(entry, count, timeout);
+}
+
 void VisionSim::Loop()
 {
     while (!stop_) {

@@ -55,6 +55,10 @@ public:
     std::vector<std::string> Log() const;
     bool WaitForLog(std::size_t count,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Until the log holds at least count copies of entry ("DROPPED NEW": the vision has read, and
+    // dropped, that many new lots).
+    bool WaitForLog(const std::string& entry, std::size_t count,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     bool QuitRequested() const { return quit_; }
 
     // Parses a knob option (its name without the dashes: "delay-ms", "drop", "nak", "split",

@@ -259,6 +259,7 @@ TEST_F(VitSimLine, AnAnswerThatCameAfterItsTimeOutAnswersNothing)
         const char* name;
         bool readBeforeRetry;  // the event loop runs between the time-out and the retry
     };
+    std::size_t dropped = 0;
     for (const Case c :
          {Case{"read while nothing waits", true}, Case{"still queued at the retry", false}}) {
         SCOPED_TRACE(c.name);
@@ -267,6 +268,10 @@ TEST_F(VitSimLine, AnAnswerThatCameAfterItsTimeOutAnswersNothing)
         ASSERT_TRUE(link.NewLot("LOT7"));
         for (int tick = 0; tick <= 120; ++tick) link.timerWaitRespondTimer(nullptr);
         EXPECT_EQ(r.events, std::vector<std::string>{"timeout"});
+        // The ticks outran the vision's own thread: lifted before it read the command, the fault
+        // would let the vision answer that command itself, a second late answer the retry could
+        // take as its own.
+        ASSERT_TRUE(sim->WaitForLog("DROPPED NEW", ++dropped));
         Control("FAULT CLEAR");
         Control("SEND <NEWRP,OK>");
         if (c.readBeforeRetry) {

@@ -564,6 +564,13 @@ void VariantDayRunTest::Day(const DayPlan& plan)
             // out with its text and stops the machine, the other stations test their unit. Once
             // A1 answers again the operator's stepper reference releases the start of test, the
             // unit is triggered again and tested once, and the machine starts again.
+            const auto triggers = [this] {
+                const std::vector<tcptester::Frame> frames = testers_[0]->Frames();
+                return std::count_if(frames.begin(), frames.end(), [](const tcptester::Frame& f) {
+                    return f.command == "TRG     ";
+                });
+            };
+            const auto triggersBefore = triggers();
             testers_[0]->SetAutoReply(false);
             Feed();
             ASSERT_TRUE(kvtest::WaitFor([&] { return Stopped() == 1; }, 60s))
@@ -577,6 +584,10 @@ void VariantDayRunTest::Day(const DayPlan& plan)
                 "acknowledgement from tester, please perform stepper reference and check for "
                 "Tester TCP connection status !), Timeout: 2300ms"))
                 << ErrorLines();
+            // The program's time-out runs on its own clock: A1 must have read the trigger it left
+            // unanswered before it answers again, or it would acknowledge that trigger late.
+            ASSERT_TRUE(kvtest::WaitFor([&] { return triggers() > triggersBefore; }, 60s))
+                << "the silent tester never saw its trigger";
             testers_[0]->SetAutoReply(true);
             // The reference needs the machine stopped as the program's PLC link sees it.
             ASSERT_TRUE(TwoExchanges());

@@ -264,6 +264,7 @@ TEST_F(VariantVitLine, AnAnswerThatCameAfterItsTimeOutAnswersNothing)
         bool readBeforeRetry;  // the event loop runs between the time-out and the retry
     };
     Start();
+    std::size_t dropped = 0;
     for (const Case c :
          {Case{"read while nothing waits", true}, Case{"still queued at the retry", false}}) {
         SCOPED_TRACE(c.name);
@@ -276,6 +277,10 @@ TEST_F(VariantVitLine, AnAnswerThatCameAfterItsTimeOutAnswersNothing)
             link.PumpMessages = {};
         }
         EXPECT_EQ(r.events, std::vector<std::string>{"timeout"});
+        // The fake clock outran the vision's own thread: lifted before it read the load, the
+        // fault would let the vision answer that load itself, a second late answer the retry
+        // could take as its own.
+        ASSERT_TRUE(sim->WaitForLog("DROPPED LD", ++dropped));
         ASSERT_EQ(sim->Execute("FAULT CLEAR").rfind("OK", 0), 0u);
         ASSERT_EQ(sim->Execute("SEND <LDRP,OK>").rfind("OK", 0), 0u);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
