@@ -912,7 +912,7 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
     ASSERT_TRUE(kvtest::WaitFor(
         [&] { return apptest::StatusField(plcControl_.Command("UNITS").text, "done") >= 10; },
         60s));
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode", "SHOW frmStartLot"}));
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode"}));
     const auto linkShown = [&] { return Operate("STATE frmManualMode chkSoftPLC").text; };
 
     const std::string refused = "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
@@ -926,11 +926,22 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
         {"the link down", "LINK DOWN", "LINK UP"},
     };
     const size_t ended = BoxCount(completed);  // the demo's open lot, ended by the New Lot
+    bool startLotShown = false;
     for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
         const bool running = PlcBit("DB1.DBX0.0") == 0;
+        // The first fault meets the machine running; the second, the machine the first one's
+        // refused end stopped once its link was back.
+        if (!startLotShown) ASSERT_TRUE(running) << "the machine stood before the fault";
         ASSERT_TRUE(plcControl_.Command(f.fault).ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "0"; }, 20s));
+        if (!startLotShown) {
+            // The Start Lot window stops the machine as it opens: opened before the fault, its
+            // stop could reach the soft PLC ahead of it, and End Lot would meet a machine that
+            // stands already.
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+            startLotShown = true;
+        }
         const size_t refusals = BoxCount(refused);
         ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
         EXPECT_EQ(BoxCount(refused), refusals + 1) << AllBoxes();
