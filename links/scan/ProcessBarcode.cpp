@@ -514,21 +514,31 @@ void CProcessBarcode::EvaluateLabel(const AnsiString& text)
     }
     Append("[Data][" + text + "]");
     const bool production = ProductionScan();
-    if (!production) SetScanResult();
-    OnLabelScanned(ScannerMode == 2 ? [&] {
+    const bool rearm = ScannerMode == 2 && [&] {
         std::lock_guard<std::mutex> lock(mutex_);
         return IsTriggerStopped;
-    }()
-                                    : false);
+    }();
+    if (!production) {
+        // The waiting scan goes on the moment it is woken, often straight into the next scan:
+        // this read's stop and its record are made first, so the stop cannot reach the reader
+        // after the next scan has enabled it, nor the waiter read the label before it.
+        StopScan();
+        Append("[StopScan]\n");
+        AnsiString read;
+        {
+            std::lock_guard<std::mutex> labels(labelMutex_);
+            read = scanned.GetLabelString();
+        }
+        SetScannedLabelData(read);
+        SetScanResult();
+        // Last: in the primary its line waits for the GUI thread, which the result released.
+        OnLabelScanned(rearm);
+        return;
+    }
+    OnLabelScanned(rearm);
     StopScan();
     Append("[StopScan]\n");
     std::unique_lock<std::mutex> labels(labelMutex_);
-    if (!production) {
-        const AnsiString read = scanned.GetLabelString();
-        labels.unlock();
-        SetScannedLabelData(read);
-        return;
-    }
     Append("[Checking Label Data Validity]");
     if (!scanned.IsValid()) {
         labels.unlock();

@@ -241,7 +241,9 @@ TEST(ProcessBarcode, AReadOnlyScanOnlyReads)
     s.Label("X17Q500GA2S001");
     EXPECT_TRUE(s.processor.WaitForScanResult(1000));
     EXPECT_EQ(s.processor.ScannedData(), "X17Q500GA2S001");
-    EXPECT_EQ(s.processor.hooks, (std::vector<std::string>{"started", "scanned", "stopped"}));
+    // Stopped before the waiter is let go, scanned after: the scanned hook may wait for the
+    // thread that waits for the result.
+    EXPECT_EQ(s.processor.hooks, (std::vector<std::string>{"started", "stopped", "scanned"}));
     s.processor.hooks.clear();
     ASSERT_TRUE(s.processor.StartScan(false));
     s.reader.Notify("OnNoRead", Variant(AnsiString("NOREAD")));

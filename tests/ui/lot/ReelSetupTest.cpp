@@ -78,14 +78,29 @@ protected:
             d.btnOKClick(nullptr);
         });
     }
-    // The dialog, then what the station's reader thread hands this thread after the scan.
+    // The dialog. The station's reader thread records the label before it lets the dialog go
+    // on; its log line, its last step, waits for this thread's event loop.
     int RunSetup()
+    {
+        return Scan([this] { return form_.ShowReelSetup(false); }, kLabel);
+    }
+    int Scan(const std::function<int()>& setup, const std::string& label)
     {
         CBarcodeGUI* p = scanner_.Processor(1);
         p->SetScannedLabelData("");
-        const int result = form_.ShowReelSetup(false);
-        EXPECT_TRUE(kvtest::SpinUntil([p] { return p->ScannedData() == kLabel; }));
+        const std::size_t lines = ScannedLines();
+        const int result = setup();
+        EXPECT_EQ(p->ScannedData(), label);
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return ScannedLines() == lines + 1; }));
         return result;
+    }
+    std::size_t ScannedLines() const
+    {
+        const std::string log = scanner_.txtREScanner->Lines()->Text();
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = log.find("(Label Scanned @", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
     }
     // The reel changer's boxes, in order.
     std::vector<AnsiString> Texts() const
@@ -146,10 +161,7 @@ TEST_F(ReelSetup, LoadingFromTheLabelFillsTheLotOrEndsTheDialog)
 {
     form_.txtEditChipType->setText("");
     PickAndConfirm(5);
-    CBarcodeGUI* p = scanner_.Processor(1);
-    p->SetScannedLabelData("");
-    EXPECT_EQ(form_.ShowReelSetup(true), vcl::mrOk);
-    ASSERT_TRUE(kvtest::SpinUntil([p] { return p->ScannedData() == kLabel; }));
+    EXPECT_EQ(Scan([this] { return form_.ShowReelSetup(true); }, kLabel), vcl::mrOk);
     EXPECT_EQ(form_.txtEditChipType->Text(), "DEV-A");
     EXPECT_EQ(form_.txtEditControlFile->Text(), "#AL#T1");
     EXPECT_EQ(form_.txtEditLotStTesterNo1TestFile->Text(), "NA");
@@ -158,8 +170,7 @@ TEST_F(ReelSetup, LoadingFromTheLabelFillsTheLotOrEndsTheDialog)
     const char* other = "XP-999Q3000GG1S001,L42,B7";
     ASSERT_EQ(reader_.Execute(std::string("LABEL ") + other), "OK");
     form_.txtEditChipType->setText("");
-    EXPECT_EQ(form_.ShowReelSetup(true), vcl::mrCancel);
-    ASSERT_TRUE(kvtest::SpinUntil([p, other] { return p->ScannedData() == other; }));
+    EXPECT_EQ(Scan([this] { return form_.ShowReelSetup(true); }, other), vcl::mrCancel);
     const auto boxes = dialogs_.boxes();
     EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const vcl::DialogBox& b) {
         return b.text == "Cannot find ChipType !" && b.caption == "Start Lot - Cant Find ChipType";

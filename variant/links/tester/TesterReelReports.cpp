@@ -47,22 +47,25 @@ bool SendDetapeTape(TMC300B* link, bool complete, int n, const TfrmTester::TDeta
 }
 
 // One report's answer: "00" settles it, "-1" re-sends it until it has gone out three times.
-// True when it settled (the caller writes its line then).
+// True when it settled (the caller writes its line then). The hand-over thread goes on the moment
+// it sees the report settled and reads then whether it was given up: that is stored first.
 template <class Resend>
-bool Answer(const AnsiString& data, std::atomic<bool>& settled, int& count, Resend&& resend,
-            bool& gaveUp)
+bool Answer(const AnsiString& data, std::atomic<bool>& settled, std::atomic<bool>& givenUp,
+            int& count, Resend&& resend, bool& gaveUp)
 {
     gaveUp = false;
     if (data == "00") {
+        givenUp = false;
         settled = true;
         count = 0;
         return true;
     }
     if (data != "-1") return false;
     if (count > 1) {
+        gaveUp = true;
+        givenUp = true;
         settled = true;
         count = 0;
-        gaveUp = true;
         return true;
     }
     resend();
@@ -196,10 +199,9 @@ void TfrmTester::TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd
     bool gaveUp = false;
     int& count = complete ? TapeTCRSendCount[i] : TapeTARSendCount[i];
     const bool settled = Answer(
-        data, TapeReelReportSettled[i], count,
+        data, TapeReelReportSettled[i], TapeReelReportGivenUp[i], count,
         [&] { SendTape(link, complete, tape, TapeReelReport[i]); }, gaveUp);
     if (!settled) return;
-    TapeReelReportGivenUp[i] = gaveUp;
     const AnsiString head = "Tester" + IntToStr(tester) + ": ";
     const AnsiString reel = "Tape" + IntToStr(tape);
     if (!gaveUp) {
@@ -238,10 +240,9 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
     bool gaveUp = false;
     int& count = complete ? DetapeTapeDTCRSendCount[i] : DetapeTapeDTARSendCount[i];
     const bool settled = Answer(
-        strData, DetapeTapeReportSettled[i], count,
+        strData, DetapeTapeReportSettled[i], DetapeTapeReportGivenUp[i], count,
         [&] { SendDetapeTape(Tester1, complete, TapeID, DetapeTapeReport[i]); }, gaveUp);
     if (!settled) return;
-    DetapeTapeReportGivenUp[i] = gaveUp;
     const AnsiString reel = "Tester1: Received Tape" + IntToStr(TapeID);
     if (complete)
         ReelAnswerLine(reel + (gaveUp ? " DTCR -1 command from QM after sent at 3 times " +
@@ -262,14 +263,13 @@ void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, 
     bool gaveUp = false;
     const TDetapeAbortReport& r = DetapeAbortReport[i];
     const bool settled = Answer(
-        strData, DetapeAbortReportSettled[i], DetapeDARSendCount[i],
+        strData, DetapeAbortReportSettled[i], DetapeAbortReportGivenUp[i], DetapeDARSendCount[i],
         [&] {
             Tester1->SendQMDetapeAbortReelInfo(IntToStr(TapeID), r.Field1, r.Field2, r.Field3,
                                                r.Field4, r.RemainingQuantity, r.LabelAndRemaining);
         },
         gaveUp);
     if (!settled) return;
-    DetapeAbortReportGivenUp[i] = gaveUp;
     const AnsiString reel = "Tester1: Received Detape" + IntToStr(TapeID);
     ReelAnswerLine(reel + (gaveUp        ? " DAR -1 command from QM after sent at 3 times !"
                            : TapeID == 1 ? " DAR ACK command from QM !"

@@ -24,8 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -272,6 +274,17 @@ TEST_F(VariantReelDialogScan, ALotLoadedFromTheLabelTakesItsSubTypesChipTypeOrIs
     EXPECT_EQ(dialogs_.boxes().back().text, "Cannot find ChipType !");
     EXPECT_EQ(dialogs_.boxes().back().caption, "Start Lot - Cant Find ChipType");
     EXPECT_EQ(dialog_.ModalResult(), vcl::mrCancel);
+    // Each read is stopped by the reader thread and then by the dialog, both before the next
+    // scan enables the reader: a stop landing after the enable would leave its trigger ignored.
+    ASSERT_TRUE(sim_.WaitForLog(14, std::chrono::seconds(10)));
+    const std::vector<std::string> scan = {"CMD <H>", "CMD <KE>", "CMD <\\x1D>"};
+    std::vector<std::string> expected = {"CMD <I>", "CMD <I>"};
+    for (const char* label : {"X40711Q2500G07BS860", "X99999Q2500G07BS861"}) {
+        expected.insert(expected.end(), scan.begin(), scan.end());
+        expected.push_back(std::string("REPLY ") + label + "\\x0D\\x0A");
+        expected.insert(expected.end(), {"CMD <I>", "CMD <I>"});
+    }
+    EXPECT_EQ(sim_.Log(), expected);
 }
 
 TEST_F(VariantReelDialogScan, NoToTheRescanOfAnUnreadLabelLeavesTheDialogOpen)
