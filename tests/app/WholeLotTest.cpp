@@ -817,7 +817,11 @@ TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
 TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
-    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTR4"));
+    moreModal_ = "frmConfirmSelection|btnOK\n";
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOTR4",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                     "\"AllowContinueReel\"=dword:00000001\r\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(RunUnits(6));
@@ -840,6 +844,13 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
         "DB 3 !";
     ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(told) == 1; }, 60s)) << AllBoxes();
     EXPECT_EQ(PlcBit("DB3.DBD84"), 6);
+    // Whether the link read in the gap between the two soft PLCs, and so was lost and voided the
+    // test program's verification, is the moment's timing: the operator takes the lot up again
+    // either way, as the box of a lost link would ask.
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+    ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text, "CONTINUE Lot: Completed successfully")
+        << AllBoxes();
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 6) << "the continue keeps the lot's counts";
 
     ASSERT_NO_FATAL_FAILURE(RunUnits(4));
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
