@@ -208,10 +208,7 @@ void TTestTCPIP::Send(Kind kind, const AnsiString& body)
         LastSentWasSETVAR = setVar;
         if (!socketActive_) return;  // nothing sent, though the counter moved and the wait began
         (setVar ? LastSETVARMessage : LastDataRequest) = frame;
-        if (!setVar) {
-            ++dataRequests_;
-            dataWaitTicks_ = 0;
-        }
+        if (!setVar) ++dataRequests_;
     }
     if (vcl::IsGuiThread()) {
         Write(kind, frame);
@@ -244,9 +241,12 @@ AnsiString TTestTCPIP::GetLastSETVARMessage() const
 
 // ---- Result register ----
 
+// The index moves the unit off the tester. It comes without that unit's result only once the PLC
+// has given the unit up, and the answer still owed to it would be taken for the next unit.
 void TTestTCPIP::ShiftResults()
 {
     std::lock_guard<std::mutex> lock(lock_);
+    dataRequests_ = 0;
     for (int k = ResultSlots - 1; k >= 1; --k) {
         ResultBins[size_t(k)] = ResultBins[size_t(k - 1)];
         ResultTexts[size_t(k)] = std::move(ResultTexts[size_t(k - 1)]);
@@ -520,20 +520,13 @@ void TTestTCPIP::OpenSocket()
     socketActive_ = ClientSocket->Active();
 }
 
+// The end of the reply wait gives nothing up: a tester may take longer over a unit's result than
+// over an acknowledgement, or send it in pieces, and the request stays outstanding for its answer
+// until the exchange itself gives the unit up (the index, the reference, the lot start or a new
+// connection).
 void TTestTCPIP::ReplyTimerTick(vcl::TObject*)
 {
-    // An answer already in the socket is read before its request is given up.
-    const bool replyQueued = ClientSocket->Active() && ClientSocket->Socket() &&
-                             ClientSocket->Socket()->ReceiveLength() > 0;
     std::lock_guard<std::mutex> lock(lock_);
-    // A data request waits as long as any reply, on a wait of its own: the reply wait ends at an
-    // acknowledgement, which may be that of a SETVAR sent after the request. Once given up, the
-    // request is no longer outstanding, so its late answer is refused as unasked rather than
-    // taken as the result of the next unit (whose own answer would then be left over).
-    if (dataRequests_ > 0 && !replyQueued && ++dataWaitTicks_ > TCPMessageTimeout / 10) {
-        dataWaitTicks_ = 0;
-        dataRequests_ = 0;
-    }
     if (!AwaitingReply) return;
     if (++ReplyWaitTicks > TCPMessageTimeout / 10) {
         ReplyWaitTicks = 0;

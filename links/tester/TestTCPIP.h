@@ -188,7 +188,6 @@ private:
     int ReplyWaitTicks = 0;
     int LastBin = 0;
     int dataRequests_ = 0;      // data requests sent and not yet answered or given up
-    int dataWaitTicks_ = 0;     // reply-timer ticks since the last data request went out
     AnsiString lastDataReply_;  // the DATA reply last taken, to know the tester's copy of it
     std::array<int, ResultSlots> ResultBins{};
     std::array<AnsiString, ResultSlots> ResultTexts;

@@ -477,7 +477,9 @@ TEST_F(TcpLinkTest, SendersFromAnotherThreadQueueTheirWritesToTheGuiThread)
         EXPECT_TRUE(f.wellFormed) << f.raw;
         EXPECT_EQ(std::stoi(f.counter), ++counter);  // in the order they were built
     }
-    // Replies meanwhile reach the register on the GUI thread while the thread reads it.
+    // Replies meanwhile reach the register on the GUI thread while the thread reads it. The reply
+    // answers a request of its own: the thread's last shift (an index) gave up those before it.
+    link_->SendDataRequest();
     std::thread reader([&] {
         for (int i = 0; i < 1000; ++i) (void)link_->GetResultBin(0);
     });

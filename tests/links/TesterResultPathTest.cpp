@@ -96,18 +96,21 @@ protected:
         o.binSequence = std::move(bins);
         return o;
     }
+    // TCP link n of the form to be made, set to connect to a tester on port.
+    static void ConnectTcpLinkTo(int link, int port)
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\" + std::to_string(link), true);
+        reg.WriteBool("ConnectTester", true);
+        reg.WriteInteger("IPPort", port);
+    }
     // The TCP tester started and link 1 of the form made connecting to it.
     void MakeFormOnTcpTester1(tcptester::TcpTester& tester)
     {
         std::string error;
         ASSERT_TRUE(tester.Start(&error)) << error;
-        {
-            TRegistry reg;
-            reg.setRootKey(HKEY_LOCAL_MACHINE);
-            reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\1", true);
-            reg.WriteBool("ConnectTester", true);
-            reg.WriteInteger("IPPort", tester.Port());
-        }
+        ConnectTcpLinkTo(1, tester.Port());
         MakeForm();
     }
 
@@ -300,13 +303,7 @@ TEST_F(TesterResultPathTest, TcpResultsGoOutAsSorterBinsWithTheBinsKindOnOddLink
         std::string error;
         ASSERT_TRUE(tester->Start(&error)) << error;
     }
-    for (int link : {1, 2}) {
-        TRegistry reg;
-        reg.setRootKey(HKEY_LOCAL_MACHINE);
-        reg.OpenKey("\\Software\\Velmarke\\Kavron\\TCPClient\\" + std::to_string(link), true);
-        reg.WriteBool("ConnectTester", true);
-        reg.WriteInteger("IPPort", (link == 1 ? tester1 : tester2).Port());
-    }
+    for (int link : {1, 2}) ConnectTcpLinkTo(link, (link == 1 ? tester1 : tester2).Port());
     MakeForm();
     form_->BinSorter->GetBin(14)->SetKind(1, "GOOD");
     ASSERT_TRUE(kvtest::SpinUntil([&] {
@@ -370,13 +367,46 @@ TEST_F(TesterResultPathTest, TheTcpLinkHandsThePlcOneResultForEachDataRequest)
     EXPECT_EQ(refusals("Cannot start executing result exchange with PLC."), 0);
 }
 
-// A data request the link gave up on is no longer outstanding: the tester drops unit 2's reply,
-// the link's wait ends, unit 3 is answered, and a DATA reply that comes after is refused rather
-// than handed to the PLC as a unit of its own. The servo reference's clearing of the register
-// gives up a request still waiting the same way.
-TEST_F(TesterResultPathTest, ADataRequestTheLinkGaveUpOnTakesNoLateAnswer)
+// The reply wait ends at about 60 ms; a tester's result often takes longer. A result that comes
+// after the wait, and one that comes in two pieces with the wait ending between them, are each
+// the unit's result: the PLC takes them and nothing is refused.
+TEST_F(TesterResultPathTest, ASlowOrSplitTcpResultIsTheUnitsResult)
 {
-    tcptester::TcpTester tester(TcpTesterOptions({14, 15, 16}));
+    tcptester::TcpTester tester(TcpTesterOptions({14}));
+    ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link.Connected.load(); }));
+    tester.SetAutoReply(false);
+
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 1; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.IsAwaitingReply(); }));
+    ASSERT_TRUE(tester.SendRaw(tester.Data(14)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    EXPECT_EQ(Deliver(1).bin, 14);
+
+    const std::string reply = tester.Data(15);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 2; }));
+    ASSERT_TRUE(tester.SendRaw(reply.substr(0, reply.size() / 2)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.Received.ReceivedText.empty(); }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.IsAwaitingReply(); }));
+    ASSERT_TRUE(tester.SendRaw(reply.substr(reply.size() / 2)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    EXPECT_EQ(Deliver(1).bin, 15);
+
+    for (int i = 0; i < LineCount(); ++i)
+        EXPECT_EQ(form_->txtRETester->Lines()->Strings(i).find("refused"), std::string::npos)
+            << form_->txtRETester->Lines()->Strings(i);
+}
+
+// A data request the exchange gave up on is no longer outstanding: the tester leaves it
+// unanswered, the machine's index (which comes without the result only once the PLC has given
+// the unit up) or the servo reference ends it, and a DATA reply that comes after is refused rather
+// than handed to the PLC as a unit of its own; the next request is answered as its own.
+TEST_F(TesterResultPathTest, ADataRequestTheExchangeGaveUpTakesNoLateAnswer)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({14, 15, 16, 17}));
     ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester));
     TTestTCPIP& link = *form_->TCPTester1;
     form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
@@ -388,38 +418,40 @@ TEST_F(TesterResultPathTest, ADataRequestTheLinkGaveUpOnTakesNoLateAnswer)
             if (form_->txtRETester->Lines()->Strings(i).find(unasked) != std::string::npos) ++n;
         return n;
     };
-    struct KeepTimeout {
-        const int value = TTestTCPIP::TCPMessageTimeout;
-        ~KeepTimeout() { TTestTCPIP::TCPMessageTimeout = value; }
-    } keep;
+    const struct Case {
+        const char* name;
+        std::function<void()> giveUp;
+    } cases[] = {
+        {"the index",
+         [&] {
+             const size_t answered = LogCount("ANSWERED INDEX");
+             Sim("SIGNAL INDEX");
+             for (int n = 0; n < 200 && LogCount("ANSWERED INDEX") == answered; ++n) Step();
+             ASSERT_EQ(LogCount("ANSWERED INDEX"), answered + 1);
+         }},
+        {"the servo reference", [&] { link.ClearResults(); }},
+    };
+    int late = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tester.SetDrop(1);
+        const size_t frames = tester.FrameCount();
+        link.SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= frames + 1; }));
+        ASSERT_NO_FATAL_FAILURE(c.giveUp());
+        ASSERT_TRUE(tester.SendRaw(tester.Data(70 + late)));
+        ++late;
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() == late; }));
+        EXPECT_FALSE(Armed(1));
+        link.SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+        Deliver(1);
+    }
 
-    link.SendDataRequest();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
-    Deliver(1);
-    tester.SetDrop(1);
-    link.SendDataRequest();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.Frames().size() == 2; }));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.IsAwaitingReply(); }));
-    link.SendDataRequest();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
-    Deliver(1);
-    ASSERT_TRUE(tester.SendRaw(tester.Data(77)));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() > 0; }));
-    EXPECT_FALSE(Armed(1));
-
-    // A wait long enough that only the reference ends it.
-    TTestTCPIP::TCPMessageTimeout = 600000;
-    tester.SetDrop(1);
-    link.SendDataRequest();
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.Frames().size() == 4; }));
-    link.ClearResults();
-    ASSERT_TRUE(tester.SendRaw(tester.Data(78)));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() > 1; }));
-    EXPECT_FALSE(Armed(1));
-
+    // The tester gave 14 and 16 to the dropped requests; 15 and 17 answered the next ones.
     std::vector<int> bins;
     for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
-    EXPECT_EQ(bins, (std::vector<int>{14, 16}));
+    EXPECT_EQ(bins, (std::vector<int>{15, 17}));
     EXPECT_EQ(refusals(), 2);
 }
 

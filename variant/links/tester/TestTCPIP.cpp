@@ -312,17 +312,10 @@ void TTestTCPIP::OpenSocket()
 void TTestTCPIP::PollTimerTick(vcl::TObject*)
 {
     DrainSendQueue();
-    // An answer already in the socket is read before its request is given up.
-    const bool replyQueued = ClientSocket->Active() && ClientSocket->Socket() &&
-                             ClientSocket->Socket()->ReceiveLength() > 0;
+    // The end of the reply wait gives no data request up: a tester may take longer over a result
+    // than over an acknowledgement, or send it in pieces. The request waits for its answer until
+    // the exchange gives the unit up (the table index, the reference, a new connection).
     std::lock_guard<std::mutex> lock(lock_);
-    // A data request waits as long as any reply, on a wait of its own (an acknowledgement of a
-    // later request ends the reply wait). Given up, it is no longer outstanding: its late answer
-    // is refused as unasked instead of becoming the result of the next unit.
-    if (dataRequested_ && !replyQueued && ++dataWaitTicks_ > TCPMessageTimeout / 10) {
-        dataWaitTicks_ = 0;
-        dataRequested_ = false;
-    }
     if (!AwaitingReply) return;
     if (++pollTicks_ > TCPMessageTimeout / 10) {
         pollTicks_ = 0;
@@ -349,10 +342,7 @@ bool TTestTCPIP::Send(Kind kind, const AnsiString& text, const AnsiString& body)
         if (!socketActive_) return false;
         kept = frame;
         AwaitingReply = true;
-        if (kind == Kind::kData) {
-            dataRequested_ = true;
-            dataWaitTicks_ = 0;
-        }
+        if (kind == Kind::kData) dataRequested_ = true;
         switch (kind) {
             case Kind::kSetVar:
                 SetVarPending = true;
@@ -484,8 +474,11 @@ AnsiString TTestTCPIP::GetLastSetStrRequest() const
 
 // ---- History and flags ----
 
+// The table index moves the unit off the station. It comes without the unit's result only once
+// the PLC has given the unit up, and the answer still owed to it would be the next unit's.
 void TTestTCPIP::ShiftResultHistory()
 {
+    dataRequested_ = false;
     std::lock_guard<std::mutex> lock(lock_);
     for (int i = ResultSlots - 1; i >= 1; --i) {
         resultBins_[size_t(i)] = resultBins_[size_t(i - 1)];

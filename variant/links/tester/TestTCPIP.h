@@ -230,7 +230,6 @@ private:
     // Under lock_:
     AnsiString lastDataRequest_, lastSetVarRequest_, lastSetStrRequest_;
     int pollTicks_ = 0;
-    int dataWaitTicks_ = 0;  // poll ticks since the last data request went out
     std::array<int, ResultSlots> resultBins_{};
     std::array<AnsiString, ResultSlots> resultTexts_;
     std::array<int, ResultSlots> positionMap_{};

@@ -325,22 +325,70 @@ TEST_F(Exchange, ATestersLateCopyOfAResultLeavesTheNextRequestToItsOwnAnswer)
     EXPECT_NE(lines->front().find("<Info Bin=\"11\" />"), std::string::npos) << lines->front();
 }
 
-// A data request the exchange gave up on (its wait ended, or the stepper reference's steps on the
-// links and the hand-over) is no longer outstanding: the tester's late answer to it is refused
-// with its line and hands the PLC no unit of its own.
+// The reply wait (1000 ms in the field, 100 ms here) often ends before a tester's result comes.
+// A result that comes after it, and one in two pieces with the wait ending between them, are each
+// the unit's result: the PLC takes them and nothing is refused.
+TEST_F(Exchange, ASlowOrSplitResultIsTheUnitsResult)
+{
+    const auto lines = std::make_shared<std::vector<std::string>>();
+    links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
+        lines->push_back(text);
+    };
+    TTestTCPIP::TCPMessageTimeout = 100;
+    ConnectAll();
+    StartPlc();
+    TTestTCPIP& link = *links_[0];
+    tcptester::TcpTester& tester = *testers_[0];
+    tester.SetAutoReply(false);
+
+    ASSERT_TRUE(link.SendDataRequest());
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 1; }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.AwaitingReply.load(); }));
+    ASSERT_TRUE(tester.SendRaw(tester.Data(7)));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return plc_.VariantResults().size() >= 1 && !thread_->IsJobActive(1); }, 10s))
+        << Report();
+
+    const std::string reply = tester.Data(8);
+    ASSERT_TRUE(link.SendDataRequest());
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 2; }));
+    ASSERT_TRUE(tester.SendRaw(reply.substr(0, reply.size() / 2)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.AccumulatedText().empty(); }));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.AwaitingReply.load(); }));
+    ASSERT_TRUE(tester.SendRaw(reply.substr(reply.size() / 2)));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return plc_.VariantResults().size() >= 2 && !thread_->IsJobActive(1); }, 10s))
+        << Report();
+    StopPlc();
+    thread_->Terminate();
+
+    std::vector<int> bins;
+    for (const auto& r : plc_.VariantResults()) bins.push_back(r.bin);
+    EXPECT_EQ(bins, (std::vector<int>{7, 8})) << Report();
+    EXPECT_TRUE(lines->empty()) << lines->front();
+    EXPECT_EQ(refused_, 0);
+}
+
+// A data request the exchange gave up on (the table index, which comes without the unit's result
+// only once the PLC has given the unit up, or the stepper reference's steps on the links and the
+// hand-over) is no longer outstanding: the tester's late answer to it is refused with its line
+// and hands the PLC no unit of its own.
 TEST_F(Exchange, ADataRequestGivenUpTakesNoLateAnswer)
 {
     struct Case {
         const char* name;
-        int waitMs;                    // the links' reply wait
         std::function<void()> giveUp;  // ends the exchange of the dropped request
     };
     const Case cases[] = {
-        {"the reply wait ends", 100,
+        {"the table index",
          [this] {
-             ASSERT_TRUE(kvtest::SpinUntil([&] { return !links_[0]->AwaitingReply.load(); }));
+             const size_t answered = LogCount("ANSWERED INDEX");
+             Sim("SIGNAL INDEX");
+             ASSERT_TRUE(
+                 kvtest::SpinUntil([&] { return LogCount("ANSWERED INDEX") > answered; }, 10s))
+                 << Report();
          }},
-        {"the stepper reference", 600000,
+        {"the stepper reference",
          [this] {
              for (auto& l : links_)
                  if (l->ConnectTester) {
@@ -350,6 +398,8 @@ TEST_F(Exchange, ADataRequestGivenUpTakesNoLateAnswer)
              thread_->ResetHandshake();
          }},
     };
+    // A wait long enough that only the exchange ends the request.
+    TTestTCPIP::TCPMessageTimeout = 600000;
     const auto lines = std::make_shared<std::vector<std::string>>();
     links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
         lines->push_back(text);
@@ -359,7 +409,6 @@ TEST_F(Exchange, ADataRequestGivenUpTakesNoLateAnswer)
     size_t results = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TTestTCPIP::TCPMessageTimeout = c.waitMs;
         lines->clear();
         ASSERT_TRUE(links_[0]->SendDataRequest());
         ++results;
