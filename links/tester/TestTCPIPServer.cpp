@@ -230,11 +230,18 @@ void TTestTCPIPServer::Dispatch(const AnsiString& frame, bool combined)
 {
     {
         std::lock_guard<std::mutex> lock(lock_);
+        // A record counts only on its own acknowledgement: one that came for an earlier record,
+        // late or repeated, is no answer to this one. The hand-over clears ReplyPending once it
+        // is done with the records it sent, taken or given up, and what they were owed goes with
+        // them; records sent together (both tests, one after the other) each need theirs.
+        if (!ReplyPending) acksOwed_ = 0;
+        ++acksOwed_;
+        AckReceived = false;
         ReplyWaitTicks = 0;
         AwaitingReply = true;
         LastWasCombined = combined;
+        ReplyPending = true;
     }
-    ReplyPending = true;
     if (vcl::IsGuiThread()) {
         WriteToClients(frame);
         return;
@@ -319,33 +326,40 @@ void TTestTCPIPServer::ClientRead(vcl::TObject*, net::TCustomWinSocket* Socket)
 void TTestTCPIPServer::HandleReply(const AnsiString& reply)
 {
     const AnsiString keys = tcpframe::CommandArea(reply);
-    if (keys.find("ACK     ") != AnsiString::npos) {
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            ReplyWaitTicks = 0;
-            AwaitingReply = false;
-            ResendCount = 0;
-        }
-        AckReceived = true;
-        return;
-    }
-    if (keys.find("NAK     ") == AnsiString::npos) {
+    const bool ack = keys.find("ACK     ") != AnsiString::npos;
+    if (!ack && keys.find("NAK     ") == AnsiString::npos) {
         Report("QMHost reply invalid. Cannot process!");
         return;
     }
     AnsiString frame;
+    bool stale = false;
     {
         std::lock_guard<std::mutex> lock(lock_);
         ReplyWaitTicks = 0;
         AwaitingReply = false;
-        AckReceived = false;
-        if (clientCount_ == 0 || ResendCount >= MaxResends) {
+        if (!ReplyPending || acksOwed_ == 0) {
+            // The records it answers were taken or given up: it is no answer to a record sent
+            // since, nor a reason to send one again.
+            stale = true;
+        } else if (ack) {
             ResendCount = 0;
+            if (--acksOwed_ == 0) AckReceived = true;
             return;
+        } else {
+            AckReceived = false;
+            if (clientCount_ == 0 || ResendCount >= MaxResends) {
+                ResendCount = 0;
+                return;
+            }
+            frame = LastWasCombined ? CombinedFrame : DatalogFrame;
+            AwaitingReply = true;
+            ++ResendCount;
         }
-        frame = LastWasCombined ? CombinedFrame : DatalogFrame;
-        AwaitingReply = true;
-        ++ResendCount;
+    }
+    if (stale) {
+        Report(AnsiString(ack ? "QMHost ACK" : "QMHost NAK") +
+               " with no datalog waiting for an answer ignored");
+        return;
     }
     ReplyPending = true;
     WriteToClients(frame);

@@ -19,7 +19,8 @@ class TTimer;
 // testers tested (default port 8910). At each machine index the hand-over thread asks it to
 // re-frame the "DATA" replies the tester links stored for the unit and send them to every
 // connected client; the QM host answers "ACK" or "NAK", and a "NAK" brings the same frame again,
-// at most four times.
+// at most four times. Each record sent counts only on an answer of its own: one that comes when
+// no record waits (late, or repeated) is told and ignored.
 //
 // The QM host protocol has no authentication: any peer that reaches the port is a QM host. The
 // server therefore listens on the address of its "BindAddress" setting (loopback unless the
@@ -121,6 +122,7 @@ private:
     AnsiString DatalogHeader, DatalogBody, DatalogFrame;
     AnsiString CombinedHeader, CombinedBody, CombinedFrame;
     int ResendCount = 0;
+    int acksOwed_ = 0;  // records sent that wait for their own acknowledgement
     bool LastWasCombined = false;
     bool AwaitingReply = false;
     int ReplyWaitTicks = 0;

@@ -174,6 +174,8 @@ TEST_F(QMServerTest, ANakBringsTheSameDatalogAgainAtMostFourTimes)
     EXPECT_EQ(host.Count(), 5u);
 }
 
+// Two records sent one after the other, as datalog type 3 sends both tests, answered in one
+// block: the ACK takes the first, the NAK brings the second again.
 TEST_F(QMServerTest, AnAckAndANakInOneBlockAreBothHandled)
 {
     qmclient::QmClient host;
@@ -181,9 +183,11 @@ TEST_F(QMServerTest, AnAckAndANakInOneBlockAreBothHandled)
     ConnectHost(host);
     Unit(3, 5);
     server_->SendDatalog(1);
-    ASSERT_TRUE(Datalogs(host, 1));
+    server_->SendDatalog(2);
+    ASSERT_TRUE(Datalogs(host, 2));
     host.SendRaw(host.Frame("ACK     ") + host.Frame("NAK     "));
-    ASSERT_TRUE(Datalogs(host, 2));  // the NAK's re-send
+    ASSERT_TRUE(Datalogs(host, 3));  // the NAK's re-send
+    EXPECT_EQ(host.Datalogs()[2].raw, host.Datalogs()[1].raw);
     EXPECT_FALSE(server_->AckReceived);
     EXPECT_EQ(server_->GetResendCount(), 1);
     host.SendRaw(host.Frame("HUH     "));

@@ -5,6 +5,7 @@
 #include "core/HandoverHold.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
+#include "links/tester/TestTCPIPServer.h"
 #include "links/tester/Tester.h"
 #include "app/bindings/TesterHandOverPeers.h"
 #include "model/Bin.h"
@@ -16,6 +17,7 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
 #include "plc/PLCManager.h"
+#include "sim/qmclient/QmClient.h"
 #include "sim/tcptester/TcpTester.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/links/HandOverSupport.h"
@@ -453,6 +455,109 @@ TEST_F(TesterResultPathTest, ADataRequestTheExchangeGaveUpTakesNoLateAnswer)
     for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
     EXPECT_EQ(bins, (std::vector<int>{15, 17}));
     EXPECT_EQ(refusals(), 2);
+}
+
+// ---- The QM host's acknowledgement of a unit's datalog ----
+
+// A datalog record counts only on its own acknowledgement. The QM host answers a record late,
+// after the hand-over gave it up, or twice; the next record is then refused (NAK) or never
+// answered, and its exchange must fail at its time-out with the busy bit left up, not pass on
+// the old answer. Datalog type 3 sends both tests as two records: one ACK answers only one.
+TEST_F(TesterResultPathTest, AQMDatalogRecordCountsOnlyOnItsOwnAcknowledgement)
+{
+    tcptester::TcpTester tester1(TcpTesterOptions({14})), tester2(TcpTesterOptions({15}));
+    std::string error;
+    ASSERT_TRUE(tester2.Start(&error)) << error;
+    ConnectTcpLinkTo(2, tester2.Port());
+    ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester1));
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        return form_->TCPTester1->Connected.load() && form_->TCPTester2->Connected.load();
+    }));
+    // One unit tested on both links and indexed: its two replies are the records to send.
+    for (int link : {1, 2}) {
+        (link == 1 ? form_->TCPTester1 : form_->TCPTester2)->SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(link); }));
+        Deliver(link);
+    }
+    form_->TCPTester1->ShiftResults();
+    form_->TCPTester2->ShiftResults();
+
+    TTestTCPIPServer& server = *form_->QMServer;
+    server.Close();
+    server.ServerPort = 0;
+    server.ConnectServer = true;
+    ASSERT_EQ(server.Open(), 0);
+    int blocks = 0;  // the host's answers the server has read
+    const auto forward = server.OnDiagnosticLine;
+    server.OnDiagnosticLine = [&blocks, forward](const AnsiString& source, const AnsiString& t) {
+        if (t.find("ACK     ") != AnsiString::npos || t.find("NAK     ") != AnsiString::npos)
+            ++blocks;
+        if (forward) forward(source, t);
+    };
+    qmclient::QmClient host;
+    host.SetDefault(qmclient::QmClient::kSilent);
+    ASSERT_TRUE(host.Connect("127.0.0.1", server.ServerSocket->ListeningPort(), &error)) << error;
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return server.ServerState == 1; }));
+
+    // The host answers; the server has read it.
+    const auto answer = [&](const char* command8) {
+        const int before = blocks;
+        ASSERT_TRUE(host.SendRaw(host.Frame(command8)));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return blocks > before; }));
+    };
+    // The hand-over's datalog exchange: started, its records at the host, answered, and stepped
+    // to its end; true when it ended acknowledged (the busy bit DB52.DBX152.7 down again).
+    const auto exchange = [&](size_t records, const std::function<void()>& answers) {
+        const size_t had = host.Count();
+        EXPECT_TRUE(Engine().StartQMDatalog());
+        for (int n = 0; n < 100 && host.Count() < had + records; ++n) {
+            Step();
+            kvtest::SpinUntil([&] { return host.Count() >= had + records; },
+                              std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(host.Count(), had + records);
+        Step(5);  // the host's answer takes longer than a pass
+        if (answers) answers();
+        for (int n = 0; n < 3000 && Engine().IsJobActive(Job::QMDatalog); ++n) Step();
+        EXPECT_FALSE(Engine().IsJobActive(Job::QMDatalog));
+        return Get("DB52.DBX152.7") == 0;
+    };
+    const auto ack = [&] { answer("ACK     "); };
+
+    const struct Case {
+        const char* name;
+        int type;
+        std::function<void()> first;  // the host's answers to the first exchange's records
+        bool firstTaken;              // whether the first exchange ends acknowledged
+        std::function<void()> stale;  // the answer that comes after the first exchange ended
+        std::function<void()> next;   // the host's answers to the next exchange's records
+        bool nextTaken;
+    } cases[] = {
+        {"a late ACK, then a NAK", 0, {}, false, ack, [&] { answer("NAK     "); }, false},
+        {"a late ACK, then silence", 0, {}, false, ack, {}, false},
+        {"a repeated ACK, then silence", 0, ack, true, ack, {}, false},
+        {"type 3: one ACK for the two tests' records, then one for each",
+         3,
+         ack,
+         false,
+         {},
+         [&] {
+             ack();
+             ack();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.DATALogType = c.type;
+        const size_t records = c.type == 3 ? 2 : 1;
+        EXPECT_EQ(exchange(records, c.first), c.firstTaken);
+        if (c.stale) c.stale();
+        EXPECT_EQ(exchange(records, c.next), c.nextTaken);
+        // The host's NAK brought the record again, once.
+        if (c.next && std::string(c.name).find("NAK") != std::string::npos)
+            EXPECT_EQ(server.GetResendCount(), 1);
+    }
 }
 
 // ---- The handlers' decisions and lines ----

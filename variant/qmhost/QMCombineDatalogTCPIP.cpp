@@ -380,10 +380,15 @@ void TQMCombineDatalogTCPIP::Send(Source source, Kind kind, int tableNo, char ta
         std::lock_guard<std::mutex> hold(recordsLock_);
         (turret ? lastTurretRecord_ : lastTableRecord_) = frame;
     }
-    if (stationIdMode)
+    // The record counts only on its own acknowledgement: one left from an earlier record, late or
+    // repeated after the hand-over took or gave that record up, is no answer to this one.
+    if (stationIdMode) {
+        (turret ? TurretAckReceived : TableAckReceived) = false;
         (turret ? TurretReplyPending : TableReplyPending) = true;
-    else
+    } else {
+        AckReceived = false;
         ReplyPending = true;
+    }
     Link.SendQuiet(frame);
     Link.FileLine(label + frame);
 }

@@ -159,6 +159,11 @@ void TTestTCPIPServer::Dispatch(const AnsiString& frame, bool combined)
 {
     lastWasCombined_ = combined;
     resendCount_ = 0;
+    // Each record counts only on its own acknowledgement, the two of one pass (both tests, one
+    // after the other) too. The hand-over clears ReplyPending once it is done with the records
+    // it sent, taken or given up, and what they were owed goes with them.
+    if (!ReplyPending) acksOwed_ = 0;
+    ++acksOwed_;
     AckReceived = false;
     ReplyPending = true;
     WriteToClients(frame);
@@ -250,7 +255,11 @@ void TTestTCPIPServer::Receive(const char* bytes, int count)
 void TTestTCPIPServer::HandleReply(int slot, const AnsiString& reply)
 {
     if (reply.find("ACK     ") != AnsiString::npos) {
-        AckReceived = true;
+        // The first of two records sent together is answered; the second still waits.
+        if (ReplyPending && acksOwed_ > 1)
+            --acksOwed_;
+        else
+            AckReceived = true;
     } else if (reply.find("NAK     ") != AnsiString::npos) {
         // The same frame again while re-sends are left; after them the reply stays pending and
         // the datalog job holds until its time-out.

@@ -112,4 +112,5 @@ private:
     AnsiString datalogFrame_, combinedFrame_;
     bool lastWasCombined_ = false;
     int resendCount_ = 0;
+    int acksOwed_ = 0;  // records sent that wait for their own acknowledgement
 };

@@ -649,6 +649,58 @@ TEST_F(CombineExchange, OnMachineTypeZeroTheTableDriveSendsItsFirstTwoStationsOn
     for (const auto& l : Lines()) EXPECT_NE(l.kind, ExchangeLine::TcpIpError) << l.text;
 }
 
+// A combined-datalog record counts only on its own acknowledgement. The host leaves the table
+// drive's first record unanswered, its job fails at its time-out, and then the host's ACK for that
+// record comes late. The next index's first record is not taken as acknowledged by it: its job
+// waits at that record until the record's own ACK comes, and then sends the rest.
+TEST_F(CombineExchange, ALateAcknowledgementAnswersNoRecordSentAfterIt)
+{
+    ConnectAll();
+    StartPlc();
+    const auto failures = [&] {
+        int n = 0;
+        for (const auto& l : Lines())
+            n += l.kind == ExchangeLine::TcpIpError && l.source == "TableDrive" &&
+                 l.text.rfind(" Fail to send datalog to QM (", 0) == 0;
+        return n;
+    };
+    // The table index alone, and its datalog job ended.
+    const auto ended = [&](size_t answered) {
+        return kvtest::SpinUntil(
+            [&] {
+                return LogCount("ANSWERED INDEX") > answered && Get("DB53.DBX1.7") == 0 &&
+                       !thread_->IsJobActive(10);
+            },
+            20s);
+    };
+    host_.ScriptDatalog({qmhostsim::Verdict::Silent});
+    size_t answered = LogCount("ANSWERED INDEX");
+    Sim("SIGNAL INDEX");
+    ASSERT_TRUE(ended(answered)) << Report();
+    ASSERT_EQ(failures(), 1) << Report();
+    const size_t records = host_.RecordCount();
+    const std::string ack = kStx + "ACK;1" + kEtx;
+    ASSERT_TRUE(host_.Datalog().Send(ack));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->TableAckReceived.load(); }));
+
+    host_.ScriptDatalog({qmhostsim::Verdict::Silent});
+    answered = LogCount("ANSWERED INDEX");
+    Sim("SIGNAL INDEX");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.RecordCount() == records + 1; }, 10s))
+        << Report();
+    // Passes enough for a job that took the old ACK to have sent its next record.
+    const auto passes = thread_->Passes();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return thread_->Passes() > passes + 200; }, 10s));
+    EXPECT_EQ(host_.RecordCount(), records + 1) << Report();
+    EXPECT_TRUE(thread_->IsJobActive(10));
+    ASSERT_TRUE(host_.Datalog().Send(ack));
+    ASSERT_TRUE(ended(answered)) << Report();
+    EXPECT_EQ(host_.RecordCount(), records + 4) << Report();
+    EXPECT_EQ(failures(), 1) << Report();
+    StopPlc();
+    thread_->Terminate();
+}
+
 // ---- The read event, fed as the socket hands it over ----
 
 class ReadEvent : public ::testing::Test {

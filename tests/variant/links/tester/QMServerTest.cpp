@@ -247,6 +247,48 @@ TEST_F(QMServerDatalog, ANakBringsTheSameDatalogBackThreeTimesAndTheCombinedOneC
     EXPECT_TRUE(errors_.empty());
 }
 
+// Each record counts only on its own acknowledgement, as the table datalog job takes them (it
+// clears ReplyPending once it is done with the records it sent). The two tests' records of
+// datalog type 3 go out together and one ACK answers only the first; an ACK that comes after
+// the job gave its records up, or a second one for a record already taken, answers no record
+// sent after it.
+TEST_F(QMServerDatalog, EachRecordCountsOnlyOnItsOwnAcknowledgement)
+{
+    host_.SetDefault(qmclient::QmClient::kSilent);
+    const auto answer = [&](const char* command8) {
+        const int before = received_;
+        ASSERT_TRUE(host_.SendRaw(host_.Frame(command8)));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return received_ > before; }));
+    };
+    const auto done = [&] {  // the job, done with what it sent
+        server_.SetReplyPending(false);
+        server_.SetAckReceived(false);
+    };
+    server_.SendTestDatalog(1);
+    server_.SendTestDatalog(2);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.Count() == 2; }));
+    answer("ACK     ");
+    EXPECT_FALSE(server_.AckReceived);
+    answer("ACK     ");
+    EXPECT_TRUE(server_.AckReceived);
+    done();
+    answer("ACK     ");  // repeated
+    server_.SendTestDatalog(1);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.Count() == 3; }));
+    EXPECT_FALSE(server_.AckReceived);
+    done();              // given up unanswered
+    answer("ACK     ");  // late
+    server_.SendTestDatalog(1);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.Count() == 4; }));
+    EXPECT_FALSE(server_.AckReceived);
+    answer("NAK     ");  // the record's own
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.Count() == 5; }));
+    EXPECT_FALSE(server_.AckReceived);
+    answer("ACK     ");
+    EXPECT_TRUE(server_.AckReceived);
+    EXPECT_TRUE(errors_.empty());
+}
+
 // Without a client, or for a link that holds no result, nothing is sent and no reply waits.
 TEST_F(QMServerDatalog, NothingIsSentWithoutAResultOrAClient)
 {
