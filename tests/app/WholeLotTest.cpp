@@ -2000,6 +2000,15 @@ protected:
                                                             : BoxCount(kEnded) == ended + 1;
                                              },
                                              {"LOTB"}));
+            if (c == Condition::Killed) {
+                // The operator touches nothing: the restart completes the end's owed steps on
+                // its own, the statistics report among them.
+                const fs::path stats = home_ / "MachineReport" / "LotReport";
+                EXPECT_TRUE(kvtest::WaitFor(
+                    [&] { return !OnlyFile(stats, lot + R"(_.*\.txt)").empty(); }, 60s))
+                    << "no statistics report in" << Listing(stats) << "\n"
+                    << ReadFile(home_ / "LotInfo.Log");
+            }
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
             lot_.clear();
