@@ -39,6 +39,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -642,6 +643,49 @@ TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
                   (std::vector<std::string>{"Input: " + units, "Output: " + units}))
             << "the machine statistics";
     }
+    Terminate();
+}
+
+// LOT8 ended with its 5 units and LOT9 started, the start's clear taken by the soft PLC: the
+// program killed once the lot history says LOT9 started (the store's writer held, so only what
+// the start made durable itself is on disk, as after a crash before the next save) and started
+// again beside the same soft PLC leaves LOT9 counting from nothing. The copy of the yield counter
+// the registry keeps is LOT8's, but that soft PLC ran on and cleared it since: only a soft PLC
+// started afresh takes the copy.
+TEST_F(StartLotRunTest, AKillJustAfterALotStartedLeavesTheLastLotsUnitsOutOfTheNewLot)
+{
+    ScriptTwoLotsWithReports();
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 5 && TwoExchanges(); }, 30s));
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
+
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    const auto started = [&] {
+        for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+            if (line.find("LotID LOT9 started.") != std::string::npos) return true;
+        return false;
+    };
+    std::thread open([&] { (void)Menu("mnuStartLot"); });
+    const bool reached = kvtest::WaitFor(started, 60s);
+    program_->Signal(SIGKILL);
+    const int status = program_->Wait();
+    open.join();
+    ASSERT_TRUE(reached) << "LOT9 never started";
+    ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_EQ(Get("DB3.DBD84"), 0) << "the soft PLC never took the start's clear";
+
+    modal_.clear();
+    std::filesystem::remove(home_ / "trace.txt");
+    ASSERT_TRUE(StartProgram()) << "no operator socket after the restart";
+    ASSERT_TRUE(HandOverReleased());
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_EQ(Get("DB3.DBD84"), 0) << "LOT8's units went back into LOT9's count";
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 2; }, 30s)) << Get("DB3.DBD84");
     Terminate();
 }
 
