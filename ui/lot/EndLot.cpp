@@ -395,6 +395,9 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
             } else if (HostSide) {
                 RunHostEndLot();
             }
+        } else if (!lotMgmt && HostSide) {
+            // Closed on disk before its history line was written: the line comes once.
+            TellHostLotEndedOnce();
         }
         if (lotMgmt) LotManagement->UploadLotSummaries();
         if (!lotMgmt && L.UploadHostDataFiles) L.UploadHostDataFiles();
