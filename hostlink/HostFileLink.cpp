@@ -13,6 +13,7 @@
 #include "platform/registry/RegistryRecord.h"
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
@@ -44,6 +45,7 @@ bool CLotFile::Open(const AnsiString& path, bool create, bool truncate)
         return false;
     }
     fd_ = fd;
+    path_ = native;
     return true;
 }
 
@@ -57,6 +59,7 @@ bool CLotFile::Append(const AnsiString& text)
         if (n <= 0) return false;
         done += std::size_t(n);
     }
+    rtl::durable::Written("file " + path_);
     return true;
 }
 

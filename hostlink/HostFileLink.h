@@ -35,6 +35,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string path_;
 };
 
 // One side of the host file link ("1" serves the machine's lot, side A of a dual lot; "2" side B
@@ -269,6 +270,9 @@ public:
     bool LotContinue();
     bool LotEnd();
     bool LotEndForSide(AnsiString side);
+    // The lot history's "ended." line of a lot end cut short between its close, stored first, and
+    // that line, which a restart's completion writes once: `side` empty for LotEnd's line.
+    void TellLotEndedOnce(const AnsiString& side);
     // Variant build only: the lot end of a lot run for the SECS/GEM host. The same summary and
     // "ended." line as LotEnd, no tester command, and the side's permission to run withdrawn and
     // saved; always true.

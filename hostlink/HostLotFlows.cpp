@@ -305,7 +305,7 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     SaveSettings(false);
     // On disk before the host's datalog and the lot history say the lot ended: a kill after them
     // must not reopen it, to be ended and told a second time.
-    registry::Store::MakeDurable();
+    registry::Store::MakeDurable("host lot closed");
     if (ActivateOrvoNet) {
         Trace("zn.lotend, orvonet section");
         for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))
@@ -324,6 +324,22 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     LotHistory(" - LotID " + LotID + ended);
     Trace("exit zn.lotend");
     return true;
+}
+
+void COrvoNet::TellLotEndedOnce(const AnsiString& side)
+{
+    const AnsiString line = " - LotID " + LotID +
+                            (side.empty() ? AnsiString(" ended.") : " (Side " + side + ") ended.");
+    TStringList log;
+    const std::string native = rtl::FindFileNoCase(kLotInfoLog);
+    if (FileExists(native)) log.LoadFromFile(native);
+    for (int i = 0; i < log.Count(); ++i) {
+        const AnsiString& told = log.Strings(i);
+        if (told.size() >= line.size() &&
+            told.compare(told.size() - line.size(), line.size(), line) == 0)
+            return;
+    }
+    LotHistory(line);
 }
 
 bool COrvoNet::LotEnd()

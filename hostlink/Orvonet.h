@@ -107,6 +107,9 @@ public:
     // The tape stations' scanned lot numbers and groups as side 1's products.
     void UpdateTapeStationInfo();
     bool EndLot();
+    // A lot end the last stop cut short after the host side closed the lot: its history line,
+    // once.
+    void TellLotEndedOnce();
     // The master host's end-of-lot summary of the lot side; false when it did not go out.
     bool EndLotForMasterHost();
     // Variant build only: the SECS/GEM end lot's host-file-link part, on the first side, told in

@@ -161,6 +161,11 @@ bool TfrmOrvonet::EndLot()
     return ok;
 }
 
+void TfrmOrvonet::TellLotEndedOnce()
+{
+    if (COrvoNet* side = LotSide()) side->TellLotEndedOnce(DualLotActive() ? ChosenSide() : "");
+}
+
 bool TfrmOrvonet::EndLotForMasterHost()
 {
     COrvoNet* side = LotSide();

@@ -430,6 +430,16 @@ private:
     // mirrors it in the registry.
     void MirrorYieldCountersAtStart();
     void YieldCountersRead();
+
+public:
+    // Whether the counts kept in the registry were last saved from the soft PLC that runs now,
+    // the one the program started on: it ran on while the program was down and its counts stand,
+    // and one it holds lower was cleared there (a lot start or a bag's clear cut short by a kill),
+    // so a copy raised into it would give the units back. Always false in the primary, which
+    // keeps no copy.
+    static bool CountsSavedFromThisImage();
+
+private:
     // The operator messages; the table is read-only, so any thread may use it.
     static const CStringTable& Messages();
     static void ShowFailure(const AnsiString& caption, const AnsiString& text);

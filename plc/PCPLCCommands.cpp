@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Threads.h"
 #include "plc/PLCLinkHost.h"
@@ -46,7 +47,10 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low)
     if (box[0] != 0 || box[1] != 0) return false;
     box[0] = uint16_t(high << 8 | low);
     box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
-    return WriteVals('D', kMailboxWord, kCommandDB, 2, box) != 0;
+    if (WriteVals('D', kMailboxWord, kCommandDB, 2, box) == 0) return false;
+    rtl::durable::Written(std::string("mailbox ") + first + second + " " +
+                          std::to_string(unsigned(high) << 8 | low));
+    return true;
 }
 
 bool TPCPLC::SendPlcCommand(const AnsiString& letters, int value)

@@ -4,3 +4,5 @@
 void TPCPLC::MirrorYieldCountersAtStart() {}
 
 void TPCPLC::YieldCountersRead() {}
+
+bool TPCPLC::CountsSavedFromThisImage() { return false; }

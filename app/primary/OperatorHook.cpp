@@ -1,6 +1,7 @@
 #include "app/primary/OperatorHook.h"
 
 #include "platform/registry/Store.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -15,10 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -412,11 +415,67 @@ std::string StoreCommand(const std::vector<std::string>& w)
     return "OK";
 }
 
+// The program stopped dead at a durable write, as a power cut there would stop it: the writes
+// announced since the command are counted, and the n-th one whose name holds the text (any name
+// without one) kills the process once it is done. Any thread may make such a write.
+struct KillPoint {
+    std::mutex lock;
+    long left = 0;
+    std::string match;
+    std::vector<std::string> seen;
+};
+
+KillPoint& TheKillPoint()
+{
+    static KillPoint k;
+    return k;
+}
+
+void OnDurableWrite(const std::string& what)
+{
+    KillPoint& k = TheKillPoint();
+    std::lock_guard<std::mutex> hold(k.lock);
+    k.seen.push_back(what);
+    if (k.left > 0 && what.find(k.match) != std::string::npos && --k.left == 0)
+        ::kill(::getpid(), SIGKILL);
+}
+
+std::string KillAtCommand(const std::string& line, const std::vector<std::string>& w)
+{
+    rtl::durable::SetObserver(OnDurableWrite);
+    KillPoint& k = TheKillPoint();
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (w.size() == 2 && w[1] == "OFF") {
+        k.left = 0;
+        return "OK";
+    }
+    char* end = nullptr;
+    const long n = w.size() >= 2 ? std::strtol(w[1].c_str(), &end, 10) : 0;
+    if (w.size() < 2 || n < 1 || *end != '\0') return "ERR KILLAT takes OFF or <n> [<text>]";
+    k.left = n;
+    k.match = w.size() > 2 ? RestAfter(line, 2) : std::string();
+    k.seen.clear();
+    return "OK";
+}
+
+// The durable writes announced since the last KILLAT or WRITES, one a line.
+std::string WritesCommand()
+{
+    rtl::durable::SetObserver(OnDurableWrite);
+    KillPoint& k = TheKillPoint();
+    std::lock_guard<std::mutex> hold(k.lock);
+    std::string out;
+    for (const std::string& what : k.seen) out += OneLine(what) + "\n";
+    out += "OK " + std::to_string(k.seen.size());
+    k.seen.clear();
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::string> OperatorCommandNames()
 {
-    std::vector<std::string> names = {"PING", "STORE", "FORMS"};
+    std::vector<std::string> names = {"PING", "STORE", "KILLAT", "WRITES", "FORMS"};
     for (const Command& c : kCommands)
         if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
     return names;
@@ -429,6 +488,8 @@ std::string OperatorCommand(const std::string& line)
     const std::string& cmd = w[0];
     if (cmd == "PING") return "OK";
     if (cmd == "STORE") return StoreCommand(w);
+    if (cmd == "KILLAT") return KillAtCommand(line, w);
+    if (cmd == "WRITES" && w.size() == 1) return WritesCommand();
     // Every form the program has made, by name in name order.
     if (cmd == "FORMS" && w.size() == 1) {
         std::vector<std::string> names;

@@ -1,15 +1,27 @@
 #include "platform/registry/Store.h"
 
 #include "platform/registry/StoreTree.h"
+#include "platform/rtl/DurableWrite.h"
+
+#include <string>
 
 namespace registry {
 
 using detail::Tree;
 
-bool Store::Flush() { return Tree::Instance().Flush(); }
-bool Store::MakeDurable()
+namespace {
+bool FlushAs(const char* step)
 {
-    if (Tree::Instance().Flush()) return true;
+    if (!Tree::Instance().Flush()) return false;
+    rtl::durable::Written(step ? std::string("store flush ") + step : std::string("store flush"));
+    return true;
+}
+}  // namespace
+
+bool Store::Flush() { return FlushAs(nullptr); }
+bool Store::MakeDurable(const char* step)
+{
+    if (FlushAs(step)) return true;
     return CurrentStatus().mode != Mode::ReadWrite;
 }
 void Store::Shutdown() { Tree::Instance().Shutdown(); }

@@ -20,7 +20,9 @@ public:
     // every change is on disk, and also when this session keeps no file at all (read-only or
     // memory-only: nothing it stores ever outlives it, as the start told the operator). False
     // only when the file could not be written now; the store keeps trying.
-    static bool MakeDurable();
+    // `step` names the step in the flush's announcement ("store flush <step>"), so that a test
+    // program can stop dead right after a given step's flush.
+    static bool MakeDurable(const char* step = nullptr);
 
     // Final flush, stops the flusher and closes the file. The store stays usable; from then on
     // every change is written at once.

@@ -1,5 +1,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/NewFile.h"
 #include "platform/rtl/Strings.h"
 
@@ -306,6 +308,7 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes)
         throw EFCreateError("Cannot create file \"" + std::string(path) + "\". " +
                             ErrorText(temp.Error()));
     }
+    durable::Written("file " + std::string(path));
 }
 
 NewFileResult CreateNewFile(std::string_view path, std::string_view bytes)
@@ -316,7 +319,10 @@ NewFileResult CreateNewFile(std::string_view path, std::string_view bytes)
     // at the flush.
     if (!temp.Write(bytes.data(), bytes.size()) || ::fsync(temp.Fd()) != 0)
         return NewFileResult::NotWritten;
-    if (temp.Commit(false)) return NewFileResult::Created;
+    if (temp.Commit(false)) {
+        durable::Written("file " + std::string(path));
+        return NewFileResult::Created;
+    }
     return temp.Error() == EEXIST ? NewFileResult::Taken : NewFileResult::NotCreated;
 }
 

@@ -1671,7 +1671,9 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 // HostLot: LOTB started by the QM host's new-lot order on tester 1's link.
 enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // Killed: at the flow's first announcement (the lot history's line, the bag's clear, halfway
-// through the units); KilledAfterDone: once the operator was told the step is done.
+// through the units); KilledAfterDone: once the operator was told the step is done;
+// KilledOnceClosed: the program stopping itself dead right after the host link stored the lot
+// closed, before the lot history says it ended.
 enum class Condition {
     Healthy,
     MailboxRefuses,
@@ -1679,7 +1681,8 @@ enum class Condition {
     LinkDown,
     PlcRestarted,
     Killed,
-    KilledAfterDone
+    KilledAfterDone,
+    KilledOnceClosed
 };
 
 struct FlowCase {
@@ -1991,6 +1994,29 @@ protected:
         ExpectDisplayEqualsPlc();
         const std::string lot = lot_;
         const size_t ended = BoxCount(kEnded);
+        if (c == Condition::KilledOnceClosed) {
+            ASSERT_NO_FATAL_FAILURE(
+                Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 store flush host lot closed"}));
+            env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
+            std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+            const int status = program_->Wait();
+            taken.join();
+            ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+            ASSERT_FALSE(LotInfoHas("LotID " + lot + " ended.")) << "killed after the line";
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+        }
+        if (c == Condition::KilledOnceClosed) {
+            // The operator touches nothing: the restart completes the end's owed steps on
+            // its own, the lot history's line among them.
+            EXPECT_TRUE(
+                kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " ended."); }, 60s))
+                << ReadFile(home_ / "LotInfo.Log");
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+            EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+            lot_.clear();
+            return;
+        }
         if (c == Condition::Killed || c == Condition::KilledAfterDone) {
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             ASSERT_NO_FATAL_FAILURE(KillWhen("CLICK frmStartLot btnEndLot",
@@ -2000,6 +2026,15 @@ protected:
                                                             : BoxCount(kEnded) == ended + 1;
                                              },
                                              {"LOTB"}));
+            if (c == Condition::Killed) {
+                // The operator touches nothing: the restart completes the end's owed steps on
+                // its own, the statistics report among them.
+                const fs::path stats = home_ / "MachineReport" / "LotReport";
+                EXPECT_TRUE(kvtest::WaitFor(
+                    [&] { return !OnlyFile(stats, lot + R"(_.*\.txt)").empty(); }, 60s))
+                    << "no statistics report in" << Listing(stats) << "\n"
+                    << ReadFile(home_ / "LotInfo.Log");
+            }
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
             lot_.clear();
@@ -2266,7 +2301,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
         FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed},
         FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
-        FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone}),
+        FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone},
+        FlowCase{"EndLot_KilledOnceClosed", Flow::EndLot, Condition::KilledOnceClosed}),
     FlowCaseName);
 
 // LOTB started by the QM host after the operator's LOTA: the host's order under the condition.

@@ -334,6 +334,10 @@ bool TfrmStartLot::LotOpenHere(const AnsiString& lot, const AnsiString& side) co
 bool TfrmStartLot::CompleteInterruptedEndLot()
 {
     if (interruptedEndLotChecked_ || EndLotInProgress) return false;
+    // The mark is read through the main window's settings, which the forms may not have been
+    // given yet on the master timer's first ticks: until they are, the next tick asks again.
+    RefreshMachineInfo();
+    if (!Settings) return false;
     interruptedEndLotChecked_ = true;
     AnsiString lot, side;
     int stage = 0;
@@ -391,6 +395,9 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
             } else if (HostSide) {
                 RunHostEndLot();
             }
+        } else if (!lotMgmt && HostSide) {
+            // Closed on disk before its history line was written: the line comes once.
+            TellHostLotEndedOnce();
         }
         if (lotMgmt) LotManagement->UploadLotSummaries();
         if (!lotMgmt && L.UploadHostDataFiles) L.UploadHostDataFiles();

@@ -141,6 +141,7 @@ public:
     bool RunHostReRegistration();
     bool RunHostLotContinue();
     bool RunHostEndLot();
+    void TellHostLotEndedOnce();
     // Tells the operator why the side refused; returns ok.
     bool TellHostRefusal(bool ok);
     // The host's lots: the pending uploads and the local-program check, without a box, then

@@ -42,3 +42,8 @@ bool TfrmStartLot::RunHostEndLot()
     if (!HostSide || !frmOrvonet) return false;
     return TellHostRefusal(frmOrvonet->EndLot());
 }
+
+void TfrmStartLot::TellHostLotEndedOnce()
+{
+    if (HostSide && frmOrvonet) frmOrvonet->TellLotEndedOnce();
+}

@@ -230,6 +230,7 @@ void BindEndLot()
     l.OweSecsGemEvent102 = [] {
         if (SecsGem()) SecsGem()->OweEventReport102();
     };
+    l.SecsGemEvent102Owed = [] { return SecsGem() && SecsGem()->EventReport102Owed(); };
     l.SendSecsGemEvent102 = [] {
         if (SecsGem()) SecsGem()->SendEventReport102();
     };

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/CounterRaise.h"
+#include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 
@@ -76,6 +77,9 @@ bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCap
                      const char* writeCaption)
 {
     if (words.empty()) return true;
+    // The soft PLC the copies were saved from ran on while the program was down: what it holds
+    // lower it cleared since (a bag's clear cut short by a kill), and stands.
+    if (TPCPLC::CountsSavedFromThisImage()) return true;
     CPLCDataBlock* block = ReadBlock();
     if (!block) {
         if (!AlreadyTold(readCaption)) {

@@ -1,10 +1,49 @@
 // The variant program mirrors its machine yield counter in the registry: every read of DB3 is
-// saved, and a new start puts the saved counts back into DB3 before the worker thread starts, so
-// a soft PLC that restarted with empty blocks goes on counting from the last good read.
+// saved, with the soft PLC image it was read from, and a new start puts the saved counts back
+// into DB3 before the worker thread starts when the soft PLC restarted with empty blocks since,
+// so that it goes on counting from the last good read.
 #include "plc/PCPLC.h"
 
+#include "platform/plc32/Plc32.h"
+#include "platform/registry/Registry.h"
 #include "plc/PLCManager.h"
+#include "plc/RegistryValues.h"
 #include "platform/vcl/Dialogs.h"
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The image the saved counts were read from, as its generation's decimal digits.
+constexpr const char* kImageValue = "Yield_Image";
+
+AnsiString SavedImage(const AnsiString& key)
+{
+    AnsiString image;
+    plcreg::WithKey(HKEY_LOCAL_MACHINE, key, [&](TRegistry& reg) {
+        if (reg.ValueExists(kImageValue)) image = reg.ReadString(kImageValue);
+    });
+    return image;
+}
+
+}  // namespace
+
+bool TPCPLC::CountsSavedFromThisImage()
+{
+    // Decided once, at the link's start and before the worker's first read saves the image it
+    // reads from; a soft PLC started since then has empty blocks, which the copies fill again.
+    static std::once_flag decided;
+    static unsigned long long startImage = 0;
+    static bool savedFromStartImage = false;
+    const unsigned long long now = ::ImageGeneration();
+    std::call_once(decided, [&] {
+        startImage = now;
+        savedFromStartImage =
+            now != 0 && SavedImage(YieldRegistryKey) == AnsiString(std::to_string(now));
+    });
+    return savedFromStartImage && now == startImage;
+}
 
 void TPCPLC::MirrorYieldCountersAtStart()
 {
@@ -15,6 +54,7 @@ void TPCPLC::MirrorYieldCountersAtStart()
                                  "Machine Yield Counter", vcl::MB_OK | vcl::MB_ICONERROR);
         return;
     }
+    if (CountsSavedFromThisImage()) return;
     WriteYieldCountersToDB3();
 }
 
@@ -22,4 +62,8 @@ void TPCPLC::YieldCountersRead()
 {
     OthersCount = GrossTotalCount;
     SaveYieldCounters();
+    const unsigned long long image = YieldGeneration;
+    plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [&](TRegistry& reg) {
+        reg.WriteString(kImageValue, AnsiString(std::to_string(image)));
+    });
 }

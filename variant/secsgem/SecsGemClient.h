@@ -191,6 +191,7 @@ public:
     // The lot's end event as the lot stands now, stored as owed to the host (composed again
     // each call, the last one kept); to be called before the lot's close is stored.
     void OweEventReport102();
+    bool EventReport102Owed() const;
     // The lot-end event owed as the lot stands now and sent (LotCompleted set); it stays owed
     // until its frame has left the program. GUI thread.
     void SendEventReport102();

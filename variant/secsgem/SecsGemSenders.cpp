@@ -102,6 +102,14 @@ void TSecsGemTHDataClientTCPIP::OweEventReport102()
                       [&](TRegistry& reg) { reg.WriteString(kOwedEvent102, body); });
 }
 
+bool TSecsGemTHDataClientTCPIP::EventReport102Owed() const
+{
+    bool owed = false;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey,
+                      [&](TRegistry& reg) { owed = reg.ValueExists(kOwedEvent102); });
+    return owed;
+}
+
 void TSecsGemTHDataClientTCPIP::SendEventReport102()
 {
     OweEventReport102();

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -564,6 +565,24 @@ TEST_F(EndLotRunTest, AnEndLotKilledOnceTheLotEndedIsCompletedOnceAfterTheRestar
     EXPECT_TRUE(kvtest::WaitFor([&] { return completed() == before + 1; }, 60s))
         << "the close cut short was not completed: " << ::testing::PrintToString(Shown(home_));
     EXPECT_EQ(endedLines(), 1u) << "the lot's end told again";
+    // The host is told of the lot's end once, with its end time: the event owed since the close
+    // began goes when the restarted link connects, and the completed close sends no second.
+    const auto ends = [&] {
+        std::vector<std::string> vids;
+        for (const secsgemsim::Frame& f : converter_.Frames())
+            if (f.Value("EVENT_ID") == "102") vids.push_back(f.Value("VID"));
+        return vids;
+    };
+    const std::regex endTime(R"((^|;)103,\d{14}(;|$))");
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> v = ends();
+            return std::any_of(v.begin(), v.end(),
+                               [&](const std::string& e) { return std::regex_search(e, endTime); });
+        },
+        60s))
+        << ::testing::PrintToString(ends());
+    EXPECT_EQ(ends().size(), 1u) << ::testing::PrintToString(ends());
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);
 }

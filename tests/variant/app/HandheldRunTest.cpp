@@ -149,4 +149,47 @@ TEST_F(HandheldRunTest, AContainerScannedTwiceBeforeItsClearIsSeenIsLabelledAndC
         << printer_.Jobs().size();
 }
 
+// A full bin's scan whose clear the soft PLC has taken ("US 7"), the program killed there (the
+// store's writer held, so only what the scan made durable itself is on disk) and started again
+// beside the same soft PLC: the bin stays cleared, though the registry's copy of its count is
+// the full bag's, and its next bag is labelled with its own count.
+TEST_F(HandheldRunTest, ABinScanKilledOnceItsClearWasTakenLeavesTheBinClearedAfterTheRestart)
+{
+    Start(true,
+          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
+          "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
+    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+
+    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+    const auto cleared = [&] {
+        const std::vector<std::string> log = plc_.Command("LOG").lines;
+        return std::count(log.begin(), log.end(), "MAILBOX US 7") == 1;
+    };
+    ASSERT_TRUE(kvtest::WaitFor(cleared, 30s)) << "bin 7's clear";
+    program_->Signal(SIGKILL);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+    ASSERT_EQ(Get("DB12.DBW12"), 0);
+    ASSERT_EQ(printer_.Jobs().size(), 1u) << "the bag's label";
+
+    ASSERT_TRUE(StartProgram()) << "no operator socket after the restart";
+    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_EQ(Get("DB12.DBW12"), 0) << "the full bag's count went back into the cleared bin";
+    ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return printer_.Jobs().size() == 2; }, 30s))
+        << printer_.Jobs().size();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s)) << "its clear";
+}
+
 }  // namespace

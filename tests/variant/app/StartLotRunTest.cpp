@@ -39,6 +39,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,34 @@ protected:
             for (std::string& l : *lines)
                 if (!l.empty() && l.back() == '\r') l.pop_back();
         return {stats, report};
+    }
+    // The Start Lot window opened as the modal script goes on, and the program killed once the
+    // lot history says `lot` started, the store's writer held so that only what the start made
+    // durable itself is on disk.
+    void KillOnceStarted(const std::string& lot)
+    {
+        ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+        const auto started = [&] {
+            for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+                if (line.find("LotID " + lot + " started.") != std::string::npos) return true;
+            return false;
+        };
+        std::thread open([&] { (void)Menu("mnuStartLot"); });
+        const bool reached = kvtest::WaitFor(started, 60s);
+        program_->Signal(SIGKILL);
+        const int status = program_->Wait();
+        open.join();
+        ASSERT_TRUE(reached) << lot << " never started: "
+                             << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+        ASSERT_EQ(status, 128 + SIGKILL);
+    }
+    // The program started again in the same home, with no modal script, its start through.
+    void StartAgain()
+    {
+        modal_.clear();
+        std::filesystem::remove(home_ / "trace.txt");
+        ASSERT_TRUE(StartProgram()) << "no operator socket after the restart";
+        ASSERT_TRUE(HandOverReleased());
     }
     // New lots LOT8 and LOT9, each started and then ended from a showing of the Start Lot
     // window; their template report gives the output, the statistics' the input and output.
@@ -643,6 +672,59 @@ TEST_F(StartLotRunTest, TwoLotsInARowEachReportTheirOwnOutput)
             << "the machine statistics";
     }
     Terminate();
+}
+
+// LOT8 ended with its 5 units and LOT9 started, the start's clear taken by the soft PLC: the
+// program killed once the lot history says LOT9 started (the store's writer held, so only what
+// the start made durable itself is on disk, as after a crash before the next save) and started
+// again beside the same soft PLC leaves LOT9 counting from nothing. The copy of the yield counter
+// the registry keeps is LOT8's, but that soft PLC ran on and cleared it since: only a soft PLC
+// started afresh takes the copy.
+TEST_F(StartLotRunTest, AKillJustAfterALotStartedLeavesTheLastLotsUnitsOutOfTheNewLot)
+{
+    ScriptTwoLotsWithReports();
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 5 && TwoExchanges(); }, 30s));
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
+
+    ASSERT_NO_FATAL_FAILURE(KillOnceStarted("LOT9"));
+    ASSERT_EQ(Get("DB3.DBD84"), 0) << "the soft PLC never took the start's clear";
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    ASSERT_TRUE(TwoExchanges());
+    EXPECT_EQ(Get("DB3.DBD84"), 0) << "LOT8's units went back into LOT9's count";
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 2; }, 30s)) << Get("DB3.DBD84");
+    Terminate();
+}
+
+// New Lot over LOT8 keeping its test program: the program killed once the lot history says
+// LKILL started (the store's writer held, so only what the start made durable itself is on disk)
+// and started again has LKILL as its lot, in the main window and in the last use kept on disk,
+// as the host link has it: its end is recorded under its own name.
+TEST_F(StartLotRunTest, AContinuedLotKilledOnceStartedIsTheStationsLotAfterTheRestart)
+{
+    const std::string newLot =
+        "frmCreateNewLot|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|"
+        "txtLotInputQty=1000|";
+    modal_ = kLogin + newLot + "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT8|btnOK\n" + newLot +
+             "rgTestProgram=0|txtEditLotStHeaderLotNo=LKILL|btnOK\n" +
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmStartLot|btnNewLot|btnClose\n";
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    ASSERT_TRUE(plc_.Command("BIN 3 4").ok);
+    ASSERT_TRUE(StatsOutput(4)) << Text("frmMachineStats", "txtTotalOutput");
+
+    ASSERT_NO_FATAL_FAILURE(KillOnceStarted("LKILL"));
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LKILL");
+    Terminate();
+    EXPECT_EQ(varianttest::ExportStrings(home_, kLastUse)[kLastUse + "\\StartLotNo"], "LKILL");
 }
 
 // Three lots in a row with the count engine on: LOT8 new, LOT9 with the running test program,

@@ -511,6 +511,11 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     // The host's lot-end event is owed before anything of the close is stored: a kill at any
     // point of it leaves the event to be sent after the restart, never a closed lot without it.
     const bool secsGemLot = Ask(Links.SecsGemActivated);
+    // The lot's end time is the close's start, so that the event owed carries it.
+    if (g && !resumed) {
+        g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
+        g->SaveLastUseData();
+    }
     if (secsGemLot && !resumed) Call(Links.OweSecsGemEvent102);
     if (!resumed) reached(kCloseBegun);
     if (Links.FlexiBin) Links.FlexiBin->SetFCBinNo(0);
@@ -556,18 +561,23 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
         for (int n = 1; n <= 6; ++n)
             if (on[n - 1]) Call(Links.ReadTapePresentValue, n);
     }
+    // The event goes once: a link that connected since the close began (a restart's, say) has
+    // sent it already, and a close resumed after it tells the host nothing more.
+    const bool owed = secsGemLot && Ask(Links.SecsGemEvent102Owed);
     // Stored at once: a program ended by a stop request never reaches the main window's close.
     if (g) {
-        g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
-        // ... and owed again with the lot's end time, stored with the close.
-        if (secsGemLot) Call(Links.OweSecsGemEvent102);
+        // A close begun before its end time was kept at its start takes it now.
+        if (g->TimeStampEndLot.empty())
+            g->TimeStampEndLot = FormatDateTime("YYYYMMDDHHNNSS", rtl::CurrentClock().Now());
+        // ... and owed again with the close's final values, stored with the close.
+        if (owed) Call(Links.OweSecsGemEvent102);
         g->SaveLastUseData();
     }
     // What the end stored is on disk before the host's event and the operator's box tell of it;
     // nothing of the close is owed any longer.
     ClearCloseMark(g);
     registry::Store::MakeDurable();
-    if (secsGemLot && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
+    if (owed && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);
     RefreshLotButtons();
     CPLCUserSettings* db52 = Links.UserSettings;

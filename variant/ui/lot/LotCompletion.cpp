@@ -227,6 +227,9 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     const startlot::LastLot lastLot(Links.Settings);
     NewLotSettings(true);
     SaveSettingsAndLabels();
+    // Told before the host link's start, whose flush makes it durable with the lot: a kill just
+    // after the start leaves no statistics report without its lot's name.
+    TellMachineStatistics();
     if (const AnsiString refused = Links.HostLinkStartNewLot ? Links.HostLinkStartNewLot() : "";
         !refused.empty()) {
         // The refused lot is not shown, nor kept as the last lot.
@@ -235,7 +238,6 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
         return false;
     }
     Call(Links.ReissueRecordOn);
-    TellMachineStatistics();
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);
     SendChangedTapeSettings(true);

@@ -9,6 +9,7 @@
 #include "plc/PCPLC.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotCommon.h"
+#include "ui/lot/LastLot.h"
 
 using startlot::Ask;
 using startlot::Box;
@@ -97,15 +98,22 @@ void TfrmStartLot::NewLotContinueTestProgram()
         RefuseHostLinkLot(TPCPLC::LotCommandRefusedText(LotNo));
         return;
     }
+    const startlot::LastLot lastLot(Links.Settings);
     NewLotSettings(false);
+    // Saved with the host link's lot, which its start makes durable, and the machine statistics
+    // told before it: a kill after the start continues the new lot under its own number, and
+    // its statistics report is named after it.
+    if (g) g->SaveLastUseData();
+    TellMachineStatistics();
     if (const AnsiString refused =
             Links.HostLinkStartNewLotSameProgram ? Links.HostLinkStartNewLotSameProgram() : "";
         !refused.empty()) {
+        // The refused lot is not shown, nor kept as the last lot.
+        lastLot.PutBack(Links.Settings, Links.ShowMainFormLot);
         RefuseHostLinkLot(refused);
         return;
     }
     Call(Links.ReissueRecordOn);
-    TellMachineStatistics();
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);
     ResetScannerLog(true);
