@@ -127,6 +127,7 @@ TDateTime CMachineData::DailyReportDate(TDateTime dayStart)
 
 bool CMachineData::InsertStatsReport()
 {
+    if (LotRowStored(*this, LotNo)) return true;
     CMachineErrorLog* log = GetErrorLog();
     Row r;
     r.reportDate = LotEndTime;

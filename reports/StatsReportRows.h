@@ -76,6 +76,31 @@ inline void Bind(db::TQuery& q, const Row& r, bool withNonProd, bool withIsNewDa
     if (withIsNewDay) q.ParamByName("IsNewDay")->setAsBoolean(r.isNewDay);
 }
 
+// Whether StatsReport already holds lot `lotNo`'s row (never for a lot without a number): an end
+// of lot repeated after a kill inside it (the row stored, the statistics not yet cleared) writes
+// the row once, so that the period's totals count the lot once. A table that cannot be read
+// answers no: the row is written, as it was before the question.
+template <class Owner>
+bool LotRowStored(Owner& m, const AnsiString& lotNo)
+{
+    if (lotNo.empty()) return false;
+    db::TQuery q;
+    try {
+        q.setDatabaseName(m.DatabaseName);
+        q.SQL()->Add("SELECT LotNo FROM StatsReport WHERE LotNo = :LotNo");
+        q.ParamByName("LotNo")->setAsString(lotNo);
+        q.Prepare();
+        q.Open();
+        const bool stored = !q.Eof();
+        q.Close();
+        if (stored) m.DebugLog("StatsReport already holds the row of lot " + lotNo);
+        return stored;
+    } catch (const std::exception&) {
+        q.Close();
+        return false;
+    }
+}
+
 template <class Owner, size_t N>
 bool Run(Owner& m, const char* const (&pieces)[N], const Row& row, bool mcStats)
 {

@@ -1,5 +1,7 @@
 #include "platform/db/Query.h"
 
+#include "platform/rtl/DurableWrite.h"
+
 #include "platform/db/FieldValue.h"
 #include "platform/db/ParadoxImport.h"
 #include "platform/db/SqlDialect.h"
@@ -112,6 +114,12 @@ void TQuery::ExecSQL()
     }
     rowsAffected_ = stmt_->ColumnCount() == 0 ? sqlite3_changes(store().Handle()) : 0;
     stmt_->Reset();
+    // Each statement commits on its own: the rows it changed are on disk now.
+    if (rowsAffected_ > 0) {
+        std::string statement;
+        for (int i = 0; i < sql_.Count(); ++i) statement += std::string(sql_.Strings(i)) + " ";
+        rtl::durable::Written("table row " + statement.substr(0, 120));
+    }
 }
 
 void TQuery::Fetch(bool defineFields)

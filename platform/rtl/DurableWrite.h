@@ -13,7 +13,8 @@ using Observer = void (*)(const std::string& what);
 // What each write is told to; null (the default) tells nothing.
 void SetObserver(Observer observer);
 
-// `what` names the write: "store flush", "file <path>", "mailbox <command>".
+// `what` names the write: "store flush [<step>]", "file <path>", "table row <statement>",
+// "mailbox <command>".
 void Written(const std::string& what);
 
 }  // namespace rtl::durable

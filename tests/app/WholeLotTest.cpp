@@ -18,6 +18,7 @@
 #include "tests/support/ReadOnlyPath.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1672,8 +1673,9 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // Killed: at the flow's first announcement (the lot history's line, the bag's clear, halfway
 // through the units); KilledAfterDone: once the operator was told the step is done;
-// KilledOnceClosed: the program stopping itself dead right after the host link stored the lot
-// closed, before the lot history says it ended.
+// KilledOnceClosed, KilledOnceStatsStored: the program stopping itself dead right after the host
+// link stored the lot closed (before the lot history says it ended), or right after the machine
+// statistics stored the lot's row (before they were cleared).
 enum class Condition {
     Healthy,
     MailboxRefuses,
@@ -1682,7 +1684,8 @@ enum class Condition {
     PlcRestarted,
     Killed,
     KilledAfterDone,
-    KilledOnceClosed
+    KilledOnceClosed,
+    KilledOnceStatsStored
 };
 
 struct FlowCase {
@@ -1994,24 +1997,30 @@ protected:
         ExpectDisplayEqualsPlc();
         const std::string lot = lot_;
         const size_t ended = BoxCount(kEnded);
-        if (c == Condition::KilledOnceClosed) {
-            ASSERT_NO_FATAL_FAILURE(
-                Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 store flush host lot closed"}));
+        if (c == Condition::KilledOnceClosed || c == Condition::KilledOnceStatsStored) {
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "STORE HOLD",
+                                           c == Condition::KilledOnceClosed
+                                               ? "KILLAT 1 store flush host lot closed"
+                                               : "KILLAT 1 table row INSERT INTO StatsReport"}));
             env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
             std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
             const int status = program_->Wait();
             taken.join();
             ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
-            ASSERT_FALSE(LotInfoHas("LotID " + lot + " ended.")) << "killed after the line";
+            if (c == Condition::KilledOnceClosed)
+                ASSERT_FALSE(LotInfoHas("LotID " + lot + " ended.")) << "killed after the line";
             ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
             ASSERT_NO_FATAL_FAILURE(LogIn());
-        }
-        if (c == Condition::KilledOnceClosed) {
             // The operator touches nothing: the restart completes the end's owed steps on
-            // its own, the lot history's line among them.
-            EXPECT_TRUE(
-                kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " ended."); }, 60s))
-                << ReadFile(home_ / "LotInfo.Log");
+            // its own, the lot history's line and the statistics report among them.
+            const fs::path stats = home_ / "MachineReport" / "LotReport";
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    return LotInfoHas("LotID " + lot + " ended.") &&
+                           !OnlyFile(stats, lot + R"(_.*\.txt)").empty();
+                },
+                60s))
+                << ReadFile(home_ / "LotInfo.Log") << "\nno statistics report in" << Listing(stats);
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
             lot_.clear();
@@ -2177,6 +2186,29 @@ protected:
         };
         EXPECT_EQ(lines("LotID " + lot + " started."), 1u) << history;
         EXPECT_EQ(lines("LotID " + lot + " ended."), 1u) << history;
+        EXPECT_EQ(StatsRows(lot), 1) << "the lot's rows in the machine statistics' table";
+    }
+
+    // The rows of the machine statistics' lot table (the "DB\" folder's tables) that name
+    // `lot`; -1 when the table cannot be read.
+    long StatsRows(const std::string& lot)
+    {
+        sqlite3* db = nullptr;
+        const std::string file = (home_ / "DB" / "tables.sqlite").string();
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return -1;
+        }
+        long rows = -1;
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM StatsReport WHERE LotNo = ?", -1, &q,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(q, 1, lot.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            rows = sqlite3_column_int(q, 0);
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return rows;
     }
 
     std::string lot_;                       // the lot open now, "" between lots
@@ -2302,7 +2334,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"Units_KilledMidRun", Flow::Units, Condition::Killed},
         FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
         FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone},
-        FlowCase{"EndLot_KilledOnceClosed", Flow::EndLot, Condition::KilledOnceClosed}),
+        FlowCase{"EndLot_KilledOnceClosed", Flow::EndLot, Condition::KilledOnceClosed},
+        FlowCase{"EndLot_KilledOnceStatsStored", Flow::EndLot, Condition::KilledOnceStatsStored}),
     FlowCaseName);
 
 // LOTB started by the QM host after the operator's LOTA: the host's order under the condition.

@@ -320,6 +320,7 @@ void CMachineData::ProcessEndLot()
 
 bool CMachineData::InsertStatsReport()
 {
+    if (statsrows::LotRowStored(*this, LotNo)) return true;
     CMachineErrorLog* log = GetErrorLog();
     statsrows::Row r;
     r.reportDate = LotEndTime;
