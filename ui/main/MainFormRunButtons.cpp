@@ -404,16 +404,23 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
 
     btnEndLot->setEnabled(false);
     bool clearFeeding = false;  // the remembered answer
+    bool sent = false;
     if (!g.LotEndClearFeedingOption) {
-        PCPLC->SendEndLotCommand(true);
+        sent = PCPLC->SendEndLotCommand(true);
     } else if (g.AutomatedEndLotWithClearFeed) {
         clearFeeding = true;
-        PCPLC->SendEndLotCommand(false);
+        sent = PCPLC->SendEndLotCommand(false);
     } else {
         clearFeeding = vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmClearFeedingTrack(),
                                                 "Machine EndLot - Clear Feeding Track?",
                                                 vcl::MB_YESNO) == vcl::IDYES;
-        PCPLC->SendEndLotCommand(!clearFeeding);
+        sent = PCPLC->SendEndLotCommand(!clearFeeding);
+    }
+    // A soft PLC that did not take "LE" (its box has said so) would run the lot on as an
+    // ordinary run: the machine stays, the lot as it was, and the operator ends it again.
+    if (!sent) {
+        btnEndLot->setEnabled(true);
+        return;
     }
     if (PLCHYBDB && PLCHYBDB->Activated && PLCHYBDB->ForceAbortLot) HybAbortLotEnded = true;
     if (ReelRemovalForcesAbort()) ReelRemovalAbortLotEnded = true;

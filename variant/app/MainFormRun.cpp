@@ -229,15 +229,23 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject*)
     btnEndLot->setEnabled(false);
     const TGlobalVariable& g = *GlobalVariable;
     bool answerYes = false;
+    bool sent = false;
     if (!g.LotEndClearFeedingOption)
-        PCPLC->SendEndLotCommand(true);
+        sent = PCPLC->SendEndLotCommand(true);
     else if (g.AutomatedEndLotWithClearFeed)
-        PCPLC->SendEndLotCommand(false);
+        sent = PCPLC->SendEndLotCommand(false);
     else {
         answerYes = vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmClearFeedingTrack(),
                                              "Machine EndLot - Clear Feeding Track?",
                                              vcl::MB_YESNO) == vcl::IDYES;
-        PCPLC->SendEndLotCommand(!answerYes);
+        sent = PCPLC->SendEndLotCommand(!answerYes);
+    }
+    // A soft PLC that did not take "LE" (its box has said so) would run the lot on as an
+    // ordinary run: the machine stays, the lot as it was, and the operator ends it again.
+    if (!sent) {
+        if (frmStartLot) frmStartLot->EndLotInProgress = wasInProgress;
+        btnEndLot->setEnabled(true);
+        return;
     }
     EndLotRun = true;
     // A run refused leaves the lot as it was: the host's lot abort is taken again.
