@@ -313,7 +313,7 @@ public:
     void SendClearErrorCommand();                       // "AC"
     bool SendTapeStationBinNo(int station, int value);  // "D1" to "D6"
     bool SendNewLotClearCommand();                      // "LC"
-    void SendEndLotCommand(bool clearFeeding);          // "LE" "01"/"00"
+    bool SendEndLotCommand(bool clearFeeding);          // "LE" "01"/"00"
     bool SendNewLotCommand();                           // "LN"
     bool SendContinueLotCommand();                      // "LA"
     bool SendUpdateBinNoCommand();                      // "UB"

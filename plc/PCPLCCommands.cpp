@@ -222,9 +222,10 @@ bool TPCPLC::SendNewLotClearCommand()
     return CommandWithBox("LC", 0, Messages().GetMsgSendNewLotFailed());
 }
 
-void TPCPLC::SendEndLotCommand(bool clearFeeding)
+bool TPCPLC::SendEndLotCommand(bool clearFeeding)
 {
-    CommandWithBox("LE", clearFeeding ? kText01 : kText00, Messages().GetMsgSendCommandFailed());
+    return CommandWithBox("LE", clearFeeding ? kText01 : kText00,
+                          Messages().GetMsgSendCommandFailed());
 }
 
 bool TPCPLC::SendNewLotCommand()

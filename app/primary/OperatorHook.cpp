@@ -242,16 +242,26 @@ Reply MouseUp(const Call& c)
     return "OK";
 }
 
+// "POST <form> <control> [<form> <control>]...": the clicks queued together, in order, before any
+// of them runs: each later one comes while the one before it waits with the message loop running,
+// as a press does while a step waits.
 Reply PostClick(const Call& c)
 {
-    if (c.w.size() != 3) return std::nullopt;
-    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (c.w.size() < 3 || c.w.size() % 2 == 0) return std::nullopt;
+    for (size_t at = 1; at < c.w.size(); at += 2) {
+        vcl::TForm* f = at == 1 ? &c.form : FindForm(c.w[at]);
+        if (!f) return "ERR no form " + c.w[at];
+        auto* control = dynamic_cast<vcl::TControl*>(f->FindComponent(c.w[at + 1]));
+        if (!control) return "ERR no control " + c.w[at + 1] + " on " + c.w[at];
+        if (!control->Enabled()) return "ERR " + c.w[at + 1] + " is disabled";
+    }
     // Looked up again when it runs: the form may be gone by then.
-    vcl::Queue([formName = c.w[1], name = c.w[2]] {
-        vcl::TForm* f = FindForm(formName);
-        auto* control = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
-        if (control && control->Enabled()) control->Click();
-    });
+    for (size_t at = 1; at < c.w.size(); at += 2)
+        vcl::Queue([formName = c.w[at], name = c.w[at + 1]] {
+            vcl::TForm* f = FindForm(formName);
+            auto* control = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
+            if (control && control->Enabled()) control->Click();
+        });
     return "OK";
 }
 

@@ -67,6 +67,37 @@ TEST_F(OperatorCommands, APostedClickAnswersBeforeItRuns)
     EXPECT_EQ(clicks_, 1);
 }
 
+// Clicks posted together are all queued before any runs: the later one comes while the first
+// waits with the message loop running, as a press does during a step's wait. One control that
+// cannot be pressed refuses the whole line, and none is queued.
+TEST_F(OperatorCommands, ClicksPostedTogetherComeInsideTheFirstOnesWait)
+{
+    auto* wait = new vcl::TButton(form_.get());
+    wait->setParent(form_.get());
+    wait->setName("btnWait");
+    std::vector<std::string> order;
+    wait->OnClick = [&](vcl::TObject*) {
+        order.push_back("wait begins");
+        vcl::Application->ProcessMessages();
+        order.push_back("wait ends");
+    };
+    button_->OnClick = [&](vcl::TObject*) { order.push_back("open"); };
+
+    button_->setEnabled(false);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnWait frmProbe btnOpen"),
+              "ERR btnOpen is disabled");
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnWait frmNone btnOpen"),
+              "ERR no form frmNone");
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(order.empty());
+
+    button_->setEnabled(true);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnWait frmProbe btnOpen"), "OK");
+    EXPECT_TRUE(order.empty()) << "queued, not run while the command answers";
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(order, (std::vector<std::string>{"wait begins", "open", "wait ends"}));
+}
+
 TEST_F(OperatorCommands, SetTypesTheRestOfTheLineIntoAnEdit)
 {
     struct Case {

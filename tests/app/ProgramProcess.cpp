@@ -174,6 +174,12 @@ long StatusField(const std::string& status, const std::string& name)
     return at == std::string::npos ? -1 : std::stol(spaced.substr(at + name.size() + 2));
 }
 
+std::string HeldRefusal(const std::string& caption, const std::string& step)
+{
+    return caption + ": Unable to perform this action as " + step +
+           " is in progress !\r\nPlease wait for the completion !";
+}
+
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env)
 {

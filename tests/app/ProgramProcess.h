@@ -88,6 +88,10 @@ void CheckReleaseKeepsOneInstanceAndEndsWhenTold(const std::string& program,
 // The number after " name=" in a simulator's status line ("done=12 lost=0"); -1 without it.
 long StatusField(const std::string& status, const std::string& name);
 
+// The box, "caption: text" as the recorded boxes read, that refuses a press while `step` ("end
+// lot", "the label and clear of bag S12") holds the machine.
+std::string HeldRefusal(const std::string& caption, const std::string& step);
+
 // Runs a program to its end; its exit status, or -1 on a time-out (it is then killed).
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env = {});

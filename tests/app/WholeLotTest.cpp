@@ -363,6 +363,14 @@ protected:
         return std::find(log.begin(), log.end(), entry) != log.end();
     }
 
+    // The main window's end-lot command, either way, reached the soft PLC's mailbox.
+    bool PlcLogHasEndLot()
+    {
+        const std::vector<std::string> log = PlcLog();
+        return std::any_of(log.begin(), log.end(),
+                           [](const std::string& e) { return e.rfind("MAILBOX LE ", 0) == 0; });
+    }
+
     // The machine referenced (which lets the bins the lot start froze count again) and running.
     void StartRunning()
     {
@@ -979,6 +987,96 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
     EXPECT_EQ(std::stol(m[2].str()), sorted) << plcControl_.Command("UNITS").text;
 }
 
+// What the operator may press while a step waits with the message loop running and the machine
+// held: each press is refused with its box naming the step, and the machine stays as it stood.
+struct HeldPress {
+    const char* form;
+    const char* control;
+    const char* caption;
+};
+const HeldPress kHeldPresses[] = {
+    {"frmMainForm", "btnAutoRun", "Machine Action"},
+    {"frmMainForm", "btnCycleRun", "Machine Action"},
+    {"frmMainForm", "btnEndLot", "Machine End Lot"},
+    {"frmMainForm", "btnStepperRef", "Stepper Motor"},
+    {"frmMainForm", "btnServoRef", "Servo Motor"},
+    {"frmStartLot", "btnEndLot", "End Lot"},
+};
+
+// The main window's End Lot whose "LE" the soft PLC refuses: its box, and the machine stays as it
+// stood with the lot open. Then the lot window's End Lot, each press of the run strip, the
+// references and a second End Lot coming while it waits for the soft PLC's fresh counters: each
+// is refused with its box, the lot ends with the machine standing, and the units still queued
+// wait for the next lot.
+TEST_F(WholeLotTest, AnEndLotRefusedOrUnderWayStartsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    // The count engine's end of lot waits for fresh counters with the message loop running.
+    ASSERT_NO_FATAL_FAILURE(
+        StartProgram("LOT45",
+                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+                     "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 6").ok);
+    const auto sortedNow = [&] {
+        long sorted = 0;
+        for (int bin : kBins) sorted += PlcCount(bin);
+        return sorted;
+    };
+    const long sorted = sortedNow();
+    const auto expectStood = [&](const char* when) {
+        ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+        EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << when << "\n" << AllBoxes();
+        EXPECT_EQ(sortedNow(), sorted) << when;
+    };
+
+    ASSERT_TRUE(plcControl_.Command("FAULT DB9 REFUSES 7 LE").ok);
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    const size_t refusedLe = BoxCount("Manual Mode: Send command unsuccessful !");
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmMainForm btnEndLot"}));
+    EXPECT_EQ(BoxCount("Manual Mode: Send command unsuccessful !"), refusedLe + 1) << AllBoxes();
+    expectStood("after the refused \"LE\"");
+    ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+
+    const std::string completed = "Start Lot: End lot process completed !!";
+    const size_t ended = BoxCount(completed);
+    std::string presses = "POST frmStartLot btnEndLot";
+    for (const HeldPress& p : kHeldPresses) presses += std::string(" ") + p.form + " " + p.control;
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    // Queued only once every control is enabled: the run buttons come back a few standing
+    // cycles after the last run.
+    std::string posted;
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            const auto reply = Operate(presses);
+            posted = reply.text;
+            return reply.ok;
+        },
+        20s))
+        << posted;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended + 1; }, 60s))
+        << AllBoxes();
+    ASSERT_TRUE(Operate("PING").ok);
+    // One box a press; the two run buttons' say the same.
+    for (const HeldPress& p : kHeldPresses)
+        EXPECT_EQ(BoxCount(apptest::HeldRefusal(p.caption, "end lot")),
+                  size_t(std::count_if(
+                      std::begin(kHeldPresses), std::end(kHeldPresses),
+                      [&](const HeldPress& q) { return std::string(q.caption) == p.caption; })))
+            << p.form << " " << p.control << "\n"
+            << AllBoxes();
+    expectStood("after the end lot");
+    EXPECT_FALSE(PlcLogHasEndLot()) << "an end run started";
+    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT45\.txt)");
+    ASSERT_FALSE(generic.empty()) << "no generic lot report";
+    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), std::to_string(sorted));
+    const std::string status = plcControl_.Command("UNITS").text;
+    EXPECT_EQ(apptest::StatusField(status, "left"), 6) << status;
+}
+
 // A kill just after End Lot said it was done (the settings store's own writer held, so that only
 // what the end itself made durable is on disk): the restarted program has the lot ended, and no
 // second End Lot tells the lot history or the host's datalog of it again.
@@ -1262,6 +1360,42 @@ TEST_F(WholeLotTest, APrinterThatTalksButNeverClosesFailsTheLabelAndHoldsNothing
     EXPECT_TRUE(HasBox(kAskAgain)) << AllBoxes();
     EXPECT_EQ(printer.Jobs().size(), 1u) << "labels printed for the one bag";
     EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
+}
+
+// While the label of a full bin is with the printer (which holds the job open), every press of
+// the run strip, the references and both End Lots is refused with its box: the clear after the
+// label empties a bag holding only the units the label counts, and the machine stands.
+TEST_F(WholeLotTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT46", printer));
+    ASSERT_TRUE(plcControl_.Command("UNITS RUN 8").ok);
+    ASSERT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Printing...");
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    for (const HeldPress& p : kHeldPresses) {
+        SCOPED_TRACE(std::string(p.form) + " " + p.control);
+        const std::string refusal =
+            apptest::HeldRefusal(p.caption, "the label and clear of bag S12");
+        const size_t before = BoxCount(refusal);
+        // The run buttons come back a few standing cycles after the last run.
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Operate(std::string("CLICK ") + p.form + " " + p.control).ok; }, 20s));
+        EXPECT_EQ(BoxCount(refusal), before + 1) << AllBoxes();
+    }
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the machine ran during the label";
+    EXPECT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Printing...");
+
+    printer.SetChatter(0);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Operate("TEXT frmDisplayBinsQty lblCondition").text == "Ready"; }, 30s));
+    for (int bin : {1, 2, 3}) EXPECT_EQ(PlcCount(bin), 5) << "bin " << bin;
+    EXPECT_FALSE(PlcLogHasEndLot());
+    const std::string status = plcControl_.Command("UNITS").text;
+    EXPECT_EQ(apptest::StatusField(status, "left"), 8) << status;
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_NE(printer.Jobs()[0].find("Quantity"), std::string::npos) << printer.Jobs()[0];
 }
 
 // The program killed while the label is with the printer, before the clear: after the restart

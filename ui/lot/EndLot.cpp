@@ -24,6 +24,7 @@
 #include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "ui/lot/StartLot.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 
 #include <cctype>
@@ -46,6 +47,16 @@ constexpr const char* kEndLotNotToldToPlc =
 constexpr const char* kMachineStillRuns =
     "The machine is still running and does not stop ! Please STOP machine first before end lot !";
 
+// After a wait of the end lot that ran the message loop: the machine is held still. A stop the
+// soft PLC reports is the machine standing; one it does not report (a start at the machine
+// itself) is asked again, and told when the machine does not stop. A lost link says nothing of
+// the machine and is told by the link's own boxes.
+void KeepMachineHeld(TEndLotLinks& L)
+{
+    if (L.HoldMachineStopped && !L.HoldMachineStopped() && !(L.PlcLinkLost && L.PlcLinkLost()))
+        Box(kMachineStillRuns, "End Lot - Machine Running", vcl::MB_OK | vcl::MB_ICONWARNING);
+}
+
 AnsiString Stamp()
 {
     const TDateTime now = Now();
@@ -66,16 +77,19 @@ bool Ask(const F& f)
     return f && f();
 }
 
-// An end lot under way, for as long as the object lives.
+// An end lot under way, for as long as the object lives. Its boxes and waits run the message
+// loop, and the machine is held meanwhile: a run started then would sort units into the lot
+// after its counts were read, and the next lot's start would clear them.
 class Running {
 public:
-    explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit Running(bool& flag) : flag_(flag), motion_("end lot") { flag_ = true; }
     ~Running() { flag_ = false; }
     Running(const Running&) = delete;
     Running& operator=(const Running&) = delete;
 
 private:
     bool& flag_;
+    station::MotionHold motion_;
 };
 
 // How far an End Lot got, kept on disk from its point of no return until the operator is told it
@@ -369,7 +383,10 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
         if (L.VarianceCount && L.VarianceCount->ActivateCFT && g) {
             // The machine stands, but the last units' counts may still be on their way from the
             // soft PLC: what is kept must be what the report would take.
-            if (Plc && !resumed) Plc->AwaitFreshCounters();
+            if (Plc && !resumed) {
+                Plc->AwaitFreshCounters();
+                KeepMachineHeld(L);
+            }
             L.VarianceCount->SetEndLotInfo(L.HostSide1 ? L.HostSide1->MachineID : AnsiString(),
                                            g->ChipType, lot);
             L.VarianceCount->KeepEndedLotCounts();
@@ -523,6 +540,8 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
 
 void TfrmStartLot::btnEndLotClick(vcl::TObject*)
 {
+    // An end lot, or a label before its clear, under way: this one waits for it.
+    if (station::RefuseMotion("End Lot")) return;
     RefreshMachineInfo();
     TEndLotLinks& L = EndLotLinks;
     if (Ask(L.DetapeActivated) && UserSettings) {

@@ -4,6 +4,7 @@
 #include "dblink/BinBarcode.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
+#include "station/MotionHold.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,11 +29,16 @@ inline int Box(const AnsiString& text, const AnsiString& caption, int icon = 0)
 }
 
 // The bag in this scan's hand until the scan returns (CBinBarcode::HoldBag); false when another
-// scan, still waiting on its box, print or clear, has it.
+// scan, still waiting on its box, print or clear, has it. The machine is held meanwhile: a run
+// started while the label or slip is with the printer would sort units into the bag that the
+// clear after it then empties, counted nowhere.
 class BagHold {
 public:
     BagHold(CBinBarcode& bb, AnsiString bag)
-        : bb_(bb), bag_(std::move(bag)), held_(bb_.HoldBag(bag_))
+        : motion_("the label and clear of bag " + bag),
+          bb_(bb),
+          bag_(std::move(bag)),
+          held_(bb_.HoldBag(bag_))
     {
     }
     ~BagHold()
@@ -44,6 +50,7 @@ public:
     explicit operator bool() const { return held_; }
 
 private:
+    station::MotionHold motion_;
     CBinBarcode& bb_;
     AnsiString bag_;
     bool held_;

@@ -34,6 +34,7 @@
 #include "lifespan/LifespanCounter.h"
 #include "reports/MachineData.h"
 #include "sequence/ThreadMain.h"
+#include "station/MotionHold.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/lot/StartLotScanFiles.h"
 #include "ui/main/MainForm.h"
@@ -210,6 +211,9 @@ bool TfrmMainForm::RunAllowed(bool autoRun)
     if (!PCPLC || !GlobalVar) return false;
     const TfrmTester* tester = frmTester;
 
+    // 0. A step that waits on the machine standing (an end lot, a label before its clear): a
+    // run now would sort units it counts nowhere.
+    if (station::RefuseMotion("Machine Action")) return false;
     // 1. Lifespan limits.
     if (GlobalVar->ActivateAdvancedLifespanCounter && LifespanCountersActivated() &&
         AnyLifespanLimitReached()) {
@@ -315,7 +319,7 @@ void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
 
 void TfrmMainForm::btnServoRefClick(vcl::TObject*)
 {
-    if (!PCPLC) return;
+    if (!PCPLC || station::RefuseMotion("Servo Motor")) return;
     if (vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmServoMotorReference(), "Servo Motor",
                                  vcl::MB_OKCANCEL) != vcl::IDOK)
         return;
@@ -335,7 +339,7 @@ void TfrmMainForm::btnServoRefClick(vcl::TObject*)
 
 void TfrmMainForm::btnStepperRefClick(vcl::TObject*)
 {
-    if (!PCPLC) return;
+    if (!PCPLC || station::RefuseMotion("Stepper Motor")) return;
     TfrmTester* tester = frmTester;
     // A QM reference sequence waits for this reference only at its step 3.
     if (ThreadMain && ThreadMain->IsQmReferenceRequested() && ThreadMain->GetQmReferenceStep() != 3)
@@ -369,7 +373,7 @@ void TfrmMainForm::btnStepperRefClick(vcl::TObject*)
 
 void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
 {
-    if (!PCPLC || !GlobalVar) return;
+    if (!PCPLC || !GlobalVar || station::RefuseMotion("Machine End Lot")) return;
     const TGlobalVariable& g = *GlobalVar;
     if (CustomerID == 1 && g.ActivateCheckNetworkPresentAtNewOrEndLot && CheckNetworkAlive() != 0) {
         vcl::Dialogs::MessageBox(
@@ -404,16 +408,23 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject* Sender)
 
     btnEndLot->setEnabled(false);
     bool clearFeeding = false;  // the remembered answer
+    bool sent = false;
     if (!g.LotEndClearFeedingOption) {
-        PCPLC->SendEndLotCommand(true);
+        sent = PCPLC->SendEndLotCommand(true);
     } else if (g.AutomatedEndLotWithClearFeed) {
         clearFeeding = true;
-        PCPLC->SendEndLotCommand(false);
+        sent = PCPLC->SendEndLotCommand(false);
     } else {
         clearFeeding = vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmClearFeedingTrack(),
                                                 "Machine EndLot - Clear Feeding Track?",
                                                 vcl::MB_YESNO) == vcl::IDYES;
-        PCPLC->SendEndLotCommand(!clearFeeding);
+        sent = PCPLC->SendEndLotCommand(!clearFeeding);
+    }
+    // A soft PLC that did not take "LE" (its box has said so) would run the lot on as an
+    // ordinary run: the machine stays, the lot as it was, and the operator ends it again.
+    if (!sent) {
+        btnEndLot->setEnabled(true);
+        return;
     }
     if (PLCHYBDB && PLCHYBDB->Activated && PLCHYBDB->ForceAbortLot) HybAbortLotEnded = true;
     if (ReelRemovalForcesAbort()) ReelRemovalAbortLotEnded = true;

@@ -197,8 +197,16 @@ void BindEndLot()
         if (!count) return;
         // The machine stands, but the last units' counts may still be on their way from the
         // soft PLC: what is kept for the report must be what the report would take.
-        if (TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr)
+        // The wait runs the message loop: the machine is held still after it, and one started at
+        // the machine itself meanwhile is stopped again and told.
+        if (TPCPLC* plc = frmMainForm ? frmMainForm->PCPLC.get() : nullptr) {
             plc->AwaitFreshCounters();
+            if (!plc->HoldUntilStopped() && !plc->LinkLost())
+                vcl::Dialogs::MessageBox(
+                    "The machine is still running and does not stop ! Please "
+                    "STOP machine first before end lot !",
+                    "End Lot - Machine Running", vcl::MB_OK | vcl::MB_ICONWARNING);
+        }
         count->SetEndLotInfo(machineId, chip, lot);
         count->KeepEndedLotCounts();
     };

@@ -33,6 +33,7 @@
 #include "secsgem/SecsGemForm.h"
 #include "sequence/ThreadMain.h"
 #include "ui/lot/StartLot.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "visiontcp/VisionTCPIP.h"
 
@@ -157,6 +158,9 @@ void TfrmMainForm::btnAutoRunClick(vcl::TObject*) { StartAutoRun(); }
 bool TfrmMainForm::StartAutoRun()
 {
     HistoryLine("Start button is press !");
+    // A step that waits on the machine standing (an end lot, a label before its clear): a run
+    // now would sort units it counts nowhere.
+    if (station::RefuseMotion("Machine Action")) return false;
     if (MachineLocked() || !NoPcInterlock() || !LinksReady() || !ReelLabelsScanned() ||
         !NoBinReassignment() || !LotAllowsRun() || !NoRedTapeReel())
         return false;
@@ -172,6 +176,7 @@ bool TfrmMainForm::StartAutoRun()
 void TfrmMainForm::btnCycleRunClick(vcl::TObject*)
 {
     HistoryLine("Cycle button is press !");
+    if (station::RefuseMotion("Machine Action")) return;
     if (!LinksReady() || !ReelLabelsScanned() || !NoPcInterlock() || !NoBinReassignment() ||
         !LotAllowsRun() || !NoRedTapeReel())
         return;
@@ -207,7 +212,7 @@ void TfrmMainForm::btnBowlStopClick(vcl::TObject*)
 void TfrmMainForm::btnEndLotClick(vcl::TObject*)
 {
     HistoryLine("End lot button is press !");
-    if (!PCPLC || !GlobalVariable) return;
+    if (!PCPLC || !GlobalVariable || station::RefuseMotion("MainForm - Machine End Lot")) return;
     if (!PCPLC->MachineStopped) {
         vcl::Dialogs::MessageBox(
             "Machine is not STOP yet, please STOP machine before perform end lot !",
@@ -229,15 +234,23 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject*)
     btnEndLot->setEnabled(false);
     const TGlobalVariable& g = *GlobalVariable;
     bool answerYes = false;
+    bool sent = false;
     if (!g.LotEndClearFeedingOption)
-        PCPLC->SendEndLotCommand(true);
+        sent = PCPLC->SendEndLotCommand(true);
     else if (g.AutomatedEndLotWithClearFeed)
-        PCPLC->SendEndLotCommand(false);
+        sent = PCPLC->SendEndLotCommand(false);
     else {
         answerYes = vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmClearFeedingTrack(),
                                              "Machine EndLot - Clear Feeding Track?",
                                              vcl::MB_YESNO) == vcl::IDYES;
-        PCPLC->SendEndLotCommand(!answerYes);
+        sent = PCPLC->SendEndLotCommand(!answerYes);
+    }
+    // A soft PLC that did not take "LE" (its box has said so) would run the lot on as an
+    // ordinary run: the machine stays, the lot as it was, and the operator ends it again.
+    if (!sent) {
+        if (frmStartLot) frmStartLot->EndLotInProgress = wasInProgress;
+        btnEndLot->setEnabled(true);
+        return;
     }
     EndLotRun = true;
     // A run refused leaves the lot as it was: the host's lot abort is taken again.
@@ -251,7 +264,7 @@ void TfrmMainForm::btnEndLotClick(vcl::TObject*)
 // the three machine datalogs, and the hold of the table drive's datalog exchange.
 void TfrmMainForm::btnServoRefClick(vcl::TObject*)
 {
-    if (!PCPLC || !StringTable) return;
+    if (!PCPLC || !StringTable || station::RefuseMotion("Servo Motor")) return;
     if (vcl::Dialogs::MessageBox(StringTable->GetMsgConfirmServoMotorReference(), "Servo Motor",
                                  vcl::MB_OKCANCEL) != vcl::IDOK)
         return;
@@ -283,7 +296,7 @@ void TfrmMainForm::RequestQmReference()
 // The host's bin definitions are asked before the confirmation and stand when it is cancelled.
 void TfrmMainForm::btnStepperRefClick(vcl::TObject* Sender)
 {
-    if (!PCPLC || !StringTable) return;
+    if (!PCPLC || !StringTable || station::RefuseMotion("Stepper Motor")) return;
     if (!PCPLC->MachineStopped) {
         vcl::Dialogs::MessageBox(
             "Machine is not STOP yet, please STOP machine before perform stepper reference !",

@@ -215,8 +215,8 @@ TEST_F(EndLot, AskedAgainWhileItRunsIsRefused)
 }
 
 // End Lot clicked again while the first waits for the machine to stand (the wait serves the
-// window's events, the click among them): the second click is ignored, with no question or box
-// of its own, and the lot ends once, as the machine stands.
+// window's events, the click among them): the second click is refused with a box naming the end
+// lot under way, asks nothing, and the lot ends once, as the machine stands.
 TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
 {
     form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
@@ -236,8 +236,11 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     form_->btnEndLot->Click();
     EXPECT_TRUE(waiting) << "the second click came while the first waited";
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"Confirm", "Start Lot"}));
-    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Confirm", "End Lot", "Start Lot"}));
+    ASSERT_EQ(dialogs_.boxes().size(), 3u);
+    EXPECT_EQ(dialogs_.boxes()[1].text,
+              "Unable to perform this action as end lot is in progress !\r\nPlease wait for the "
+              "completion !");
     EXPECT_EQ(dialogs_.boxes().back().text, "End lot process completed !!");
 }
 

@@ -129,6 +129,23 @@ protected:
     // The lot's end with a report template and the print dialog answered with a printer.
     void EndWithReport(bool refuse);
 
+    // The program as Start makes it, with the operator's socket connected, once it has read the
+    // machine standing: two handshakes, each setting DB1.DBX2.2 again.
+    void StartOperated(const std::string& moreSettings)
+    {
+        const std::string socket = (home_ / "operator.sock").string();
+        env_["KAVRON_TEST_OPERATOR"] = socket;
+        ASSERT_NO_FATAL_FAILURE(Start(moreSettings));
+        ASSERT_TRUE(op_.ConnectWithin(socket, 60s));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(plc_.Command("SET DB1.DBX2.2 0").ok);
+            ASSERT_TRUE(
+                kvtest::WaitFor([&] { return plc_.Command("GET DB1.DBX2.2").text == "1"; }, 30s));
+        }
+    }
+    void MainEndLotThenAbort(const std::string& fault, const std::vector<std::string>& shown);
+    softplc::ControlClient op_;
+
     const fs::path home_ = apptest::FreshProgramHome();
     secsgemsim::Converter converter_{"127.0.0.1", 0};
     kvtest::SoftPlcProcess plcProcess_{std::vector<std::string>{"--variant"}};
@@ -171,29 +188,71 @@ TEST_F(EndLotRunTest, TheHostsLotAbortEndsTheLotWithEvent102AndClearsTheLotsBitI
     }));
 }
 
-// The main window's End Lot whose Auto Run is refused (no test program verified) empties
-// nothing and ends nothing: the host's lot abort that follows is taken and ends the lot.
-TEST_F(EndLotRunTest, AMachineEndLotWhoseRunIsRefusedLeavesTheHostsLotAbortOpen)
+// The main window's End Lot with lot LOTSG open on side 1 and the soft PLC at `fault` ("" for
+// none) shows `shown` and ends nothing: the host's lot abort that follows is taken and ends the
+// lot.
+void EndLotRunTest::MainEndLotThenAbort(const std::string& fault,
+                                        const std::vector<std::string>& shown)
 {
-    const std::string socket = (home_ / "operator.sock").string();
-    env_["KAVRON_TEST_OPERATOR"] = socket;
-    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
-    softplc::ControlClient op;
-    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
-    // Two handshakes (each sets DB1.DBX2.2 again): the program has read the machine standing.
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(plc_.Command("SET DB1.DBX2.2 0").ok);
-        ASSERT_TRUE(
-            kvtest::WaitFor([&] { return plc_.Command("GET DB1.DBX2.2").text == "1"; }, 30s));
-    }
-    const auto click = op.Command("CLICK frmMainForm btnEndLot");
+    ASSERT_NO_FATAL_FAILURE(StartOperated(kLotOnSide1));
+    if (!fault.empty()) ASSERT_TRUE(plc_.Command(fault).ok);
+    const auto click = op_.Command("CLICK frmMainForm btnEndLot");
     ASSERT_TRUE(click.ok) << click.text;
-    ASSERT_TRUE(kvtest::WaitFor([&] { return !Shown(home_).empty(); }, 30s));
-    EXPECT_EQ(Shown(home_),
-              std::vector<std::string>{"Manual Mode: Verify Test Program through 'Continue Lot' or "
-                                       "'New Lot'"});
+    ASSERT_TRUE(op_.Command("PING").ok);
+    EXPECT_EQ(Shown(home_), shown);
+    ASSERT_TRUE(plc_.Command("FAULT CLEAR").ok);
     ASSERT_NO_FATAL_FAILURE(AbortAndEnd());
     EXPECT_EQ(Shown(home_).back(), kEnded);
+}
+
+// The End Lot's Auto Run refused (no test program verified) empties nothing.
+TEST_F(EndLotRunTest, AMachineEndLotWhoseRunIsRefusedLeavesTheHostsLotAbortOpen)
+{
+    MainEndLotThenAbort("", {"Manual Mode: Verify Test Program through 'Continue Lot' or "
+                             "'New Lot'"});
+}
+
+// The End Lot's "LE" refused by the soft PLC: its box, and no run after it (which would meet the
+// unverified test program's box).
+TEST_F(EndLotRunTest, AMachineEndLotWhoseEndCommandIsRefusedRunsNothing)
+{
+    MainEndLotThenAbort("FAULT DB9 REFUSES 7 LE", {"Manual Mode: Send command unsuccessful !"});
+}
+
+// The lot window's End Lot waits for the soft PLC's fresh counters with the message loop
+// running (the count engine on): each press of the run strip, the references and a second End
+// Lot that comes meanwhile is refused with its box naming the end lot, and the lot ends once.
+TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOperated(
+        kLotOnSide1 + kKavron +
+        "CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n"));
+    std::string line = "POST frmStartLot btnEndLot";
+    for (const auto& p : varianttest::kHeldPresses)
+        line += std::string(" ") + p.form + " " + p.control;
+    ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
+    const auto posted = op_.Command(line);
+    ASSERT_TRUE(posted.ok) << posted.text;
+    const auto ended = [&] {
+        const std::vector<std::string> shown = Shown(home_);
+        return std::count_if(shown.begin(), shown.end(), [](const std::string& b) {
+            return b.find("End lot process completed !!") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return ended() >= 1; }, 60s));
+    ASSERT_TRUE(op_.Command("PING").ok);
+    EXPECT_EQ(ended(), 1);
+    const std::vector<std::string> shown = Shown(home_);
+    std::string all;
+    for (const std::string& b : shown) all += b + "\n";
+    for (const auto& p : varianttest::kHeldPresses) {
+        const std::string refusal = apptest::HeldRefusal(p.caption, "end lot");
+        EXPECT_NE(std::find(shown.begin(), shown.end(), refusal), shown.end())
+            << p.form << " " << p.control << "\n"
+            << all;
+    }
+    const std::string status = plc_.Command("STATUS").text;
+    EXPECT_EQ(apptest::StatusField(status, "stopped"), 1) << status;
 }
 
 // With the vision PC's TCP link connected (and no serial vision), the lot's end tells the vision

@@ -57,6 +57,19 @@ protected:
             [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s);
     }
 
+    // Bin 7 full at the bin-full limit of 5 the test's settings give, as the bin display shows
+    // it, and the soft PLC's log cleared.
+    void FillBin7()
+    {
+        EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
+        ASSERT_TRUE(TwoExchanges());
+        ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
+            << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    }
+
     kvtest::PtyPair pty_;
     handheldsim::Handheld reader_{pty_.FarFd()};
     printersim::PrintServer printer_{printersim::PrintServer::Options{}};
@@ -122,13 +135,7 @@ TEST_F(HandheldRunTest, AContainerScannedTwiceBeforeItsClearIsSeenIsLabelledAndC
     Start(true,
           "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
           "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
-    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
-    ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
-        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
-    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_NO_FATAL_FAILURE(FillBin7());
 
     ASSERT_EQ(reader_.Execute("SEND Bin A7\\rBin A7\\r").rfind("OK", 0), 0u);
     ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s)) << "bin 7's clear";
@@ -190,6 +197,52 @@ TEST_F(HandheldRunTest, ABinScanKilledOnceItsClearWasTakenLeavesTheBinClearedAft
     EXPECT_TRUE(kvtest::WaitFor([&] { return printer_.Jobs().size() == 2; }, 30s))
         << printer_.Jobs().size();
     EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s)) << "its clear";
+}
+
+// While a full bin's label is with a printer that holds the job open, each press of the run
+// strip, the references and both End Lots is refused with its box naming the bag; once the job
+// ends the bag is cleared, and the soft PLC started nothing and took no end lot meanwhile.
+TEST_F(HandheldRunTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
+{
+    printersim::PrintServer::Options talking;
+    talking.chatterMs = 200;
+    printersim::PrintServer printer(talking);
+    Start(true,
+          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
+              printer.PrinterName() +
+              "\"\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
+              "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
+    ASSERT_NO_FATAL_FAILURE(FillBin7());
+    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+    ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
+
+    const auto boxes = [&](const std::string& shown) {
+        size_t n = 0;
+        for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
+            n += b.caption + ": " + b.text == shown;
+        return n;
+    };
+    ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
+    for (const auto& p : varianttest::kHeldPresses) {
+        SCOPED_TRACE(std::string(p.form) + " " + p.control);
+        const std::string refusal =
+            apptest::HeldRefusal(p.caption, "the label and clear of bag S7");
+        const size_t before = boxes(refusal);
+        const auto click = op_.Command(std::string("CLICK ") + p.form + " " + p.control);
+        ASSERT_TRUE(click.ok) << click.text;
+        EXPECT_EQ(boxes(refusal), before + 1);
+    }
+    EXPECT_EQ(Text("frmDisplayBinsQty", "lblCondition"), "Printing...");
+
+    printer.SetChatter(0);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s)) << "bin 7's clear";
+    ASSERT_TRUE(op_.Command("PING").ok);
+    for (const std::string& entry : plc_.Command("LOG").lines)
+        EXPECT_NE(entry.rfind("MAILBOX LE", 0), 0u) << entry;
+    const std::string status = plc_.Command("STATUS").text;
+    EXPECT_EQ(apptest::StatusField(status, "stopped"), 1) << status;
+    EXPECT_EQ(printer.Jobs().size(), 1u);
 }
 
 }  // namespace

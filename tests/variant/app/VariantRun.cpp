@@ -303,4 +303,13 @@ void RaiseAutoRun(const std::function<std::string(const std::string&)>& ask)
     return ::testing::AssertionSuccess();
 }
 
+const std::vector<HeldPress> kHeldPresses = {
+    {"frmMainForm", "btnAutoRun", "Machine Action"},
+    {"frmMainForm", "btnCycleRun", "Machine Action"},
+    {"frmMainForm", "btnEndLot", "MainForm - Machine End Lot"},
+    {"frmMainForm", "btnStepperRef", "Stepper Motor"},
+    {"frmMainForm", "btnServoRef", "Servo Motor"},
+    {"frmStartLot", "btnEndLot", "End Lot"},
+};
+
 }  // namespace varianttest

@@ -58,6 +58,15 @@ struct User {
 // The user table in the home's "DB\" folder, as an installed machine's is; true when written.
 bool WriteUsers(const std::filesystem::path& home, const std::vector<User>& users);
 
+// What the operator may press while a step holds the machine (an end lot, a bag's label before
+// its clear), with the caption of the box that refuses each (apptest::HeldRefusal).
+struct HeldPress {
+    const char* form;
+    const char* control;
+    const char* caption;
+};
+extern const std::vector<HeldPress> kHeldPresses;
+
 // Every integer value under `key` and its subkeys: "<key>\<name>" -> value.
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
                                            const std::string& key);

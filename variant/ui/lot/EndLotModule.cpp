@@ -15,6 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
@@ -230,6 +231,9 @@ bool TfrmStartLot::CompleteInterruptedEndLot()
         bool& flag;
         ~Done() { flag = false; }
     } done{endLotRunning_};
+    // The close's boxes and waits run the message loop: the machine is held meanwhile, so no
+    // unit goes into the lot after its counts were read.
+    const station::MotionHold motion("end lot");
     if (StationErrorHistory())
         StationErrorHistory()->AddLine(DateTimeToStr(rtl::CurrentClock().Now()) +
                                        "@# : KAVRON (StartLotForm): Lot " +
@@ -247,6 +251,8 @@ void TfrmStartLot::btnEndLotClick(vcl::TObject*)
         StationErrorHistory()->AddLine(
             DateTimeToStr(rtl::CurrentClock().Now()) +
             "@# : 1676 : KAVRON (StartLotForm): End lot button is press !");
+    // An end lot, or a label before its clear, under way: this one waits for it.
+    if (station::RefuseMotion("End Lot")) return;
     CPLCUserSettings* db52 = Links.UserSettings;
     if (Ask(Links.DetapeActivated) && db52) {
         for (int d = 1; d <= 3; ++d) {
@@ -317,6 +323,9 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
         bool& flag;
         ~Done() { flag = false; }
     } done{endLotRunning_};
+    // The close's boxes and waits run the message loop: the machine is held meanwhile, so no
+    // unit goes into the lot after its counts were read.
+    const station::MotionHold motion("end lot");
 
     const Captions& c = secsGem ? kSecsGem : kPlain;
     if (!noConfirm &&

@@ -325,8 +325,8 @@ TEST_F(VariantEndLot, AMachineThatStillRunsKeepsTheLotOpen)
 }
 
 // End Lot clicked again while the first waits for the machine to stand (the wait serves the
-// window's events, the click among them): the second click is ignored, with no question or box
-// of its own, and the lot ends once, as the machine stands.
+// window's events, the click among them): the second click is refused with a box naming the end
+// lot under way, asks nothing, and the lot ends once, as the machine stands.
 TEST_F(VariantEndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
 {
     TPCPLC plc;
@@ -346,8 +346,12 @@ TEST_F(VariantEndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
     form_.btnEndLot->Click();
     EXPECT_TRUE(waiting) << "the second click came while the first waited";
     EXPECT_TRUE(LotEnded());
-    EXPECT_EQ(Captions(), (std::vector<std::string>{"Machine End Lot", "Machine End Lot"}));
-    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(Captions(),
+              (std::vector<std::string>{"Machine End Lot", "End Lot", "Machine End Lot"}));
+    ASSERT_EQ(dialogs_.boxes().size(), 3u);
+    EXPECT_EQ(dialogs_.boxes()[1].text,
+              "Unable to perform this action as end lot is in progress !\r\nPlease wait for the "
+              "completion !");
     EXPECT_EQ(dialogs_.last().text, "End lot process completed !!");
 }
 
