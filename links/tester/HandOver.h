@@ -302,6 +302,7 @@ private:
         int bin = 0;
         int binType = 0;
     };
+    friend struct rtl::RealTimeLockAudit;
     mutable rtl::PiMutex resultMutex_;
     std::array<NextResult, 4> nextResults_;
     // Set by the hand-over thread when the PLC acknowledges a channel's result, cleared at arming.

@@ -395,20 +395,20 @@ void TVisionTCPIP::ClearVisionResult(VisionStation station)
 AnsiString TVisionTCPIP::GetTopVisionAUnitID(int position) const
 {
     if (position < 0 || position >= kPositions) return "";
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     return registers_[0][size_t(position)];
 }
 
 AnsiString TVisionTCPIP::GetTopVisionBUnitID(int position) const
 {
     if (position < 0 || position >= kPositions) return "";
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     return registers_[1][size_t(position)];
 }
 
 void TVisionTCPIP::ShiftPositionRegisters()
 {
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     for (auto& reg : registers_) {
         for (size_t n = kPositions - 1; n >= 1; --n) reg[n] = std::move(reg[n - 1]);
         reg[0].clear();
@@ -417,7 +417,7 @@ void TVisionTCPIP::ShiftPositionRegisters()
 
 void TVisionTCPIP::ClearPositionRegisters()
 {
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     for (auto& reg : registers_)
         for (auto& entry : reg) entry.clear();
 }
@@ -431,7 +431,7 @@ void TVisionTCPIP::StoreVisionResult(VisionStation station, const AnsiString& un
     // A position setting outside the turret's 41 places stores no unit ID and no record.
     const bool onTurret = position >= 0 && position < kPositions;
     if (station != VisionStation::Vision5S && onTurret) {
-        std::lock_guard<std::mutex> hold(registersLock_);
+        std::lock_guard<rtl::PiMutex> hold(registersLock_);
         registers_[station == VisionStation::TopVisionA ? 0 : 1][size_t(position)] = unitID;
     }
     const std::optional<int> code = visiontcp::DecimalNumber(defectCode);

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/net/LinkDatalog.h"
 #include "platform/net/TcpClientLink.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/UITypes.h"
 #include "visiontcp/VisionReplies.h"
@@ -217,7 +218,8 @@ private:
     std::array<std::atomic<int>, kVisionStations> resultBin_;
     std::array<std::atomic<bool>, kVisionStations> resultReady_;
     // Unit-ID registers TopVisionA and TopVisionB.
-    mutable std::mutex registersLock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex registersLock_;
     std::array<std::array<AnsiString, kPositions>, 2> registers_;
 
     net::TLinkDatalogFile logFile_;
