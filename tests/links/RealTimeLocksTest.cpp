@@ -25,6 +25,7 @@ struct rtl::RealTimeLockAudit {
         return {
             KV_REALTIME_LOCK(tManageXmtTestResultWtPLC, resultMutex_),
             KV_REALTIME_LOCK(tManageXmtTestResultWtPLC, threadMutex_),
+            KV_REALTIME_LOCK(tManageXmtTestResultWtPLC, visionIdMutex_),
             KV_REALTIME_LOCK(CPLCUserSettings, lock_),
             KV_REALTIME_LOCK(CPLCReadDB53, lock_),
             KV_REALTIME_LOCK(plcmsg::CFailureStreak, lock_),

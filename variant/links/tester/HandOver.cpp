@@ -1002,8 +1002,8 @@ void T::DoTableIndex(int job, int)
             for (TTestTCPIP* l : Testers)
                 if (l) l->ShiftResultHistory();
             OnGui([this] {
-                Do(Links.ClearVisionResult, 0);
-                Do(Links.ClearVisionResult, 1);
+                Do(Links.VisionStationIndexed, 0);
+                Do(Links.VisionStationIndexed, 1);
             });
             for (TTestTCPIP* l : Testers)
                 if (l && l->ConnectTester) l->ClearAllRequestFlags();
@@ -1062,7 +1062,7 @@ void T::DoTurretIndex(int job, int)
             r.JobStep = 2;
             OnGui([this] {
                 Do(Links.ShiftUnitRecords, 2);
-                Do(Links.ClearVisionResult, 2);
+                Do(Links.VisionStationIndexed, 2);
             });
             if (Ask(Links.QMCombineActive, false)) Arm(kTurretDatalogJob);
             Db52(155, 3, true);
@@ -1116,7 +1116,12 @@ void T::DoEOV(int job, int camera)
     stHandoverJob& r = J(job);
     const int c = camera;
     if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+        // The unit is done with either way: a result that comes for it later, or stands answered
+        // while the signal stays, is not the next unit's.
+        const int step = r.JobStep;
         TimedOut(job, " Fail to exchange EOV signal with PLC (", kEOVReasons, Count(kEOVReasons));
+        if (step == 2) OnGui([this, c] { Do(Links.GiveUpVisionResult, c); });
+        if (step == 3) OnGui([this, c] { Do(Links.TakeVisionResult, c); });
         return;
     }
     switch (r.JobStep) {
@@ -1136,7 +1141,7 @@ void T::DoEOV(int job, int camera)
             r.JobStep = 4;
             Db52Word(kWord[c], 99);
             Db52(kAnsByte[c], kAnsBit[c], false);
-            OnGui([this, c] { Do(Links.ClearVisionResult, c); });
+            OnGui([this, c] { Do(Links.TakeVisionResult, c); });
             return;
         default:
             Finish();
