@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 #include "plc/HandshakeBits.h"
 
@@ -177,7 +178,8 @@ private:
     std::array<bool, FullReachFlags + 1> SendBinFullReachCommand{};  // flag n for sort bin n
     std::array<int, ReadBackEntries> readBack_{};
     // DB182, DB183, DB184 and readBack_.
-    mutable std::mutex mapBlocksLock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex mapBlocksLock_;
 };
 
 // DB52 handshake word 6 := the count report's number of bins, then DB52 is sent. False when

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <atomic>
@@ -32,7 +33,8 @@ private:
     TOnGuiThread gui_;
     std::atomic<bool> open_{false};
     std::atomic<long> repeats_{0};
-    std::mutex lock_;  // guards the words of the open streak
+    friend struct rtl::RealTimeLockAudit;
+    rtl::PiMutex lock_;  // guards the words of the open streak
     AnsiString text_, caption_;
 };
 

@@ -16,7 +16,7 @@ HSOBuffer::~HSOBuffer() = default;
 bool HSOBuffer::PushMessage(AnsiString text)
 {
     {
-        std::lock_guard<std::mutex> guard(lock_);
+        std::lock_guard<rtl::PiMutex> guard(lock_);
         if (!Full_ && WriteCount_ - ReadCount_ >= SlotCount) Full_ = true;
         if (!Full_) {
             Slots[WriteIndex_] = std::move(text);
@@ -36,7 +36,7 @@ bool HSOBuffer::PushMessage(AnsiString text)
 
 AnsiString HSOBuffer::PopMessage()
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     if (!HasData_) return "0";
     AnsiString text = Slots[ReadIndex_];
     ++ReadIndex_;
@@ -54,7 +54,7 @@ AnsiString HSOBuffer::PopMessage()
 
 void HSOBuffer::Clear()
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     WriteIndex_ = ReadIndex_ = WriteCount_ = ReadCount_ = 0;
     HasData_ = false;
     Full_ = false;
@@ -62,36 +62,36 @@ void HSOBuffer::Clear()
 
 bool HSOBuffer::HasData() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     return HasData_;
 }
 
 bool HSOBuffer::Full() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     return Full_;
 }
 
 int HSOBuffer::WriteIndex() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     return WriteIndex_;
 }
 
 int HSOBuffer::ReadIndex() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     return ReadIndex_;
 }
 
 int HSOBuffer::WriteCount() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     return WriteCount_;
 }
 
 int HSOBuffer::ReadCount() const
 {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<rtl::PiMutex> guard(lock_);
     return ReadCount_;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -38,7 +39,8 @@ public:
     int ReadCount() const;
 
 private:
-    mutable std::mutex lock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex lock_;
     std::array<AnsiString, SlotCount> Slots;
     int WriteIndex_ = 0;
     int ReadIndex_ = 0;

@@ -95,7 +95,7 @@ void TPCPLC::Reset()
     ReferenceStop = false;
     SlowMotionIndex = false;
     {
-        std::lock_guard<std::mutex> lock(CommandBlockLock);
+        std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
         ManualImage.fill(0);
     }
     YieldCounts.fill(0);
@@ -218,7 +218,7 @@ void TPCPLC::SetCycleValues(const AnsiString& cycleText, uint32_t cycleMs,
                             const AnsiString& uphText, const AnsiString& testText)
 {
     MachineCycleTimeMs = cycleMs;
-    std::lock_guard<std::mutex> lock(textLock_);
+    std::lock_guard<rtl::PiMutex> lock(textLock_);
     cycleTimeText_ = cycleText;
     uphText_ = uphText;
     testTimeText_ = testText;
@@ -234,18 +234,18 @@ AnsiString TPCPLC::UnitsPerHourText(double milliseconds)
 
 AnsiString TPCPLC::CycleTimeText() const
 {
-    std::lock_guard<std::mutex> lock(textLock_);
+    std::lock_guard<rtl::PiMutex> lock(textLock_);
     return cycleTimeText_;
 }
 
 AnsiString TPCPLC::UphText() const
 {
-    std::lock_guard<std::mutex> lock(textLock_);
+    std::lock_guard<rtl::PiMutex> lock(textLock_);
     return uphText_;
 }
 
 AnsiString TPCPLC::TestTimeText() const
 {
-    std::lock_guard<std::mutex> lock(textLock_);
+    std::lock_guard<rtl::PiMutex> lock(textLock_);
     return testTimeText_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "plc/CounterRaise.h"
 #include "core/BuildTraits.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 #include "plc/HSOBuffer.h"
 #include "plc/ManualRequestTable.h"
@@ -195,7 +196,8 @@ public:
     static std::span<const TOptionBit> OptionBits();
     // Held by a writer that changes several options as one set (the lot start's control codes)
     // and by the exchange while it composes the option bytes, so DB1 never carries half a set.
-    mutable std::mutex OptionsLock;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex OptionsLock;
 
     // "2460MS", units per hour and the test time, derived from DBW10 and DBW14 at each exchange,
     // unless the host takes them from the module timers (ReadCycleTimesFromModuleTimers), whose
@@ -220,7 +222,7 @@ public:
     // One byte per DB9 byte 0 to 11 and 20 to 47; a set bit is a pending request. Guarded by
     // CommandBlockLock.
     std::array<uint8_t, 40> ManualImage{};
-    std::mutex CommandBlockLock;
+    rtl::PiMutex CommandBlockLock;
 
     // ---- DB3 images (GUI thread) ----
     std::array<int32_t, 257> YieldCounts{};  // entry b: sorter bin b; entry 0 unused
@@ -445,7 +447,7 @@ private:
     static void ShowFailure(const AnsiString& caption, const AnsiString& text);
 
     IPLCLinkHost* host_ = nullptr;
-    mutable std::mutex textLock_;
+    mutable rtl::PiMutex textLock_;
     AnsiString cycleTimeText_;
     AnsiString uphText_;
     AnsiString testTimeText_;

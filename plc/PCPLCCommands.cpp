@@ -41,7 +41,7 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low)
     // Only the mailbox's two words are read and written: the request bytes around them belong
     // to the request writer and to the soft PLC, which clears them as it performs them, so
     // writing them back as read could set a performed request again.
-    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
     uint16_t box[2] = {};
     if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
     if (box[0] != 0 || box[1] != 0) return false;
@@ -67,7 +67,7 @@ bool TPCPLC::SendClearSorterQty(const AnsiString& chars)
 
 bool TPCPLC::SetManualRequestBit(int db9Byte, int bit)
 {
-    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
     return MarkRequestBit(db9Byte, bit);
 }
 
@@ -86,7 +86,7 @@ bool TPCPLC::MarkRequestBit(int db9Byte, int bit)
 // a motion kept for the next request would be made unasked, after the operator was told it failed.
 bool TPCPLC::WriteManualRequestBits()
 {
-    std::lock_guard<std::mutex> lock(CommandBlockLock);
+    std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
     return WritePendingRequests();
 }
 

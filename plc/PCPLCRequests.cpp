@@ -37,7 +37,7 @@ bool TPCPLC::SendManualRequest(TManualRequestId id)
     {
         // Marking the bit and sending it is one step: another thread's request can neither
         // send this bit for it nor drop it between the two.
-        std::lock_guard<std::mutex> lock(CommandBlockLock);
+        std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
         MarkRequestBit(request.Byte, request.Bit);
         sent = WritePendingRequests();
     }

@@ -2,6 +2,7 @@
 #include "plc/BlockMessage.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -61,7 +62,8 @@ private:
     bool LoadSettings();
 
     std::unique_ptr<CPLCDataBlock> DB53;
-    mutable std::shared_mutex lock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiSharedMutex lock_;
     std::array<std::atomic<int32_t>, WordSlots> DB53Words{};
     std::array<std::array<std::atomic<bool>, 8>, BitGroups> DB53Bits{};
 };

@@ -2,6 +2,7 @@
 #include "plc/PLCMemoryBlock.h"
 #include "plc/PLCSequence.h"
 #include "plc/PreciseStopWatch.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <atomic>
@@ -60,7 +61,8 @@ private:
     // Under lock_: an input image that holds the button's byte.
     void FitInputs();
 
-    std::mutex lock_;
+    friend struct rtl::RealTimeLockAudit;
+    rtl::PiMutex lock_;
     std::unique_ptr<CPLCMemoryBlock> inputs_;
     CPreciseStopWatch watch_;
     bool LastInput = false;

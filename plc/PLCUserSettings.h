@@ -3,6 +3,7 @@
 #include "plc/BlockMessage.h"
 #include "plc/HandshakeBits.h"
 #include "plc/PLCDataBlock.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -129,7 +130,8 @@ private:
     void StoreBit(std::atomic<bool>& slot, int byte, uint8_t mask, bool value);
 
     std::unique_ptr<CPLCDataBlock> DB52;
-    mutable std::shared_mutex lock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiSharedMutex lock_;
     bool imageRead_ = false;  // a read has brought the soft PLC's block at least once
     std::array<uint8_t, 2 * BlockWords> pendingMask_{};  // bits set since the last write
     std::array<uint8_t, 2 * BlockWords> pendingBits_{};

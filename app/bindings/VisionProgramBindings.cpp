@@ -36,9 +36,14 @@ void BindVisionProgramLinks(TfrmVision& form)
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->BarcodeInspectionActivated = on;
     };
     l.TopVisionUnitIDReceived = [unitId](const AnsiString& id) {
-        if (TCommUnitIDTester* link = unitId()) link->SetUnitIDInfo(link->TopVisionPosition, id);
+        const auto store = [unitId](const AnsiString& taken) {
+            if (TCommUnitIDTester* link = unitId())
+                link->SetUnitIDInfo(link->TopVisionPosition, taken);
+        };
         if (frmTester && frmTester->HandOverThread)
-            frmTester->HandOverThread->SignalTopVisionUnitIDReady();
+            frmTester->HandOverThread->TakeTopVisionUnitID(id, store);
+        else
+            store(id);
     };
     l.SetStopRequest = [] {
         if (frmMainForm && frmMainForm->PCPLC) frmMainForm->PCPLC->StopRequest = true;

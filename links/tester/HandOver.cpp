@@ -495,6 +495,37 @@ std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLo
     return refused;
 }
 
+bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
+    const AnsiString& id, const std::function<void(const AnsiString&)>& store)
+{
+    enum class Verdict { Taken, Repeated, Owed } verdict;
+    {
+        // The store and the bit under the lock, so that an end of vision given up meanwhile
+        // sees either no ID or the bit raised for it; the lines once it is let go.
+        std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
+        verdict = visionIdOwed_     ? Verdict::Owed
+                  : visionIdClosed_ ? Verdict::Repeated
+                                    : Verdict::Taken;
+        visionIdOwed_ = false;
+        if (verdict == Verdict::Taken) {
+            visionIdClosed_ = true;
+            store(id);
+            SetDb52Bit(156, 0, true);
+        }
+    }
+    if (verdict == Verdict::Taken) {
+        P().ReportLine(HandOverLine::RS232Diagnostic, "TopVision",
+                       "Successfully received UnitID info from Vision RS232 communication !");
+        return true;
+    }
+    P().ReportLine(HandOverLine::Status, "TopVision",
+                   AnsiString(verdict == Verdict::Owed
+                                  ? "Refused UnitID info of a unit given up"
+                                  : "Refused UnitID info repeated before the next index") +
+                       " from Vision RS232 communication ! Data :" + id);
+    return false;
+}
+
 void tManageXmtTestResultWtPLC::SignalTopVisionUnitIDReady()
 {
     SetDb52Bit(156, 0, true);
@@ -758,6 +789,11 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
                 SendIndexSetVars();
             if (p.QMConnectServer() && !J(Job::QMDatalog).JobActive) StartQMDatalog();
             if (p.UnitIDActivated() && p.UnitIDVisionBarcodeInspection()) ShiftUnitIDAtIndex();
+            {
+                // A new unit at the top vision: it takes the next unit ID.
+                std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
+                visionIdClosed_ = false;
+            }
             r.JobStep = 2;
             return;
         case 2:
@@ -990,9 +1026,21 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
 void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
+    const int step = r.JobStep;
     if (SignalExpired(job, "TopVision",
-                      TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons)))
+                      TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons))) {
+        if (step == 2) {
+            // The unit is given up: an ID that comes for it later is not the next unit's. One
+            // taken since the bit was last looked at is its own, come with the time-out.
+            std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
+            if (visionIdClosed_)
+                SetDb52Bit(156, 0, false);
+            else
+                visionIdOwed_ = true;
+            visionIdClosed_ = true;
+        }
         return;
+    }
     switch (r.JobStep) {
         case 1:
             if (!Db53Bit(5, 4)) return;

@@ -5,6 +5,7 @@
 #include "platform/rtl/Types.h"
 
 #include <array>
+#include <functional>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -180,6 +181,13 @@ public:
     void ResetHandshakes();
     // GUI thread, vision 1's unit-ID event: DB52.DBX156.0 := 1.
     void SignalTopVisionUnitIDReady();
+    // GUI thread, a unit ID from vision 1, before anything is stored: one ID per unit between two
+    // index signals. The ID is taken (store(id), then DB52.DBX156.0 := 1) unless the unit at the
+    // station has had one, or it is the first to come after an end of vision given up without
+    // one, before or after the next index: it is that unit's, come late. Refused then, with a
+    // line. Answers whether the ID was taken.
+    bool TakeTopVisionUnitID(const AnsiString& id,
+                             const std::function<void(const AnsiString&)>& store);
 
     // ---- For tests and diagnostics ----
     bool IsJobActive(HandOverJob job) const;
@@ -302,6 +310,7 @@ private:
         int bin = 0;
         int binType = 0;
     };
+    friend struct rtl::RealTimeLockAudit;
     mutable rtl::PiMutex resultMutex_;
     std::array<NextResult, 4> nextResults_;
     // Set by the hand-over thread when the PLC acknowledges a channel's result, cleared at arming.
@@ -329,6 +338,11 @@ private:
     IHandOverPeers noPeers_;
     std::atomic<bool> terminated_{false};
     rtl::Clock* clock_ = nullptr;  // set before the thread starts
+    // Vision 1's unit ID at the station since the last index signal: taken or given up (closed);
+    // an ID still to come for a unit given up.
+    rtl::PiMutex visionIdMutex_;
+    bool visionIdClosed_ = false;
+    bool visionIdOwed_ = false;
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> latePasses_{0};
     std::atomic<uint64_t> heldPasses_{0};

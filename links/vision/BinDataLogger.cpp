@@ -60,7 +60,7 @@ void CBinDataLogger::Stop()
 {
     *FAlive = false;
     {
-        std::lock_guard<std::mutex> lock(FQueueLock);
+        std::lock_guard<rtl::PiMutex> lock(FQueueLock);
         FStop = true;
     }
     FQueueChanged.notify_all();
@@ -341,7 +341,7 @@ bool CBinDataLogger::PostUnit(int a, int b, const AnsiString& extra)
 {
     const TDateTime stamp = Now();
     {
-        std::lock_guard<std::mutex> lock(FQueueLock);
+        std::lock_guard<rtl::PiMutex> lock(FQueueLock);
         if (FStop || FQueue.size() >= MaxQueuedUnits) {
             ++FUnitsRefused;
             return false;
@@ -355,14 +355,14 @@ bool CBinDataLogger::PostUnit(int a, int b, const AnsiString& extra)
 
 void CBinDataLogger::Flush()
 {
-    std::unique_lock<std::mutex> lock(FQueueLock);
+    std::unique_lock<rtl::PiMutex> lock(FQueueLock);
     const std::uint64_t target = FPosted;
     FQueueChanged.wait(lock, [&] { return FDone >= target || FStop; });
 }
 
 void CBinDataLogger::Loop()
 {
-    std::unique_lock<std::mutex> lock(FQueueLock);
+    std::unique_lock<rtl::PiMutex> lock(FQueueLock);
     for (;;) {
         FQueueChanged.wait(lock, [&] { return FStop || !FQueue.empty(); });
         if (FQueue.empty()) return;  // stopping, everything written

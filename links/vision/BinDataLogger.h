@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <atomic>
@@ -144,8 +145,9 @@ private:
     std::FILE* FFile = nullptr;
     vcl::TRichEdit* FSummary;
 
-    std::mutex FQueueLock;
-    std::condition_variable FQueueChanged;
+    friend struct rtl::RealTimeLockAudit;
+    rtl::PiMutex FQueueLock;
+    std::condition_variable_any FQueueChanged;
     std::deque<Unit> FQueue;
     std::uint64_t FPosted = 0, FDone = 0;
     bool FStop = false;

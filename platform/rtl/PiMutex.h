@@ -1,6 +1,8 @@
 #pragma once
 #include <pthread.h>
 
+#include <type_traits>
+
 namespace rtl {
 
 // A lock with priority inheritance. A thread under SCHED_FIFO (the hand-over, the worker cycle,
@@ -28,5 +30,31 @@ public:
 private:
     pthread_mutex_t mutex_;
 };
+
+// A PiMutex that also takes std::shared_lock. The C library's reader-writer locks cannot inherit
+// priority, so a reader takes the lock whole: readers wait for each other, which costs nothing
+// where every hold is a copy of a few cached words, and a real-time writer that waits for a
+// reader of normal priority lends it its priority as it would any holder.
+class PiSharedMutex {
+public:
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+    bool try_lock() { return mutex_.try_lock(); }
+    void lock_shared() { mutex_.lock(); }
+    void unlock_shared() { mutex_.unlock(); }
+    bool try_lock_shared() { return mutex_.try_lock(); }
+
+private:
+    PiMutex mutex_;
+};
+
+// True for the locks that inherit priority. A class whose lock a real-time thread takes names
+// RealTimeLockAudit its friend, so the audit's tests can ask this of the lock's declared type and
+// a lock turned back into a plain one fails them.
+template <class Lock>
+inline constexpr bool kInheritsPriority = std::is_same_v<std::remove_cv_t<Lock>, PiMutex> ||
+                                          std::is_same_v<std::remove_cv_t<Lock>, PiSharedMutex>;
+
+struct RealTimeLockAudit;
 
 }  // namespace rtl

@@ -891,25 +891,144 @@ TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
 
 }  // namespace
 
+namespace {
+
+// The top vision's simulator on COM1, behind the vision window.
+struct VisionOnCom1 {
+    VisionOnCom1()
+    {
+        serial::SetComDeviceResolver(
+            [this](unsigned n) { return n == 1 ? line.DevicePath() : std::string(); });
+    }
+    ~VisionOnCom1()
+    {
+        form.VitVision1->CloseConnection();
+        serial::SetComDeviceResolver({});
+    }
+    bool Open()
+    {
+        return form.VitVision1->OpenConnection(1, "19200,N,8,1", CommDeviceRS232::fcKeep);
+    }
+    // The vision's unit-ID message.
+    bool Send(const std::string& id) { return vision.Execute("BARCODE " + id).rfind("OK", 0) == 0; }
+    kvtest::PtyPair line;
+    visionsim::VisionSim vision{line.FarFd(), visionsim::Kind::Vitrox};
+    TfrmVision form{nullptr};
+};
+
+}  // namespace
+
 // The vision's unit-ID message, through the vision window, tells the soft PLC in DB52.DBX156.0.
 TEST_F(HandOverTest, AUnitIDFromTheVisionSetsTheTopVisionBit)
 {
-    kvtest::PtyPair line;
-    serial::SetComDeviceResolver(
-        [&](unsigned n) { return n == 1 ? line.DevicePath() : std::string(); });
-    visionsim::VisionSim vision(line.FarFd(), visionsim::Kind::Vitrox);
-    TfrmVision form(nullptr);
+    VisionOnCom1 com1;
     std::vector<AnsiString> ids;
-    form.Links.TopVisionUnitIDReceived = [&](const AnsiString& id) {
+    com1.form.Links.TopVisionUnitIDReceived = [&](const AnsiString& id) {
         ids.push_back(id);
         engine_->SignalTopVisionUnitIDReady();
     };
-    ASSERT_TRUE(form.VitVision1->OpenConnection(1, "19200,N,8,1", CommDeviceRS232::fcKeep));
-    ASSERT_EQ(vision.Execute("BARCODE U42").rfind("OK", 0), 0u);
+    ASSERT_TRUE(com1.Open());
+    ASSERT_TRUE(com1.Send("U42"));
     EXPECT_TRUE(kvtest::SpinUntil([&] { return !ids.empty(); }));
     Step();
     EXPECT_TRUE(Bit("DB52.DBX156.0"));
     EXPECT_EQ(ids, std::vector<AnsiString>{"U42"});
-    form.VitVision1->CloseConnection();
-    serial::SetComDeviceResolver({});
 }
+
+namespace {
+
+// One unit ID per unit between two index signals, through the vision window as the program binds
+// it: an ID the engine refuses is stored nowhere and raises no DB52.DBX156.0.
+class TopVisionUnitID : public HandOverTest {
+protected:
+    TopVisionUnitID()
+    {
+        com1_.form.Links.TopVisionUnitIDReceived = [this](const AnsiString& id) {
+            engine_->TakeTopVisionUnitID(
+                id, [this](const AnsiString& taken) { stored_.push_back(taken); });
+        };
+        EXPECT_TRUE(com1_.Open());
+    }
+    // Sends the ID and waits until it is stored or refused with `refusal`.
+    void Send(const std::string& id, const std::string& refusal = "")
+    {
+        const size_t stored = stored_.size();
+        ASSERT_TRUE(com1_.Send(id));
+        if (refusal.empty()) {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return stored_.size() > stored; }));
+            return;
+        }
+        const Line told{HandOverLine::Status, "TopVision", refusal + " ! Data :" + id};
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return peers_.Has(told); })) << told.text;
+        Step();
+        EXPECT_FALSE(Bit("DB52.DBX156.0"));
+    }
+    void Index()
+    {
+        Sim("SIGNAL INDEX");
+        StepUntilIdle(Job::IndexSignal);
+    }
+    // The unit's end of vision waits for its ID, then is answered once it comes.
+    void EndOfVisionWaitsFor(const std::string& id)
+    {
+        const size_t answered = LogCount("ANSWERED EOV");
+        Sim("SIGNAL EOV");
+        Step(10);
+        EXPECT_EQ(engine_->JobStep(Job::EOVSignal), 2) << "answered before " << id << " came";
+        ASSERT_NO_FATAL_FAILURE(Send(id));
+        StepUntilIdle(Job::EOVSignal);
+        EXPECT_EQ(LogCount("ANSWERED EOV"), answered + 1);
+    }
+    // The unit's end of vision times out without an ID.
+    void GiveUp()
+    {
+        Sim("SIGNAL EOV");
+        StepUntilIdle(Job::EOVSignal);
+        ASSERT_TRUE(engine_->IsStoppedAfterFailure(Job::EOVSignal));
+    }
+    void Reference()
+    {
+        Set("DB53.DBX5.4", 0);  // the PLC's request goes with the reference
+        engine_->ResetHandshakes();
+        Step();
+    }
+
+    VisionOnCom1 com1_;
+    std::vector<AnsiString> stored_;
+};
+
+constexpr const char* kRepeatedID =
+    "Refused UnitID info repeated before the next index from Vision RS232 communication";
+constexpr const char* kLateID =
+    "Refused UnitID info of a unit given up from Vision RS232 communication";
+
+// An ID sent again once its unit's end of vision was answered.
+TEST_F(TopVisionUnitID, ARepeatedIDIsNoIDForTheNextUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U1"));
+    ASSERT_NO_FATAL_FAILURE(Send("U1", kRepeatedID));
+    Index();
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U2"));
+    EXPECT_EQ(stored_, (std::vector<AnsiString>{"U1", "U2"}));
+}
+
+// An ID that comes after its unit's end of vision timed out: after the operator's reference and
+// the next index, or before them.
+TEST_F(TopVisionUnitID, ALateIDIsNoIDForTheNextUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(GiveUp());
+    Reference();
+    Index();
+    ASSERT_NO_FATAL_FAILURE(Send("U1", kLateID));
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U2"));
+
+    Index();
+    ASSERT_NO_FATAL_FAILURE(GiveUp());
+    ASSERT_NO_FATAL_FAILURE(Send("U3", kLateID));
+    Reference();
+    Index();
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U4"));
+    EXPECT_EQ(stored_, (std::vector<AnsiString>{"U2", "U4"}));
+}
+
+}  // namespace

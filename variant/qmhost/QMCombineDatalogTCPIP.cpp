@@ -377,7 +377,7 @@ void TQMCombineDatalogTCPIP::Send(Source source, Kind kind, int tableNo, char ta
     xml += "</CDATALOG>";
     const AnsiString frame = AnsiString(1, net::kSTX) + xml + AnsiString(1, net::kETX);
     {
-        std::lock_guard<std::mutex> hold(recordsLock_);
+        std::lock_guard<rtl::PiMutex> hold(recordsLock_);
         (turret ? lastTurretRecord_ : lastTableRecord_) = frame;
     }
     // The record counts only on its own acknowledgement: one left from an earlier record, late or
@@ -516,13 +516,13 @@ bool TQMCombineDatalogTCPIP::ReportStation(int station)
 
 AnsiString TQMCombineDatalogTCPIP::GetLastTableDriveRecord() const
 {
-    std::lock_guard<std::mutex> hold(recordsLock_);
+    std::lock_guard<rtl::PiMutex> hold(recordsLock_);
     return lastTableRecord_;
 }
 
 AnsiString TQMCombineDatalogTCPIP::GetLastTurretDriveRecord() const
 {
-    std::lock_guard<std::mutex> hold(recordsLock_);
+    std::lock_guard<rtl::PiMutex> hold(recordsLock_);
     return lastTurretRecord_;
 }
 

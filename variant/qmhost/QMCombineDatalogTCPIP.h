@@ -1,6 +1,7 @@
 #pragma once
 #include "machinelog/MachineDatalog.h"
 #include "platform/net/TcpClientLink.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 #include "qmhost/QMDatalog.h"
 
@@ -173,6 +174,7 @@ private:
     TGlobalVariable* globals_;
     TQMCombineLinks links_;
     TQMDatalogFile datalog_;
-    mutable std::mutex recordsLock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex recordsLock_;
     AnsiString lastTableRecord_, lastTurretRecord_;
 };

@@ -392,23 +392,46 @@ void TVisionTCPIP::ClearVisionResult(VisionStation station)
     resultReady_[Index(station)].store(false, std::memory_order_release);
 }
 
+void TVisionTCPIP::StationIndexed(VisionStation station)
+{
+    const int i = Index(station);
+    ClearVisionResult(station);
+    resultClosed_[size_t(i)] = false;
+}
+
+void TVisionTCPIP::TakeVisionResult(VisionStation station)
+{
+    ClearVisionResult(station);
+    resultClosed_[size_t(Index(station))] = true;
+}
+
+void TVisionTCPIP::GiveUpVisionResult(VisionStation station)
+{
+    const int i = Index(station);
+    // A result stored after the hand-over last looked is the given-up unit's own; a station that
+    // took or refused one for this unit owes none.
+    if (!ResultReady(station) && !resultClosed_[size_t(i)]) resultOwed_[size_t(i)] = true;
+    ClearVisionResult(station);
+    resultClosed_[size_t(i)] = true;
+}
+
 AnsiString TVisionTCPIP::GetTopVisionAUnitID(int position) const
 {
     if (position < 0 || position >= kPositions) return "";
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     return registers_[0][size_t(position)];
 }
 
 AnsiString TVisionTCPIP::GetTopVisionBUnitID(int position) const
 {
     if (position < 0 || position >= kPositions) return "";
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     return registers_[1][size_t(position)];
 }
 
 void TVisionTCPIP::ShiftPositionRegisters()
 {
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     for (auto& reg : registers_) {
         for (size_t n = kPositions - 1; n >= 1; --n) reg[n] = std::move(reg[n - 1]);
         reg[0].clear();
@@ -417,7 +440,7 @@ void TVisionTCPIP::ShiftPositionRegisters()
 
 void TVisionTCPIP::ClearPositionRegisters()
 {
-    std::lock_guard<std::mutex> hold(registersLock_);
+    std::lock_guard<rtl::PiMutex> hold(registersLock_);
     for (auto& reg : registers_)
         for (auto& entry : reg) entry.clear();
 }
@@ -431,7 +454,7 @@ void TVisionTCPIP::StoreVisionResult(VisionStation station, const AnsiString& un
     // A position setting outside the turret's 41 places stores no unit ID and no record.
     const bool onTurret = position >= 0 && position < kPositions;
     if (station != VisionStation::Vision5S && onTurret) {
-        std::lock_guard<std::mutex> hold(registersLock_);
+        std::lock_guard<rtl::PiMutex> hold(registersLock_);
         registers_[station == VisionStation::TopVisionA ? 0 : 1][size_t(position)] = unitID;
     }
     const std::optional<int> code = visiontcp::DecimalNumber(defectCode);
@@ -504,6 +527,24 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         ErrorLine(s + " TCP result signal is busy or is not ready !");
         TcpIpError(s + " TCP result signal is busy or is not ready !");
         Datalog("Message: " + s + " TCP Result is busy or is not ready.");
+        return;
+    }
+    const size_t i = size_t(Index(station));
+    if (resultOwed_[i]) {
+        // The result of the unit whose end of vision was given up, come late: the unit at the
+        // station waits for its own.
+        resultOwed_[i] = false;
+        const AnsiString text = s + " TCP result of a unit given up is refused";
+        ErrorLine(text + " !");
+        TcpIpError(text + " !");
+        Datalog("Message: " + text + ": " + frame);
+        return;
+    }
+    if (resultClosed_[i]) {
+        const AnsiString text = s + " TCP result repeated before the next index is refused";
+        ErrorLine(text + " !");
+        TcpIpError(text + " !");
+        Datalog("Message: " + text + ": " + frame);
         return;
     }
     const bool top = station != VisionStation::Vision5S;

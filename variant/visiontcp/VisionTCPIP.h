@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/net/LinkDatalog.h"
 #include "platform/net/TcpClientLink.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/UITypes.h"
 #include "visiontcp/VisionReplies.h"
@@ -151,6 +152,17 @@ public:
     bool ResultReady(VisionStation station) const;
     int ResultBin(VisionStation station) const;
     void ClearVisionResult(VisionStation station);
+    // One unit per station between two of its indexes (the table's for the top visions, the
+    // turret's for 5SVision), and one result per unit: a result that comes after its unit's has
+    // been taken, or for a unit given up, is no result for the unit that follows. StationIndexed:
+    // a new unit stands at the station; the result is cleared and the station takes the next one.
+    // TakeVisionResult: the unit's end of vision was answered; the result is cleared and the
+    // station takes no other until its next index. GiveUpVisionResult: the unit's end of vision
+    // timed out without one; what came is cleared, and the first result to come after it, before
+    // or after the next index, is taken for that unit's and refused.
+    void StationIndexed(VisionStation station);
+    void TakeVisionResult(VisionStation station);
+    void GiveUpVisionResult(VisionStation station);
     // The unit-ID registers, positions 0 to 40; each call is atomic with respect to the others
     // (one lock). A position outside 0 to 40 reads as empty.
     AnsiString GetTopVisionAUnitID(int position) const;
@@ -216,8 +228,13 @@ private:
     // The hand-over: per station, bin first, ready flag last.
     std::array<std::atomic<int>, kVisionStations> resultBin_;
     std::array<std::atomic<bool>, kVisionStations> resultReady_;
+    // Per station, on the GUI thread: its unit's result was taken (or given up) since its index;
+    // a result is still to come for a unit given up.
+    std::array<bool, kVisionStations> resultClosed_{};
+    std::array<bool, kVisionStations> resultOwed_{};
     // Unit-ID registers TopVisionA and TopVisionB.
-    mutable std::mutex registersLock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex registersLock_;
     std::array<std::array<AnsiString, kPositions>, 2> registers_;
 
     net::TLinkDatalogFile logFile_;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,15 +31,16 @@ int KernelPriority(pid_t tid)
     return std::stoi(field);
 }
 
-// A thread of normal priority holds the lock; a SCHED_FIFO thread then waits for it. While it
-// waits, the holder runs at the waiter's priority, so a busy machine cannot keep it (and with it
-// the real-time thread) off the processor.
-TEST(PiMutex, AHolderRunsAtTheRealTimeWaitersPriority)
+// A thread of normal priority holds the lock (`hold` takes it as that holder does); a SCHED_FIFO
+// thread then waits to take it whole. While it waits, the holder runs at the waiter's priority, so
+// a busy machine cannot keep it (and with it the real-time thread) off the processor.
+template <class Mutex, class Hold>
+void ExpectHolderLentTheWaitersPriority(Hold hold)
 {
-    rtl::PiMutex mutex;
+    Mutex mutex;
     std::atomic<bool> waiting{false};
     std::atomic<int> refused{0};
-    std::unique_lock<rtl::PiMutex> hold(mutex);
+    auto held = hold(mutex);
     const pid_t holder = pid_t(syscall(SYS_gettid));
     ASSERT_EQ(KernelPriority(holder), 20 + nice(0)) << "the test runs at a normal priority";
 
@@ -50,7 +52,7 @@ TEST(PiMutex, AHolderRunsAtTheRealTimeWaitersPriority)
             return;
         }
         waiting = true;
-        std::lock_guard<rtl::PiMutex> taken(mutex);
+        std::lock_guard<Mutex> taken(mutex);
     });
     // Waits for the waiter's boost in real time; a lock without inheritance never gives it.
     int lent = 20;
@@ -59,12 +61,26 @@ TEST(PiMutex, AHolderRunsAtTheRealTimeWaitersPriority)
         if (waiting && (lent = KernelPriority(holder)) < 0) break;
         std::this_thread::yield();
     }
-    hold.unlock();
+    held.unlock();
     waiter.join();
     if (refused != 0) GTEST_SKIP() << "this machine gives no SCHED_FIFO (error " << refused << ")";
     // SCHED_FIFO 10 is the kernel's priority 89, shown as 89 - 100.
     EXPECT_EQ(lent, -11) << "the holder was not lent the waiter's priority";
     EXPECT_EQ(KernelPriority(holder), 20 + nice(0)) << "the priority lent is given back";
+}
+
+TEST(PiMutex, AHolderRunsAtTheRealTimeWaitersPriority)
+{
+    ExpectHolderLentTheWaitersPriority<rtl::PiMutex>(
+        [](rtl::PiMutex& m) { return std::unique_lock<rtl::PiMutex>(m); });
+}
+
+// The blocks' image lock: the GUI thread reads under a shared lock while the hand-over thread
+// waits to refresh the image.
+TEST(PiSharedMutex, AReaderRunsAtTheRealTimeWritersPriority)
+{
+    ExpectHolderLentTheWaitersPriority<rtl::PiSharedMutex>(
+        [](rtl::PiSharedMutex& m) { return std::shared_lock<rtl::PiSharedMutex>(m); });
 }
 
 // The lock serves std::lock_guard and std::unique_lock, and try_lock refuses while it is held.

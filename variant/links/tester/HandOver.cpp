@@ -12,6 +12,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -312,8 +313,9 @@ void T::Terminate()
 void T::Execute()
 {
     // The 30 ms result window is kept on a loaded machine only under real-time scheduling.
-    RaiseThreadToRealTime("tManageXmtTestResultWtPLC", kHandOverRealTimePriority,
-                          rtl::SystemClock::Instance());
+    rtl::Clock& clock = rtl::SystemClock::Instance();
+    RaiseThreadToRealTime("tManageXmtTestResultWtPLC", kHandOverRealTimePriority, clock);
+    rtl::MonoTime next = clock.Monotonic();
     while (!terminated_) {
         if (HandoverHold) {
             // Held: no PLC access at all; the processor is given up meanwhile.
@@ -321,12 +323,15 @@ void T::Execute()
             std::this_thread::sleep_for(100us);
             continue;
         }
+        const rtl::MonoTime start = clock.Monotonic();
         Pass();
-        // The wait follows the pass, whatever the pass took: every job's time-out is counted in
-        // passes, so a pass the machine held back is never made up by a quicker one, and the PLC
-        // gets at least a millisecond per pass counted against its answer.
-        std::unique_lock<rtl::PiMutex> lock(threadMutex_);
-        wake_.wait_for(lock, 1ms, [this] { return terminated_.load(); });
+        // Each pass starts a millisecond after the one before it, an absolute deadline, so the
+        // time the pass itself took is not added to the wait. A pass that started late moves the
+        // deadlines with it rather than running the missed ones at once: every job's time-out is
+        // counted in passes, so the PLC gets at least a millisecond per pass counted against its
+        // answer.
+        next = std::max(next, start) + 1ms;
+        if (!clock.SleepUntil(next, terminated_)) break;
     }
     std::lock_guard<rtl::PiMutex> lock(threadMutex_);
     finished_ = true;
@@ -997,8 +1002,8 @@ void T::DoTableIndex(int job, int)
             for (TTestTCPIP* l : Testers)
                 if (l) l->ShiftResultHistory();
             OnGui([this] {
-                Do(Links.ClearVisionResult, 0);
-                Do(Links.ClearVisionResult, 1);
+                Do(Links.VisionStationIndexed, 0);
+                Do(Links.VisionStationIndexed, 1);
             });
             for (TTestTCPIP* l : Testers)
                 if (l && l->ConnectTester) l->ClearAllRequestFlags();
@@ -1057,7 +1062,7 @@ void T::DoTurretIndex(int job, int)
             r.JobStep = 2;
             OnGui([this] {
                 Do(Links.ShiftUnitRecords, 2);
-                Do(Links.ClearVisionResult, 2);
+                Do(Links.VisionStationIndexed, 2);
             });
             if (Ask(Links.QMCombineActive, false)) Arm(kTurretDatalogJob);
             Db52(155, 3, true);
@@ -1111,7 +1116,12 @@ void T::DoEOV(int job, int camera)
     stHandoverJob& r = J(job);
     const int c = camera;
     if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+        // The unit is done with either way: a result that comes for it later, or stands answered
+        // while the signal stays, is not the next unit's.
+        const int step = r.JobStep;
         TimedOut(job, " Fail to exchange EOV signal with PLC (", kEOVReasons, Count(kEOVReasons));
+        if (step == 2) OnGui([this, c] { Do(Links.GiveUpVisionResult, c); });
+        if (step == 3) OnGui([this, c] { Do(Links.TakeVisionResult, c); });
         return;
     }
     switch (r.JobStep) {
@@ -1131,7 +1141,7 @@ void T::DoEOV(int job, int camera)
             r.JobStep = 4;
             Db52Word(kWord[c], 99);
             Db52(kAnsByte[c], kAnsBit[c], false);
-            OnGui([this, c] { Do(Links.ClearVisionResult, c); });
+            OnGui([this, c] { Do(Links.TakeVisionResult, c); });
             return;
         default:
             Finish();

@@ -166,6 +166,7 @@ private:
     // Per station, set by the tester's EOM (1) and EOT (2) since its trigger went out.
     std::array<std::atomic<int>, Stations + 1> endSignalled_{};
     // Orders a tester's end signals against the start of test clearing the same bits.
+    friend struct rtl::RealTimeLockAudit;
     rtl::PiMutex endMutex_;
     int binA_ = 0, binB_ = 0;
     bool serverLatch_ = false, tableLatch_ = false, turretLatch_ = false;

@@ -70,7 +70,9 @@ struct QueuedFrame {
     TTestTCPIP* link;
     AnsiString frame;
 };
-std::mutex gQueueMutex;
+rtl::PiMutex gQueueMutex;
+// The hand-over thread queues frames under it against the GUI thread's drain.
+static_assert(rtl::kInheritsPriority<decltype(gQueueMutex)>);
 std::deque<QueuedFrame> gQueue;
 
 // The datalog's time of a line: "YYYYMMDD hh:nn:ss.zzz".
@@ -315,7 +317,7 @@ void TTestTCPIP::PollTimerTick(vcl::TObject*)
     // The end of the reply wait gives no data request up: a tester may take longer over a result
     // than over an acknowledgement, or send it in pieces. The request waits for its answer until
     // the exchange gives the unit up (the table index, the reference, a new connection).
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     if (!AwaitingReply) return;
     if (++pollTicks_ > TCPMessageTimeout / 10) {
         pollTicks_ = 0;
@@ -329,7 +331,7 @@ bool TTestTCPIP::Send(Kind kind, const AnsiString& text, const AnsiString& body)
 {
     AnsiString frame;
     {
-        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<rtl::PiMutex> lock(lock_);
         AnsiString& kept = kind == Kind::kSetVar   ? lastSetVarRequest_
                            : kind == Kind::kSetStr ? lastSetStrRequest_
                                                    : lastDataRequest_;
@@ -361,7 +363,7 @@ bool TTestTCPIP::Send(Kind kind, const AnsiString& text, const AnsiString& body)
         }
     }
     {
-        std::lock_guard<std::mutex> lock(gQueueMutex);
+        std::lock_guard<rtl::PiMutex> lock(gQueueMutex);
         gQueue.push_back({alive_, this, frame});
     }
     if (vcl::IsGuiThread())
@@ -376,7 +378,7 @@ void TTestTCPIP::DrainSendQueue()
     for (;;) {
         QueuedFrame q;
         {
-            std::lock_guard<std::mutex> lock(gQueueMutex);
+            std::lock_guard<rtl::PiMutex> lock(gQueueMutex);
             if (gQueue.empty()) return;
             q = std::move(gQueue.front());
             gQueue.pop_front();
@@ -440,7 +442,7 @@ bool TTestTCPIP::SendSetStrUnitID(const AnsiString& unitID)
 {
     if (!IsSendableUnitID(unitID)) {
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            std::lock_guard<rtl::PiMutex> lock(lock_);
             lastSetStrRequest_.clear();
         }
         AnsiString shown;
@@ -458,17 +460,17 @@ bool TTestTCPIP::SendTrigger() { return Send(Kind::kTrigger, "ET    ZT TRG     0
 
 AnsiString TTestTCPIP::GetLastDataRequest() const
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     return lastDataRequest_;
 }
 AnsiString TTestTCPIP::GetLastSetVarRequest() const
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     return lastSetVarRequest_;
 }
 AnsiString TTestTCPIP::GetLastSetStrRequest() const
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     return lastSetStrRequest_;
 }
 
@@ -479,7 +481,7 @@ AnsiString TTestTCPIP::GetLastSetStrRequest() const
 void TTestTCPIP::ShiftResultHistory()
 {
     dataRequested_ = false;
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     for (int i = ResultSlots - 1; i >= 1; --i) {
         resultBins_[size_t(i)] = resultBins_[size_t(i - 1)];
         resultTexts_[size_t(i)] = std::move(resultTexts_[size_t(i - 1)]);
@@ -495,7 +497,7 @@ void TTestTCPIP::ShiftResultHistory()
 void TTestTCPIP::ClearResultHistory()
 {
     dataRequested_ = false;
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     for (int i = 0; i < ResultSlots; ++i) {
         resultBins_[size_t(i)] = 0;
         resultTexts_[size_t(i)].clear();
@@ -505,19 +507,19 @@ void TTestTCPIP::ClearResultHistory()
 
 int TTestTCPIP::GetResultBin(int slot) const
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     return slot >= 0 && slot < ResultSlots ? resultBins_[size_t(slot)] : 0;
 }
 
 AnsiString TTestTCPIP::GetResultText(int slot) const
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     return slot >= 0 && slot < ResultSlots ? resultTexts_[size_t(slot)] : AnsiString();
 }
 
 int TTestTCPIP::GetPositionSlot(int slot) const
 {
-    std::lock_guard<std::mutex> lock(lock_);
+    std::lock_guard<rtl::PiMutex> lock(lock_);
     return slot >= 0 && slot < ResultSlots ? positionMap_[size_t(slot)] : 0;
 }
 
@@ -637,7 +639,7 @@ void TTestTCPIP::HandleReply(int slot, const AnsiString& reply)
     auto has = [&](const char* key) { return reply.find(key) != AnsiString::npos; };
     if (has("ACK     ")) {
         {
-            std::lock_guard<std::mutex> lock(lock_);
+            std::lock_guard<rtl::PiMutex> lock(lock_);
             pollTicks_ = 0;
         }
         AwaitingReply = false;
@@ -716,7 +718,7 @@ void TTestTCPIP::TakeResult(const AnsiString& reply)
     }
     const int position = PositionTester;
     {
-        std::lock_guard<std::mutex> lock(lock_);
+        std::lock_guard<rtl::PiMutex> lock(lock_);
         if (position >= 0 && position < ResultSlots) {
             resultBins_[size_t(position)] = bin;
             resultTexts_[size_t(position)] = reply;

@@ -4,6 +4,7 @@
 #include "platform/net/LinkDatalog.h"
 #include "platform/net/ReceiveFaults.h"
 #include "platform/net/ScktComp.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
 
 #include <array>
@@ -226,7 +227,8 @@ private:
     void DatalogLine(const AnsiString& text);
 
     CPLCUserSettings* const db52_;
-    mutable std::mutex lock_;
+    friend struct rtl::RealTimeLockAudit;
+    mutable rtl::PiMutex lock_;
     // Under lock_:
     AnsiString lastDataRequest_, lastSetVarRequest_, lastSetStrRequest_;
     int pollTicks_ = 0;

@@ -16,8 +16,14 @@ void BindVisionExchange(TExchangeLinks& l, std::function<TVisionTCPIP*()> link)
         TVisionTCPIP* v = get();
         return v ? v->ResultBin(VisionStation(c)) : 99;
     };
-    l.ClearVisionResult = [get](int c) {
-        if (TVisionTCPIP* v = get()) v->ClearVisionResult(VisionStation(c));
+    l.VisionStationIndexed = [get](int c) {
+        if (TVisionTCPIP* v = get()) v->StationIndexed(VisionStation(c));
+    };
+    l.TakeVisionResult = [get](int c) {
+        if (TVisionTCPIP* v = get()) v->TakeVisionResult(VisionStation(c));
+    };
+    l.GiveUpVisionResult = [get](int c) {
+        if (TVisionTCPIP* v = get()) v->GiveUpVisionResult(VisionStation(c));
     };
     l.UnitID = [get](int side, int slot) {
         TVisionTCPIP* v = get();

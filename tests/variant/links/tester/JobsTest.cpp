@@ -562,6 +562,19 @@ protected:
         return vision_->ResultReady(VS::TopVisionA) && vision_->ResultReady(VS::TopVisionB) &&
                vision_->ResultReady(VS::Vision5S);
     }
+    // Passes until the turret's index job has ended.
+    void RunTurretIndex()
+    {
+        SetBit("DB53.DBX5.1", true);
+        ASSERT_TRUE(kvtest::SpinUntil([this] {
+            Pass();
+            return Bit("DB52.DBX155.3");
+        }));
+        SetBit("DB53.DBX5.1", false);
+        Pass();
+        Pass();
+        EXPECT_FALSE(Bit("DB52.DBX155.3"));
+    }
     static std::string UnitOf(char side, int i)
     {
         char name[16];
@@ -576,7 +589,8 @@ protected:
 
 // 1 000 units: at each table index the registers move one position and the testers A2, A3, B2
 // and B3 (positions 4, 6, 4, 6) get the unit ID standing there; then the vision PC sends the
-// unit's three results, before the end-of-vision signals or (every other unit) after them, when
+// unit's three results (the turret's index brings the 5S camera its unit), before the end-of-vision
+// signals or (every other unit) after them, when
 // the jobs wait in step 2 until the result is there. Each camera's bin stands in its DB52 word
 // with its bit while the signal stands, then 99, and the result is cleared for the next unit.
 TEST_F(VisionExchange, AThousandUnitsResultsReachDb52AndTheirUnitIDsTheTesters)
@@ -593,6 +607,7 @@ TEST_F(VisionExchange, AThousandUnitsResultsReachDb52AndTheirUnitIDsTheTesters)
     using VP = visionpcsim::VisionPC;
     for (int i = 0; i < kUnits; ++i) {
         ASSERT_NO_FATAL_FAILURE(RunIndex()) << i;
+        ASSERT_NO_FATAL_FAILURE(RunTurretIndex()) << i;
         const std::string results =
             VP::TopResultFrame("TopVisionA", UnitOf('A', i), defectOf(i)) +
             VP::TopResultFrame("TopVisionB", UnitOf('B', i), defectOf(i + 1)) +
@@ -668,6 +683,120 @@ TEST_F(VisionExchange, AnEndOfVisionWithoutAResultTimesOutWithItsStepTwoText)
     Pass();
     EXPECT_TRUE(Bit("DB52.DBX156.0"));
     EXPECT_EQ(Get("DB52.DBW136"), 105);
+}
+
+// Per camera: what the vision PC sends for a unit besides its one result is no result for the
+// unit after it. A result sent again once the unit's end of vision was answered is refused until
+// the station's next index (a top vision's register keeps the unit's own ID). A result that comes
+// after its unit's end of vision timed out, before or after the operator's reference and the
+// next index, is refused: the next unit's end of vision waits for the next unit's own result.
+TEST_F(VisionExchange, ARepeatedOrLateResultIsNoResultForTheNextUnit)
+{
+    struct Camera {
+        const char* station;
+        VisionStation link;
+        int job;
+        const char *eov, *word, *bit;
+    };
+    const Camera cameras[] = {
+        {"TopVisionA", VisionStation::TopVisionA, 46, "DB53.DBX5.4", "DB52.DBW136",
+         "DB52.DBX156.0"},
+        {"TopVisionB", VisionStation::TopVisionB, 47, "DB53.DBX5.5", "DB52.DBW138",
+         "DB52.DBX156.1"},
+        {"5SVision", VisionStation::Vision5S, 48, "DB53.DBX6.4", "DB52.DBW140", "DB52.DBX158.2"}};
+    // Each camera on its own, so that one that fails leaves the others to be judged.
+    const auto run = [&](const Camera& c) {
+        const bool top = c.link != VisionStation::Vision5S;
+        const auto index = [&] {
+            if (top)
+                RunIndex();
+            else
+                RunTurretIndex();
+        };
+        // Sends a result and waits until the link has stored it or told why not.
+        const auto send = [&](const std::string& unit, int defect) {
+            const size_t errors = visionErrors_.size();
+            ASSERT_TRUE(top ? pc_.SendTopResult(c.station, unit, defect)
+                            : pc_.SendFiveSResult(defect));
+            ASSERT_TRUE(kvtest::SpinUntil(
+                [&] { return vision_->ResultReady(c.link) || visionErrors_.size() > errors; }));
+        };
+        const auto refusedAs = [&](const std::string& text) {
+            EXPECT_FALSE(vision_->ResultReady(c.link));
+            ASSERT_FALSE(visionErrors_.empty());
+            EXPECT_EQ(visionErrors_.back(), AnsiString(c.station) + text);
+        };
+        // The unit's end of vision: answered with `bin` at once, or waiting for a result.
+        const auto endOfVision = [&](int bin) {
+            SetBit(c.eov, true);
+            Pass();
+            Pass();
+            ASSERT_EQ(Bit(c.bit), bin != 0);
+            if (bin == 0) return;
+            EXPECT_EQ(Get(c.word), bin);
+            SetBit(c.eov, false);
+            Pass();
+            Pass();
+            ASSERT_FALSE(Bit(c.bit));
+        };
+        const auto unitID = [&] {
+            return c.link == VisionStation::TopVisionA ? vision_->GetTopVisionAUnitID(0)
+                                                       : vision_->GetTopVisionBUnitID(0);
+        };
+        const auto giveUp = [&] {
+            SetBit(c.eov, true);
+            for (int i = 0; i < 2302; ++i) Pass();
+            ASSERT_TRUE(thread_->IsInhibited(c.job));
+        };
+        const auto reference = [&] {
+            SetBit(c.eov, false);  // the PLC's request goes with the reference
+            for (VisionStation s :
+                 {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S})
+                vision_->ClearVisionResult(s);
+            vision_->ClearReception();
+            thread_->ResetHandshake();
+            Pass();
+        };
+
+        // Unit 1, and a second result before the next index.
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(send("U1", 3));
+        ASSERT_NO_FATAL_FAILURE(endOfVision(103));
+        ASSERT_NO_FATAL_FAILURE(send("X1", 4));
+        refusedAs(" TCP result repeated before the next index is refused !");
+        if (top) EXPECT_EQ(unitID(), "U1");
+
+        // Unit 2 given up, its result come after the reference and the next index.
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(giveUp());
+        ASSERT_NO_FATAL_FAILURE(reference());
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(send("U2", 5));
+        refusedAs(" TCP result of a unit given up is refused !");
+        ASSERT_NO_FATAL_FAILURE(endOfVision(0));
+        ASSERT_NO_FATAL_FAILURE(send("U3", 6));
+        Pass();
+        EXPECT_TRUE(Bit(c.bit));
+        EXPECT_EQ(Get(c.word), 106);
+        if (top) EXPECT_EQ(unitID(), "U3");
+        SetBit(c.eov, false);
+        Pass();
+        Pass();
+
+        // Unit 4 given up, its result come before the reference: unit 5 takes its own.
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(giveUp());
+        ASSERT_NO_FATAL_FAILURE(send("U4", 7));
+        refusedAs(" TCP result of a unit given up is refused !");
+        ASSERT_NO_FATAL_FAILURE(reference());
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(send("U5", 8));
+        ASSERT_NO_FATAL_FAILURE(endOfVision(108));
+    };
+    for (const Camera& c : cameras) {
+        SCOPED_TRACE(c.station);
+        run(c);
+    }
 }
 
 }  // namespace
