@@ -336,6 +336,14 @@ int Lookup(const char* table, const char* key, std::string columns, std::string 
     return Run(table, std::move(op));
 }
 
+// The refusal of a date text the dialects read apart.
+std::string DateRefused(const char* column, const std::string& text)
+{
+    return std::string("The ") + column + " text \"" + text +
+           "\" is not a day/month/year date, with or without a time (hh:nn or hh:nn:ss on the "
+           "24-hour clock, or 01 to 12 with AM or PM), that every database reads alike;";
+}
+
 int Insert(const char* table, std::vector<Column> columns, std::vector<Value> values,
            std::string success, bool clearStatusAndOutput = true)
 {
@@ -344,10 +352,7 @@ int Insert(const char* table, std::vector<Column> columns, std::vector<Value> va
     op.statement = [t, columns](Dialect d) { return InsertBatch(d, t, columns); };
     for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
         if (columns[i].sent == Sent::Date && !values[i].null && !DateReadAlike(values[i].text)) {
-            op.refused = std::string("The ") + columns[i].name + " text \"" + values[i].text +
-                         "\" is not a day/month/year date, with or without a time (hh:nn or "
-                         "hh:nn:ss on the 24-hour clock, or 01 to 12 with AM or PM), that "
-                         "every database reads alike; nothing was stored.";
+            op.refused = DateRefused(columns[i].name, values[i].text) + " nothing was stored.";
             break;
         }
     }
@@ -561,6 +566,28 @@ int InsertBinSlipDataIntoBinSlipInfo(const char* table, const struct BinSlipDllR
                        TextOrNull(r->RejectUnits), Text(r->BasePart), Text(r->TimeCreated),
                        NumberOrNull(r->HardBin), Number(r->Quantity), Text(r->BagNo)},
                       std::string("Data Has Been Successfully Inserted Into ") + table + " Table.");
+    });
+}
+
+int SelectBinSlipDataFromBinSlipInfo(const char* table, const struct BinSlipDllRecord* r)
+{
+    return Guarded(102, [&] {
+        Operation op;
+        const std::string t = table;
+        const bool withoutHardBin = r->HardBin == -1;
+        op.statement = [t, withoutHardBin](Dialect d) {
+            return SelectBinSlip(d, t, withoutHardBin);
+        };
+        op.values = {Text(r->LotNo), Number(r->HardBin), Text(r->BagNo), Text(r->TimeCreated)};
+        op.fetchSizes = {20};
+        // A time one dialect reads as another instant would find another slip's row, or none.
+        if (!DateReadAlike(r->TimeCreated))
+            op.refused = DateRefused("TimeCreated", r->TimeCreated) + " nothing was sent.";
+        op.success = std::string("Data Has Been Successfully Retrieved From ") + table + " Table.";
+        op.noRow = [](const std::string& sql) {
+            return "No Record Found With This Query (" + sql + ")";
+        };
+        return Run(table, std::move(op));
     });
 }
 

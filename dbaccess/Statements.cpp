@@ -152,6 +152,20 @@ Statement SelectRecipe(Dialect, std::string_view table, RecipeForm form)
     return b.Done();
 }
 
+Statement SelectBinSlip(Dialect d, std::string_view table, bool withoutHardBin)
+{
+    Builder b;
+    b.Text("SELECT id FROM ").Text(table).Text(ReadHint(d)).Text(" WHERE LotNo = ").Marker(0);
+    if (withoutHardBin) {
+        b.Text(" AND HardBin IS NULL");
+    } else {
+        b.Text(" AND HardBin = ").Marker(1);
+    }
+    b.Text(" AND BagNo = ").Marker(2).Text(" AND TimeCreated = ");
+    Date(b, d, 3);
+    return b.Done();
+}
+
 Statement DeleteById(Dialect, std::string_view table)
 {
     Builder b;

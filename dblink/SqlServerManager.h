@@ -76,6 +76,8 @@ public:
     int RetrieveDevice(int machineKind, const AnsiString& deviceName, const AnsiString& machineId);
     // 200 when the row was inserted into the table.
     int InsertBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record);
+    // 200 when the table holds a row of the record's lot, hard bin, bag and time; 103 when not.
+    int FindBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record);
     AnsiString GetStatusText() const { return statusText_; }
     // Why the stored password cannot be opened, or why the last one set could not be stored;
     // "" when neither.

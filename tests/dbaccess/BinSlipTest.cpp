@@ -188,6 +188,86 @@ TEST_P(BinSlipTest, TheRowsOfALotAreFoundAndDeletedOneByOne)
     EXPECT_THAT(Status(), EndsWith(pg() ? "\n42P01)" : "\nHY000)"));
 }
 
+// A slip's row is known by its lot, hard bin, bag and time: a row differing in any one of them is
+// another slip's, a row differing only elsewhere is the same slip's; a NULL hard bin matches a
+// row stored without one, and a time the dialects read apart is refused before anything is sent.
+TEST_P(BinSlipTest, ASlipsRowIsFoundByItsLotHardBinBagAndTime)
+{
+    Connect();
+    const BinSlipDllRecord stored{"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM",
+                                  12,    10,    "3"};
+    const BinSlipDllRecord noBin{"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM",
+                                 -1,    10,    "4"};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &stored), 200) << Status();
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &noBin), 200) << Status();
+    const Rows ids = Select("SELECT id FROM BinSlipInfo ORDER BY id");
+    ASSERT_EQ(ids.size(), 2u);
+    const struct {
+        const char* what;
+        BinSlipDllRecord record;
+        int result;
+        std::string output;
+    } cases[] = {
+        {"the stored slip", stored, 200, "1," + *ids[0][0] + "\n"},
+        {"its time on the 24-hour clock",
+         {"L'1", "M01", "G2", "", "BP", "25/12/2020 14:30:00", 12, 10, "3"},
+         200,
+         "1," + *ids[0][0] + "\n"},
+        {"other machine, grouping, part and quantity",
+         {"L'1", "M9", "G9", "R", "BP9", "25/12/2020 02:30:00 PM", 12, 99, "3"},
+         200,
+         "1," + *ids[0][0] + "\n"},
+        {"no hard bin", noBin, 200, "1," + *ids[1][0] + "\n"},
+        {"another lot",
+         {"L1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", 12, 10, "3"},
+         103,
+         ""},
+        {"another hard bin",
+         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", 11, 10, "3"},
+         103,
+         ""},
+        {"no hard bin for a row with one",
+         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", -1, 10, "3"},
+         103,
+         ""},
+        {"another bag",
+         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", 12, 10, "5"},
+         103,
+         ""},
+        {"another second",
+         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:01 PM", 12, 10, "3"},
+         103,
+         ""},
+        {"another day",
+         {"L'1", "M01", "G2", "", "BP", "26/12/2020 02:30:00 PM", 12, 10, "3"},
+         103,
+         ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &c.record), c.result)
+            << c.what << ": " << Status();
+        EXPECT_EQ(Output(), c.output) << c.what;
+        if (c.result == 200) {
+            EXPECT_EQ(Status(), "Data Has Been Successfully Retrieved From BinSlipInfo Table.");
+        } else {
+            EXPECT_THAT(Status(), StartsWith("No Record Found With This Query (SELECT id FROM "
+                                             "BinSlipInfo"))
+                << c.what;
+        }
+        EXPECT_THAT(Sql(), ::testing::Not(HasSubstr("L'1"))) << c.what;
+    }
+    const BinSlipDllRecord apart{"L'1", "M01", "G2", "", "BP", "25/12/2020 13:30:00 PM",
+                                 12,    10,    "3"};
+    EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &apart), 102);
+    EXPECT_THAT(Status(), StartsWith("The TimeCreated text \"25/12/2020 13:30:00 PM\" is not a "
+                                     "day/month/year date"));
+    EXPECT_THAT(Status(), EndsWith("nothing was sent."));
+    EXPECT_EQ(Sql(), "");
+    EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("NoSuchTable", &stored), 102);
+    Disconnect();
+    EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &stored), 101);
+}
+
 KV_DB_SERVERS(BinSlipTest);
 
 class PgInsertTest : public DbTest {
