@@ -336,6 +336,22 @@ int Lookup(const char* table, const char* key, std::string columns, std::string 
     return Run(table, std::move(op));
 }
 
+// A bin slip's nine columns and its values, in the insert's order.
+std::vector<Column> BinSlipColumns()
+{
+    return {{"LotNo", Sent::Text},       {"MachineID", Sent::Text},  {"GroupingNo", Sent::Text},
+            {"RejectUnits", Sent::Text}, {"BasePart", Sent::Text},   {"TimeCreated", Sent::Date},
+            {"HardBin", Sent::Number},   {"Quantity", Sent::Number}, {"BagNo", Sent::Text}};
+}
+
+std::vector<Value> BinSlipValues(const BinSlipDllRecord& r)
+{
+    return {
+        Text(r.LotNo),    Text(r.MachineID),   Text(r.GroupingNo),      TextOrNull(r.RejectUnits),
+        Text(r.BasePart), Text(r.TimeCreated), NumberOrNull(r.HardBin), Number(r.Quantity),
+        Text(r.BagNo)};
+}
+
 // The refusal of a date text the dialects read apart.
 std::string DateRefused(const char* column, const std::string& text)
 {
@@ -552,19 +568,7 @@ int DeleteDuplicateLotNoDataFromBinSlipInfo(const char* table, int id)
 int InsertBinSlipDataIntoBinSlipInfo(const char* table, const struct BinSlipDllRecord* r)
 {
     return Guarded(102, [&] {
-        return Insert(table,
-                      {{"LotNo", Sent::Text},
-                       {"MachineID", Sent::Text},
-                       {"GroupingNo", Sent::Text},
-                       {"RejectUnits", Sent::Text},
-                       {"BasePart", Sent::Text},
-                       {"TimeCreated", Sent::Date},
-                       {"HardBin", Sent::Number},
-                       {"Quantity", Sent::Number},
-                       {"BagNo", Sent::Text}},
-                      {Text(r->LotNo), Text(r->MachineID), Text(r->GroupingNo),
-                       TextOrNull(r->RejectUnits), Text(r->BasePart), Text(r->TimeCreated),
-                       NumberOrNull(r->HardBin), Number(r->Quantity), Text(r->BagNo)},
+        return Insert(table, BinSlipColumns(), BinSlipValues(*r),
                       std::string("Data Has Been Successfully Inserted Into ") + table + " Table.");
     });
 }
@@ -574,11 +578,10 @@ int SelectBinSlipDataFromBinSlipInfo(const char* table, const struct BinSlipDllR
     return Guarded(102, [&] {
         Operation op;
         const std::string t = table;
-        const bool withoutHardBin = r->HardBin == -1;
-        op.statement = [t, withoutHardBin](Dialect d) {
-            return SelectBinSlip(d, t, withoutHardBin);
-        };
-        op.values = {Text(r->LotNo), Number(r->HardBin), Text(r->BagNo), Text(r->TimeCreated)};
+        op.values = BinSlipValues(*r);
+        std::vector<bool> null;
+        for (const Value& v : op.values) null.push_back(v.null);
+        op.statement = [t, null](Dialect d) { return SelectBinSlip(d, t, BinSlipColumns(), null); };
         op.fetchSizes = {20};
         // A time one dialect reads as another instant would find another slip's row, or none.
         if (!DateReadAlike(r->TimeCreated))

@@ -49,10 +49,11 @@ Statement SelectUser(Dialect d, std::string_view table);
 enum class RecipeForm { All, Device, DeviceAndMachine };
 Statement SelectRecipe(Dialect d, std::string_view table, RecipeForm form);
 
-// The ids of a table's bin-slip rows of one slip: LotNo (value 0), HardBin (value 1, or IS NULL
-// when withoutHardBin), BagNo (value 2) and TimeCreated (value 3, a day/month/year text converted
-// as the insert converts it) all equal.
-Statement SelectBinSlip(Dialect d, std::string_view table, bool withoutHardBin);
+// The ids of a table's bin-slip rows equal to one slip's row in each of the insert's nine columns,
+// value i for column i as the insert takes them (TimeCreated converted from day/month/year);
+// RejectUnits and HardBin are compared with IS NULL when the insert would store NULL.
+Statement SelectBinSlip(Dialect d, std::string_view table, const std::vector<Column>& columns,
+                        const std::vector<bool>& null);
 
 // "DELETE FROM <table> WHERE id = ?".
 Statement DeleteById(Dialect d, std::string_view table);

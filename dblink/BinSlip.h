@@ -262,8 +262,8 @@ private:
     AnsiString ReuploadPath() const;
     // Connect, store once, disconnect; a row not stored is told in its box. 200 when stored.
     int InsertAndTell(const BinSlipSqlInfo& info);
-    // Connected: the row inserted unless the server holds a row of its lot, hard bin, bag and
-    // time already. 200 when it is stored (now or before).
+    // Connected: the row inserted unless the server holds it already (its lot, bin, bag, time
+    // and every other field). 200 when it is stored (now or before).
     int StoreOnce(const BinSlipSqlInfo& info);
     bool lastSlipReachedPrinter_ = false;
     // One line of the bin slip's daily log; a line that cannot be written is dropped.

@@ -188,60 +188,49 @@ TEST_P(BinSlipTest, TheRowsOfALotAreFoundAndDeletedOneByOne)
     EXPECT_THAT(Status(), EndsWith(pg() ? "\n42P01)" : "\nHY000)"));
 }
 
-// A slip's row is known by its lot, hard bin, bag and time: a row differing in any one of them is
-// another slip's, a row differing only elsewhere is the same slip's; a NULL hard bin matches a
-// row stored without one, and a time the dialects read apart is refused before anything is sent.
-TEST_P(BinSlipTest, ASlipsRowIsFoundByItsLotHardBinBagAndTime)
+// A slip's row is found when every field the insert stored is equal: a row differing in any one
+// of them is another slip's; an empty RejectUnits and a hard bin of -1 match a row that stores
+// NULL there, and a time the dialects read apart is refused before anything is sent.
+TEST_P(BinSlipTest, ASlipsRowIsFoundWhenEveryFieldIsEqual)
 {
     Connect();
-    const BinSlipDllRecord stored{"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM",
+    const BinSlipDllRecord stored{"L'1", "M01", "G2", "R", "BP", "25/12/2020 02:30:00 PM",
                                   12,    10,    "3"};
-    const BinSlipDllRecord noBin{"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM",
-                                 -1,    10,    "4"};
+    const BinSlipDllRecord nulls{"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM",
+                                 -1,    10,    "3"};
     ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &stored), 200) << Status();
-    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &noBin), 200) << Status();
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &nulls), 200) << Status();
     const Rows ids = Select("SELECT id FROM BinSlipInfo ORDER BY id");
     ASSERT_EQ(ids.size(), 2u);
+    const std::string first = "1," + *ids[0][0] + "\n";
+    const auto with = [&](auto change) {
+        BinSlipDllRecord r = stored;
+        change(r);
+        return r;
+    };
     const struct {
         const char* what;
         BinSlipDllRecord record;
         int result;
         std::string output;
     } cases[] = {
-        {"the stored slip", stored, 200, "1," + *ids[0][0] + "\n"},
+        {"the stored slip", stored, 200, first},
         {"its time on the 24-hour clock",
-         {"L'1", "M01", "G2", "", "BP", "25/12/2020 14:30:00", 12, 10, "3"},
-         200,
-         "1," + *ids[0][0] + "\n"},
-        {"other machine, grouping, part and quantity",
-         {"L'1", "M9", "G9", "R", "BP9", "25/12/2020 02:30:00 PM", 12, 99, "3"},
-         200,
-         "1," + *ids[0][0] + "\n"},
-        {"no hard bin", noBin, 200, "1," + *ids[1][0] + "\n"},
-        {"another lot",
-         {"L1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", 12, 10, "3"},
-         103,
-         ""},
-        {"another hard bin",
-         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", 11, 10, "3"},
-         103,
-         ""},
-        {"no hard bin for a row with one",
-         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", -1, 10, "3"},
-         103,
-         ""},
-        {"another bag",
-         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM", 12, 10, "5"},
-         103,
-         ""},
+         with([](BinSlipDllRecord& r) { r.TimeCreated = "25/12/2020 14:30:00"; }), 200, first},
+        {"the NULLs", nulls, 200, "1," + *ids[1][0] + "\n"},
+        {"another lot", with([](BinSlipDllRecord& r) { r.LotNo = "L1"; }), 103, ""},
+        {"another machine", with([](BinSlipDllRecord& r) { r.MachineID = "M02"; }), 103, ""},
+        {"another grouping", with([](BinSlipDllRecord& r) { r.GroupingNo = "G3"; }), 103, ""},
+        {"no reject units", with([](BinSlipDllRecord& r) { r.RejectUnits = ""; }), 103, ""},
+        {"another part", with([](BinSlipDllRecord& r) { r.BasePart = "BQ"; }), 103, ""},
         {"another second",
-         {"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:01 PM", 12, 10, "3"},
-         103,
-         ""},
-        {"another day",
-         {"L'1", "M01", "G2", "", "BP", "26/12/2020 02:30:00 PM", 12, 10, "3"},
-         103,
-         ""},
+         with([](BinSlipDllRecord& r) { r.TimeCreated = "25/12/2020 02:30:01 PM"; }), 103, ""},
+        {"another day", with([](BinSlipDllRecord& r) { r.TimeCreated = "26/12/2020 02:30:00 PM"; }),
+         103, ""},
+        {"another hard bin", with([](BinSlipDllRecord& r) { r.HardBin = 11; }), 103, ""},
+        {"no hard bin", with([](BinSlipDllRecord& r) { r.HardBin = -1; }), 103, ""},
+        {"another quantity", with([](BinSlipDllRecord& r) { r.Quantity = 11; }), 103, ""},
+        {"another bag", with([](BinSlipDllRecord& r) { r.BagNo = "4"; }), 103, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &c.record), c.result)
