@@ -336,6 +336,30 @@ int Lookup(const char* table, const char* key, std::string columns, std::string 
     return Run(table, std::move(op));
 }
 
+// A bin slip's nine columns and its values, in the insert's order.
+std::vector<Column> BinSlipColumns()
+{
+    return {{"LotNo", Sent::Text},       {"MachineID", Sent::Text},  {"GroupingNo", Sent::Text},
+            {"RejectUnits", Sent::Text}, {"BasePart", Sent::Text},   {"TimeCreated", Sent::Date},
+            {"HardBin", Sent::Number},   {"Quantity", Sent::Number}, {"BagNo", Sent::Text}};
+}
+
+std::vector<Value> BinSlipValues(const BinSlipDllRecord& r)
+{
+    return {
+        Text(r.LotNo),    Text(r.MachineID),   Text(r.GroupingNo),      TextOrNull(r.RejectUnits),
+        Text(r.BasePart), Text(r.TimeCreated), NumberOrNull(r.HardBin), Number(r.Quantity),
+        Text(r.BagNo)};
+}
+
+// The refusal of a date text the dialects read apart.
+std::string DateRefused(const char* column, const std::string& text)
+{
+    return std::string("The ") + column + " text \"" + text +
+           "\" is not a day/month/year date, with or without a time (hh:nn or hh:nn:ss on the "
+           "24-hour clock, or 01 to 12 with AM or PM), that every database reads alike;";
+}
+
 int Insert(const char* table, std::vector<Column> columns, std::vector<Value> values,
            std::string success, bool clearStatusAndOutput = true)
 {
@@ -344,10 +368,7 @@ int Insert(const char* table, std::vector<Column> columns, std::vector<Value> va
     op.statement = [t, columns](Dialect d) { return InsertBatch(d, t, columns); };
     for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
         if (columns[i].sent == Sent::Date && !values[i].null && !DateReadAlike(values[i].text)) {
-            op.refused = std::string("The ") + columns[i].name + " text \"" + values[i].text +
-                         "\" is not a day/month/year date, with or without a time (hh:nn or "
-                         "hh:nn:ss on the 24-hour clock, or 01 to 12 with AM or PM), that "
-                         "every database reads alike; nothing was stored.";
+            op.refused = DateRefused(columns[i].name, values[i].text) + " nothing was stored.";
             break;
         }
     }
@@ -547,20 +568,29 @@ int DeleteDuplicateLotNoDataFromBinSlipInfo(const char* table, int id)
 int InsertBinSlipDataIntoBinSlipInfo(const char* table, const struct BinSlipDllRecord* r)
 {
     return Guarded(102, [&] {
-        return Insert(table,
-                      {{"LotNo", Sent::Text},
-                       {"MachineID", Sent::Text},
-                       {"GroupingNo", Sent::Text},
-                       {"RejectUnits", Sent::Text},
-                       {"BasePart", Sent::Text},
-                       {"TimeCreated", Sent::Date},
-                       {"HardBin", Sent::Number},
-                       {"Quantity", Sent::Number},
-                       {"BagNo", Sent::Text}},
-                      {Text(r->LotNo), Text(r->MachineID), Text(r->GroupingNo),
-                       TextOrNull(r->RejectUnits), Text(r->BasePart), Text(r->TimeCreated),
-                       NumberOrNull(r->HardBin), Number(r->Quantity), Text(r->BagNo)},
+        return Insert(table, BinSlipColumns(), BinSlipValues(*r),
                       std::string("Data Has Been Successfully Inserted Into ") + table + " Table.");
+    });
+}
+
+int SelectBinSlipDataFromBinSlipInfo(const char* table, const struct BinSlipDllRecord* r)
+{
+    return Guarded(102, [&] {
+        Operation op;
+        const std::string t = table;
+        op.values = BinSlipValues(*r);
+        std::vector<bool> null;
+        for (const Value& v : op.values) null.push_back(v.null);
+        op.statement = [t, null](Dialect d) { return SelectBinSlip(d, t, BinSlipColumns(), null); };
+        op.fetchSizes = {20};
+        // A time one dialect reads as another instant would find another slip's row, or none.
+        if (!DateReadAlike(r->TimeCreated))
+            op.refused = DateRefused("TimeCreated", r->TimeCreated) + " nothing was sent.";
+        op.success = std::string("Data Has Been Successfully Retrieved From ") + table + " Table.";
+        op.noRow = [](const std::string& sql) {
+            return "No Record Found With This Query (" + sql + ")";
+        };
+        return Run(table, std::move(op));
     });
 }
 

@@ -100,6 +100,12 @@ QUINDLE_API int SelectDuplicateLotNoFromBinSlipInfo(const char* table, const cha
 QUINDLE_API int DeleteDuplicateLotNoDataFromBinSlipInfo(const char* table, int id);
 QUINDLE_API int InsertBinSlipDataIntoBinSlipInfo(const char* table,
                                                  const struct BinSlipDllRecord* record);
+// Whether the slip's row is stored: the ids of the rows equal to the record in each of the nine
+// columns the insert writes (RejectUnits and HardBin NULL where the insert stores NULL), one
+// "<n>,<id>" line each in the output string; 200 found, 103 none. A TimeCreated the insert would
+// refuse is refused alike (102).
+QUINDLE_API int SelectBinSlipDataFromBinSlipInfo(const char* table,
+                                                 const struct BinSlipDllRecord* record);
 
 QUINDLE_API int RetrieveLotDataFromWorkOrder(const char* table, const char* lotNo);
 QUINDLE_API int RetrieveDominantPartFromSalesOrder(const char* table, const char* salesOrderNo);

@@ -152,6 +152,25 @@ Statement SelectRecipe(Dialect, std::string_view table, RecipeForm form)
     return b.Done();
 }
 
+Statement SelectBinSlip(Dialect d, std::string_view table, const std::vector<Column>& columns,
+                        const std::vector<bool>& null)
+{
+    Builder b;
+    b.Text("SELECT id FROM ").Text(table).Text(ReadHint(d));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        b.Text(i ? " AND " : " WHERE ").Text(columns[i].name);
+        if (i < null.size() && null[i]) {
+            b.Text(" IS NULL");
+        } else if (columns[i].sent == Sent::Date) {
+            b.Text(" = ");
+            Date(b, d, static_cast<int>(i));
+        } else {
+            b.Text(" = ").Marker(static_cast<int>(i));
+        }
+    }
+    return b.Done();
+}
+
 Statement DeleteById(Dialect, std::string_view table)
 {
     Builder b;

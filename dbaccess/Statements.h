@@ -49,6 +49,12 @@ Statement SelectUser(Dialect d, std::string_view table);
 enum class RecipeForm { All, Device, DeviceAndMachine };
 Statement SelectRecipe(Dialect d, std::string_view table, RecipeForm form);
 
+// The ids of a table's bin-slip rows equal to one slip's row in each of the insert's nine columns,
+// value i for column i as the insert takes them (TimeCreated converted from day/month/year);
+// RejectUnits and HardBin are compared with IS NULL when the insert would store NULL.
+Statement SelectBinSlip(Dialect d, std::string_view table, const std::vector<Column>& columns,
+                        const std::vector<bool>& null);
+
 // "DELETE FROM <table> WHERE id = ?".
 Statement DeleteById(Dialect d, std::string_view table);
 

@@ -182,7 +182,9 @@ public:
     void WriteReuploadFile(const AnsiString& fileName);
     // Sends every record of one re-upload file; the ones that fail stay in it. True when all went.
     bool ReuploadFile(const AnsiString& fileName);
+    // Sends one re-upload line's row unless the server holds it already; true when it holds it.
     bool ReuploadRecordFields(const std::vector<AnsiString>& fields);
+    static BinSlipSqlInfo RecordOfFields(const std::vector<AnsiString>& fields);
     // Every re-upload file of the folder; each that fails is told in a box.
     void ReuploadPendingRecords();
     // Files of the local, print and reprint folders older than "RecordsPurgeDay" days; 0 keeps
@@ -197,10 +199,14 @@ public:
     // SendQueuedRecord, or by the next re-upload pass. A row of the same bag (every field but
     // the time) already queued is not queued again. false when the file could not be written.
     bool QueueRecord(const BinSlipSqlInfo& info);
+    // The row of the bag queued in the pending list or the re-upload file (queued, when given,
+    // says whether there is one); info itself when none is.
+    BinSlipSqlInfo QueuedRecord(const BinSlipSqlInfo& info, bool* queued = nullptr) const;
     // The queued row (its bag's) taken back: its slip did not go out.
     void DropQueuedRecord(const BinSlipSqlInfo& info);
-    // The row sent now: stored, its bag's queued row leaves the list and the file; not, it waits
-    // there and the failure is told in a box as SaveBinSlipToDatabase tells it. 200 when stored.
+    // The bag's queued row (info when none is) sent now, unless the server holds it already:
+    // stored, it leaves the list and the file; not, it waits there and the failure is told in a
+    // box as SaveBinSlipToDatabase tells it. 200 when stored.
     int SendQueuedRecord(const BinSlipSqlInfo& info);
     // The lot's new start: names back at their defaults, the wait disarmed, the test rows'
     // mapped bins and the test range's names cleared, the values emptied.
@@ -254,8 +260,11 @@ private:
     // The template copied under the name into the folder, filled and printed.
     bool MakeAndPrint(const AnsiString& folder, const AnsiString& fileName);
     AnsiString ReuploadPath() const;
-    // Connect, insert, disconnect; a row not stored is told in its box. 200 when stored.
+    // Connect, store once, disconnect; a row not stored is told in its box. 200 when stored.
     int InsertAndTell(const BinSlipSqlInfo& info);
+    // Connected: the row inserted unless the server holds it already (its lot, bin, bag, time
+    // and every other field). 200 when it is stored (now or before).
+    int StoreOnce(const BinSlipSqlInfo& info);
     bool lastSlipReachedPrinter_ = false;
     // One line of the bin slip's daily log; a line that cannot be written is dropped.
     void Log(const AnsiString& text);

@@ -328,15 +328,29 @@ int CBinSlip::UploadBinSlipRecord(const BinSlipDllRecord& record)
 
 void CBinSlip::DisconnectSqlServer() { sql_.DisconnectDatabase(); }
 
+int CBinSlip::StoreOnce(const BinSlipSqlInfo& info)
+{
+    BinSlipDllRecord record{};
+    ToDllRecord(info, record);
+    // A kill after the server took a row and before its line left the re-upload file leaves the
+    // line: the server is asked first, so that sending it again stores nothing twice.
+    const int found = sql_.FindBinSlipRecord(CSqlServerManager::BinSlipTable, record);
+    if (found == 200) {
+        Log("Sql Data Already Stored, Not Inserted Again: " + ReuploadLine(info));
+        return 200;
+    }
+    if (found != 103) {
+        Log("Fail To Look Up Sql Data. Error Code: " + IntToStr(found) +
+            "\nSql Query: " + sql_.GetSqlText());
+        return found;
+    }
+    return UploadBinSlipRecord(record);
+}
+
 int CBinSlip::InsertAndTell(const BinSlipSqlInfo& info)
 {
     const int connected = ConnectSqlServer();
-    int inserted = connected;
-    if (connected == 0) {
-        BinSlipDllRecord record{};
-        ToDllRecord(info, record);
-        inserted = UploadBinSlipRecord(record);
-    }
+    const int inserted = connected == 0 ? StoreOnce(info) : connected;
     DisconnectSqlServer();
     if (inserted == 200) return inserted;
     if (connected != 0)
@@ -381,6 +395,23 @@ bool CBinSlip::QueueRecord(const BinSlipSqlInfo& info)
     }
 }
 
+CBinSlip::BinSlipSqlInfo CBinSlip::QueuedRecord(const BinSlipSqlInfo& info, bool* queued) const
+{
+    const AnsiString bag = BagOfLine(ReuploadLine(info));
+    if (queued) *queued = true;
+    try {
+        const std::vector<AnsiString> lines = ReadLines(ReuploadPath());
+        for (size_t i = 1; i < lines.size(); ++i)
+            if (BagOfLine(lines[i]) == bag) return RecordOfFields(Fields(lines[i], kReprintFields));
+    } catch (const std::exception&) {
+        // a file name that is no plain name holds nothing
+    }
+    for (const BinSlipSqlInfo& p : PendingRecords)
+        if (BagOfLine(ReuploadLine(p)) == bag) return p;
+    if (queued) *queued = false;
+    return info;
+}
+
 void CBinSlip::DropQueuedRecord(const BinSlipSqlInfo& info)
 {
     const AnsiString bag = BagOfLine(ReuploadLine(info));
@@ -410,8 +441,11 @@ void CBinSlip::DropQueuedRecord(const BinSlipSqlInfo& info)
 
 int CBinSlip::SendQueuedRecord(const BinSlipSqlInfo& info)
 {
-    const int inserted = InsertAndTell(info);
-    if (inserted == 200) DropQueuedRecord(info);
+    // The bag's row as queued (a slip printed again after a restart carries a later time): the
+    // line the file holds is the one stored, so a pass after a kill finds it on the server.
+    const BinSlipSqlInfo row = QueuedRecord(info);
+    const int inserted = InsertAndTell(row);
+    if (inserted == 200) DropQueuedRecord(row);
     return inserted;
 }
 
@@ -440,7 +474,7 @@ void CBinSlip::WriteReuploadFile(const AnsiString& fileName)
     SaveSettings(true);
 }
 
-bool CBinSlip::ReuploadRecordFields(const std::vector<AnsiString>& f)
+CBinSlip::BinSlipSqlInfo CBinSlip::RecordOfFields(const std::vector<AnsiString>& f)
 {
     BinSlipSqlInfo r;
     r.LotNo = Field(f, 0);
@@ -452,12 +486,13 @@ bool CBinSlip::ReuploadRecordFields(const std::vector<AnsiString>& f)
     r.HardBin = DecimalOrMinusOne(Field(f, 6));
     r.Quantity = DecimalOrMinusOne(Field(f, 7));
     r.BagNo = Field(f, 8);
-    bool stored = false;
-    if (ConnectSqlServer() == 0) {
-        BinSlipDllRecord record{};
-        ToDllRecord(r, record);
-        stored = UploadBinSlipRecord(record) == 200;
-    }
+    return r;
+}
+
+bool CBinSlip::ReuploadRecordFields(const std::vector<AnsiString>& f)
+{
+    const BinSlipSqlInfo r = RecordOfFields(f);
+    const bool stored = ConnectSqlServer() == 0 && StoreOnce(r) == 200;
     DisconnectSqlServer();
     if (stored) {
         // A row sent from its file is no longer pending: a later failure does not write it again.
@@ -486,20 +521,26 @@ bool CBinSlip::ReuploadFile(const AnsiString& fileName)
         DeleteFile(path);
         return true;
     }
+    // Each line leaves the file as soon as the server has its row, so that a kill inside the
+    // pass leaves only the lines still to send (and the one in hand, which the server is asked
+    // about before it is sent again).
     bool all = true;
-    std::vector<AnsiString> kept{lines[0]};
+    std::vector<AnsiString> left = lines;
+    size_t at = 1;
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (ReuploadRecordFields(Fields(lines[i], kReprintFields))) continue;
-        all = false;
-        kept.push_back(lines[i]);
-    }
-    if (all) {
-        DeleteFile(path);
-    } else {
+        if (!ReuploadRecordFields(Fields(lines[i], kReprintFields))) {
+            all = false;
+            ++at;
+            continue;
+        }
+        left.erase(left.begin() + std::ptrdiff_t(at));
         try {
-            WriteLines(path, kept);
+            if (left.size() <= 1)
+                DeleteFile(path);
+            else
+                WriteLines(path, left);
         } catch (const std::exception&) {
-            // the file keeps every row; the next pass sends again what went in now
+            // the line stays: the next pass finds its row on the server and drops it then
         }
     }
     return all;

@@ -257,6 +257,13 @@ int CSqlServerManager::RetrieveDevice(int machineKind, const AnsiString& deviceN
     return result;
 }
 
+int CSqlServerManager::FindBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record)
+{
+    const int result = SelectBinSlipDataFromBinSlipInfo(table.c_str(), &record);
+    CopyTexts();
+    return result;
+}
+
 int CSqlServerManager::InsertBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record)
 {
     const int result = InsertBinSlipDataIntoBinSlipInfo(table.c_str(), &record);

@@ -76,6 +76,8 @@ public:
     int RetrieveDevice(int machineKind, const AnsiString& deviceName, const AnsiString& machineId);
     // 200 when the row was inserted into the table.
     int InsertBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record);
+    // 200 when the table holds the record's row (every field equal); 103 when not.
+    int FindBinSlipRecord(const AnsiString& table, const BinSlipDllRecord& record);
     AnsiString GetStatusText() const { return statusText_; }
     // Why the stored password cannot be opened, or why the last one set could not be stored;
     // "" when neither.

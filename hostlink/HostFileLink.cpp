@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -242,32 +243,61 @@ bool COrvoNet::OpenDataFile(CLotFile& file, const AnsiString& path, bool create)
     return false;
 }
 
-bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remotePath, bool* backedUp)
+bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remotePath,
+                          UploadResult* result,
+                          const std::function<void(const UploadResult&)>& told)
 {
     Trace("upload files");
-    if (backedUp) *backedUp = false;
+    UploadResult r;
     const std::string local = rtl::FindFileNoCase(localPath);
-    if (!CopyFile(local, rtl::FindFileNoCase(remotePath), false)) {
+    const std::string remote = rtl::FindFileNoCase(remotePath);
+    r.alreadyHeld = FileExists(local) && FileExists(remote) && SameBytes(local, remote);
+    if (!r.alreadyHeld && !CopyFile(local, remote, false)) {
         Trace("upload failed");
+        if (result) *result = r;
+        if (told) told(r);
         return false;
     }
     // The host holds the file now: kept here it would go up again with the next upload.
+    r.held = true;
     const AnsiString backup = AnsiString(kTempFolder) + ExtractFileName(localPath);
-    const bool copied = CopyFile(local, rtl::FindFileNoCase(backup), false);
-    if (!copied) Trace("backup failed");
-    if (backedUp) *backedUp = copied;
-    if (!DeleteFile(local)) Trace("delete failed");
+    r.backedUp = CopyFile(local, rtl::FindFileNoCase(backup), false);
+    if (!r.backedUp) Trace("backup failed");
+    if (told) told(r);
+    r.deleted = DeleteFile(local);
+    if (!r.deleted) Trace("delete failed");
+    if (result) *result = r;
     return true;
 }
 
-std::vector<AnsiString> COrvoNet::UploadHistory(const AnsiString& stamp, const AnsiString& word,
-                                                const AnsiString& name, bool moved, bool backedUp)
+bool COrvoNet::SameBytes(const std::string& a, const std::string& b)
 {
-    std::vector<AnsiString> lines{
-        stamp + word + name + (moved ? " uploaded successfully." : " uploading process failed.")};
-    if (moved && !backedUp)
+    try {
+        return rtl::ReadWholeFile(a) == rtl::ReadWholeFile(b);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<AnsiString> COrvoNet::UploadHistory(const AnsiString& stamp, const AnsiString& word,
+                                                const AnsiString& name, const UploadResult& result)
+{
+    const bool moved = result.held;
+    std::vector<AnsiString> lines{stamp + word + name +
+                                  (!moved               ? " uploading process failed."
+                                   : result.alreadyHeld ? " already held by the host, not "
+                                                          "uploaded again."
+                                                        : " uploaded successfully.")};
+    if (moved && !result.backedUp)
         lines.push_back(stamp + word + name + " backup copy into " + kTempFolder + " failed.");
     return lines;
+}
+
+AnsiString COrvoNet::NotDeletedHistory(const AnsiString& stamp, const AnsiString& word,
+                                       const AnsiString& name)
+{
+    return stamp + word + name + " could not be deleted from " + kLotFolder +
+           ", the next upload deletes it.";
 }
 
 AnsiString COrvoNet::HistoryStamp() { return DateTimeToStr(Now()); }

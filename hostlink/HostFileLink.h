@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class CBinSorter;
@@ -145,6 +146,10 @@ public:
     // The files the last UploadDataFiles moved to the host without their copy in
     // "Orvonet.Temp\".
     std::vector<AnsiString> BackupFailures;
+    // The files the last UploadDataFiles copied to the host whose local file could not be
+    // deleted: not counted as moved; the next upload finds the host holding them and deletes
+    // them then.
+    std::vector<AnsiString> DeleteFailures;
     std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
     bool RestartMarkerStuck = false;
 
@@ -235,16 +240,34 @@ public:
     // Opens the file when it is not open yet (made when missing and create is set) and positions
     // at its end; true when it is open afterwards.
     bool OpenDataFile(CLotFile& file, const AnsiString& path, bool create);
-    // Copies the file to the host, then into "Orvonet.Temp\", then deletes it. True once the
-    // host holds the file: it has moved, and the local file goes even when the station's own
-    // backup copy could not be made (backedUp, when given, says which); a host copy that failed
-    // leaves the local file for the next upload.
+    // How one file's upload went, beyond whether the host holds it.
+    struct UploadResult {
+        bool held = false;         // the host holds the file (what the call returns)
+        bool backedUp = false;     // its copy in "Orvonet.Temp\" made
+        bool alreadyHeld = false;  // the host held the same bytes under its name: not sent again
+        bool deleted = false;      // the local file is gone
+    };
+    // Copies the file to the host (unless the host holds the same bytes under its name already,
+    // as a kill between the copy and the delete leaves it), then into "Orvonet.Temp\", then
+    // told (before the delete, so that a kill cannot lose its history line), then deletes it.
+    // True once the host holds the file: the local file goes even when the station's own backup
+    // copy could not be made; a local file that cannot be deleted is in result (its next upload
+    // finds the host holding it and only deletes it); a host copy that failed leaves the local
+    // file for the next upload.
     bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath,
-                    bool* backedUp = nullptr);
-    // The history lines of one file's upload: the upload's own line, and for a file that moved
-    // without its backup copy a line of its own, so the host never reads it as not taken.
+                    UploadResult* result = nullptr,
+                    const std::function<void(const UploadResult&)>& told = {});
+    // The history lines of one file's upload: the upload's own line (uploaded, already held by
+    // the host, failed), and for a file that moved without its backup copy a line of its own, so
+    // the host never reads it as not taken. With the result of the delete: the line of a local
+    // file that could not be deleted.
     static std::vector<AnsiString> UploadHistory(const AnsiString& stamp, const AnsiString& word,
-                                                 const AnsiString& name, bool moved, bool backedUp);
+                                                 const AnsiString& name,
+                                                 const UploadResult& result);
+    // Both files read whole and equal.
+    static bool SameBytes(const std::string& a, const std::string& b);
+    static AnsiString NotDeletedHistory(const AnsiString& stamp, const AnsiString& word,
+                                        const AnsiString& name);
     // The lines go on top of the history log, in their order (the last of them first), which
     // then keeps at most HistoryLogMaxLines lines (0: all).
     void AppendHistoryLog(const AnsiString& path, const std::vector<AnsiString>& lines);

@@ -142,17 +142,21 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     const auto upload = [this](const AnsiString& path, const AnsiString& name, const char* kind,
                                const char* history) {
         if (path.empty() || !DirectoryExists(rtl::FindFileNoCase(path))) return;
-        bool backedUp = false;
-        const bool moved = UploadFile(AnsiString(kLotFolder) + name, path + name, &backedUp);
         // A host folder that takes no history line (read-only, gone) must not stop the lot:
         // the file stays local when it was not moved and goes with a later upload.
-        try {
-            AppendHistoryLog(path + history,
-                             UploadHistory(HistoryStamp(), AnsiString(" - ") + kind + " ", name,
-                                           moved, backedUp));
-        } catch (const std::exception&) {
-            Trace("history log " + path + history + " not written");
-        }
+        const AnsiString word = AnsiString(" - ") + kind + " ";
+        const auto tell = [&](const std::vector<AnsiString>& lines) {
+            try {
+                AppendHistoryLog(path + history, lines);
+            } catch (const std::exception&) {
+                Trace("history log " + path + history + " not written");
+            }
+        };
+        UploadResult r;
+        UploadFile(AnsiString(kLotFolder) + name, path + name, &r, [&](const UploadResult& now) {
+            tell(UploadHistory(HistoryStamp(), word, name, now));
+        });
+        if (r.held && !r.deleted) tell({NotDeletedHistory(HistoryStamp(), word, name)});
     };
     upload(DatalogPath, FilenameDatalog, "Datalog", "HistoryDatalog.Log");
     upload(ProtocolPath, FilenameProtocol, "Protocol", "HistoryProtocol.Log");

@@ -43,6 +43,7 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
     TransferredFiles.clear();
     UploadFailures.clear();
     BackupFailures.clear();
+    DeleteFailures.clear();
     if (!ActivateOrvoNet) return TransferredFiles;
     const UploadKind kinds[] = {
         {".M", DatalogPath, FilenameDatalog, " - Datalog ", "HistoryDatalog.Log"},
@@ -60,25 +61,35 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
             if (!waiting.empty()) UploadFailures.push_back(k.hostFolder);
             continue;
         }
-        std::vector<AnsiString> lines;
-        for (const AnsiString& name : waiting) {
-            bool backedUp = false;
-            const bool moved = UploadFile(kLotFolder + name, k.hostFolder + name, &backedUp);
-            if (moved) {
-                TransferredFiles.push_back(name);
-                if (!backedUp) BackupFailures.push_back(name);
-            } else {
-                UploadFailures.push_back(name);
+        // Each file's lines go to the history as it moves (before its local delete): a kill
+        // inside the upload loses none of the files that went.
+        bool historyFailed = false;
+        const auto history = [&](const std::vector<AnsiString>& lines) {
+            try {
+                AppendHistoryLog(k.hostFolder + k.history, lines);
+            } catch (const std::exception&) {
+                historyFailed = true;
             }
-            for (const AnsiString& line :
-                 UploadHistory(HistoryStamp(), k.word, name, moved, backedUp))
-                lines.push_back(line);
+        };
+        for (const AnsiString& name : waiting) {
+            UploadResult r;
+            UploadFile(kLotFolder + name, k.hostFolder + name, &r, [&](const UploadResult& now) {
+                history(UploadHistory(HistoryStamp(), k.word, name, now));
+            });
+            if (!r.held) {
+                UploadFailures.push_back(name);
+                continue;
+            }
+            if (!r.backedUp) BackupFailures.push_back(name);
+            if (r.deleted) {
+                TransferredFiles.push_back(name);
+            } else {
+                // The host has it, the station too: told, and not counted as moved.
+                DeleteFailures.push_back(name);
+                history({NotDeletedHistory(HistoryStamp(), k.word, name)});
+            }
         }
-        try {
-            AppendHistoryLog(k.hostFolder + k.history, lines);
-        } catch (const std::exception&) {
-            UploadFailures.push_back(k.history);
-        }
+        if (historyFailed) UploadFailures.push_back(k.history);
     }
     return TransferredFiles;
 }

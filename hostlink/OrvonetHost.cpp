@@ -35,7 +35,10 @@ bool TfrmOrvonet::UploadDataFiles()
     // What stays behind is said, so a lot's files waiting on the host are never taken as gone.
     for (const AnsiString& left : orvoNet->UploadFailures)
         Log(" # OrvoNet: " + left + " not uploaded, kept for the next upload.");
-    return orvoNet->UploadFailures.empty();
+    // The host has these, and the lot folder still does: the next upload only deletes them.
+    for (const AnsiString& name : orvoNet->DeleteFailures)
+        Log(" # OrvoNet: " + name + " uploaded, but not deleted from Orvonet\\.");
+    return orvoNet->UploadFailures.empty() && orvoNet->DeleteFailures.empty();
 }
 
 void TfrmOrvonet::btnUploadDataFilesClick(vcl::TObject*)

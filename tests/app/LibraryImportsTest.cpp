@@ -1,4 +1,4 @@
-// The programs take the database library at load time and import from it only the seven
+// The programs take the database library at load time and import from it only the eight
 // functions of the database link: the loader refuses to start them without the library.
 #include "tests/support/TestHome.h"
 
@@ -38,16 +38,17 @@ std::set<std::string> Exports()
     return names;
 }
 
-TEST(LibraryImports, BothProgramsNeedTheDatabaseLibraryAndImportTheSevenFunctionsOfTheLink)
+TEST(LibraryImports, BothProgramsNeedTheDatabaseLibraryAndImportTheEightFunctionsOfTheLink)
 {
     const std::set<std::string> exports = Exports();
-    ASSERT_EQ(exports.size(), 19u);
-    const std::set<std::string> seven = {"ConnectToDatabase",
+    ASSERT_EQ(exports.size(), 20u);
+    const std::set<std::string> eight = {"ConnectToDatabase",
                                          "Disconnect",
                                          "GetSQLString",
                                          "GetStatusMessage",
                                          "InsertBinSlipDataIntoBinSlipInfo",
                                          "RetrieveDeviceData",
+                                         "SelectBinSlipDataFromBinSlipInfo",
                                          "WriteTextHeaderRecord"};
     for (const char* program : {KAVRON_RELEASE_EXE, KAVRON_HALBRECK_EXE}) {
         SCOPED_TRACE(program);
@@ -60,7 +61,7 @@ TEST(LibraryImports, BothProgramsNeedTheDatabaseLibraryAndImportTheSevenFunction
         std::smatch m;
         for (std::string line; std::getline(lines, line);)
             if (std::regex_search(line, m, symbol)) imported.insert(m[1]);
-        EXPECT_EQ(imported, seven);
+        EXPECT_EQ(imported, eight);
         for (const std::string& name : imported) EXPECT_TRUE(exports.count(name)) << name;
     }
 }

@@ -237,6 +237,25 @@ protected:
         ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
     }
 
+    // Killed at the kill point (the settings store's own writer held, so only what the step
+    // flushed itself is on disk), started again and logged in; the step, taken on the operator
+    // socket, is left to the kill. The restart's new-lot dialogs take the lots still to start.
+    void KillWhen(const std::string& step, const std::function<bool()>& reached,
+                  const std::vector<std::string>& lotsLeft)
+    {
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD"}));
+        std::thread taken([&] { (void)Operate(step); });
+        const bool at = kvtest::WaitFor(reached, 120s);
+        env_["KAVRON_TEST_MODAL"] = ModalScript(lotsLeft);
+        program_->Signal(SIGKILL);
+        const int status = program_->Wait();
+        taken.join();
+        ASSERT_TRUE(at) << "the kill point was never reached\n" << AllBoxes();
+        ASSERT_EQ(status, 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
     // The program started again in the same home, its settings and the soft PLC as the last
     // run left them (after a kill, say).
     void RestartProgram() { ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-again.log")); }
@@ -293,6 +312,57 @@ protected:
         ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
         ExpectDisplayEqualsPlc();
         ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    }
+
+    // A lot with bin slips against the test PostgreSQL server, its slips on the printer: the
+    // lot start fetches the reject and other groupings, its units run, and the wait after the
+    // unit count has fetched the tester's bin summary of the lot (bin 12's grouping "G-TEST").
+    void BinSlipLot(const std::string& lot, const printersim::PrintServer& slips)
+    {
+        const auto write = [&](const fs::path& path, const std::string& body) {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << body;
+        };
+        write(home_ / "server" / "reject" / "rejected_bin_no.txt",
+              "BinNo,Grouping1,Grouping2\r\n1,RJ1,R1\r\n2,RJ2,R2\r\n3,RJ3,R3\r\n4,RJ4,R4\r\n");
+        write(home_ / "server" / "other" / "grouping_name.txt", "Group,Wording\r\nVR1,Chipped\r\n");
+        write(home_ / "server" / "test" / (lot + ".txt"),
+              "Lot " + lot +
+                  "\r\nBin Summary:\r\nBin\tGrouping\tCount\r\n12\tG-TEST\t5\r\n"
+                  "****** End of Listing ******\r\n");
+        write(home_ / "BinSlip" / "Template" / "BinSlipSummaryTemplate.prn",
+              "N\r\nA10,10,0,2,1,1,N,\"<lot_no> <grouping_1>\"\r\n"
+              "A10,40,0,2,1,1,N,\"BIN <num> QTY <bin_qty> BAG <no\"\r\nP1\r\n");
+        const kvtest::Login login = kvtest::PgLogin();
+        const auto text = [](const std::string& name, const std::string& value) {
+            return "\"" + name + "\"=\"" + value + "\"\r\n";
+        };
+        const std::string reg =
+            "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlip]\r\n"
+            "\"ActivateBinSlip\"=dword:00000001\r\n\"UnitCount\"=dword:00000000\r\n"
+            "\"WaitTime\"=dword:00000000\r\n\"TotalWaitTime\"=dword:00000000\r\n" +
+            text("BinSlipBarcodePrinterName", slips.PrinterName()) +
+            text("RejectServerFilePath", "server\\\\reject") +
+            text("OtherServerFilePath", "server\\\\other") +
+            text("TestServerFilePath", "server\\\\test") +
+            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings]\r\n" +
+            text("OdbcConnectionString", login.driver) + text("SqlServerName", login.server) +
+            text("SqlServerUserName", login.user) + text("SqlServerPassword", login.password) +
+            text("SqlServerDatabaseName", login.database);
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(lot, reg));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
+        ExpectDisplayEqualsPlc();
+        // Past the unit count the wait ends at its first tick and copies the tester's bin summary.
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                return !OnlyFile(home_ / "BinSlip", R"(\d{8}_\d{6}_)" + lot + R"(\.txt)").empty();
+            },
+            30s))
+            << AllBoxes();
+        ASSERT_TRUE(Operate("PING").ok);
     }
 
     // A printer that takes a job, then sends a status byte every 200 ms and never closes.
@@ -1427,46 +1497,7 @@ TEST_F(WholeLotTest, BinSlipsArePrintedStoredAndTheMissedRowIsSentAtTheEndOfTheL
         kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
     ASSERT_TRUE(admin) << "no test PostgreSQL server";
     printersim::PrintServer slips(printersim::PrintServer::Options{});
-    const auto write = [&](const fs::path& path, const std::string& body) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << body;
-    };
-    write(home_ / "server" / "reject" / "rejected_bin_no.txt",
-          "BinNo,Grouping1,Grouping2\r\n1,RJ1,R1\r\n2,RJ2,R2\r\n3,RJ3,R3\r\n4,RJ4,R4\r\n");
-    write(home_ / "server" / "other" / "grouping_name.txt", "Group,Wording\r\nVR1,Chipped\r\n");
-    write(home_ / "server" / "test" / "LOT36.txt",
-          "Lot LOT36\r\nBin Summary:\r\nBin\tGrouping\tCount\r\n12\tG-TEST\t5\r\n"
-          "****** End of Listing ******\r\n");
-    write(home_ / "BinSlip" / "Template" / "BinSlipSummaryTemplate.prn",
-          "N\r\nA10,10,0,2,1,1,N,\"<lot_no> <grouping_1>\"\r\n"
-          "A10,40,0,2,1,1,N,\"BIN <num> QTY <bin_qty> BAG <no\"\r\nP1\r\n");
-    const kvtest::Login login = kvtest::PgLogin();
-    const auto text = [](const std::string& name, const std::string& value) {
-        return "\"" + name + "\"=\"" + value + "\"\r\n";
-    };
-    const std::string reg =
-        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlip]\r\n"
-        "\"ActivateBinSlip\"=dword:00000001\r\n\"UnitCount\"=dword:00000000\r\n"
-        "\"WaitTime\"=dword:00000000\r\n\"TotalWaitTime\"=dword:00000000\r\n" +
-        text("BinSlipBarcodePrinterName", slips.PrinterName()) +
-        text("RejectServerFilePath", "server\\\\reject") +
-        text("OtherServerFilePath", "server\\\\other") +
-        text("TestServerFilePath", "server\\\\test") +
-        "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings]\r\n" +
-        text("OdbcConnectionString", login.driver) + text("SqlServerName", login.server) +
-        text("SqlServerUserName", login.user) + text("SqlServerPassword", login.password) +
-        text("SqlServerDatabaseName", login.database);
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
-    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT36", reg));
-    ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
-    ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
-    ExpectDisplayEqualsPlc();
-    // Past the unit count the wait ends at its first tick and copies the tester's bin summary.
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return !OnlyFile(home_ / "BinSlip", R"(\d{8}_\d{6}_LOT36\.txt)").empty(); }, 30s))
-        << AllBoxes();
-    ASSERT_TRUE(Operate("PING").ok);
+    ASSERT_NO_FATAL_FAILURE(BinSlipLot("LOT36", slips));
 
     // Bin 12 full: its slip carries the tester's grouping, its row goes in, its count is cleared.
     ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
@@ -1503,6 +1534,62 @@ TEST_F(WholeLotTest, BinSlipsArePrintedStoredAndTheMissedRowIsSentAtTheEndOfTheL
     EXPECT_FALSE(fs::exists(pending));
     for (const std::string& box : BoxTexts())
         EXPECT_EQ(box.find(kvtest::TesterPassword), std::string::npos) << box;
+}
+
+// A kill inside End Lot's re-upload pass, once the server took bin 12's row and while bin 3's
+// insert is in hand: the file keeps only bin 3's line, and the next lot's start sends that one
+// and not bin 12's again.
+TEST_F(WholeLotTest, AKillInsideTheEndLotsReuploadPassStoresEachRowOnce)
+{
+    const std::unique_ptr<kvtest::Admin> admin =
+        kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
+    ASSERT_TRUE(admin) << "no test PostgreSQL server";
+    printersim::PrintServer slips(printersim::PrintServer::Options{});
+    ASSERT_NO_FATAL_FAILURE(BinSlipLot("LOT38", slips));
+    ASSERT_TRUE(admin->Exec("ALTER TABLE BinSlipInfo RENAME TO BinSlipInfoAway")) << admin->Error();
+    for (const char* bin : {"12", "3"}) {
+        ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+        ASSERT_TRUE(handheld_.Command(std::string("SCAN Bin ") + bin).ok);
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return PlcLogHas(std::string("MAILBOX US ") + bin); }, 30s))
+            << AllBoxes();
+    }
+    const fs::path pending = OnlyFile(home_ / "BinSlip" / "BinSlipReupload", R"(LOT38_.*\.txt)");
+    ASSERT_FALSE(pending.empty()) << "no re-upload file";
+    ASSERT_TRUE(admin->Exec("ALTER TABLE BinSlipInfoAway RENAME TO BinSlipInfo")) << admin->Error();
+    // Bin 3's insert waits on a lock the test holds.
+    ASSERT_TRUE(admin->Exec(
+        "CREATE FUNCTION HoldBin3() RETURNS trigger AS $$ BEGIN IF NEW.HardBin = 3 THEN "
+        "PERFORM pg_advisory_xact_lock(4243); END IF; RETURN NEW; END $$ LANGUAGE plpgsql"))
+        << admin->Error();
+    ASSERT_TRUE(
+        admin->Exec("CREATE TRIGGER HoldBin3 BEFORE INSERT ON BinSlipInfo FOR EACH ROW "
+                    "EXECUTE FUNCTION HoldBin3()"))
+        << admin->Error();
+    ASSERT_TRUE(admin->Exec("SELECT pg_advisory_lock(4243)")) << admin->Error();
+    const std::string waiting =
+        "SELECT pid FROM pg_stat_activity WHERE wait_event = 'advisory' AND datname = "
+        "current_database()";
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    ASSERT_NO_FATAL_FAILURE(KillWhen("CLICK frmStartLot btnEndLot",
+                                     [&] { return !admin->Query(waiting).empty(); }, {"LOT39"}));
+    // The killed program's insert in hand goes with its session.
+    ASSERT_TRUE(
+        admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                    "wait_event = 'advisory' AND datname = current_database()"))
+        << admin->Error();
+    ASSERT_TRUE(admin->Exec("SELECT pg_advisory_unlock(4243)")) << admin->Error();
+    const std::string left = ReadFile(pending);
+    EXPECT_EQ(left.find("\t12\t"), std::string::npos) << left;
+    EXPECT_NE(left.find("\t3\t"), std::string::npos) << left;
+    EXPECT_EQ(kvtest::JoinedRows(*admin, "SELECT HardBin, BagNo FROM BinSlipInfo ORDER BY Id"),
+              std::vector<std::string>{"12;1;"});
+
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_EQ(kvtest::JoinedRows(*admin,
+                                 "SELECT LotNo, HardBin, BagNo FROM BinSlipInfo ORDER BY HardBin"),
+              (std::vector<std::string>{"LOT38;3;1;", "LOT38;12;1;"}));
+    EXPECT_FALSE(fs::exists(pending));
 }
 
 // The whole lot with the host file link on: the host's share ("\\HOST\PROD", mapped as H:) with
@@ -1959,25 +2046,6 @@ protected:
                 [&] { return Operate("STATE frmManualMode chkSoftPLC").text == "1"; }, 20s))
                 << "the program never saw the link back";
         }
-    }
-
-    // Killed at the kill point (the settings store's own writer held, so only what the step
-    // flushed itself is on disk), started again and logged in; the step, taken on the operator
-    // socket, is left to the kill. The restart's new-lot dialogs take the lots still to start.
-    void KillWhen(const std::string& step, const std::function<bool()>& reached,
-                  const std::vector<std::string>& lotsLeft)
-    {
-        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD"}));
-        std::thread taken([&] { (void)Operate(step); });
-        const bool at = kvtest::WaitFor(reached, 120s);
-        env_["KAVRON_TEST_MODAL"] = ModalScript(lotsLeft);
-        program_->Signal(SIGKILL);
-        const int status = program_->Wait();
-        taken.join();
-        ASSERT_TRUE(at) << "the kill point was never reached\n" << AllBoxes();
-        ASSERT_EQ(status, 128 + SIGKILL);
-        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
-        ASSERT_NO_FATAL_FAILURE(LogIn());
     }
 
     // A lot start: refused under the condition with its box and nothing begun, then taken once

@@ -188,6 +188,75 @@ TEST_P(BinSlipTest, TheRowsOfALotAreFoundAndDeletedOneByOne)
     EXPECT_THAT(Status(), EndsWith(pg() ? "\n42P01)" : "\nHY000)"));
 }
 
+// A slip's row is found when every field the insert stored is equal: a row differing in any one
+// of them is another slip's; an empty RejectUnits and a hard bin of -1 match a row that stores
+// NULL there, and a time the dialects read apart is refused before anything is sent.
+TEST_P(BinSlipTest, ASlipsRowIsFoundWhenEveryFieldIsEqual)
+{
+    Connect();
+    const BinSlipDllRecord stored{"L'1", "M01", "G2", "R", "BP", "25/12/2020 02:30:00 PM",
+                                  12,    10,    "3"};
+    const BinSlipDllRecord nulls{"L'1", "M01", "G2", "", "BP", "25/12/2020 02:30:00 PM",
+                                 -1,    10,    "3"};
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &stored), 200) << Status();
+    ASSERT_EQ(InsertBinSlipDataIntoBinSlipInfo("BinSlipInfo", &nulls), 200) << Status();
+    const Rows ids = Select("SELECT id FROM BinSlipInfo ORDER BY id");
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string first = "1," + *ids[0][0] + "\n";
+    const auto with = [&](auto change) {
+        BinSlipDllRecord r = stored;
+        change(r);
+        return r;
+    };
+    const struct {
+        const char* what;
+        BinSlipDllRecord record;
+        int result;
+        std::string output;
+    } cases[] = {
+        {"the stored slip", stored, 200, first},
+        {"its time on the 24-hour clock",
+         with([](BinSlipDllRecord& r) { r.TimeCreated = "25/12/2020 14:30:00"; }), 200, first},
+        {"the NULLs", nulls, 200, "1," + *ids[1][0] + "\n"},
+        {"another lot", with([](BinSlipDllRecord& r) { r.LotNo = "L1"; }), 103, ""},
+        {"another machine", with([](BinSlipDllRecord& r) { r.MachineID = "M02"; }), 103, ""},
+        {"another grouping", with([](BinSlipDllRecord& r) { r.GroupingNo = "G3"; }), 103, ""},
+        {"no reject units", with([](BinSlipDllRecord& r) { r.RejectUnits = ""; }), 103, ""},
+        {"another part", with([](BinSlipDllRecord& r) { r.BasePart = "BQ"; }), 103, ""},
+        {"another second",
+         with([](BinSlipDllRecord& r) { r.TimeCreated = "25/12/2020 02:30:01 PM"; }), 103, ""},
+        {"another day", with([](BinSlipDllRecord& r) { r.TimeCreated = "26/12/2020 02:30:00 PM"; }),
+         103, ""},
+        {"another hard bin", with([](BinSlipDllRecord& r) { r.HardBin = 11; }), 103, ""},
+        {"no hard bin", with([](BinSlipDllRecord& r) { r.HardBin = -1; }), 103, ""},
+        {"another quantity", with([](BinSlipDllRecord& r) { r.Quantity = 11; }), 103, ""},
+        {"another bag", with([](BinSlipDllRecord& r) { r.BagNo = "4"; }), 103, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &c.record), c.result)
+            << c.what << ": " << Status();
+        EXPECT_EQ(Output(), c.output) << c.what;
+        if (c.result == 200) {
+            EXPECT_EQ(Status(), "Data Has Been Successfully Retrieved From BinSlipInfo Table.");
+        } else {
+            EXPECT_THAT(Status(), StartsWith("No Record Found With This Query (SELECT id FROM "
+                                             "BinSlipInfo"))
+                << c.what;
+        }
+        EXPECT_THAT(Sql(), ::testing::Not(HasSubstr("L'1"))) << c.what;
+    }
+    const BinSlipDllRecord apart{"L'1", "M01", "G2", "", "BP", "25/12/2020 13:30:00 PM",
+                                 12,    10,    "3"};
+    EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &apart), 102);
+    EXPECT_THAT(Status(), StartsWith("The TimeCreated text \"25/12/2020 13:30:00 PM\" is not a "
+                                     "day/month/year date"));
+    EXPECT_THAT(Status(), EndsWith("nothing was sent."));
+    EXPECT_EQ(Sql(), "");
+    EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("NoSuchTable", &stored), 102);
+    Disconnect();
+    EXPECT_EQ(SelectBinSlipDataFromBinSlipInfo("BinSlipInfo", &stored), 101);
+}
+
 KV_DB_SERVERS(BinSlipTest);
 
 class PgInsertTest : public DbTest {

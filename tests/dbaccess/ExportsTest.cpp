@@ -16,7 +16,7 @@
 namespace kvtest {
 namespace {
 
-TEST(QuindleExports, AreTheNineteenFunctionsAndNothingElse)
+TEST(QuindleExports, AreTheTwentyFunctionsAndNothingElse)
 {
     std::istringstream lines(Shell(std::string("nm -D --defined-only ") + QUINDLE_LIBRARY));
     std::set<std::string> names;
@@ -36,6 +36,7 @@ TEST(QuindleExports, AreTheNineteenFunctionsAndNothingElse)
         "SelectDuplicateLotNoFromBinSlipInfo@@QUINDLE_1",
         "DeleteDuplicateLotNoDataFromBinSlipInfo@@QUINDLE_1",
         "InsertBinSlipDataIntoBinSlipInfo@@QUINDLE_1",
+        "SelectBinSlipDataFromBinSlipInfo@@QUINDLE_1",
         "RetrieveLotDataFromWorkOrder@@QUINDLE_1",
         "RetrieveDominantPartFromSalesOrder@@QUINDLE_1",
         "RetrieveDominantPartFromProductionPlanning@@QUINDLE_1",
@@ -64,6 +65,8 @@ const std::vector<std::pair<std::string, std::function<int(const char*)>>> Opera
      [](const char* t) { return DeleteDuplicateLotNoDataFromBinSlipInfo(t, 1); }},
     {"InsertBinSlipDataIntoBinSlipInfo",
      [](const char* t) { return InsertBinSlipDataIntoBinSlipInfo(t, &Slip); }},
+    {"SelectBinSlipDataFromBinSlipInfo",
+     [](const char* t) { return SelectBinSlipDataFromBinSlipInfo(t, &Slip); }},
     {"RetrieveLotDataFromWorkOrder",
      [](const char* t) { return RetrieveLotDataFromWorkOrder(t, "L1"); }},
     {"RetrieveDominantPartFromSalesOrder",

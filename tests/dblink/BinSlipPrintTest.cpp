@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -303,6 +305,91 @@ TEST_F(BinSlipUpload, TheLinesThatFailStayAndAFileWithOnlyItsHeadingGoesQuietly)
     EXPECT_EQ(kvtest::ReadTextFile("BinSlip\\BinSlipReupload\\L2_TS.txt"), heading + bad);
     EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\EMPTY_TS.txt"));
     EXPECT_EQ(Stored(), (std::vector<std::string>{"L2;G;1;5;1;", "L2;G;NULL;5;3;"}));
+}
+
+// A kill after the server took a slip's row and before its line left the re-upload file (the
+// slip's own send, or a pass) leaves the line: the next pass finds the row on the server and
+// drops the line without storing it again, and the log says so.
+TEST_F(BinSlipUpload, ALineWhoseRowTheServerTookBeforeAKillIsDroppedNotStoredAgain)
+{
+    Values("10", "1");
+    ASSERT_TRUE(slip_->QueueRecord(slip_->GetSqlInfo()));
+    BinSlipDllRecord record{};
+    const CBinSlip::BinSlipSqlInfo row = slip_->GetSqlInfo();
+    CBinSlip::ToDllRecord(row, record);
+    ASSERT_EQ(slip_->ConnectSqlServer(), 0);
+    ASSERT_EQ(slip_->UploadBinSlipRecord(record), 200);
+    slip_->DisconnectSqlServer();
+
+    slip_ = std::make_unique<CBinSlip>();  // the restart
+    kvtest::UseTestServer(slip_->SqlServer());
+    slip_->ReuploadPendingRecords();
+    EXPECT_TRUE(dialogs_.boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Stored(), std::vector<std::string>{"LOT7;G12;12;10;1;"});
+    EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\LOT7_TS.txt"));
+    EXPECT_NE(LogText().find("Sql Data Already Stored, Not Inserted Again: LOT7\tMC01\tG12\t"),
+              std::string::npos)
+        << LogText();
+}
+
+// A bag's slip printed again after a restart carries a later time; the row sent is the one its
+// bag has waiting in the re-upload file, so that a kill after the insert leaves a line whose row
+// the next pass finds on the server.
+TEST_F(BinSlipUpload, ASlipPrintedAgainSendsTheRowItsBagHasQueued)
+{
+    Values("10", "1");
+    ASSERT_TRUE(slip_->QueueRecord(slip_->GetSqlInfo()));
+    slip_ = std::make_unique<CBinSlip>();  // the restart
+    kvtest::UseTestServer(slip_->SqlServer());
+    Values("10", "1");
+    slip_->PrnTemplateInfo[10] = "27/12/2026 10:41:00 AM";
+    ASSERT_TRUE(slip_->QueueRecord(slip_->GetSqlInfo()));
+    EXPECT_EQ(slip_->SendQueuedRecord(slip_->GetSqlInfo()), 200);
+    EXPECT_EQ(kvtest::JoinedRows(*admin_, "SELECT BagNo, TimeCreated FROM BinSlipInfo ORDER BY Id"),
+              std::vector<std::string>{"1;2026-12-27 10:30:05;"});
+    EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\LOT7_TS.txt"));
+    slip_->ReuploadPendingRecords();
+    EXPECT_EQ(Stored(), std::vector<std::string>{"LOT7;G12;12;10;1;"});
+}
+
+// The pass drops each line as soon as the server has its row: held inside the second line's
+// insert (where a kill would cut it), the file holds only the lines still to send.
+TEST_F(BinSlipUpload, ThePassDropsEachLineOnceTheServerHasItsRow)
+{
+    const std::string heading =
+        "LotNo\tMachineID\tGroupingNo\tRejectUnits\tBasePart\tTimeCreated\tHardBin\tQuantity\t"
+        "BagNo\t\r\n";
+    const auto line = [](const char* bag) {
+        return std::string("L2\tMC01\tG\t\tBP\t27/12/2026 10:00:00\t1\t5\t") + bag + "\t\r\n";
+    };
+    kvtest::WriteTextFile("BinSlip\\BinSlipReupload\\L2_TS.txt",
+                          heading + line("1") + line("2") + line("3"));
+    // The test's session holds the lock that bag 2's insert waits on.
+    ASSERT_TRUE(admin_->Exec(
+        "CREATE FUNCTION HoldBag2() RETURNS trigger AS $$ BEGIN IF NEW.BagNo = '2' THEN "
+        "PERFORM pg_advisory_xact_lock(4242); END IF; RETURN NEW; END $$ LANGUAGE plpgsql"))
+        << admin_->Error();
+    ASSERT_TRUE(
+        admin_->Exec("CREATE TRIGGER HoldBag2 BEFORE INSERT ON BinSlipInfo FOR EACH ROW "
+                     "EXECUTE FUNCTION HoldBag2()"))
+        << admin_->Error();
+    ASSERT_TRUE(admin_->Exec("SELECT pg_advisory_lock(4242)")) << admin_->Error();
+    std::thread pass([this] { slip_->ReuploadPendingRecords(); });
+    bool held = false;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !held && std::chrono::steady_clock::now() < until;)
+        held = !admin_
+                    ->Query(
+                        "SELECT 1 FROM pg_stat_activity WHERE wait_event = 'advisory' AND "
+                        "datname = current_database()")
+                    .empty();
+    const std::string during = kvtest::ReadTextFile("BinSlip\\BinSlipReupload\\L2_TS.txt");
+    ASSERT_TRUE(admin_->Exec("SELECT pg_advisory_unlock(4242)")) << admin_->Error();
+    pass.join();
+    ASSERT_TRUE(held) << "the pass never reached bag 2's insert";
+    EXPECT_EQ(during, heading + line("2") + line("3"));
+    EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\L2_TS.txt"));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"L2;G;1;5;1;", "L2;G;1;5;2;", "L2;G;1;5;3;"}));
 }
 
 TEST_F(BinSlipUpload, WithoutALoginTheRowIsKeptAndTheLogSaysWhy)

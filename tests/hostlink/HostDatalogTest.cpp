@@ -309,16 +309,17 @@ TEST_F(HostDatalogTest, AnUploadTheHostTookHasMovedTheFileEvenWhenItsBackupFails
     {
         kvtest::ScopedReadOnly readOnly(rtl::FindFileNoCase("Orvonet.Temp"));
         if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder here";
-        bool backedUp = true;
-        EXPECT_TRUE(side_->UploadFile("Orvonet\\old.M", "host\\old.M", &backedUp));
-        EXPECT_FALSE(backedUp);
+        COrvoNet::UploadResult r;
+        r.backedUp = true;
+        EXPECT_TRUE(side_->UploadFile("Orvonet\\old.M", "host\\old.M", &r));
+        EXPECT_FALSE(r.backedUp);
     }
     EXPECT_EQ(Read("host\\old.M"), "data\r\n");
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\old.M")));
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet.Temp\\old.M")));
-    bool backedUp = false;
-    EXPECT_TRUE(side_->UploadFile("Orvonet\\next.M", "host\\next.M", &backedUp));
-    EXPECT_TRUE(backedUp);
+    COrvoNet::UploadResult r;
+    EXPECT_TRUE(side_->UploadFile("Orvonet\\next.M", "host\\next.M", &r));
+    EXPECT_TRUE(r.backedUp);
     EXPECT_EQ(Read("Orvonet.Temp\\next.M"), "data\r\n");
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\next.M")));
     f.SaveToFile("Orvonet\\late.M");

@@ -23,9 +23,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -279,6 +281,34 @@ TEST_F(HostLotFlowTest, ALotStartWhoseBackupCopyFailsStillMovesTheEndedLotsFiles
     EXPECT_FALSE(Contains(history, datalog + " uploading process failed"));
     EXPECT_TRUE(Contains(Read("host\\protocol\\HistoryProtocol.Log"),
                          " - Protocol " + protocol + " uploaded successfully.\r\n"));
+}
+
+// A kill after the host took the ended lot's datalog and before the station deleted it: the
+// next lot start finds the host holding the same bytes, sends nothing again, says so in the
+// history and deletes the local file.
+TEST_F(HostLotFlowTest, ALotStartDoesNotSendAgainADatalogTheHostHoldsAlready)
+{
+    ASSERT_TRUE(side_->LotStart("LOT1", false));
+    const std::string datalog = side_->FilenameDatalog;
+    ASSERT_TRUE(side_->LotEnd());
+    // The side still has the file open (the lot start closes it): copied past its hold.
+    std::error_code copied;
+    std::filesystem::copy_file(rtl::FindFileNoCase("Orvonet\\" + datalog),
+                               rtl::FindFileNoCase("host\\datalog\\" + datalog), copied);
+    ASSERT_FALSE(copied) << copied.message();
+    struct stat before {};
+    ASSERT_EQ(::stat(rtl::FindFileNoCase("host\\datalog\\" + datalog).c_str(), &before), 0);
+    clock_.Advance(std::chrono::minutes(1));
+    ASSERT_TRUE(side_->LotStart("LOT2", false));
+    EXPECT_FALSE(FileExists(rtl::FindFileNoCase("Orvonet\\" + datalog)));
+    struct stat after {};
+    ASSERT_EQ(::stat(rtl::FindFileNoCase("host\\datalog\\" + datalog).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "copied to the host a second time";
+    const std::string history = Read("host\\datalog\\HistoryDatalog.Log");
+    EXPECT_TRUE(Contains(
+        history, " - Datalog " + datalog + " already held by the host, not uploaded again.\r\n"))
+        << history;
+    EXPECT_FALSE(Contains(history, datalog + " uploaded successfully."));
 }
 
 TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)

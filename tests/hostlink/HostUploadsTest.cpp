@@ -10,9 +10,14 @@
 #include "sim/hostshare/HostShare.h"
 #include "tests/support/ReadOnlyPath.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include <chrono>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -148,6 +153,99 @@ TEST_F(HostUploadsTest, AnUnreachableHostFolderIsReportedAndAnUnsetOneIsNot)
     EXPECT_TRUE(side->TransferredFiles.empty());
     EXPECT_TRUE(side->UploadFailures.empty());
     EXPECT_TRUE(fs::exists("Orvonet/202601010800_LOT1.M"));
+}
+
+std::uintmax_t Inode(const fs::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? std::uintmax_t(st.st_ino) : 0;
+}
+
+// A local file that cannot be deleted after the host took it (the lot folder read-only) is told
+// in the history and kept out of the files moved; the next upload finds the host holding the
+// same bytes (as a kill between the host copy and the delete leaves it too), sends nothing, says
+// so in the history and deletes the local file.
+TEST_F(HostUploadsTest, AFileTheHostHoldsAlreadyIsNotSentAgainAndOneNotDeletedIsTold)
+{
+    auto side = Side();
+    Write("Orvonet/202601010800_LOT1.M", "content of LOT1\r\n");
+    const fs::path onHost = share_.Native(Folder::Datalog) / "202601010800_LOT1.M";
+    const fs::path history = share_.Native(Folder::Datalog) / "HistoryDatalog.Log";
+    {
+        kvtest::ScopedReadOnly readOnly(fs::absolute("Orvonet").string());
+        if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder on this machine";
+        side->UploadDataFiles();
+    }
+    EXPECT_TRUE(side->TransferredFiles.empty());
+    EXPECT_TRUE(side->UploadFailures.empty());
+    EXPECT_EQ(side->DeleteFailures, std::vector<AnsiString>{"202601010800_LOT1.M"});
+    EXPECT_TRUE(fs::exists("Orvonet/202601010800_LOT1.M"));
+    EXPECT_EQ(Read(onHost), "content of LOT1\r\n");
+    const std::string first = Read(history);
+    EXPECT_NE(first.find(" - Datalog 202601010800_LOT1.M uploaded successfully.\r\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find(" - Datalog 202601010800_LOT1.M could not be deleted from Orvonet\\, "
+                         "the next upload deletes it.\r\n"),
+              std::string::npos)
+        << first;
+
+    const std::uintmax_t held = Inode(onHost);
+    side->UploadDataFiles();
+    EXPECT_EQ(side->TransferredFiles, std::vector<AnsiString>{"202601010800_LOT1.M"});
+    EXPECT_TRUE(side->DeleteFailures.empty());
+    EXPECT_TRUE(side->UploadFailures.empty());
+    EXPECT_FALSE(fs::exists("Orvonet/202601010800_LOT1.M"));
+    EXPECT_EQ(Inode(onHost), held) << "the host's copy was replaced by a second one";
+    // The newest line first.
+    const std::string second = Read(history);
+    EXPECT_THAT(second.substr(0, second.find("\r\n")),
+                ::testing::EndsWith(
+                    " - Datalog 202601010800_LOT1.M already held by the host, not uploaded again."))
+        << second;
+
+    // Other bytes under the name are no copy of this file: it goes up over them.
+    Write("Orvonet/202601010900_LOT2.M", "content of LOT2\r\n");
+    Write(share_.Native(Folder::Datalog) / "202601010900_LOT2.M", "half of LO");
+    side->UploadDataFiles();
+    EXPECT_EQ(side->TransferredFiles, std::vector<AnsiString>{"202601010900_LOT2.M"});
+    EXPECT_EQ(Read(share_.Native(Folder::Datalog) / "202601010900_LOT2.M"), "content of LOT2\r\n");
+    EXPECT_NE(Read(history).find(" - Datalog 202601010900_LOT2.M uploaded successfully.\r\n"),
+              std::string::npos);
+}
+
+// A file's history line is written before its local file goes: stopped while it writes the
+// history (the history log a pipe that has no writer yet, where a kill could cut the upload),
+// every file already gone from the lot folder has its line on the host.
+TEST_F(HostUploadsTest, EachFilesHistoryLineIsWrittenBeforeItsLocalFileGoes)
+{
+    auto side = Side();
+    Write("Orvonet/202601010800_LOT1.M", "one\r\n");
+    Write("Orvonet/202601010900_LOT2.M", "two\r\n");
+    const fs::path history = share_.Native(Folder::Datalog) / "HistoryDatalog.Log";
+    ASSERT_EQ(::mkfifo(history.c_str(), 0600), 0);
+    std::thread upload([&] { side->UploadDataFiles(); });
+    // The upload opens the history to read it: the pipe then has a reader.
+    int writer = -1;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         writer < 0 && std::chrono::steady_clock::now() < until;)
+        writer = ::open(history.c_str(), O_WRONLY | O_NONBLOCK);
+    const bool lot1Local = fs::exists("Orvonet/202601010800_LOT1.M");
+    const bool lot1OnHost = fs::exists(share_.Native(Folder::Datalog) / "202601010800_LOT1.M");
+    if (writer >= 0) ::close(writer);
+    upload.join();
+    ASSERT_GE(writer, 0) << "the upload never opened its history";
+    EXPECT_TRUE(lot1OnHost);
+    EXPECT_TRUE(lot1Local) << "LOT1 left the lot folder before its history line was written";
+    EXPECT_EQ(side->TransferredFiles,
+              (std::vector<AnsiString>{"202601010800_LOT1.M", "202601010900_LOT2.M"}));
+    const std::string lines = Read(history);
+    EXPECT_NE(lines.find(" - Datalog 202601010800_LOT1.M uploaded successfully."),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find(" - Datalog 202601010900_LOT2.M uploaded successfully."),
+              std::string::npos)
+        << lines;
 }
 
 // The packed DOS date and time: year - 1980 in bits 25-31, month 21-24, day 16-20, hour 11-15,

@@ -228,6 +228,10 @@ public:
     // The bag number, the slip and its reprint record and row; false when it did not print.
     // again: the bag's slip went to the printer before (the operator asked for it again).
     bool PrintSlip(Slip& s, bool debug, bool again);
+    // The slip's values for that bag number in the bin slip's placeholders; the print file name.
+    AnsiString FillSlip(const Slip& s, int bag);
+    // Whether the row of the bag a scan finds marked printing is queued.
+    bool RowQueued(const Slip& s, bool again);
     void SortBin(unsigned bin, bool drawerB, const AnsiString& L, const AnsiString& E);
     void RejectBin(bool vision, const AnsiString& text);
     void Container(const AnsiString& text);
@@ -257,8 +261,12 @@ void SlipScans::Run(Slip& s)
     if (!hold) return;
     const bool again =
         bb_->BagScan(s.bagName, s.current, s.accumulated) == CBinBarcode::BagStep::Printing;
+    // The row is queued before the slip goes out: a bag marked printing without its row was cut
+    // off before that, so its slip never left and it is printed again without asking.
     const binscans::BagTurn turn =
-        binscans::TakeBag(*bb_, s.bagName, s.current, s.accumulated, s.L, s.printerCaption);
+        again && !slip_->BinSlipBarcodePrinterName.empty() && !RowQueued(s, again)
+            ? binscans::BagTurn::Label
+            : binscans::TakeBag(*bb_, s.bagName, s.current, s.accumulated, s.L, s.printerCaption);
     if (turn == binscans::BagTurn::Leave) return;
     if (turn == binscans::BagTurn::Label && !PrintSlip(s, debug, again)) return;
     if (!s.clear()) return;
@@ -268,11 +276,16 @@ void SlipScans::Run(Slip& s)
     if (!endLot) Call(s.normalTail);
 }
 
-bool SlipScans::PrintSlip(Slip& s, bool debug, bool again)
+bool SlipScans::RowQueued(const Slip& s, bool again)
 {
-    const int bag = again && *s.bag > 0 ? *s.bag : *s.bag + 1;
-    const int before = again && *s.bag > 0 ? bag - 1 : *s.bag;
-    s.setBag(bag);
+    FillSlip(s, again && *s.bag > 0 ? *s.bag : *s.bag + 1);
+    bool queued = false;
+    slip_->QueuedRecord(slip_->GetSqlInfo(), &queued);
+    return queued;
+}
+
+AnsiString SlipScans::FillSlip(const Slip& s, int bag)
+{
     TGlobalVariable* g = f_.GlobalVar.get();
     const TDateTime now = Now();
     slip_->ClearPlaceholderValues();
@@ -288,8 +301,17 @@ bool SlipScans::PrintSlip(Slip& s, bool debug, bool again)
     v[8] = IntToStr(bag);
     v[9] = slip_->BuildBinSlipBarcodeText();
     v[10] = FormatDateTime("dd/mm/yyyy hh:nn:ss AM/PM", now);
-    const AnsiString P = v[0] + "_" + (g ? g->TimeStampStartLot : AnsiString()) + "_Bin." +
-                         s.fileBin + "_Bag." + v[8] + "_Qty." + v[7] + ".prn";
+    return v[0] + "_" + (g ? g->TimeStampStartLot : AnsiString()) + "_Bin." + s.fileBin + "_Bag." +
+           v[8] + "_Qty." + v[7] + ".prn";
+}
+
+bool SlipScans::PrintSlip(Slip& s, bool debug, bool again)
+{
+    const int bag = again && *s.bag > 0 ? *s.bag : *s.bag + 1;
+    const int before = again && *s.bag > 0 ? bag - 1 : *s.bag;
+    s.setBag(bag);
+    const AnsiString P = FillSlip(s, bag);
+    const auto& v = slip_->PrnTemplateInfo;
 
     if (slip_->BinSlipBarcodePrinterName.empty()) {
         f_.ShowLastScanInfo(s.g1, v[7], s.L);

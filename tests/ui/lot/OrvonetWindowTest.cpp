@@ -432,6 +432,37 @@ TEST_F(OrvonetWindow, AFileTheHostTookIsMovedWhenOnlyItsBackupFails)
         << "nothing sent again";
 }
 
+// The host took the datalog but the lot folder refuses its delete: not moved, so the operator
+// is told at the button and in the log; the next upload finds the host holding it, sends nothing
+// and only deletes it.
+TEST_F(OrvonetWindow, AFileTheHostTookButTheStationCannotDeleteIsToldAndNotSentAgain)
+{
+    TfrmOrvonet& w = Window();
+    Write("Orvonet/202601010800_LOT1.M", "datalog of LOT1\r\n");
+    kvtest::ScopedReadOnly readOnly(rtl::FindFileNoCase("Orvonet"));
+    if (!readOnly.Ok()) GTEST_SKIP() << "no read-only folder on this machine";
+    dialogs_.clear();
+    w.btnUploadDataFilesClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Data files upload failed !");
+    EXPECT_TRUE(
+        Logged(" # OrvoNet: 202601010800_LOT1.M uploaded, but not deleted from Orvonet\\."));
+    EXPECT_FALSE(Logged(" # OrvoNet: 202601010800_LOT1.M uploaded."));
+    EXPECT_FALSE(Logged(" # OrvoNet: 1 data files uploaded."));
+
+    readOnly.Undo();
+    dialogs_.clear();
+    w.btnUploadDataFilesClick(nullptr);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    EXPECT_TRUE(Logged(" # OrvoNet: 202601010800_LOT1.M uploaded."));
+    EXPECT_FALSE(fs::exists("Orvonet/202601010800_LOT1.M"));
+    const std::string history = Read(share_.Native(Folder::Datalog) / "HistoryDatalog.Log");
+    EXPECT_NE(history.find(" - Datalog 202601010800_LOT1.M already held by the host, not uploaded "
+                           "again.\r\n"),
+              std::string::npos)
+        << history;
+}
+
 // Newer server programs are announced and taken down; a local one newer than the server's is a
 // warning.
 TEST_F(OrvonetWindow, UpdatesTakeNewerProgramsDownAndWarnOfNewerLocalOnes)

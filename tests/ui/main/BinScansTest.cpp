@@ -834,6 +834,28 @@ TEST_F(BinSlipScans, ASlipThatMayHavePrintedKeepsItsBagAndItsRowIsStoredOnce)
               (std::vector<std::string>{"LOT7;G12;R12;12;100;1;", "LOT7;G12;R12;12;100;2;"}));
 }
 
+// A kill after the bag's record was marked printing and before its row was queued: the row is
+// queued before the slip goes out, so a bag marked printing without its row never left. After
+// the restart its rescan prints the slip again without asking, and its row is stored.
+TEST_F(BinSlipScans, ABagMarkedPrintingWithoutItsRowIsPrintedAgainWithoutAsking)
+{
+    CBin& bin = *sorter_->GetBin(12);
+    bin.CounterCurrent = 100;
+    bin.SetBagNo(1);
+    ASSERT_TRUE(barcode_->NoteBagPrinting(CBinBarcode::SortBag(12), 100, bin.CounterAccumulated));
+    ASSERT_TRUE(registry::Store::Flush());
+    barcode_ = std::make_unique<CBinBarcode>(printer_->PrinterName(), "");  // the restart
+    barcode_->ActivateScanner = true;
+    Scan("Bin 12");
+    EXPECT_TRUE(ShownBoxes().empty());
+    EXPECT_EQ(Jobs(), std::vector<std::string>{Slip("100", "1")});
+    EXPECT_EQ(TakeCommand(), "US 12");
+    EXPECT_EQ(condition_, "Ready");
+    EXPECT_EQ(bin.BagNo, 1);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"LOT7;G12;R12;12;100;1;"});
+    EXPECT_FALSE(FileExists("BinSlip\\BinSlipReupload\\LOT7_20261227.txt"));
+}
+
 TEST_F(BinSlipScans, TheWaitCountsDownThenAppliesTheTestersGrouping)
 {
     slip_->TotalWaitTime = 2;
