@@ -49,7 +49,8 @@ Config Config::Defaults()
                        {182, 256}, {183, 1000}, {184, 1000}, {39, 99},  {98, 242}, {38, 152}};
     // The unit-ID counter blocks (DBD164 and DBD168 of each).
     c.layout.blocks.insert(c.layout.blocks.end(), {{201, 96}, {211, 96}, {221, 96}});
-    // The tooling lifespan counters (current and accumulated double words), left to `SET`.
+    // The tooling lifespan counters (current and accumulated double words), which each unit
+    // sorted counts (LifespanCounters.h); `SET` changes them too.
     c.layout.blocks.push_back({18, 726});
     // The accumulated bin, tube and tape/other-reject/purge counts the reports read.
     c.layout.blocks.insert(c.layout.blocks.end(), {{161, 512}, {162, 128}, {163, 440}});

@@ -16,6 +16,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,16 @@ TEST_F(DetapeWindow, TheLogKeepsItsNewestLinesAndIsSavedOnClose)
     form_->Links.UserAccessLevel = [] { return 5; };
     form_->btnClear->Click();
     EXPECT_EQ(lines.Count(), 0);
+}
+
+// A long run of scanner replies: the log holds the lines it shows, nothing more.
+TEST_F(DetapeWindow, ALongRunKeepsNoMoreThanTheLinesShown)
+{
+    QTextEdit* editor = form_->txtREDetapeScanner->Editor();
+    kvtest::ExpectTrimmedLogStaysBounded(
+        editor->document(), editor, TfrmDetape::kLogLines + 1,
+        [&](int i) { form_->AddLogLine("Detaper 1", "Received Data | " + std::to_string(i)); });
+    EXPECT_EQ(form_->txtREDetapeScanner->Lines()->Count(), TfrmDetape::kLogLines + 1);
 }
 
 TEST_F(DetapeWindow, OldFilesArePurged)

@@ -1,8 +1,11 @@
-// Six tests whose third one fails, crashes, hangs (alone or with a child), is slow or ends the
-// process with status 0 (leaving or taking away GoogleTest's premature-exit file), as
-// KAVRON_SHARD_CASE says; with no case they all pass. The test of scripts/shard-runs runs them.
+// Six tests whose third one fails, crashes, hangs (alone or with a child that outlives a
+// SIGTERM), is slow or ends the process with status 0 (leaving or taking away GoogleTest's
+// premature-exit file), as KAVRON_SHARD_CASE says; or the program exits 0 after a failed test,
+// lists a test its shards never run, or fails its listing. With no case they all pass. The test
+// of scripts/shard-runs runs them.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,7 +28,7 @@ TEST(Cases, Second) {}
 TEST(Cases, Third)
 {
     const std::string c = Case();
-    if (c == "fail") ADD_FAILURE() << "the third test fails";
+    if (c == "fail" || c == "fail-exit0") ADD_FAILURE() << "the third test fails";
     if (c == "crash") std::abort();
     if (c == "hang")
         for (;;) pause();
@@ -36,14 +39,17 @@ TEST(Cases, Third)
         if (const char* mark = std::getenv("TEST_PREMATURE_EXIT_FILE")) unlink(mark);
         std::exit(0);
     }
-    // A hang that leaves a child of its own, its pid in KAVRON_SHARD_CHILD: a shard killed at
-    // its time-out takes the child with it.
+    // A hang that leaves a child of its own, its pid added to KAVRON_SHARD_CHILD: a shard killed at
+    // its time-out takes the child with it. The child outlives a SIGTERM, as a program that
+    // handles it to end in its own time would.
     if (c == "hang-child") {
         const pid_t child = fork();
-        if (child == 0)
+        if (child == 0) {
+            signal(SIGTERM, SIG_IGN);
             for (;;) pause();
+        }
         if (const char* file = std::getenv("KAVRON_SHARD_CHILD"))
-            std::ofstream(file) << child << "\n";
+            std::ofstream(file, std::ios::app) << child << "\n";  // one line a shard
         for (;;) pause();
     }
     // A test that takes longer than the time-out's floor, yet well inside its shard's cost.
@@ -53,6 +59,32 @@ TEST(Cases, Fourth) {}
 TEST(Cases, Fifth) {}
 TEST(Cases, Sixth) {}
 TEST(Cases, DISABLED_Seventh) { FAIL() << "a disabled test never runs"; }
+
+// A test that is made at start-up from what the program finds there, and found only when it
+// lists its tests (no shard variables): its shards hold fewer tests than the list, and only their
+// reports tell which never ran.
+class Listed : public ::testing::Test {
+public:
+    void TestBody() override {}
+};
+[[maybe_unused]] const bool kListed = [] {
+    if (Case() == "vanish" && !std::getenv("GTEST_TOTAL_SHARDS"))
+        ::testing::RegisterTest("Cases", "Listed", nullptr, nullptr, __FILE__, __LINE__,
+                                []() -> ::testing::Test* { return new Listed; });
+    return true;
+}();
+
+// The status the program ends with, past what GoogleTest's main returned: 0 after a failed test
+// ("fail-exit0"), as a main that drops RUN_ALL_TESTS()'s result would; 3 from the listing only
+// ("list-fails"), as a program that fails after printing its list would.
+struct EndStatus {
+    ~EndStatus()
+    {
+        const std::string c = Case();
+        if (c == "fail-exit0") std::_Exit(0);
+        if (c == "list-fails" && !std::getenv("GTEST_TOTAL_SHARDS")) std::_Exit(3);
+    }
+} kEndStatus;
 
 // A parameter printed in the system's 8-bit text, as the tests of its texts print theirs: the
 // binary's list of tests then holds a byte that is no UTF-8.

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """scripts/shard-runs on a tree of one small test binary whose third test fails, crashes, hangs
-(alone or with a child) or ends the process with status 0 (with or without GoogleTest's
-premature-exit file): each such shard fails with its log and the command that repeats it, and
-nothing it started runs on; a shard whose own tests cost more than the floor runs to its end; a
-printed shard plan taken back cuts the same shards.
+(alone or with a child that outlives a SIGTERM) or ends the process with status 0 (with or
+without GoogleTest's premature-exit file), or whose program exits 0 after a failed test: each such
+shard fails with its log and the command that repeats it, and nothing it started runs on; a run
+never passes on the reports of the run before; the shuffled runs are shuffled; a shard whose own
+tests cost more than the floor runs to its end, by the costs CTest measured under its own names;
+a test the list holds and the shard never ran, a listing that fails and a plan of no shards are
+refused; a printed shard plan taken back cuts the same shards.
 
 Usage: shard_runs_test.py CASES-BINARY SHARD-RUNS"""
 
@@ -53,19 +56,26 @@ def gone_within(pid, seconds):
 class ShardRunsTest(unittest.TestCase):
     def make_tree(self, cost, each=None):
         """A build tree of the one binary, as CTest would have measured each test at cost s (or
-        at each[test] for the tests each names)."""
+        at each[test] for the tests each names). CTest names the tests with a prefix of its own,
+        as it names the variant's ("variant/"): only the filter names them as the binary does."""
         tree = pathlib.Path(tempfile.mkdtemp(prefix="kavron-shard-runs-"))
         self.addCleanup(shutil.rmtree, tree, ignore_errors=True)
         binary = tree / "tests" / "cases" / "cases_tests"
         binary.parent.mkdir(parents=True)
         shutil.copy2(CASES, binary)
         (tree / "CTestTestfile.cmake").write_text("".join(
-            f'add_test([=[Cases.{t}]=] "{binary}" "--gtest_filter=Cases.{t}")\n' for t in TESTS))
+            f'add_test([=[cases/Cases.{t}]=] "{binary}" "--gtest_filter=Cases.{t}")\n'
+            for t in TESTS))
         costs = tree / "Testing" / "Temporary"
         costs.mkdir(parents=True)
         (costs / "CTestCostData.txt").write_text(
-            "".join(f"Cases.{t} 1 {(each or {}).get(t, cost)}\n" for t in TESTS) + "---\n")
+            "".join(f"cases/Cases.{t} 1 {(each or {}).get(t, cost)}\n" for t in TESTS) + "---\n")
         return tree
+
+    def assert_first_shards_failed(self, out, verdict):
+        """Shard 1 of 2 failed in both orders as the verdict (a pattern) says."""
+        for order in ("declared", "shuffled"):
+            self.assertRegex(out, rf"cases_tests {order} shard 1/2: {verdict}; log follows")
 
     def run_pass(self, tree, case="", plan=None, floor="60", factor="1", env=None):
         env = dict(os.environ, KAVRON_SHARD_CASE=case, **(env or {}))
@@ -86,6 +96,8 @@ class ShardRunsTest(unittest.TestCase):
             ("exit", r"FAILED \(exited 0 before its tests were done\)"),
             # Without the premature-exit file only the missing report tells.
             ("exit-unmarked", r"FAILED \(exited 0 without its test report\)"),
+            # The report, not the status, tells the failed test.
+            ("fail-exit0", r"FAILED \(exit 0, yet Cases.Third failed\)"),
         ]
         hangs = ("hang", "hang-child")
         for case, verdict in cases:
@@ -97,8 +109,8 @@ class ShardRunsTest(unittest.TestCase):
                                               env={"KAVRON_SHARD_CHILD": str(child)})
                 self.assertEqual(rc, 1, out)
                 # The third test is the second one of shard 1/2 (tests dealt in turn).
+                self.assert_first_shards_failed(out, verdict)
                 for order in ("declared", "shuffled"):
-                    self.assertRegex(out, rf"cases_tests {order} shard 1/2: {verdict}; log follows")
                     self.assertIn(f"cases_tests {order} shard 2/2: passed", out)
                 self.assertIn("[ RUN      ] Cases.Third", out)
                 self.assertIn("the same orders again: KAVRON_TEST_SEED=4711 "
@@ -107,9 +119,14 @@ class ShardRunsTest(unittest.TestCase):
                     self.assertIn("the last test it started: Cases.Third", out)
                     self.assertLess(took, 30, out)
                 if case == "hang-child":
-                    # Killed with its shard's group: nothing it started runs on after the pass.
-                    pid = int(child.read_text())
-                    self.assertTrue(gone_within(pid, 10), f"the hung shard's child {pid} runs on")
+                    # Killed with its shard's group, past what a SIGTERM would end: nothing it
+                    # started runs on after the pass.
+                    pids = [int(p) for p in child.read_text().split()]
+                    self.assertEqual(len(pids), 2, "a child of each order's hung shard")
+                    runs_on = [pid for pid in pids if not gone_within(pid, 10)]
+                    for pid in runs_on:
+                        os.kill(pid, signal.SIGKILL)  # not left behind by a failed check
+                    self.assertEqual(runs_on, [], "the hung shards' children run on")
                 # The printed command repeats the shard and its fault.
                 repeats = re.findall(r"repeat it: (.*)", out)
                 self.assertEqual(len(repeats), 2, out)
@@ -117,21 +134,51 @@ class ShardRunsTest(unittest.TestCase):
                     self.assertIn("GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0", repeat)
                     rc, again = repeat_shard(repeat, case)
                     self.assertIn("[ RUN      ] Cases.Third", again, repeat)
-                    if not case.startswith("exit"):
+                    if not case.startswith("exit") and case != "fail-exit0":
                         self.assertNotEqual(rc, 0, repeat)
 
     def test_every_shard_passes_when_every_test_does(self):
-        rc, out, _ = self.run_pass(self.make_tree(cost=0.5))
+        tree = self.make_tree(cost=0.5)
+        rc, out, _ = self.run_pass(tree)
         self.assertEqual(rc, 0, out)
         self.assertEqual(out.count(": passed"), 4, out)
         self.assertIn("1 binaries in 2 shards passed", out)
+        # The shuffled runs are GoogleTest's shuffled ones, on the run's seed; the declared are not.
+        note = "Randomizing tests' orders with a seed of 4711"
+        for index in (1, 2):
+            logs = tree / "shard-runs"
+            self.assertIn(note, (logs / f"cases_tests.shuffled.{index}-of-2.log").read_text())
+            self.assertNotIn("Randomizing", (logs / f"cases_tests.declared.{index}-of-2.log")
+                             .read_text())
+
+    def test_a_run_never_passes_on_the_reports_of_the_run_before(self):
+        # A passing run, then one in the same tree whose shard ends early without its mark.
+        tree = self.make_tree(cost=0.5)
+        rc, out, _ = self.run_pass(tree)
+        self.assertEqual(rc, 0, out)
+        rc, out, _ = self.run_pass(tree, "exit-unmarked")
+        self.assertEqual(rc, 1, out)
+        self.assert_first_shards_failed(out, r"FAILED \(exited 0 without its test report\)")
+
+    def test_a_test_the_list_holds_that_the_shard_never_ran_fails_it(self):
+        # The listing holds Cases.Listed, the shards' own runs do not: they exit 0 with a report.
+        rc, out, _ = self.run_pass(self.make_tree(cost=0.5), "vanish")
+        self.assertEqual(rc, 1, out)
+        self.assert_first_shards_failed(out, r"FAILED \(exit 0, yet Cases.Listed never ran\)")
+
+    def test_a_listing_that_fails_stops_the_pass_before_any_shard(self):
+        rc, out, _ = self.run_pass(self.make_tree(cost=0.5), "list-fails")
+        self.assertNotEqual(rc, 0, out)
+        self.assertIn("--gtest_list_tests exited 3", out)
+        self.assertNotIn("shard 1/", out)
 
     def test_a_shard_runs_for_its_own_tests_cost_past_the_floor(self):
         # One shard a test (the plan): the third test's takes 4 s as CTest measured it (3.6 s),
-        # the others next to nothing. Its time-out is six times its own cost (21.6 s); the floor
-        # (3.5 s) or six times the binary's mean shard cost (3.65 s) would kill it.
+        # the others next to nothing. Its time-out is three times its own cost (10.8 s); the floor
+        # (3.5 s), three times the binary's mean shard cost (1.8 s) or three times the second a
+        # test without a cost counts (its cost missed under CTest's name) would kill it.
         tree = self.make_tree(cost=0.01, each={"Third": 3.6})
-        rc, out, _ = self.run_pass(tree, "slow", plan="cases_tests=6", floor="3.5", factor="6")
+        rc, out, _ = self.run_pass(tree, "slow", plan="cases_tests=6", floor="3.5", factor="3")
         self.assertEqual(rc, 0, out)
         for order in ("declared", "shuffled"):
             self.assertRegex(out, rf"cases_tests {order} shard 3/6: passed")
@@ -163,6 +210,12 @@ class ShardRunsTest(unittest.TestCase):
         rc, out, _ = self.run_pass(tree, plan="other_tests=2")
         self.assertEqual(rc, 2, out)
         self.assertIn("the plan names binaries the tree lacks: other_tests", out)
+        # A plan of no shards would run none of the binary's tests.
+        tree = self.make_tree(cost=0.1)
+        rc, out, _ = self.run_pass(tree, plan="cases_tests=0")
+        self.assertNotEqual(rc, 0, out)
+        self.assertIn("bad plan entry 'cases_tests=0' (binary=shards)", out)
+        self.assertFalse((tree / "shard-runs").exists(), "nothing ran")
 
 
 if __name__ == "__main__":

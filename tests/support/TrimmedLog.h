@@ -1,9 +1,12 @@
 #pragma once
 // A trimmed diagnostic window pushed far past its bound through its own writer, as a long run
 // does: the document of its log keeps only the lines the window shows. No undo step stays behind
-// (each trim would otherwise keep the line it took), the blocks are the lines shown, the heap
-// grows by no more than a few lines' worth, and the burst leaves no queued call per line behind
-// while the event loop waits.
+// (each trim would otherwise keep the line it took), the blocks are the lines shown, what the
+// writing thread takes from the heap grows by no more than a few lines' worth (counted the same
+// in the sanitizer trees and a release build, see HeapCount.h), and the burst leaves no queued call
+// per line behind while the event loop waits.
+#include "tests/support/HeapCount.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -11,10 +14,11 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include <malloc.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,11 +52,16 @@ private:
     int count_ = 0;
 };
 
-// The bytes the heap has handed out and not had back.
-inline std::size_t HeapInUse()
+// A count that cannot see the heap grow would pass every bound: it must see a block this thread
+// holds.
+inline void ExpectTheHeapCountSeesABlock(std::size_t bytes = std::size_t(2) << 20)
 {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    ThreadHeapCount count;
+    const std::unique_ptr<char[]> block(new char[bytes]);
+    std::memset(block.get(), 1, bytes);
+    asm volatile("" : : "r"(block.get()) : "memory");  // the block is held, not optimised away
+    ASSERT_GE(count.Bytes(), std::int64_t(bytes))
+        << "the heap count saw " << count.Bytes() << " bytes of a block of " << bytes;
 }
 
 // write(i) puts line i into the window by the window's own writer; `shown` is the window's
@@ -60,18 +69,23 @@ inline std::size_t HeapInUse()
 inline void ExpectTrimmedLogStaysBounded(QTextDocument* doc, QObject* editor, int shown,
                                          const std::function<void(int)>& write, int count = 10000)
 {
+    ExpectTheHeapCountSeesABlock();
     QueuedCallCount queued(editor);
     for (int i = 0; i < shown + 100; ++i) write(i);  // the heap's own first growth
     queued.Run();
-    const std::size_t before = HeapInUse();
-    for (int i = shown + 100; i < shown + 100 + count; ++i) write(i);
-    const std::size_t after = HeapInUse();
-    const std::size_t grown = after > before ? after - before : 0;
+    std::int64_t grown = 0;
+    {
+        // What the writes themselves keep, on the thread that writes; the other threads' work
+        // (the registry's flusher storing what the form wrote as it was made) is theirs.
+        const ThreadHeapCount heap;
+        for (int i = shown + 100; i < shown + 100 + count; ++i) write(i);
+        grown = heap.Bytes();
+    }
     EXPECT_EQ(doc->availableUndoSteps(), 0);
     EXPECT_LE(doc->blockCount(), shown + 1);
     EXPECT_LT(doc->characterCount(), (shown + 1) * 200);
     // Before, each trimmed line kept about 260 bytes on the undo stack.
-    EXPECT_LT(grown, std::size_t(1) << 20) << grown << " bytes for " << count << " lines";
+    EXPECT_LT(grown, std::int64_t(1) << 20) << grown << " bytes for " << count << " lines";
     EXPECT_LE(queued.Run(), 4) << "a few queued calls for the whole burst, not one per line";
 }
 

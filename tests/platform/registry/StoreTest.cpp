@@ -203,12 +203,24 @@ void WriteFromAnotherProcess(const std::string& name)
 {
     const std::string file = std::getenv("KAVRON_REGISTRY") ? std::getenv("KAVRON_REGISTRY") : "";
     ASSERT_FALSE(file.empty());
+    std::vector<std::string> inherited;
+    for (char** e = environ; *e; ++e) inherited.emplace_back(*e);
+    // Under the shard pass this shard has a premature-exit file; under plain CTest there is
+    // none, so a stand-in of this test's own goes through the same sifting and must come out
+    // whole too.
+    const char* shardMark = std::getenv("TEST_PREMATURE_EXIT_FILE");
+    const bool standIn = !shardMark || !*shardMark;
+    const std::string mark =
+        standIn ? (fs::current_path() / "premature-exit.mark").string() : std::string(shardMark);
+    if (standIn) {
+        std::ofstream(mark).put('\n');
+        inherited.push_back("TEST_PREMATURE_EXIT_FILE=" + mark);
+    }
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
+    for (const std::string& entry : inherited) {
         // A shard's split would leave the child's one test to another shard. The premature-exit
         // file is the parent's: the child would take it away at its own end, and with it the
         // mark that tells an early exit of the parent's shard.
-        const std::string entry = *e;
         if (entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_", 0) == 0 ||
             entry.rfind("TEST_PREMATURE_EXIT_FILE=", 0) == 0)
             continue;
@@ -227,8 +239,8 @@ void WriteFromAnotherProcess(const std::string& name)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    if (const char* mark = std::getenv("TEST_PREMATURE_EXIT_FILE"); mark && *mark)
-        EXPECT_TRUE(fs::exists(mark)) << "the child took away this shard's premature-exit file";
+    EXPECT_TRUE(fs::exists(mark)) << "the child took away this shard's premature-exit file";
+    if (standIn) fs::remove(mark);
 }
 
 using kvtest::WriteLockHolder;
