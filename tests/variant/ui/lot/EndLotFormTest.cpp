@@ -101,6 +101,8 @@ protected:
         secsGem_->SetIPPort(converter_.Port());
         l.SecsGemActivated = [this] { return secsGemOn_; };
         l.SecsGemConnected = [this] { return secsGem_->Connected.load(); };
+        l.OweSecsGemEvent102 = [this] { secsGem_->OweEventReport102(); };
+        l.SecsGemEvent102Owed = [this] { return secsGem_->EventReport102Owed(); };
         l.SendSecsGemEvent102 = [this] { secsGem_->SendEventReport102(); };
 
         // The QM link "QM" to the QM host, its reply wait answered by what the host said.
