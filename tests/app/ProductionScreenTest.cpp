@@ -154,4 +154,37 @@ TEST_F(ProductionScreen, CascadeAndTileKeepEachWindowWhole)
     ASSERT_NO_FATAL_FAILURE(apptest::ExpectTileGivesEachATile(ask, shown));
 }
 
+// The tool buttons whose commands open a window beside the main window (Manual, Machine, Bins,
+// Scanner, History): each click brings its window up, no longer minimised, a tile of its own
+// inside the area.
+TEST_F(ProductionScreen, EachWindowToolButtonBringsItsWindowUpWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("", true));
+    const auto ask = [this](const std::string& l) { return Ask(l); };
+    ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");  // nobody logged in: the login dialog
+    apptest::Bounds area;
+    ASSERT_TRUE(apptest::MdiArea(ask, area));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnManualMode", "frmManualMode"},    {"btnMachineSetup", "frmMachineDataSetup"},
+        {"btnBinSorter", "frmDisplayBinsQty"}, {"btnBarcode", "frmScanner"},
+        {"btnErrMsgHistory", "frmErrHistory"},
+    };
+    for (const auto& [button, form] : buttons) {
+        SCOPED_TRACE(button);
+        if (form != std::string("frmDisplayBinsQty"))
+            EXPECT_EQ(Ask("STATE " + std::string(form)), "minimized") << "as the start leaves it";
+        ASSERT_EQ(Ask("CLICK frmMainForm " + std::string(button)), "");
+        EXPECT_EQ(Ask("VISIBLE " + std::string(form)), "1");
+        EXPECT_NE(Ask("STATE " + std::string(form)), "minimized");
+        apptest::Bounds b;
+        ASSERT_TRUE(apptest::ParseBounds(Ask("BOUNDS " + std::string(form)), b));
+        // A tile beside the windows opened before it, not a title bar alone.
+        EXPECT_GE(b.Width(), 100) << b;
+        EXPECT_GE(b.Height(), 60) << b;
+        EXPECT_TRUE(b.left >= area.left && b.top >= area.top && b.left < area.right &&
+                    b.top < area.bottom)
+            << b << " outside the area " << area;
+    }
+}
+
 }  // namespace
