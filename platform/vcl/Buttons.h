@@ -17,24 +17,37 @@ enum TBitBtnKind {
     bkAll
 };
 
+}  // namespace vcl
+
+#include "platform/vcl/Graphics.h"
+
+namespace vcl {
+
 // A button with a picture. A Kind other than bkCustom gives the class library's caption,
-// modal result, Default/Cancel and a standard icon; a bkClose button closes its form.
+// modal result, Default/Cancel and a standard icon; a bkClose button closes its form. The Glyph
+// holds NumGlyphs pictures of equal width side by side, as there: up, disabled, clicked (while
+// pressed) and down; a state without its own picture shows the up one.
 class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TComponent* owner);
 
     TBitBtnKind Kind() const { return kind_; }
     void setKind(TBitBtnKind kind);
+    TBitmap* Glyph() { return &glyph_; }
+    int NumGlyphs() const { return numGlyphs_; }
+    void setNumGlyphs(int n);
 
     void Click() override;
 
 private:
+    // The icon of the glyph's pictures; the clicked one while the button is held pressed.
+    void ApplyGlyph(bool pressed = false);
     TBitBtnKind kind_ = bkCustom;
+    TBitmap glyph_;
+    int numGlyphs_ = 1;
 };
 
 }  // namespace vcl
-
-#include "platform/vcl/Graphics.h"
 
 class QToolButton;
 

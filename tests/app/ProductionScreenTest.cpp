@@ -7,6 +7,7 @@
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ChildWindows.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/app/XDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,15 @@ protected:
         }
         program_.reset();
         plcProcess_.reset();
+        display_.reset();
     }
 
     // Starts the program with the given settings on top of its first start's, and waits until
     // its start has ended: the master timer's first tick is traced as it begins, and the hook
     // answers after it (the tick closes the windows the user may not see, a minimised one again
-    // on each tick). With `login` the first Logout command logs in a supervisor of level 10.
-    void Start(const std::string& settings, bool login = false)
+    // on each tick). With `login` the first Logout command logs in a supervisor of level 10; with
+    // `onX` the program shows itself on an X server of the station's screen size.
+    void Start(const std::string& settings, bool login = false, bool onX = false)
     {
         plcProcess_ = std::make_unique<kvtest::SoftPlcProcess>();
         ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
@@ -65,6 +68,11 @@ protected:
         env["QT_QPA_PLATFORM"] = "offscreen:configfile=" + screen.string();
         if (const char* platform = std::getenv("KAVRON_DEMO_PLATFORM"); platform && *platform)
             env["QT_QPA_PLATFORM"] = platform;
+        if (onX) {
+            display_ = std::make_unique<apptest::XDisplay>(home_);
+            ASSERT_NE(display_->Name(), "") << "Xvfb did not start (scripts/setup installs it)";
+            display_->AddTo(env);
+        }
         const std::string socket = (home_ / "operator.ctl").string();
         trace_ = home_ / "trace.txt";
         env["KAVRON_TEST_OPERATOR"] = socket;
@@ -103,6 +111,7 @@ protected:
     }
 
     fs::path home_, trace_;
+    std::unique_ptr<apptest::XDisplay> display_;
     std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
     softplc::ControlClient plc_, op_;
     std::unique_ptr<apptest::ProgramProcess> program_;
@@ -118,12 +127,16 @@ TEST_F(ProductionScreen, TheStartLeavesTheBinDisplayMaximised)
     EXPECT_EQ(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
 }
 
-TEST_F(ProductionScreen, WithDetapeOnTheStartLeavesTheDetapeWindowMaximised)
+// The detape window is a window of its own, shown while the main window's frame is not up yet: on
+// an X server it ends the start over that frame, not under it.
+TEST_F(ProductionScreen, WithDetapeOnTheStartLeavesTheDetapeWindowMaximisedOnTop)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(kDetapeOn));
+    ASSERT_NO_FATAL_FAILURE(Start(kDetapeOn, false, true));
     EXPECT_TRUE(apptest::MaximisedOverTheArea([this](const std::string& l) { return Ask(l); },
                                               "frmDetape"));
     EXPECT_NE(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
+    EXPECT_TRUE(
+        apptest::ComesOnTopOf(*display_, Ask("TEXT frmDetape"), Ask("TEXT frmMainForm"), 20s));
 }
 
 // Window > Cascade with manual mode, Scanner Diagnostic, the PLC I/O monitor and the bin display
@@ -139,6 +152,39 @@ TEST_F(ProductionScreen, CascadeAndTileKeepEachWindowWhole)
     ASSERT_TRUE(apptest::MaximisedOverTheArea(ask, "frmDisplayBinsQty"));
     ASSERT_NO_FATAL_FAILURE(apptest::ExpectCascadeKeepsEachSize(ask, shown, 400, 300));
     ASSERT_NO_FATAL_FAILURE(apptest::ExpectTileGivesEachATile(ask, shown));
+}
+
+// The tool buttons whose commands open a window beside the main window (Manual, Machine, Bins,
+// Scanner, History): each click brings its window up, no longer minimised, a tile of its own
+// inside the area.
+TEST_F(ProductionScreen, EachWindowToolButtonBringsItsWindowUpWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("", true));
+    const auto ask = [this](const std::string& l) { return Ask(l); };
+    ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");  // nobody logged in: the login dialog
+    apptest::Bounds area;
+    ASSERT_TRUE(apptest::MdiArea(ask, area));
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnManualMode", "frmManualMode"},    {"btnMachineSetup", "frmMachineDataSetup"},
+        {"btnBinSorter", "frmDisplayBinsQty"}, {"btnBarcode", "frmScanner"},
+        {"btnErrMsgHistory", "frmErrHistory"},
+    };
+    for (const auto& [button, form] : buttons) {
+        SCOPED_TRACE(button);
+        if (form != std::string("frmDisplayBinsQty"))
+            EXPECT_EQ(Ask("STATE " + std::string(form)), "minimized") << "as the start leaves it";
+        ASSERT_EQ(Ask("CLICK frmMainForm " + std::string(button)), "");
+        EXPECT_EQ(Ask("VISIBLE " + std::string(form)), "1");
+        EXPECT_NE(Ask("STATE " + std::string(form)), "minimized");
+        apptest::Bounds b;
+        ASSERT_TRUE(apptest::ParseBounds(Ask("BOUNDS " + std::string(form)), b));
+        // A tile beside the windows opened before it, not a title bar alone.
+        EXPECT_GE(b.Width(), 100) << b;
+        EXPECT_GE(b.Height(), 60) << b;
+        EXPECT_TRUE(b.left >= area.left && b.top >= area.top && b.left < area.right &&
+                    b.top < area.bottom)
+            << b << " outside the area " << area;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Threads.h"
 #include "links/tester/CommUnitIDTester.h"
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
@@ -387,9 +388,14 @@ void TfrmMainForm::FormShow(vcl::TObject*)
     const bool detape = Devices.DetapeActivated && Devices.DetapeActivated();
     btnDetape->setVisible(detape);
     if (Devices.ShowDetapeButton) Devices.ShowDetapeButton(detape);
-    if (Devices.ShowWindow)
+    if (Devices.ShowWindow) {
         Devices.ShowWindow(detape ? TStartWindow::Detape : TStartWindow::DisplayBinsQty,
                            vcl::wsMaximized);
+        // The detape window is a window of its own, shown before this frame is on the screen:
+        // the frame would come up over it. It is brought to the front once the frame is up.
+        if (detape)
+            vcl::Queue([this] { Devices.ShowWindow(TStartWindow::Detape, vcl::wsMaximized); });
+    }
     StepSplash();
     // 19-21. DB52 start-up bits, the count report's bin count, the QA sample.
     WriteStartUpBits();

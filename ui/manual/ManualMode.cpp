@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCReadDB53.h"
+#include "plc/PLCUnitIDCounter.h"
 #include "sequence/CycleDisplay.h"
 #include "ui/manual/Pellax.h"
 
@@ -381,6 +382,14 @@ bool TfrmManualMode::LoggedInWith(int level) const
     return g && g->PasswordOk && int(g->AccessLevel) >= level;
 }
 
+void TfrmManualMode::ShowUnitIDActivation()
+{
+    if (!Links.UnitID) return;
+    fillingUnitID_ = true;
+    chkActivateUnitIDCounter->setChecked(Links.UnitID->Activated);
+    fillingUnitID_ = false;
+}
+
 // The port settings from the COMPORT group, the Parallel button's caption: what the form's
 // creation takes from the settings, once the links are there.
 void TfrmManualMode::BindLinks(const TManualModeLinks& links)
@@ -461,6 +470,11 @@ void TfrmManualMode::btParallelDisableClick(vcl::TObject*)
 {
     TGlobalVariable* g = Links.Global;
     if (!g) return;
+    // Enabled by level on a resize only: a user logged off meanwhile is asked here.
+    if (!MayChangeAt(btParallelDisable->Tag(), "Manual Mode")) {
+        btParallelDisable->setEnabled(false);
+        return;
+    }
     if (g->TestParallelDisable) {
         btParallelDisable->setCaption("Disable Parallel");
         g->TestParallelDisable = false;

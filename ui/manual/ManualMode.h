@@ -270,11 +270,16 @@ private:
     void LifespanRows(std::vector<vcl::design::Row<TfrmManualMode>>& rows);
     bool OpenOwnKey(int failure, const AnsiString& caption);
     bool fillingUnitID_ = false;  // a refresh of the box, not the operator's click
+    // The unit-ID check box as the counter object has it, without running its click handler.
+    void ShowUnitIDActivation();
     bool LoggedInWith(int level) const;
     // The window stays on screen across a log-out (until its next resize): a press that drives
     // the machine asks the window's level of the one pressing now; false, after the box, when
     // that user may not.
     bool MayDriveNow(const AnsiString& caption) const;
+    // The same for a press that changes settings behind a level of their own (the lifespan
+    // limits): false, after a box naming that level, when the one pressing now has it not.
+    bool MayChangeAt(int level, const AnsiString& caption) const;
     int Box(const AnsiString& text, const AnsiString& caption, int flags = 0) const;
     bool Confirm(const AnsiString& text, const AnsiString& caption) const;
     AnsiString Msg(int n) const;

@@ -322,11 +322,7 @@ void TfrmManualMode::FillLifeSpanPages()
     show("ctlTabLifeSpanCounter2", shown);
     show("ctlTabLifeSpanCounterLimit", shown && LoggedInWith(life->SetLimitPasswordLevel));
     sheet("ctlTabUnitIDCounter")->setTabVisible(Links.UnitID != nullptr);
-    if (Links.UnitID) {
-        fillingUnitID_ = true;
-        chkActivateUnitIDCounter->setChecked(Links.UnitID->Activated);
-        fillingUnitID_ = false;
-    }
+    ShowUnitIDActivation();
 }
 
 bool TfrmManualMode::ReadLimitPage(TLimitPage& page)
@@ -419,6 +415,12 @@ void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)
 {
     CCounterLifeSpan* life = Links.LifeSpan;
     if (!life) return;
+    // The page stays on screen across a log-out until the next resize: the one pressing now
+    // needs the page's level. A refusal takes the page away with the values in force back.
+    if (!MayChangeAt(life->SetLimitPasswordLevel, "Manual Mode - LifeSpan Counter Limit")) {
+        FillLifeSpanPages();
+        return;
+    }
     TLimitPage page;
     if (!ReadLimitPage(page)) return;
     AuditLifeSpanLimitChanges(page);
@@ -449,6 +451,10 @@ void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)
 void TfrmManualMode::chkActivateUnitIDCounterClick(vcl::TObject*)
 {
     if (fillingUnitID_ || !Links.UnitID) return;
+    if (!MayDriveNow("Manual Mode - Unit ID Counter")) {
+        ShowUnitIDActivation();
+        return;
+    }
     TLimitPage page;
     // The lifespan items are compared only when the page reads whole; the unit-ID item always.
     if (Links.LifeSpan && ReadLimitPage(page)) {

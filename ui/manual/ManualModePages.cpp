@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -40,6 +41,13 @@ bool TfrmManualMode::MayDriveNow(const AnsiString& caption) const
 {
     if (LoggedInWith(Tag())) return true;
     Box(Msg(1004), caption);
+    return false;
+}
+
+bool TfrmManualMode::MayChangeAt(int level, const AnsiString& caption) const
+{
+    if (LoggedInWith(level)) return true;
+    Box("Master password is not valid (>= Level " + std::to_string(level) + ")", caption);
     return false;
 }
 

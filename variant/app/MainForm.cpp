@@ -17,6 +17,7 @@
 #include "app/ScannerBinding.h"
 #include "app/primary/TestHooks.h"
 #include "links/scan/DetapeForm.h"
+#include "platform/vcl/Threads.h"
 #include "links/tester/Tester.h"
 #include "hostlink/HostFileLink.h"
 #include "links/vision/Vision.h"
@@ -207,6 +208,12 @@ void TfrmMainForm::FormShow(vcl::TObject*)
         screen->Show();
         screen->setWindowState(vcl::wsMaximized);
     }
+    // The detape window is a window of its own, shown before this frame is on the screen: the
+    // frame would come up over it. It is brought to the front once the frame is up.
+    if (detape)
+        vcl::Queue([] {
+            if (frmDetape && frmDetape->Visible()) frmDetape->Show();
+        });
     StartExchange(*this);
     // The first paint starts the wait of the soft PLC's initialisation.
     FormPaint(this);

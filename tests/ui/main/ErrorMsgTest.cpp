@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +40,33 @@ class ErrorMsgTest : public kvtest::ErrorWindowFixture {
 protected:
     ErrorMsgTest() { kvtest::WriteCatalogue(kCatalogue); }
 };
+
+// The reset button at the bottom right is a picture button: its glyph is drawn in the button
+// face, red while the reset can be pressed and grey once it is disabled, not an empty square.
+TEST_F(ErrorMsgTest, TheResetButtonShowsItsGlyphRedWhenEnabledAndGreyWhenDisabled)
+{
+    vcl::TBitBtn& button = *window_->btnResetError;
+    EXPECT_EQ(button.Width(), 80);
+    EXPECT_EQ(button.Height(), 79);
+    const auto count = [&](bool red) {
+        const QImage shot = button.Widget()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                const bool isRed = c.red() > 100 && c.green() < 60 && c.blue() < 60;
+                const bool isGrey = !isRed && std::abs(c.red() - c.green()) < 12 &&
+                                    std::abs(c.green() - c.blue()) < 12 && c.red() < 150;
+                n += red ? isRed : isGrey;
+            }
+        return n;
+    };
+    button.setEnabled(true);
+    EXPECT_GT(count(true), 200) << "no red glyph on the enabled button";
+    button.setEnabled(false);
+    EXPECT_EQ(count(true), 0) << "red left on the disabled button";
+    EXPECT_GT(count(false), 200) << "no grey glyph on the disabled button";
+}
 
 // ---- Program messages and stops ----
 

@@ -11,6 +11,7 @@ class LifespanCounter : public ManualModeFixture {
 protected:
     LifespanCounter()
     {
+        global_.AccessLevel = 9;  // the limit page's own level
         form_->Links.LifeSpan = &life_;
         form_->LoadLifeSpanLimitLabels();
         form_->FillLifeSpanPages();

@@ -16,6 +16,7 @@ class LifespanLimit : public ManualModeFixture {
 protected:
     LifespanLimit()
     {
+        global_.AccessLevel = 9;  // the limit page's own level
         life_.TestProbeCounterLimit[4] = 500000;
         form_->Links.LifeSpan = &life_;
         form_->Links.UnitID = &unitID_;
@@ -80,6 +81,65 @@ TEST_F(LifespanLimit, ABadBoxIsNamedAndNothingIsWrittenOrStored)
         EXPECT_TRUE(audit_.empty());
         EXPECT_EQ(life_.TestProbeCounterLimit[0], 0u);
         EXPECT_EQ(life_.TestProbeCounterLimit[4], 500000u);
+    }
+}
+
+// The window stays on screen across a log-out or a lower user's login until its next resize: the
+// limit page's Change and the unit-ID switch ask the level of the one pressing then. Refused, they
+// store, reset and write nothing, and the page goes with its boxes back to what is in force.
+TEST_F(LifespanLimit, APressByWhoeverIsLoggedInNowNeedsThePagesLevel)
+{
+    const int probe1 = CCounterLifeSpan::TestProbeAddress(1);
+    const auto db18 = [&] { return plc_.Execute("GET DB18.DBD" + std::to_string(probe1)); };
+    ASSERT_EQ(plc_.Execute("SET DB18.DBD" + std::to_string(probe1) + " 1234"), "OK");
+    life_.Activated = true;
+    form_->FillLifeSpanPages();
+    auto* limitTab =
+        dynamic_cast<vcl::TTabSheet*>(form_->FindComponent("ctlTabLifeSpanCounterLimit"));
+    ASSERT_NE(limitTab, nullptr);
+    ASSERT_TRUE(limitTab->TabVisible()) << "level 9 sees the page";
+    const std::pair<bool, int> whoPresses[] = {{false, 9}, {true, 5}};  // logged out; a level 5
+    for (const auto& [loggedIn, level] : whoPresses) {
+        SCOPED_TRACE(std::to_string(loggedIn) + " " + std::to_string(level));
+        global_.PasswordOk = true;  // a level 9 opened the page
+        global_.AccessLevel = 9;
+        form_->FillLifeSpanPages();
+        ASSERT_TRUE(limitTab->TabVisible());
+        global_.PasswordOk = loggedIn;
+        global_.AccessLevel = std::int16_t(level);
+        form_->meditSetLimitPasswordLevel->setText("0");
+        form_->meditResetErrorPasswordLevel->setText("0");
+        form_->meditTestProbeCounterLimit[4]->setText("0000000001");
+        form_->chkActivateLifeSpanCounter->setChecked(false);
+        dialogs_.clear();
+        dialogs_.answer(vcl::IDYES);
+        Click("btnChangeCounterLimit");
+        EXPECT_EQ(Texts(), (std::vector<AnsiString>{"Manual Mode - LifeSpan Counter Limit | "
+                                                    "Master password is not valid (>= Level 9)"}));
+        EXPECT_EQ(life_.SetLimitPasswordLevel, 9);
+        EXPECT_EQ(life_.ResetErrorPasswordLevel, CCounterLifeSpan().ResetErrorPasswordLevel);
+        EXPECT_EQ(life_.TestProbeCounterLimit[4], 500000u);
+        EXPECT_TRUE(life_.Activated);
+        EXPECT_EQ(db18(), "OK 1234") << "no counter reset";
+        EXPECT_TRUE(audit_.empty());
+        EXPECT_FALSE(limitTab->TabVisible()) << "the page goes with the level";
+        EXPECT_EQ(form_->meditSetLimitPasswordLevel->Text(), "9");
+        EXPECT_EQ(form_->meditTestProbeCounterLimit[4]->Text(), "0000500000");
+
+        // The unit-ID switch needs the window's own level.
+        dialogs_.clear();
+        form_->chkActivateUnitIDCounter->setChecked(true);
+        if (loggedIn) {
+            EXPECT_TRUE(unitID_.Activated) << "level 5 has the window's level";
+            unitID_.SetActivated(false);
+            audit_.clear();
+            continue;
+        }
+        EXPECT_EQ(Texts(), (std::vector<AnsiString>{"Manual Mode - Unit ID Counter | Master "
+                                                    "password is not valid (>= Level 5)"}));
+        EXPECT_FALSE(unitID_.Activated);
+        EXPECT_FALSE(form_->chkActivateUnitIDCounter->Checked());
+        EXPECT_TRUE(audit_.empty());
     }
 }
 

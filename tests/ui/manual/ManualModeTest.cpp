@@ -294,6 +294,8 @@ TEST_F(ManualModeFixture, GatedButtonsRefuseBelowTheirLevel)
         {"btnCalibrate", "Manual Mode - Calibration"},
         {"btnGRR", "Manual Mode - GRR"},
         {"btnTestGRR", "Manual Mode - Test GRR"},
+        // Enabled by level on a resize only, so a window left open meets a lower user.
+        {"btParallelDisable", "Manual Mode"},
     };
     for (const auto& [name, caption] : gated) {
         dialogs_.clear();
@@ -304,6 +306,8 @@ TEST_F(ManualModeFixture, GatedButtonsRefuseBelowTheirLevel)
     }
     EXPECT_TRUE(Taken().empty());
     EXPECT_FALSE(link_.ReferenceStop);
+    EXPECT_FALSE(global_.TestParallelDisable);
+    EXPECT_EQ(form_->btParallelDisable->Caption(), "Disable Parallel");
 
     global_.AccessLevel = 5;
     Click("btnRefStop");

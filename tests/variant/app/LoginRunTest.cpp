@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,19 +123,27 @@ TEST_F(LoginRunTest, ALoginFillsTheUserPanelAndItsLevelsExitEndsTheProgram)
     EXPECT_EQ(varianttest::ExportStrings(home_, lastUse)[lastUse + "\\StaffID"], "SUP8");
 }
 
-// The manual mode's audit lines quote the user panel: after a login, switching the lifespan
-// counters on is written to the audit trail with the operator's staff ID and name.
-TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperator)
+// The manual mode's audit lines quote the user panel: after a login at the settings' level 9 or
+// more, switching the lifespan counters on is written to the audit trail with the operator's staff
+// ID and name. The window stays up as it was across a log-out and a lower user's login: there the
+// same buttons ask the level of the one pressing, change and store nothing and write no line.
+TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperatorWhoseLevelThePressesAsk)
 {
-    modal_ = Login("OP5", "5151");
+    modal_ = Login("TOP10", "1010") + Login("OP5", "5151");
     Start();
     LogIn();
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
     ASSERT_TRUE(op_.Command("CHECK frmManualMode chkActivateLifeSpanCounter 1").ok);
     ASSERT_TRUE(op_.Command("CLICK frmManualMode btnChangeActivation").ok);
     const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
     ASSERT_TRUE(audit.ok) << audit.text;
+    const auto manualLines = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Manual Mode (") != std::string::npos;
+        });
+    };
     EXPECT_TRUE(std::any_of(audit.lines.begin(), audit.lines.end(), [](const std::string& l) {
-        return l.find(", OP5, Bo Tan, Manual Mode (LifeSpan Counter Limit): \"") !=
+        return l.find(", TOP10, Cy Ng, Manual Mode (LifeSpan Counter Limit): \"") !=
                    std::string::npos &&
                l.find("\", Before: \"0\", After: \"1\"") != std::string::npos;
     })) << (audit.lines.empty() ? std::string("no line") : audit.lines.front());
@@ -144,13 +153,38 @@ TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperator)
         [&] {
             const std::vector<std::string> lines = apptest::ReadLines(file);
             return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-                return l.find(", OP5, Bo Tan, Manual Mode (LifeSpan Counter Limit): \"") !=
+                return l.find(", TOP10, Cy Ng, Manual Mode (LifeSpan Counter Limit): \"") !=
                        std::string::npos;
             });
         },
         30s))
         << file << " lacks the line";
+
+    const std::vector<std::string> lower[] = {
+        {"SET frmManualMode meditSetLimitPasswordLevel 0",
+         "CHECK frmManualMode chkActivateLifeSpanCounter 0",
+         "CLICK frmManualMode btnChangeActivation"},
+        {"SET frmManualMode meditResetErrorPasswordLevel 0",
+         "CLICK frmManualMode btnChangeLabelAndLimitCounter"}};
+    ASSERT_EQ(Menu("mnuLogout"), "");  // logs out; the window stays as it was
+    for (const std::string& step : lower[0]) ASSERT_TRUE(op_.Command(step).ok) << step;
+    LogIn();  // level 5
+    ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "OP5");
+    for (const std::string& step : lower[1]) ASSERT_TRUE(op_.Command(step).ok) << step;
+    const std::vector<apptest::Box> boxes = MessageBoxes();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const apptest::Box& b) {
+                                return b.caption == "Manual Mode - LifeSpan Counter Limit" &&
+                                       b.text == "Master password is not valid (>= Level 9)";
+                            }),
+              2)
+        << ::testing::PrintToString(boxes);
+    const auto after = op_.Command("LINES frmSystemLog txtRESystemLog");
+    EXPECT_EQ(manualLines(after.lines), manualLines(audit.lines)) << "no line for a refused press";
     Terminate();
+    const std::string key = kKavron + "\\LifeSpanCounter";
+    std::map<std::string, long> stored = varianttest::ExportIntegers(home_, key);
+    EXPECT_EQ(stored[key + "\\SetLimitPasswordLevel"], 9);
 }
 
 // The vision bin map's audit line quotes the logged-in user as the user panel shows it.

@@ -3,6 +3,7 @@
 // with detaper 1 on) maximised over the whole area, and the Window menu's commands keeping each
 // window they arrange whole.
 #include "tests/app/ChildWindows.h"
+#include "tests/app/XDisplay.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,15 @@ protected:
         if (!program_) return;
         program_->Signal(SIGTERM);
         EXPECT_EQ(program_->Wait(), 0);
+        program_.reset();
+        display_.reset();
+    }
+    // The program shows itself on an X server of the station's screen size.
+    void OnX()
+    {
+        display_ = std::make_unique<apptest::XDisplay>(home_);
+        ASSERT_NE(display_->Name(), "") << "Xvfb did not start (scripts/setup installs it)";
+        display_->AddTo(env_);
     }
     // The program, once its start is through and the master timer has ticked (the tick closes
     // the windows the user may not see); the hook answers after that tick.
@@ -62,6 +73,7 @@ protected:
     {
         return [this](const std::string& line) { return Ask(line); };
     }
+    std::unique_ptr<apptest::XDisplay> display_;
 };
 
 TEST_F(ProductionScreenRunTest, TheStartLeavesTheBinDisplayMaximised)
@@ -71,13 +83,18 @@ TEST_F(ProductionScreenRunTest, TheStartLeavesTheBinDisplayMaximised)
     EXPECT_EQ(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
 }
 
-TEST_F(ProductionScreenRunTest, WithDetapeOnTheStartLeavesTheDetapeWindowMaximised)
+// The detape window is a window of its own, shown while the main window's frame is not up yet: on
+// an X server it ends the start over that frame, not under it.
+TEST_F(ProductionScreenRunTest, WithDetapeOnTheStartLeavesTheDetapeWindowMaximisedOnTop)
 {
     ASSERT_TRUE(varianttest::ImportSettings(
         home_, "[" + kKavron + "\\Detape\\1]\r\n\"DetapeActivated\"=dword:00000001\r\n\r\n"));
+    ASSERT_NO_FATAL_FAILURE(OnX());
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(apptest::MaximisedOverTheArea(Hook(), "frmDetape"));
     EXPECT_NE(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
+    EXPECT_TRUE(
+        apptest::ComesOnTopOf(*display_, Ask("TEXT frmDetape"), Ask("TEXT frmMainForm"), 20s));
 }
 
 // Window > Cascade with manual mode, Scanner Diagnostic, the PLC I/O monitor and the bin display

@@ -134,11 +134,7 @@ void TfrmManualMode::FormResize(vcl::TObject*)
         for (size_t i = 0; i < meditOtherLifeSpanCounterLimit.size(); ++i)
             meditOtherLifeSpanCounterLimit[i]->setText(ten(life->OtherLifeSpanCounterLimit[i]));
     }
-    if (Links.UnitID) {
-        fillingUnitID_ = true;
-        chkActivateUnitIDCounter->setChecked(Links.UnitID->Activated);
-        fillingUnitID_ = false;
-    }
+    ShowUnitIDActivation();
     LoadIMQInfo();
     ShowLifespanSettings();
     ShowIMQInfo();

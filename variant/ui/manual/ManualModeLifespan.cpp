@@ -351,10 +351,22 @@ void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
     box->setColor(vcl::clWindow);
 }
 
+// The lifespan settings stay on screen across a log-out until the next resize or activation: a
+// press that changes them needs their level of the one pressing now. A refusal takes them away.
+bool TfrmManualMode::MayChangeLifespanSettings()
+{
+    const CCounterLifeSpan* life = Links.LifeSpan;
+    if (!life) return false;
+    if (MayChangeAt(life->SetLimitPasswordLevel, "Manual Mode - LifeSpan Counter Limit"))
+        return true;
+    ShowLifespanSettings();
+    return false;
+}
+
 void TfrmManualMode::btnChangeActivationClick(vcl::TObject*)
 {
     CCounterLifeSpan* life = Links.LifeSpan;
-    if (!life) return;
+    if (!MayChangeLifespanSettings()) return;
     try {
         LogLifeSpanLimitChanges();
     } catch (const EConvertError& e) {
@@ -419,6 +431,10 @@ void TfrmManualMode::LogLifeSpanLimitChanges()
 void TfrmManualMode::chkActivateUnitIDCounterClick(vcl::TObject*)
 {
     if (fillingUnitID_ || !Links.UnitID) return;
+    if (!MayDriveNow("Manual Mode - Unit ID Counter")) {
+        ShowUnitIDActivation();
+        return;
+    }
     try {
         LogLifeSpanLimitChanges();
     } catch (const EConvertError& e) {
@@ -458,7 +474,10 @@ void TfrmManualMode::cbChangeLabelKeyUp(vcl::TObject*, unsigned short& Key, vcl:
 void TfrmManualMode::btnChangeLabelAndLimitCounterClick(vcl::TObject*)
 {
     CCounterLifeSpan* life = Links.LifeSpan;
-    if (!life) return;
+    if (!MayChangeLifespanSettings()) {
+        LockLifespanSettings(true);
+        return;
+    }
     if (Box("Proceed to change label and limit counter settings ?",
             "Life Span Counter - Change Label And Limit Counter Settings",
             vcl::MB_YESNO) != vcl::IDYES)

@@ -43,6 +43,9 @@ static AnsiString DefaultDescription(int n);
 // force. A limit or level that is no whole number of -2147483648 to 2147483647 ends it with
 // EConvertError, after the lines of the items before it.
 void LogLifeSpanLimitChanges();
+// The level check of the presses that change the lifespan settings (a box and the settings
+// hidden when the one pressing has not their level).
+bool MayChangeLifespanSettings();
 void btnChangeActivationClick(vcl::TObject* Sender);
 // F2 on "Change Label and Limit Settings" unlocks the limits and the IMQ controls.
 void cbChangeLabelKeyUp(vcl::TObject* Sender, unsigned short& Key, vcl::TShiftState Shift);
