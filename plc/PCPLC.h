@@ -464,7 +464,11 @@ private:
     // A tape station's reel abort, sent: its taped count starts again with the next reel.
     void ForgetReelAborted(int station);
     std::mutex carryLock_;
-    TCarriedWords sortBinCarry_, handlerBinCarry_, rejectClassCarry_;
+    TCarriedWords sortBinCarry_, handlerBinCarry_, rejectClassCarry_, visionRejectCarry_;
+    std::array<TCarriedWords*, 4> CarriedBlocks()
+    {
+        return {&sortBinCarry_, &handlerBinCarry_, &rejectClassCarry_, &visionRejectCarry_};
+    }
     int sortBinCarryBins_ = 0;
     TCarrySummary carried_;
     bool LearnErrorBlockLength();

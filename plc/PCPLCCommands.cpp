@@ -88,6 +88,8 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 from DBW1078.
         if (value >= 10 && value <= 60) words.push_back(900 + 2 * (value - 10));
         if (value >= 90 && value <= 94) words.push_back(1078 + 2 * (value - 90));
+    } else if (first == 'U' && second == 'V') {
+        if (value >= 1 && value <= 40) words.push_back(1700 + 2 * (value - 1));  // vision reject
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
         for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes
     } else if (first == 'M' && second >= 'O' && second <= 'T') {

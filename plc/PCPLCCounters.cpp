@@ -46,6 +46,8 @@ constexpr int kTapeCountAddress[6] = {46, 54, 62, 70, 78, 86};
 // The multi-bin modules' counted bins in DB94 (word n - 1 of bin n): the first four of each.
 constexpr int kMultiBins[] = {33, 34, 35, 36, 43, 44, 45, 46, 53, 54,
                               55, 56, 63, 64, 65, 66, 73, 74, 75, 76};
+// The vision reject bins' words: DB12 words 850 to 889.
+constexpr int kVisionRejectFirstWord = 850;
 // The variant's reject-class words: DB12 words 450 to 899.
 constexpr int kRejectClassFirstWord = 450;
 
@@ -163,7 +165,7 @@ void TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
 void TPCPLC::CarryAllWordsOver()
 {
     const unsigned long long generation = ::ImageGeneration();
-    for (TCarriedWords* c : {&sortBinCarry_, &handlerBinCarry_, &rejectClassCarry_})
+    for (TCarriedWords* c : CarriedBlocks())
         if (c->Generation) CarryWordsOver(*c, generation);
 }
 
@@ -191,7 +193,7 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
 void TPCPLC::ForgetCarried(int db, std::span<const int> addresses)
 {
     std::lock_guard<std::mutex> lock(carryLock_);
-    for (TCarriedWords* c : {&sortBinCarry_, &handlerBinCarry_, &rejectClassCarry_}) {
+    for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
             if (std::find(addresses.begin(), addresses.end(), c->Addresses[i]) != addresses.end())
@@ -251,7 +253,19 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
 
 bool TPCPLC::ReadVisionRetestCounters(void* buffer)
 {
-    return ReadVals('D', 850, kCounterDB, VisionRetestCounterWords, buffer) != 0;
+    // The vision reject bins' bags, 1 to 40.
+    TCarriedWords& c = visionRejectCarry_;
+    {
+        std::lock_guard<std::mutex> lock(carryLock_);
+        if (c.Addresses.empty()) {
+            c.Db = kCounterDB, c.FirstWord = kVisionRejectFirstWord;
+            c.Words = VisionRetestCounterWords;
+            for (int word = 0; word < VisionRetestCounterWords; ++word)
+                c.Addresses.push_back(2 * (kVisionRejectFirstWord + word));
+            c.Reel.assign(c.Addresses.size(), false);
+        }
+    }
+    return ReadCarried(c, buffer);
 }
 
 bool TPCPLC::ReadHandlerBinCounters(void* buffer)
@@ -289,6 +303,9 @@ bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)
     uint16_t value = 0;
     if (!ReadAndClear('D', word, db, 1, &value)) return false;
     taken = value;
+    // What was taken is counted by the taker now, no longer in the word.
+    const int address = 2 * word;
+    ForgetCarried(db, std::span<const int>(&address, 1));
     return true;
 }
 
