@@ -441,6 +441,10 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
     ASSERT_NO_FATAL_FAILURE(RunUnits(100));
     const std::map<int, long> second = ParseCounts(RunnerStatus());
     EXPECT_EQ(second, first);
+    // The bags still in the machine went back to the new soft PLC: each bin counts both runs.
+    for (int bin : kBins) {
+        EXPECT_EQ(PlcCount(bin), first.at(bin) + second.at(bin)) << "bin " << bin;
+    }
     ExpectDisplayEqualsPlc(kBins);
     ExpectTotals(Sum(first, second));
 
