@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 class CStringTable;
 class IPLCLinkHost;
@@ -426,6 +427,52 @@ private:
     // them back to it.
     unsigned long long varianceGeneration_ = 0;
     std::vector<std::uint32_t> seenLotCounts_;
+    // The words of one counter block's read that count a bag (a sort bin, a multi-bin, a reject
+    // class) or a mounted reel (a tape station's taped count). A soft PLC restarted under them
+    // starts them at 0 with the bag or reel still there: what the one before was last seen
+    // holding goes on top of the new one's count before any read of it is handed on, so the
+    // soft PLC fills the bag to its limit, the label counts it whole and no reel looks new. Only
+    // a clear the program asked for (or a reel abort) puts a bag's or reel's count back to 0.
+    struct TCarriedWords {
+        int Db = 0;
+        int FirstWord = 0;  // the range read
+        int Words = 0;
+        std::vector<int> Addresses;       // S7 byte addresses of the counting words
+        std::vector<bool> Reel;           // the word is a reel's taped count
+        std::vector<std::uint32_t> Seen;  // each as last read from Generation's soft PLC
+        std::vector<std::uint32_t> Owed;  // what a restart left to add to the new one
+        unsigned long long Generation = 0;
+    };
+    // The soft PLC's start whose bags and reels were last given back, and how many of each.
+    struct TCarrySummary {
+        unsigned long long For = 0;
+        int Bags = 0;
+        int Reels = 0;
+    };
+    // Reads `c`'s range into buffer, the counts of a soft PLC restarted since the last read
+    // added to its words first (each once). A count the new soft PLC does not take yet is added
+    // to the words handed on meanwhile and tried again at the next read.
+    bool ReadCarried(TCarriedWords& c, void* buffer);
+    // Under carryLock_: `c` brought to the soft PLC of `generation`.
+    void CarryWordsOver(TCarriedWords& c, unsigned long long generation);
+    // Under carryLock_: every block's bags and reels brought to the soft PLC now reached.
+    void CarryAllWordsOver();
+    // After a clear the soft PLC took: the words of block `db` at `addresses` count from 0.
+    void ForgetCarried(int db, std::span<const int> addresses);
+    // The words the sort-bin read carries for the machine type's bins.
+    void PrepareSortBinCarry();
+    // The clears a mailbox command makes, posted and so taken by the soft PLC.
+    void ForgetClearedBy(char first, char second, uint8_t high, uint8_t low);
+    // A tape station's reel abort, sent: its taped count starts again with the next reel.
+    void ForgetReelAborted(int station);
+    rtl::PiMutex carryLock_;
+    TCarriedWords sortBinCarry_, handlerBinCarry_, rejectClassCarry_, visionRejectCarry_;
+    std::array<TCarriedWords*, 4> CarriedBlocks()
+    {
+        return {&sortBinCarry_, &handlerBinCarry_, &rejectClassCarry_, &visionRejectCarry_};
+    }
+    int sortBinCarryBins_ = 0;
+    TCarrySummary carried_;
     bool LearnErrorBlockLength();
     // What each program does with its yield counter at the link's start and after each read of
     // DB3 (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,8 @@ constexpr int kLastMailboxByte = 19;
 constexpr uint16_t kText00 = 0x3030;
 constexpr uint16_t kText01 = 0x3031;
 constexpr char kCaption[] = "Manual Mode";
+// The taped counts of tape stations 1 to 6 in DB12.
+constexpr int kTapeCountAddress[6] = {46, 54, 62, 70, 78, 86};
 
 // ManualImage holds DB9 bytes 0 to 11 and 20 to 47; -1 for the mailbox bytes and beyond.
 int ImageIndex(int db9Byte)
@@ -41,16 +45,67 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low)
     // Only the mailbox's two words are read and written: the request bytes around them belong
     // to the request writer and to the soft PLC, which clears them as it performs them, so
     // writing them back as read could set a performed request again.
-    std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
-    uint16_t box[2] = {};
-    if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
-    if (box[0] != 0 || box[1] != 0) return false;
-    box[0] = uint16_t(high << 8 | low);
-    box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
-    if (WriteVals('D', kMailboxWord, kCommandDB, 2, box) == 0) return false;
+    {
+        std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
+        uint16_t box[2] = {};
+        if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
+        if (box[0] != 0 || box[1] != 0) return false;
+        box[0] = uint16_t(high << 8 | low);
+        box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
+        if (!WriteVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
+    }
+    ForgetClearedBy(first, second, high, low);
     rtl::durable::Written(std::string("mailbox ") + first + second + " " +
                           std::to_string(unsigned(high) << 8 | low));
     return true;
+}
+
+void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
+{
+    const int value = high << 8 | low;
+    std::vector<int> words;
+    int db = 12;
+    if (first == 'U' && second == 'S') {
+        int bins = 0;
+        {
+            std::lock_guard<rtl::PiMutex> lock(carryLock_);
+            bins = sortBinCarryBins_;
+        }
+        // A twin machine's sorter A is the first half of the bins, B the second.
+        int from = value, to = value;
+        if (high == 'A' || high == 'B') {
+            from = high == 'A' ? 1 : bins / 2 + 1;
+            to = high == 'A' ? bins / 2 : bins;
+        } else if (value > bins) {
+            from = 1, to = bins;
+        }
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        for (int bin = std::max(from, 1); bin <= to && bin <= bins; ++bin)
+            words.push_back(sortBinCarry_.Addresses[size_t(bin - 1)]);
+    } else if (first == 'U' && second == 'M') {
+        db = 94;
+        for (int m = 1; m <= 9; ++m)
+            for (int k = 1; k <= 9; ++k)
+                if (value == 9999 || value == 100 * m + k) words.push_back(2 * (10 * m + k + 21));
+    } else if (first == 'U' && second == 'R') {
+        // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 from DBW1078.
+        if (value >= 10 && value <= 60) words.push_back(900 + 2 * (value - 10));
+        if (value >= 90 && value <= 94) words.push_back(1078 + 2 * (value - 90));
+    } else if (first == 'U' && second == 'V') {
+        if (value >= 1 && value <= 40) words.push_back(1700 + 2 * (value - 1));  // vision reject
+    } else if (first == 'L' && (second == 'N' || second == 'C')) {
+        for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes
+    } else if (first == 'M' && second >= 'O' && second <= 'T') {
+        words.push_back(kTapeCountAddress[second - 'O']);  // the station's reel ends
+    }
+    if (!words.empty()) ForgetCarried(db, words);
+}
+
+void TPCPLC::ForgetReelAborted(int station)
+{
+    if (station < 1 || station > 6) return;
+    const int word = kTapeCountAddress[station - 1];
+    ForgetCarried(12, std::span<const int>(&word, 1));
 }
 
 bool TPCPLC::SendPlcCommand(const AnsiString& letters, int value)

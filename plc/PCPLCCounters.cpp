@@ -10,6 +10,7 @@
 #include "plc/PLCWords.h"
 #include "core/BuildTraits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -31,6 +32,24 @@ constexpr int kLotCounterAddress[] = {348, 408, 328, 330, 332, 334, 336, 338, 34
                                       342, 344, 346, 368, 370, 372, 374, 352, 354,
                                       356, 358, 472, 474, 812, 814, 816, 818};
 constexpr size_t kLotDoubleWords = 2;
+
+// S7 byte of sort bin n's counter in DB12.
+constexpr int SortBinAddress(int n)
+{
+    if (n <= 20) return 2 * (n - 1);
+    if (n <= 64) return 96 + 2 * (n - 21);
+    if (n <= 128) return 200 + 2 * (n - 65);
+    return 490 + 2 * (n - 129);
+}
+// The taped counts of tape stations 1 to 6 in DB12.
+constexpr int kTapeCountAddress[6] = {46, 54, 62, 70, 78, 86};
+// The multi-bin modules' counted bins in DB94 (word n - 1 of bin n): the first four of each.
+constexpr int kMultiBins[] = {33, 34, 35, 36, 43, 44, 45, 46, 53, 54,
+                              55, 56, 63, 64, 65, 66, 73, 74, 75, 76};
+// The vision reject bins' words: DB12 words 850 to 889.
+constexpr int kVisionRejectFirstWord = 850;
+// The variant's reject-class words: DB12 words 450 to 899.
+constexpr int kRejectClassFirstWord = 450;
 
 constexpr int kYieldWords = 278;     // DINTs 0 to 138
 constexpr int kYield256Words = 534;  // DINTs 0 to 266
@@ -97,9 +116,98 @@ char AreaOf(int areaCode)
 
 }  // namespace
 
+void TPCPLC::PrepareSortBinCarry()
+{
+    const int type = Host().MachineType();
+    const int bins = type == 4 || type == 5 ? 256 : 128;
+    if (sortBinCarryBins_ == bins) return;
+    // Another machine type counts other words: nothing seen of the old ones is carried.
+    sortBinCarryBins_ = bins;
+    TCarriedWords& c = sortBinCarry_;
+    c = TCarriedWords{};
+    c.Db = kCounterDB, c.FirstWord = 0, c.Words = BinCounterWords;
+    for (int bin = 1; bin <= bins; ++bin) c.Addresses.push_back(SortBinAddress(bin));
+    c.Reel.assign(c.Addresses.size(), false);
+    for (int address : kTapeCountAddress) {
+        c.Addresses.push_back(address);
+        c.Reel.push_back(true);
+    }
+}
+
+void TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
+{
+    const size_t n = c.Addresses.size();
+    if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
+    if (!generation) return;
+    if (c.Generation && generation != c.Generation) {
+        // Restarted: everything last seen is owed to the new soft PLC (a count still owed to the
+        // one before is in what was seen).
+        c.Owed = c.Seen;
+        std::fill(c.Seen.begin(), c.Seen.end(), 0u);
+        if (carried_.For != generation) carried_ = TCarrySummary{generation, 0, 0};
+        for (size_t i = 0; i < n; ++i)
+            if (c.Owed[i]) ++(c.Reel[i] ? carried_.Reels : carried_.Bags);
+    }
+    c.Generation = generation;
+    const int end = 2 * (c.FirstWord + c.Words);
+    for (size_t i = 0; i < n; ++i) {
+        if (!c.Owed[i]) continue;
+        // A word is the high half of the double word at its address, so an add of the count
+        // shifted up reaches that word alone; the range's last word is the low half of the one
+        // before it (a bag's count never carries into the next word).
+        const int at = c.Addresses[i];
+        const bool high = at + 4 <= end;
+        if (AddDword(c.Db, high ? at : at - 2, high ? c.Owed[i] << 16 : c.Owed[i], nullptr))
+            c.Owed[i] = 0;
+    }
+}
+
+void TPCPLC::CarryAllWordsOver()
+{
+    const unsigned long long generation = ::ImageGeneration();
+    for (TCarriedWords* c : CarriedBlocks())
+        if (c->Generation) CarryWordsOver(*c, generation);
+}
+
+bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
+{
+    std::vector<uint16_t> words(size_t(c.Words), 0);
+    std::lock_guard<rtl::PiMutex> lock(carryLock_);
+    // A restart between the look and the read is looked at again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const unsigned long long generation = ::ImageGeneration();
+        CarryWordsOver(c, generation);
+        if (!ReadVals('D', c.FirstWord, c.Db, c.Words, words.data())) return false;
+        if (::ImageGeneration() != generation) continue;
+        for (size_t i = 0; i < c.Addresses.size(); ++i) {
+            uint16_t& word = words[size_t(c.Addresses[i] / 2 - c.FirstWord)];
+            word = uint16_t(word + c.Owed[i]);
+            c.Seen[i] = word;
+        }
+        std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
+        return true;
+    }
+    return false;
+}
+
+void TPCPLC::ForgetCarried(int db, std::span<const int> addresses)
+{
+    std::lock_guard<rtl::PiMutex> lock(carryLock_);
+    for (TCarriedWords* c : CarriedBlocks()) {
+        if (c->Db != db) continue;
+        for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
+            if (std::find(addresses.begin(), addresses.end(), c->Addresses[i]) != addresses.end())
+                c->Seen[i] = 0, c->Owed[i] = 0;
+    }
+}
+
 bool TPCPLC::ReadBinCounters(void* buffer)
 {
-    return ReadVals('D', 0, kCounterDB, BinCounterWords, buffer) != 0;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        PrepareSortBinCarry();
+    }
+    return ReadCarried(sortBinCarry_, buffer);
 }
 
 bool TPCPLC::ReadVarianceCounters(void* buffer)
@@ -145,17 +253,48 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
 
 bool TPCPLC::ReadVisionRetestCounters(void* buffer)
 {
-    return ReadVals('D', 850, kCounterDB, VisionRetestCounterWords, buffer) != 0;
+    // The vision reject bins' bags, 1 to 40.
+    TCarriedWords& c = visionRejectCarry_;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (c.Addresses.empty()) {
+            c.Db = kCounterDB, c.FirstWord = kVisionRejectFirstWord;
+            c.Words = VisionRetestCounterWords;
+            for (int word = 0; word < VisionRetestCounterWords; ++word)
+                c.Addresses.push_back(2 * (kVisionRejectFirstWord + word));
+            c.Reel.assign(c.Addresses.size(), false);
+        }
+    }
+    return ReadCarried(c, buffer);
 }
 
 bool TPCPLC::ReadHandlerBinCounters(void* buffer)
 {
-    return ReadVals('D', 0, kHandlerBinDB, HandlerBinCounterWords, buffer) != 0;
+    TCarriedWords& c = handlerBinCarry_;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (c.Addresses.empty()) {
+            c.Db = kHandlerBinDB, c.FirstWord = 0, c.Words = HandlerBinCounterWords;
+            for (int bin : kMultiBins) c.Addresses.push_back(2 * (bin - 1));
+            c.Reel.assign(c.Addresses.size(), false);
+        }
+    }
+    return ReadCarried(c, buffer);
 }
 
 bool TPCPLC::ReadRejectCounters(void* buffer)
 {
-    return ReadVals('D', 450, kCounterDB, RejectCounterWords, buffer) != 0;
+    TCarriedWords& c = rejectClassCarry_;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (c.Addresses.empty()) {
+            c.Db = kCounterDB, c.FirstWord = kRejectClassFirstWord, c.Words = RejectCounterWords;
+            for (int word = 0; word < RejectCounterWords; ++word)
+                c.Addresses.push_back(2 * (kRejectClassFirstWord + word));
+            c.Reel.assign(c.Addresses.size(), false);
+        }
+    }
+    return ReadCarried(c, buffer);
 }
 
 bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)
@@ -164,6 +303,9 @@ bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)
     uint16_t value = 0;
     if (!ReadAndClear('D', word, db, 1, &value)) return false;
     taken = value;
+    // What was taken is counted by the taker now, no longer in the word.
+    const int address = 2 * word;
+    ForgetCarried(db, std::span<const int>(&address, 1));
     return true;
 }
 
@@ -307,9 +449,28 @@ bool TPCPLC::CarryYieldOver(unsigned long long generation)
         yieldCarryRefusalTold_ = true;
         return false;
     }
-    vcl::Dialogs::MessageBox(
-        "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !",
-        "PC-PLC Link", vcl::MB_OK | vcl::MB_ICONWARNING);
+    // The bags' and reels' counts go back with the lot's, whichever thread meets the new soft
+    // PLC first, so the box can name them all.
+    TCarrySummary carried;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        CarryAllWordsOver();
+        if (carried_.For == generation) carried = carried_;
+    }
+    AnsiString text =
+        "The soft PLC has been restarted: the lot's counts were written back to its DB 3";
+    auto some = [](int n, const char* one) {
+        return IntToStr(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    if (carried.Bags || carried.Reels) {
+        text += carried.Bags && carried.Reels
+                    ? ", the counts of " + some(carried.Bags, "bag") + " and the taped counts of " +
+                          some(carried.Reels, "reel")
+                : carried.Bags ? ", the counts of " + some(carried.Bags, "bag")
+                               : ", the taped counts of " + some(carried.Reels, "reel");
+        text += " still in the machine to its counter blocks";
+    }
+    vcl::Dialogs::MessageBox(text + " !", "PC-PLC Link", vcl::MB_OK | vcl::MB_ICONWARNING);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/vcl/Forms.h"
 #include "plc/ManualRequestTable.h"
 
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -42,6 +43,8 @@ bool TPCPLC::SendManualRequest(TManualRequestId id)
         sent = WritePendingRequests();
     }
     if (!sent) ShowFailure(request.Caption, Messages().GetMsgSendCodeFailed(request.Code));
+    for (size_t station = 0; sent && station < std::size(kReelAborts); ++station)
+        if (id == kReelAborts[station]) ForgetReelAborted(int(station + 1));
     vcl::Screen->setCursor(vcl::crDefault);
     return sent;
 }

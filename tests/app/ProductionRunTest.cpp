@@ -441,6 +441,10 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
     ASSERT_NO_FATAL_FAILURE(RunUnits(100));
     const std::map<int, long> second = ParseCounts(RunnerStatus());
     EXPECT_EQ(second, first);
+    // The bags still in the machine went back to the new soft PLC: each bin counts both runs.
+    for (int bin : kBins) {
+        EXPECT_EQ(PlcCount(bin), first.at(bin) + second.at(bin)) << "bin " << bin;
+    }
     ExpectDisplayEqualsPlc(kBins);
     ExpectTotals(Sum(first, second));
 
@@ -451,13 +455,20 @@ TEST_F(ProductionRunTest, ASoftPlcRestartIsSurvivedAndCountsNothingTwice)
         {"PLC - Yield Data", "Not able to retrieve yield data !"},
         // The statistics window's tick, when one falls while the soft PLC is away.
         {"Machine Statistic", "Error in reading from PLC"},
-        // The yield counter's first read from the new soft PLC, which gets the counts back.
-        {"PC-PLC Link",
-         "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !"},
     };
+    // The yield counter's first read from the new soft PLC, which gets the lot's counts back,
+    // and the sorted bins' bags with them.
+    const std::pair<std::string, std::string> restarted{
+        "PC-PLC Link",
+        "The soft PLC has been restarted: the lot's counts were written back to "
+        "its DB 3, the counts of " +
+            std::to_string(std::count_if(first.begin(), first.end(),
+                                         [](const auto& b) { return b.second > 0; })) +
+            " bags still in the machine to its counter blocks !"};
     bool db53 = false;
     for (const Box& b : Boxes()) {
-        EXPECT_TRUE(allowed.count({b.caption, b.text})) << b.caption << ": " << b.text;
+        EXPECT_TRUE(allowed.count({b.caption, b.text}) || std::pair(b.caption, b.text) == restarted)
+            << b.caption << ": " << b.text;
         db53 = db53 || b.caption == "CPLCReadDB53 - ReadCounter";
     }
     EXPECT_TRUE(db53);

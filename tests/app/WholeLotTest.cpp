@@ -491,11 +491,20 @@ protected:
     }
 
     // Waits until the bin display shows every bin's count as the soft PLC holds it.
-    void ExpectDisplayEqualsPlc()
+    // Each bin as shown is the soft PLC's count; with `units`, the bins together hold that many
+    // (a soft PLC that lost a bag's units would agree with a display that lost them too).
+    void ExpectDisplayEqualsPlc(long units = -1)
     {
         std::string mismatch;
         const bool equal = kvtest::WaitFor(
             [&] {
+                long sum = 0;
+                for (int bin : kBins) sum += PlcCount(bin);
+                if (units >= 0 && sum != units) {
+                    mismatch = "the bins hold " + std::to_string(sum) + " of " +
+                               std::to_string(units) + " units";
+                    return false;
+                }
                 for (int bin : kBins) {
                     const std::string shown = Operate("TEXT frmDisplayBinsQty txtMEditSortBin" +
                                                       std::to_string(bin) + "Qty")
@@ -891,8 +900,10 @@ TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
 }
 
 // The soft PLC restarted under a running lot (killed, as a crash would, and started again with
-// empty blocks): the operator is told, the lot's counts go back to the new soft PLC, and the
-// units after it count on from there in the lot's report.
+// empty blocks): the operator is told what went back, the lot's counts go back to the new soft
+// PLC, and so do the bags' counts of the sort bins and the taped count of the reel still mounted,
+// so the units after it count on from there in the lot's report, a bag fills to its limit across
+// the restart and its label counts both soft PLCs' units, and the reel is no new one.
 TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
@@ -903,12 +914,18 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
                      "\"AllowContinueReel\"=dword:00000001\r\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
-    ASSERT_NO_FATAL_FAILURE(RunUnits(6));
+    // Two units a bin, and 40 taped on tape station 1's reel.
+    ASSERT_NO_FATAL_FAILURE(RunUnits(8));
+    ASSERT_TRUE(plcControl_.Command("TAPE 1 40").ok);
     ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 6; }, 20s));
-    // The crash comes once the program has read what the soft PLC sorted: a unit sorted in the
-    // instant before a crash is known to no one, and no count the program could carry over.
-    ExpectDisplayEqualsPlc();
+        [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 8; }, 20s));
+    // The crash comes once the program has read what the soft PLC sorted and taped: a unit
+    // counted in the instant before a crash is known to no one, and no count the program could
+    // carry over.
+    ExpectDisplayEqualsPlc(8);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Operate("TEXT frmMainForm lblTape1QtyTaped").text == "40"; }, 20s))
+        << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
 
     plcControl_.Close();
@@ -920,24 +937,53 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     const std::string told =
         "PC-PLC Link: The soft PLC has been restarted: the lot's counts were written back to its "
-        "DB 3 !";
-    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(told) == 1; }, 60s)) << AllBoxes();
-    EXPECT_EQ(PlcBit("DB3.DBD84"), 6);
+        "DB 3, the counts of 4 bags and the taped counts of 1 reel still in the machine to its "
+        "counter blocks !";
+    const auto restartBoxes = [&] {
+        std::vector<std::string> boxes = BoxTexts();
+        std::erase_if(boxes, [](const std::string& b) {
+            return b.rfind("PC-PLC Link: The soft PLC has been restarted", 0) != 0;
+        });
+        return boxes;
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !restartBoxes().empty(); }, 60s)) << AllBoxes();
+    EXPECT_EQ(restartBoxes(), std::vector<std::string>{told});
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 8);
+    for (int bin : kBins) {
+        EXPECT_EQ(PlcCount(bin), 2) << "bin " << bin << "'s bag";
+    }
+    EXPECT_EQ(PlcBit("DB12.DBW46"), 40) << "the mounted reel's taped count";
     // Whether the link read in the gap between the two soft PLCs, and so was lost and voided the
     // test program's verification, is the moment's timing: the operator takes the lot up again
     // either way, as the box of a lost link would ask.
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
     ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text, "CONTINUE Lot: Completed successfully")
         << AllBoxes();
-    EXPECT_EQ(PlcBit("DB3.DBD84"), 6) << "the continue keeps the lot's counts";
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 8) << "the continue keeps the lot's counts";
 
-    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    // Three more a bin fill every bag to its limit of 5.
+    ASSERT_NO_FATAL_FAILURE(RunUnits(12));
+    ASSERT_TRUE(plcControl_.Command("TAPE 1 1").ok);
+    ExpectDisplayEqualsPlc(20);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Operate("TEXT frmMainForm lblTape1QtyTaped").text == "41"; }, 20s))
+        << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s))
+        << Operate("TEXT frmDisplayBinsQty lblCondition").text << "\n"
+        << AllBoxes();
+    EXPECT_EQ(ReadFile(home_ / "labels.prn"),
+              std::regex_replace(Golden("WholeLotBagLabel.prn"), std::regex("LOT33"), "LOTR4"));
+    for (const std::string& box : BoxTexts()) {
+        EXPECT_EQ(box.find("Duplicate label"), std::string::npos) << "the reel taken for new";
+    }
+
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOTR4\.txt)");
     ASSERT_FALSE(generic.empty()) << "the lot's report";
-    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "10") << "the generic report";
+    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "20") << "the generic report";
 }
 
 // End Lot taken while the machine runs with units still queued: the lot ends only once the

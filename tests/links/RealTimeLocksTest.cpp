@@ -32,6 +32,7 @@ struct rtl::RealTimeLockAudit {
             KV_REALTIME_LOCK(TPCPLC, OptionsLock),
             KV_REALTIME_LOCK(TPCPLC, CommandBlockLock),
             KV_REALTIME_LOCK(TPCPLC, textLock_),
+            KV_REALTIME_LOCK(TPCPLC, carryLock_),
             KV_REALTIME_LOCK(HSOBuffer, lock_),
             KV_REALTIME_LOCK(CPLCSeqResetButton, lock_),
             KV_REALTIME_LOCK(CBinDataLogger, FQueueLock),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,75 @@ TEST_F(Counters, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     ASSERT_TRUE(link_.ReadYieldDataQuiet());
     EXPECT_EQ(link_.TotalCount, 0) << "a clear on the same soft PLC stands";
     link_.SetHost(nullptr);
+}
+
+// A bag's or a mounted reel's count in a counter block, restarted under it with a fresh image
+// that starts the word at 0: the next read gives the word what the soft PLC before was last
+// seen holding on top of what the new one counted (7 and 3), in the soft PLC itself, once. A
+// clear the program sent before the restart (the bag's scan, the lot start, a reel abort, a
+// take of the count) leaves the word counting from 0.
+TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
+{
+    using Read = bool (TPCPLC::*)(void*);
+    struct Row {
+        const char* name;
+        int db, address;
+        Read read;
+        int firstWord, words;
+        std::function<bool(TPCPLC&)> clear;
+    };
+    const Row rows[] = {
+        {"sort bin 12, its scan's clear", 12, 22, &TPCPLC::ReadBinCounters, 0, 380,
+         [](TPCPLC& l) { return l.SendClearSortBinQty(12); }},
+        {"sort bin 128, the lot start's clear of every bin", 12, 326, &TPCPLC::ReadBinCounters, 0,
+         380, [](TPCPLC& l) { return l.SendClearSortBinQty(129); }},
+        {"tape station 1's reel, its abort request", 12, 46, &TPCPLC::ReadBinCounters, 0, 380,
+         [](TPCPLC& l) { return l.SendManualRequest(TManualRequestId::RequestAbortTape1Reel); }},
+        {"tape station 6's reel, its abort command", 12, 86, &TPCPLC::ReadBinCounters, 0, 380,
+         [](TPCPLC& l) { return l.SendPlcCommand("MT", 0x3031); }},
+        {"multi-bin 33, its clear", 94, 64, &TPCPLC::ReadHandlerBinCounters, 0, 82,
+         [](TPCPLC& l) { return l.SendClearMultiBinQty(101); }},
+        {"vision reject bin 40, its clear", 12, 1778, &TPCPLC::ReadVisionRetestCounters, 850, 40,
+         [](TPCPLC& l) { return l.SendClearVisionRejectBinQty(40); }},
+        {"vision reject bin 40, the count engine's take", 12, 1778,
+         &TPCPLC::ReadVisionRetestCounters, 850, 40,
+         [](TPCPLC& l) {
+             uint16_t taken = 0;
+             return l.TakeVisionRetestCounter(20, 1, taken) && taken == 7;
+         }},
+    };
+    TapeHost host;
+    for (const Row& r : rows) {
+        for (const bool cleared : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (cleared ? ", cleared" : ""));
+            const std::string word =
+                "DB" + std::to_string(r.db) + ".DBW" + std::to_string(r.address);
+            const size_t at = size_t(r.address / 2 - r.firstWord);
+            std::vector<uint16_t> words(size_t(r.words));
+            TPCPLC link;
+            link.SetHost(&host);
+            auto before = plc32::Image::CreatePrivate(config_.layout);
+            plc32::test::ScopedImage first(before);
+            softplc::SoftPlc old(before, config_);
+            ASSERT_EQ(old.Execute("SET " + word + " 7").rfind("OK", 0), 0u);
+            ASSERT_TRUE((link.*r.read)(words.data()));
+            ASSERT_EQ(words[at], 7);
+            if (cleared) ASSERT_TRUE(r.clear(link));
+
+            auto after = plc32::Image::CreatePrivate(config_.layout);
+            plc32::test::ScopedImage restarted(after);
+            softplc::SoftPlc plc(after, config_);
+            ASSERT_EQ(plc.Execute("SET " + word + " 3").rfind("OK", 0), 0u);
+            const long expected = cleared ? 3 : 10;
+            ASSERT_TRUE((link.*r.read)(words.data()));
+            EXPECT_EQ(words[at], expected);
+            EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));
+            ASSERT_TRUE((link.*r.read)(words.data()));
+            EXPECT_EQ(words[at], expected) << "carried once";
+            EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));
+            link.SetHost(nullptr);
+        }
+    }
 }
 
 TEST_F(Counters, ProcessImageBytes)

@@ -991,8 +991,10 @@ TEST_F(StartLotRunTest, ASoftPlcRestartedUnderTheLotLeavesBothItsReportsCounting
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
     ASSERT_TRUE(plc_.Command("INSERTION A 2").ok);
     ASSERT_TRUE(plc_.Command("REJECT 5 1").ok);
+    // Bin 3's bag went back with the lot's counts.
     const std::string told =
-        "The soft PLC has been restarted: the lot's counts were written back to its DB 3 !";
+        "The soft PLC has been restarted: the lot's counts were written back to its DB 3, the "
+        "counts of 1 bag still in the machine to its counter blocks !";
     EXPECT_TRUE(kvtest::WaitFor([&] { return HasBox("PC-PLC Link", told); }, 60s));
     EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB3.DBD84") == 7; }, 30s)) << Get("DB3.DBD84");
     EXPECT_TRUE(StatsOutput(7)) << Text("frmMachineStats", "txtTotalOutput");

@@ -99,6 +99,44 @@ TEST_F(TapeStationRunTest, TheWorkerCountsATapeStationsReelThroughTheStationsCou
     EXPECT_EQ(values.at(tape1 + "CounterCurrent"), 10);
 }
 
+// The soft PLC restarted (killed, as a crash would, and started again with empty blocks) under
+// station 1's mounted reel and sort bin 3's bag: the new soft PLC gets both counts back before
+// the worker hands its words on, so the reel's taped count (the main window's and what a reel
+// report reads of DB12) counts on from the reel's 25 instead of starting a new reel from 0, and
+// the bag fills on from its 4.
+TEST_F(TapeStationRunTest, ASoftPlcRestartedUnderAMountedReelCountsTheReelOn)
+{
+    ASSERT_TRUE(LayOut(""));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(plc_.Command("TAPE 1 25").ok);
+    ASSERT_TRUE(plc_.Command("BIN 3 4").ok);
+    const auto shows = [&](const std::string& form, const std::string& control,
+                           const std::string& text) {
+        return kvtest::WaitFor([&] { return Text(form, control) == text; }, 30s);
+    };
+    ASSERT_TRUE(shows("frmMainForm", "lblTape1QtyTaped", "25"))
+        << Text("frmMainForm", "lblTape1QtyTaped");
+    ASSERT_TRUE(shows("frmDisplayBinsQty", "txtMEditSortBin3Qty", "4"))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin3Qty");
+    ASSERT_TRUE(TwoExchanges());
+
+    plc_.Close();
+    simulator_->Signal(SIGKILL);
+    (void)simulator_->Wait();
+    simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(plc_.Command("TAPE 1 5").ok);
+    ASSERT_TRUE(plc_.Command("BIN 3 1").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW46") == 30; }, 30s)) << Get("DB12.DBW46");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW4") == 5; }, 30s)) << Get("DB12.DBW4");
+    EXPECT_TRUE(shows("frmMainForm", "lblTape1QtyTaped", "30"))
+        << Text("frmMainForm", "lblTape1QtyTaped");
+    EXPECT_TRUE(shows("frmDisplayBinsQty", "txtMEditSortBin3Qty", "5"))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin3Qty");
+    EXPECT_TRUE(shows("TfrmVarianceCount", "edtTS1", "30")) << Text("TfrmVarianceCount", "edtTS1");
+    Terminate();
+}
+
 // The operator's QA tape sample of station 1 with the tape abort's auto cut: the request button
 // raises DB51.DBX12.0 and waits; once the reel's count reaches the QA sample quantity the cycle
 // drops the bit, frees the button, stops the machine and asks in the QA dialog.

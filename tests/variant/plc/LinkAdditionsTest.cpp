@@ -232,6 +232,49 @@ TEST_F(VariantLinkAdditions, TheRejectCountersAreDB12WordsFourHundredFiftyToEigh
     EXPECT_EQ(words[449], 13);
 }
 
+// A reject class's word restarted under the lot with a fresh image: the next read gives it what
+// the soft PLC before was last seen holding on top of the new one's count (7 and 3), once;
+// the class's own clear ("UR") or a new lot ("LN") sent before the restart leaves it at the new
+// count. The range's last word (DBW1798) is carried as well as the others.
+TEST_F(VariantLinkAdditions, ARestartedSoftPlcGetsTheRejectClassesBack)
+{
+    CPLCManager::DestroyInstance();
+    struct Row {
+        const char* name;
+        int address;
+        const char* letters;  // the clear sent before the restart, or none
+        int value;
+    };
+    for (const Row& r :
+         {Row{"class 20", 920, nullptr, 0}, Row{"class 20, its clear", 920, "UR", 20},
+          Row{"class 94, its clear", 1086, "UR", 94},
+          Row{"the last word, a new lot", 1798, "LN", 0}, Row{"the last word", 1798, nullptr, 0}}) {
+        SCOPED_TRACE(r.name);
+        const std::string word = "DB12.DBW" + std::to_string(r.address);
+        const size_t at = size_t(r.address / 2 - 450);
+        std::vector<uint16_t> words(TPCPLC::RejectCounterWords);
+        TPCPLC link;
+        auto before = plc32::Image::CreatePrivate(config_.layout);
+        plc32::test::ScopedImage first(before);
+        softplc::SoftPlc old(before, config_);
+        ASSERT_EQ(old.Execute("SET " + word + " 7").rfind("OK", 0), 0u);
+        ASSERT_TRUE(link.ReadRejectCounters(words.data()));
+        ASSERT_EQ(words[at], 7);
+        if (r.letters) ASSERT_TRUE(link.SendPlcCommand(r.letters, r.value));
+
+        auto after = plc32::Image::CreatePrivate(config_.layout);
+        plc32::test::ScopedImage restarted(after);
+        softplc::SoftPlc plc(after, config_);
+        ASSERT_EQ(plc.Execute("SET " + word + " 3").rfind("OK", 0), 0u);
+        const long expected = r.letters ? 3 : 10;
+        for (int read = 0; read < 2; ++read) {
+            ASSERT_TRUE(link.ReadRejectCounters(words.data()));
+            EXPECT_EQ(words[at], expected) << "read " << read;
+            EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));
+        }
+    }
+}
+
 TEST_F(VariantLinkAdditions, SixteenTubesHaveTheirBinNumbersAndOthersChangeNothing)
 {
     CPLCManager::DestroyInstance();
