@@ -3,11 +3,13 @@
 // and a new test program of the chip type the dialog's filter selected.
 #include "core/GlobalVariable.h"
 #include "model/LotID.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "plc/PCPLC.h"
 #include "ui/lot/StartLot.h"
+#include "ui/lot/LastLot.h"
 #include "ui/lot/StartLotCommon.h"
 
 using startlot::Ask;
@@ -97,10 +99,14 @@ void TfrmStartLot::NewLotContinueTestProgram()
         RefuseHostLinkLot(TPCPLC::LotCommandRefusedText(LotNo));
         return;
     }
+    const startlot::LastLot lastLot(Links.Settings);
     NewLotSettings(false);
     if (const AnsiString refused =
             Links.HostLinkStartNewLotSameProgram ? Links.HostLinkStartNewLotSameProgram() : "";
         !refused.empty()) {
+        // The refused lot is not shown, nor kept as the last lot (a kill now restarts on it).
+        lastLot.PutBack(Links.Settings, Links.ShowMainFormLot);
+        registry::Store::Flush();  // the new lot's settings may be on disk already
         RefuseHostLinkLot(refused);
         return;
     }
