@@ -104,6 +104,8 @@ void TPCPLC::Reset()
     TapeCounts.fill(0);
     MachineCycles.fill(0);
     Bin129Count = 0;
+    // A new link has carried nothing to the soft PLC yet.
+    StopCarriedFrom = 0;
 }
 
 double TPCPLC::DecodeBCDTime(uint16_t word)
@@ -122,7 +124,7 @@ void TPCPLC::ComposeOptionBytes(uint16_t* db1) const
     OrBit(db1, kEmptyPocketByte, kEmptyPocketBit, Host().UseTapeConsecutiveEmptyPocket());
 }
 
-bool TPCPLC::ComposeCommandBytes(uint16_t* db1)
+bool TPCPLC::ComposeCommandBytes(uint16_t* db1, bool stop)
 {
     plcwords::SetByte(db1, 3, uint8_t((PcReady ? 0x01 : 0) | (ReferenceStop ? 0x08 : 0)));
 
@@ -133,7 +135,7 @@ bool TPCPLC::ComposeCommandBytes(uint16_t* db1)
     const bool alarm = AlarmHold ? AlarmRequest.load() : AlarmRequest.exchange(false);
     plcwords::SetByte(
         db1, 2,
-        uint8_t((StopRequest ? 0x01 : 0) | (ErrorAcknowledge ? 0x02 : 0) | 0x04 |
+        uint8_t((stop ? 0x01 : 0) | (ErrorAcknowledge ? 0x02 : 0) | 0x04 |
                 (FeedingStop ? 0x08 : 0) | (autoRun ? 0x10 : 0) | (cycleRun ? 0x20 : 0) |
                 (alarm ? 0x40 : 0) | (SlowMotionIndex ? 0x80 : 0)));
     return autoRun || cycleRun;
@@ -159,7 +161,12 @@ int TPCPLC::ExchangeHandshake()
     // posts or changes meanwhile must survive.
     uint16_t out[kHandshakeWords] = {};
     uint16_t mask[kHandshakeWords] = {};
-    const bool runSent = ComposeCommandBytes(out);
+    // Marked before the request is read: a stop raised after this read finds the mark and does
+    // not take an older carried stop for its own.
+    UnstoppedExchangeUnderWay = true;
+    const bool stopSent = StopRequest.load();
+    if (stopSent) UnstoppedExchangeUnderWay = false;
+    const bool runSent = ComposeCommandBytes(out, stopSent);
     for (int b : kCommandBytes) plcwords::SetByte(mask, b, 0xFF);
 
     // The bits taken are added to those the cycle still holds: the soft PLC no longer has them,
@@ -192,7 +199,8 @@ int TPCPLC::ExchangeHandshake()
     for (int b : kOptionBytes) plcwords::SetByte(mask, b, 0xFF);
 
     const bool written = WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, out, mask);
-    NoteExchange(written, status & 0x01);
+    NoteExchange(written, status & 0x01, stopSent);
+    UnstoppedExchangeUnderWay = false;
     // This exchange read the machine before the soft PLC had the run request; the next may
     // still come before its scan took it.
     if (written && runSent) StandingReportFrom = GoodExchanges.load() + 2;

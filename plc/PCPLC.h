@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -71,12 +72,21 @@ public:
     // the link sent: a report read before the soft PLC took the request says nothing of a
     // machine it has started since.
     std::atomic<uint64_t> StandingReportFrom{0};
+    // The first whole exchange of the unbroken run that has carried the stop request to the
+    // soft PLC, 0 while the last one composed went without it; and whether an exchange composed
+    // without it is under way. A report of a standing machine holds it only from the exchange
+    // that wrote the request on: before, the machine may have been started at the machine
+    // itself, or by the program's own run request, and nothing keeps it standing.
+    std::atomic<uint64_t> StopCarriedFrom{0};
+    std::atomic<bool> UnstoppedExchangeUnderWay{false};
     // When the last whole exchange ended, on the link's clock (nanoseconds of its monotonic
     // time).
     std::atomic<int64_t> LastGoodExchangeAt{0};
     // Set on the GUI thread while it runs the worker's own synchronised call: the worker waits
     // for it, so no exchange can come before the call returns.
     std::atomic<int> WorkerCallsRunning{0};
+    void NoteExchange(bool whole, bool stopped, bool stopSent);
+    // An exchange that carried the stop request as it stands now.
     void NoteExchange(bool whole, bool stopped);
     // The soft PLC's start (ImageGeneration) the yield counts were last read from: a read from
     // another one first writes them back to it.
@@ -311,9 +321,19 @@ public:
         return "The PLC did not take the new lot's command: lot " + lot +
                " is not started. Start it again once the PLC link answers.";
     }
+    // What a lot start refused for a tape station's settings or reel abort tells the operator:
+    // without them the station tapes the new lot with the last lot's reel size, leader, trailer
+    // and bin, or counts on from the last reel's taped units.
+    static AnsiString TapeStationRefusedText(const AnsiString& lot, int station, bool reelAbort)
+    {
+        return AnsiString("The PLC did not take the ") +
+               (reelAbort ? "reel abort" : "tape settings") + " of tape station " +
+               std::to_string(station) + ": lot " + lot +
+               " is not started. Start it again once the PLC link answers.";
+    }
 
     // Commands of the mailbox; each shows its failure message in a box captioned "Manual Mode".
-    void SendClearErrorCommand();                       // "AC"
+    bool SendClearErrorCommand();                       // "AC"
     bool SendTapeStationBinNo(int station, int value);  // "D1" to "D6"
     bool SendNewLotClearCommand();                      // "LC"
     bool SendEndLotCommand(bool clearFeeding);          // "LE" "01"/"00"
@@ -349,8 +369,10 @@ public:
     void AbortTape4Reel(int option);
     void AbortTape5Reel(int option);
     void AbortTape6Reel(int option);
-    // The same for the station given by number; a number outside 1 to 6 does nothing.
-    void AbortTapeReel(int station, int option);
+    // The same for the station given by number; a number outside 1 to 6 does nothing. False
+    // when the soft PLC did not take the abort (its box shown): the station's taped count
+    // stays the last reel's.
+    bool AbortTapeReel(int station, int option);
 
     // "UM" with multi-bin x 100 + bin, or 9999 for every handler multi-bin; a box captioned
     // "Manual Mode - MultiBin Bin Qty Reset" and false when the mailbox refuses it.
@@ -405,7 +427,8 @@ private:
     void ComposeOptionBytes(uint16_t* db1) const;
     // DBB2 and DBB3 from the request flags; the one-shot requests are cleared as they are taken.
     // True when they carry a run request.
-    bool ComposeCommandBytes(uint16_t* db1);
+    // DBB2 and DBB3, the stop bit as given (the request read once by the caller).
+    bool ComposeCommandBytes(uint16_t* db1, bool stop);
     // SetManualRequestBit and WriteManualRequestBits for a caller that holds CommandBlockLock.
     bool MarkRequestBit(int db9Byte, int bit);
     bool WritePendingRequests();

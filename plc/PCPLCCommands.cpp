@@ -174,19 +174,28 @@ constexpr std::chrono::milliseconds kCurrentReportAge{250};
 bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
 {
     StopRequest = true;
-    // A machine the soft PLC reported standing stands, the request keeping it so, when the
-    // report is the latest there can be: called inside the worker's synchronised call (the
-    // watcher's end of lot) no exchange can come meanwhile, and elsewhere one just read is as
-    // new as the next would be. An older one may predate a start at the machine itself (a
-    // worker held up behind the GUI thread reads nothing meanwhile), and a run request not sent
-    // yet, or sent after the report, may have started it: then the wait below takes a later one.
+    // A report of a standing machine holds it only once the request itself has reached the
+    // soft PLC: a whole exchange written with it, in an unbroken run of such exchanges up to
+    // the report. A machine merely reported standing (stopped at the machine, or not started
+    // yet) may start again under a lot taken for ended.
+    const auto held = [this](uint64_t report) {
+        const uint64_t carried = StopCarriedFrom.load();
+        return !UnstoppedExchangeUnderWay.load() && carried > 0 && report >= carried &&
+               ReportedStopped;
+    };
+    // A held machine stands when the report is the latest there can be: called inside the
+    // worker's synchronised call (the watcher's end of lot) no exchange can come meanwhile, and
+    // elsewhere one just read is as new as the next would be. An older one may predate a start
+    // at the machine itself (a worker held up behind the GUI thread reads nothing meanwhile),
+    // and a run request not sent yet, or sent after the report, may have started it: then the
+    // wait below takes a later one.
     rtl::Clock& clock = rtl::CurrentClock();
     const uint64_t good = GoodExchanges.load();
     const auto reportAge =
         clock.Monotonic().time_since_epoch() - std::chrono::nanoseconds(LastGoodExchangeAt.load());
     const bool current = WorkerCallsRunning.load() > 0 || reportAge <= kCurrentReportAge;
     if (current && !ExchangeFailing && good > 0 && good >= StandingReportFrom.load() &&
-        ReportedStopped && !AutoRunRequest && !CycleRunRequest)
+        held(good) && !AutoRunRequest && !CycleRunRequest)
         return true;
     // The exchange running now may have composed its bytes before the request; the next whole
     // one carries it, and the one after that reads what the soft PLC made of it.
@@ -194,7 +203,8 @@ bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
     const auto deadline = clock.Monotonic() + limit;
     for (;;) {
         if (ExchangeFailing) return false;
-        if (GoodExchanges.load() >= reportFrom && ReportedStopped) return true;
+        const uint64_t report = GoodExchanges.load();
+        if (report >= reportFrom && held(report)) return true;
         if (clock.Monotonic() >= deadline) return false;
         if (vcl::IsGuiThread() && vcl::Application) vcl::Application->ProcessMessages();
         clock.SleepFor(std::chrono::milliseconds(5));
@@ -217,8 +227,13 @@ bool TPCPLC::AwaitFreshCounters(std::chrono::milliseconds limit)
     }
 }
 
-void TPCPLC::NoteExchange(bool whole, bool stopped)
+void TPCPLC::NoteExchange(bool whole, bool stopped) { NoteExchange(whole, stopped, StopRequest); }
+
+void TPCPLC::NoteExchange(bool whole, bool stopped, bool stopSent)
 {
+    // A failed write may or may not have left the request in the soft PLC: a run of carried
+    // stops goes on only with whole exchanges, and one without the request ends it.
+    if (!stopSent) StopCarriedFrom = 0;
     if (!whole) {
         ExchangeFailing = true;
         return;
@@ -228,7 +243,8 @@ void TPCPLC::NoteExchange(bool whole, bool stopped)
     LastGoodExchangeAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              rtl::CurrentClock().Monotonic().time_since_epoch())
                              .count();
-    ++GoodExchanges;
+    const uint64_t number = ++GoodExchanges;
+    if (stopSent && StopCarriedFrom.load() == 0) StopCarriedFrom = number;
 }
 
 bool TPCPLC::CheckManualModeAllowed()
@@ -260,9 +276,9 @@ bool TPCPLC::CommandWithBox(const char* letters, int value, const AnsiString& fa
     return sent;
 }
 
-void TPCPLC::SendClearErrorCommand()
+bool TPCPLC::SendClearErrorCommand()
 {
-    CommandWithBox("AC", 0, Messages().GetMsgSendClearTapeAbortFailed());
+    return CommandWithBox("AC", 0, Messages().GetMsgSendClearTapeAbortFailed());
 }
 
 bool TPCPLC::SendTapeStationBinNo(int station, int value)

@@ -56,22 +56,24 @@ void TPCPLC::AbortTape4Reel(int option) { AbortTapeReel(4, option); }
 void TPCPLC::AbortTape5Reel(int option) { AbortTapeReel(5, option); }
 void TPCPLC::AbortTape6Reel(int option) { AbortTapeReel(6, option); }
 
-void TPCPLC::AbortTapeReel(int station, int option)
+bool TPCPLC::AbortTapeReel(int station, int option)
 {
-    if (station < 1 || station > 6) return;
+    if (station < 1 || station > 6) return true;
     const TManualRequestId request = kReelAborts[station - 1];
     vcl::Screen->setCursor(vcl::crHourGlass);
+    bool sent = true;
     if (option == 0) {
-        SendManualRequest(request);
+        sent = SendManualRequest(request);
     } else if (option == 1 || option == 2) {
         // A station's command letters are the failure code of its plain abort: "MO" to "MT".
         const AnsiString letters = TManualRequestTable::Row(request).Code;
-        const bool sent = SendPlcCommand(letters, option == 1 ? kAbortProfile1 : kAbortProfile2);
+        sent = SendPlcCommand(letters, option == 1 ? kAbortProfile1 : kAbortProfile2);
         if (!sent)
             ShowFailure("TPCPLC", "Send " + letters + (option == 1 ? "01" : "02") +
                                       " command unsuccessful !");
     }
     vcl::Screen->setCursor(vcl::crDefault);
+    return sent;
 }
 
 bool TPCPLC::TakeVisionRetestCounter(uint32_t bin, uint32_t side, uint16_t& taken)
@@ -101,7 +103,7 @@ int TPCPLC::SendExitHandshake()
     AlarmRequest = true;
     // Only the command bytes change: the events stay for the worker's next exchange to take.
     uint16_t mask[kHandshakeWords] = {};
-    ComposeCommandBytes(db1);
+    ComposeCommandBytes(db1, true);
     mask[1] = 0xFFFF;  // DBB2 and DBB3
     return WriteMasked('D', 0, kHandshakeDB, kHandshakeWords, db1, mask) ? 0 : 1;
 }

@@ -778,6 +778,60 @@ TEST_F(WholeLotTest, ALotStartWhoseNewLotCommandThePlcRefusesStartsNoLot)
     EXPECT_TRUE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
 }
 
+// A lot start whose tape station the PLC does not take: DB11 refuses the station's settings
+// (size, leader, trailer, MC-result bin), or DB9 refuses the reel abort's request, which would
+// begin the new reel's count. The lot would tape on the last lot's settings, or count its reel on
+// from the last reel's units: it starts no lot, its box names the station, and the last lot's
+// settings and taped count stay in the PLC; the retry once the PLC takes the writes starts it.
+struct TapeRefusal {
+    const char* name;
+    const char* fault;
+    const char* refused;
+};
+
+class TapeStationRefusalTest : public WholeLotTest,
+                               public ::testing::WithParamInterface<TapeRefusal> {};
+
+TEST_P(TapeStationRefusalTest, ALotStartWhoseTapeStationThePlcRefusesStartsNoLot)
+{
+    const TapeRefusal& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_TRUE(plcControl_.Command("TAPE 1 40").ok);
+    ASSERT_TRUE(plcControl_.Command("SET DB11.DBW46 1234").ok);  // the last lot's reel size
+    moreLots_ = {"LOTP2"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        "LOTP2",
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string shown = Operate("TEXT frmMainForm txtLotNo").text;
+
+    ASSERT_TRUE(plcControl_.Command(c.fault).ok) << c.fault;
+    EXPECT_EQ(StartLot(), "NEW Lot: Lot not started") << AllBoxes();
+    EXPECT_EQ(BoxCount(std::string("Start Lot - New Lot: The PLC did not take the ") + c.refused +
+                       " of tape station 1: lot LOTP2 is not started. Start it again once the "
+                       "PLC link answers."),
+              1u)
+        << AllBoxes();
+    EXPECT_FALSE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTP2.dat")) << "the number went back";
+    EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
+    EXPECT_EQ(PlcBit("DB12.DBW46"), 40) << "the last reel's taped count";
+
+    ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTP2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    EXPECT_NE(PlcBit("DB11.DBW46"), 1234) << "the new lot's reel size";
+    EXPECT_EQ(PlcBit("DB12.DBW46"), 0) << "the new reel's count";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RefusedWrites, TapeStationRefusalTest,
+    ::testing::Values(TapeRefusal{"Settings", "FAULT DB11 UNWRITABLE", "tape settings"},
+                      // The request's first look at DB9 fails; nothing else of the lot start
+                      // reads DB9 from there.
+                      TapeRefusal{"ReelAbort", "FAULT DB9 READS 1 FROM 1", "reel abort"}),
+    [](const ::testing::TestParamInfo<TapeRefusal>& info) { return info.param.name; });
+
 // The program killed inside a lot start once the lot is saved as started: the last lot's units
 // have left the PLC by then, so the lot the restart continues counts from nothing.
 TEST_F(WholeLotTest, ALotKilledOnceSavedAsStartedIsContinuedWithoutTheLastLotsUnits)
@@ -1943,9 +1997,12 @@ enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // KilledOnceClosed, KilledOnceStatsStored: the program stopping itself dead right after the host
 // link stored the lot closed (before the lot history says it ended), or right after the machine
 // statistics stored the lot's row (before they were cleared).
+// ClearRefused: the mailbox refuses the host link's clear of the last lot's bin counts ("US")
+// and takes every other command.
 enum class Condition {
     Healthy,
     MailboxRefuses,
+    ClearRefused,
     Db1Refuses,
     LinkDown,
     PlcRestarted,
@@ -2039,6 +2096,7 @@ protected:
     void Apply(Condition c)
     {
         const char* fault = c == Condition::MailboxRefuses ? "FAULT DB9 UNWRITABLE"
+                            : c == Condition::ClearRefused ? "FAULT DB9 REFUSES 7 US"
                             : c == Condition::Db1Refuses   ? "FAULT DB1 UNWRITABLE"
                             : c == Condition::LinkDown     ? "LINK DOWN"
                                                            : nullptr;
@@ -2081,7 +2139,8 @@ protected:
 
     void Restore(Condition c)
     {
-        if (c == Condition::MailboxRefuses || c == Condition::Db1Refuses) {
+        if (c == Condition::MailboxRefuses || c == Condition::ClearRefused ||
+            c == Condition::Db1Refuses) {
             ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
         }
         if (c == Condition::LinkDown) {
@@ -2121,6 +2180,13 @@ protected:
                 << ReadFile(home_ / "LotInfo.Log");
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
             EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
+            if (c == Condition::ClearRefused) {
+                // The station's lot is the last one for a program killed now too.
+                env_["KAVRON_TEST_MODAL"] = ModalScript({lot});
+                ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+                ASSERT_NO_FATAL_FAILURE(LogIn());
+                EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "after a restart";
+            }
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_EQ(StartLot(), started) << AllBoxes();
         } else {
@@ -2539,7 +2605,10 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     const bool scanned = flow() == Flow::BagScan;
     EXPECT_EQ(Told("MAILBOX US 129"), 2) << "the lot starts' clears";
     EXPECT_EQ(Told("MAILBOX LN 0"), continued ? 1 : 2) << "the new lots";
-    EXPECT_EQ(Told("MAILBOX LC 0"), continued ? 1 : 0) << "the continued lot";
+    // A continued lot whose host clear was refused had its "LC" taken first; its retry sends
+    // it again.
+    const long clears = condition() == Condition::ClearRefused ? 2 : 1;
+    EXPECT_EQ(Told("MAILBOX LC 0"), continued ? clears : 0) << "the continued lot";
     EXPECT_EQ(Told("MAILBOX LA 0"), continuedLots_) << "the lots continued";
     // "LE" is the main window's end of lot, which none of these flows takes.
     ASSERT_NO_FATAL_FAILURE(Account());
@@ -2564,6 +2633,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
         FlowCase{"ContinuedLot_Healthy", Flow::ContinuedLot, Condition::Healthy},
         FlowCase{"ContinuedLot_MailboxRefuses", Flow::ContinuedLot, Condition::MailboxRefuses},
+        FlowCase{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
         FlowCase{"ContinuedLot_LinkDown", Flow::ContinuedLot, Condition::LinkDown},
         FlowCase{"ContinuedLot_KilledOnceStarted", Flow::ContinuedLot, Condition::Killed},
         FlowCase{"EndLot_Healthy", Flow::EndLot, Condition::Healthy},

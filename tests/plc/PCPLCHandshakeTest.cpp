@@ -1,6 +1,7 @@
 #include "plc/PCPLC.h"
 
 #include "plc/PLCLinkHost.h"
+#include "platform/rtl/Clock.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/PrimaryOnly.h"
 
@@ -389,6 +390,38 @@ TEST_F(Handshake, FailedReadChangesNothing)
     Sim("FAULT CLEAR");
     Sim("LINK DOWN");
     EXPECT_EQ(link_.ExchangeHandshake(), 1);
+}
+
+// End Lot's hold of the machine over the real exchange: a soft PLC that reports a standing
+// machine holds it only once an exchange has written the stop request to it. Here the machine
+// stands (the soft PLC starts stopped) and the last exchange went without the request (an
+// operator's start had cleared it); the request raised now has not reached the soft PLC, and
+// with DB1 refusing writes, or the link down, it never does, so the machine is not held.
+TEST_F(Handshake, AStandingMachineIsHeldOnlyOnceAnExchangeHasWrittenTheStopRequest)
+{
+    rtl::ScopedFakeClock clock;  // the report stays current, the wait takes no time
+    const auto holdsNow = [&] { return link_.HoldUntilStopped(std::chrono::milliseconds(0)); };
+    struct Case {
+        const char* fault;
+        const char* cleared;
+    } cases[] = {{"FAULT DB1 UNWRITABLE", "FAULT CLEAR"}, {"LINK DOWN", "LINK UP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        link_.StopRequest = false;
+        Scans();
+        ASSERT_EQ(link_.ExchangeHandshake(), 0);
+        ASSERT_TRUE(link_.MachineStopped) << "the soft PLC reports the machine standing";
+        EXPECT_FALSE(holdsNow()) << "the request raised now has not reached the soft PLC";
+        Sim(c.fault);
+        EXPECT_EQ(link_.ExchangeHandshake(), 1);
+        EXPECT_EQ(Db1(2) & 0x01, 0) << "the request never reached the soft PLC";
+        EXPECT_FALSE(holdsNow());
+        Sim(c.cleared);
+        Scans();
+        ASSERT_EQ(link_.ExchangeHandshake(), 0);
+        EXPECT_EQ(Db1(2) & 0x01, 0x01);
+        EXPECT_TRUE(holdsNow()) << "written and reported standing since";
+    }
 }
 
 TEST_F(Handshake, ResetRestoresTheStartState)

@@ -724,6 +724,9 @@ bool TfrmStartLot::RegisterNewLot()
         }
         NewLotCommandOwed = false;
     }
+    // The tape stations' settings and reel aborts go before the lot is anyone's: refused, the
+    // stations would tape the new lot on the last lot's settings and reel count.
+    if (!SendNewLotTapeSettings(lotNo)) return false;
     if (LotManagement && LotManagement->ActivateLotManagement) {
         // The last lot's counts leave the PLC before lot management holds the new lot as running:
         // a lot held first and killed before its clear would count the last lot's units, and so
@@ -760,6 +763,23 @@ bool TfrmStartLot::RegisterNewLot()
                 "Statistics");
     }
     return true;
+}
+
+bool TfrmStartLot::SendNewLotTapeSettings(const AnsiString& lotNo)
+{
+    BindSteps();
+    if (Steps.SendClearedTapeSettings) {
+        for (int n = 1; n <= 6; ++n)
+            if (StationCleared[size_t(n)]) Steps.SendClearedTapeSettings(n);
+        StationCleared.fill(false);
+        return true;
+    }
+    const int refused = SendClearedTapeSettings(false);
+    if (refused == 0) return true;
+    Box(TPCPLC::TapeStationRefusedText(lotNo, refused < 0 ? -refused : refused, refused < 0),
+        "Start Lot - New Lot");
+    History(HistoryLog, "NEW Lot : PLC tape station settings refused, lot not started! " + lotNo);
+    return false;
 }
 
 bool TfrmStartLot::RefuseUnregisteredLot()
@@ -854,7 +874,9 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
             Settings->SaveDefaultSettings();
             Settings->SaveLastUseData();
         }
-        SendClearedTapeSettings(true);
+        if (const int refused = SendClearedTapeSettings(true); refused > 0)
+            Box(Messages().GetMsgSendFailed(),
+                "Start Lot - Tape Station " + std::to_string(refused));
         StationCleared.fill(false);
     } else if (StartLotMode == 2) {
         paMessage->setCaption("NEW Lot: User click OK button");

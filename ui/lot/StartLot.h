@@ -171,9 +171,15 @@ public:
     int ShowReelSetup(bool loadFromScanner);
     // OK of a station change: the units taped under a replaced product carried, then published.
     void CarryTapedUnitsAndPublish();
-    // The tape settings of every cleared or newly set station to the soft PLC, then the flags
-    // lowered. changeReel picks the tape block's abort mode of a station change.
-    void SendClearedTapeSettings(bool changeReel);
+    // The tape settings of every cleared or newly set station to the soft PLC, each flag lowered
+    // once its station's settings, "Dn" and reel abort were taken. changeReel picks the tape
+    // block's abort mode of a station change. 0 when every station was taken; else the first
+    // station the soft PLC refused, negative when it refused the reel abort (which told its own
+    // box), and the stations from it on keep their flags for the next send.
+    int SendClearedTapeSettings(bool changeReel);
+    // A new lot's cleared stations sent before the lot is the station's: false, with its box,
+    // when the soft PLC refused one, and the lot does not start.
+    bool SendNewLotTapeSettings(const AnsiString& lotNo);
     // The module setup's "MC Result" choice and the scanner load's reel setup dialog.
 #define KV_HOOK(name, ...) __VA_ARGS__ name;
 #include "ui/lot/StartLotHooks.def"

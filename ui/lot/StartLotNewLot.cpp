@@ -2,6 +2,8 @@
 // of its paths: the running test program kept, a new test program (the operator picks the chip
 // type, or the dialog fixed it), or a reel label scanned.
 #include "core/GlobalVariable.h"
+#include "core/LotIdentity.h"
+#include "platform/registry/Store.h"
 #include "core/MachineModeSelection.h"
 #include "core/StringTable.h"
 #include "hostlink/HostFileLink.h"
@@ -294,6 +296,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
         return;
     }
     NewLotNumberHeld = false;  // the new lot starts: its number and record are its own
+    const TLotIdentity lastLot = Settings ? TLotIdentity::Of(*Settings) : TLotIdentity();
     if (Settings) {
         Settings->TimeStamp = NewLotTimeStamp;
         Settings->StartLotNo = NewLotNo;
@@ -305,6 +308,11 @@ void TfrmStartLot::NewLotContinueTestProgram()
     // The new lot keeps the loaded program: the host link starts it as any new lot. One it
     // refused (the PLC refused its clear; its box shown) does not start here either.
     if (HostSide && frmOrvonet && !RunHostLotStart(true)) {
+        // The refused lot is not shown, nor kept as the last lot (a kill now restarts on it).
+        if (Settings) lastLot.PutBack(*Settings);
+        // On disk at once: the new number was made durable with the host's lot.
+        registry::Store::Flush();
+        if (StationMain()) StationMain()->ShowLotIdentity();
         NewLotNumberHeld = true;
         GiveBackNewLot();
         if (Plc) Plc->StopRequest = true;

@@ -4,6 +4,7 @@
 // bin and high-yield resets, detape and the TCP testers' datalogs; the TCP testers' setup the
 // control codes choose; Continue's barcode-inspection request; the flexible-bin map request.
 #include "core/GlobalVariable.h"
+#include "core/StringTable.h"
 #include "dblink/BinSlip.h"
 #include "hostlink/HostFileLink.h"
 #include "links/scan/Scanner.h"
@@ -150,13 +151,15 @@ void TfrmStartLot::RunNewLotTapeSteps(bool showTotals)
     BindSteps();
     if (Steps.ResetBinBarcodes) Steps.ResetBinBarcodes();
     if (showTotals && Steps.ShowTapeStationTotals) Steps.ShowTapeStationTotals();
+    // What a lot start's registration sent is sent; a re-registration sends its stations here.
     if (Steps.SendClearedTapeSettings) {
         for (int n = 1; n <= 6; ++n)
             if (StationCleared[size_t(n)]) Steps.SendClearedTapeSettings(n);
-    } else {
-        SendClearedTapeSettings(false);
+        StationCleared.fill(false);
+    } else if (const int refused = SendClearedTapeSettings(false); refused > 0) {
+        vcl::Dialogs::MessageBox(CStringTable().GetMsgSendFailed(),
+                                 "Start Lot - Tape Station " + std::to_string(refused), vcl::MB_OK);
     }
-    StationCleared.fill(false);
 }
 
 void TfrmStartLot::RunNewLotFinishingSteps(bool resetBinMaps)

@@ -32,10 +32,6 @@ namespace {
 using tapestations::kRunning;
 using tapestations::RunningStation;
 
-void (TPCPLC::*const kAbortReel[6])(int) = {&TPCPLC::AbortTape1Reel, &TPCPLC::AbortTape2Reel,
-                                            &TPCPLC::AbortTape3Reel, &TPCPLC::AbortTape4Reel,
-                                            &TPCPLC::AbortTape5Reel, &TPCPLC::AbortTape6Reel};
-
 const vcl::TColor kInUse = vcl::clLime, kFree = vcl::clSilver;
 
 const CStringTable& Messages()
@@ -290,7 +286,7 @@ void TfrmStartLot::CarryTapedUnitsAndPublish()
     UpdateMainFormTapeLabels();
 }
 
-void TfrmStartLot::SendClearedTapeSettings(bool changeReel)
+int TfrmStartLot::SendClearedTapeSettings(bool changeReel)
 {
     RefreshMachineInfo();
     const CPLCTape* tape = Main() ? Main()->PLCTape.get() : nullptr;
@@ -298,12 +294,15 @@ void TfrmStartLot::SendClearedTapeSettings(bool changeReel)
         tape ? (changeReel ? tape->TapeAbortChangeReel : tape->TapeAbortNewLot) : 0;
     for (int n = 1; n <= 6 && Plc; ++n) {
         if (!StationCleared[std::size_t(n)]) continue;
-        // The result is not used: a refused send has told its own box.
-        Plc->SendTapeSettings(n);
+        // A refused write of DB11 leaves the last lot's reel size, leader, trailer and bin with
+        // the station; a refused abort leaves DB12's taped count at the last reel's.
+        if (!Plc->SendTapeSettings(n)) return n;
         if (Settings && Settings->*kRunning[n - 1].Activated) {
-            Plc->SendTapeStationBinNo(n, Settings->*kRunning[n - 1].Size);
-            (Plc->*kAbortReel[n - 1])(abortMode);
+            if (!Plc->SendTapeStationBinNo(n, Settings->*kRunning[n - 1].Size)) return n;
+            if (!Plc->AbortTapeReel(n, abortMode)) return -n;
         }
+        StationCleared[std::size_t(n)] = false;
     }
-    StationCleared.fill(false);
+    if (Plc) StationCleared.fill(false);
+    return 0;
 }

@@ -10,6 +10,7 @@
 #include "station/Station.h"
 #include "ui/main/MainFormBinScans.h"
 #include "ui/main/MainFormDevices.h"
+#include "ui/main/PlcInitialisation.h"
 #include "ui/main/TapePanelSteps.h"
 
 #include <array>
@@ -111,9 +112,10 @@ public:
     vcl::TTimer* sysMasterTimer;
     // Set by the start just before it enables sysMasterTimer; never cleared.
     bool MasterTimerArmed = false;
-    bool PlcInitPending = true;  // the delayed PLC initialisation has not succeeded yet
-    int PlcInitCountdown = 0;    // master-timer ticks left before it
-    bool Closing = false;        // set when destruction begins
+    bool PlcInitPending = true;        // the delayed PLC initialisation has not succeeded yet
+    int PlcInitCountdown = 0;          // master-timer ticks left before it
+    TPlcInitProgress PlcInitProgress;  // its sends still owed
+    bool Closing = false;              // set when destruction begins
 
     // The user panel: the last lot as the settings hold it.
     vcl::TPanel* pnlUser;

@@ -68,7 +68,7 @@ void TfrmMainForm::TickStatusBar()
 void TfrmMainForm::TickPlcInit()
 {
     TickPlcInitialisation(
-        PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
+        PlcInitCountdown, PlcInitPending, PlcInitProgress, *PCPLC, *StringTable,
         {Devices.ApplyTestStationFlags, Devices.ApplyModuleFlags, Devices.UpdateTestStationControls,
          Devices.UpdateModuleControls, Devices.SendAllTapeSettings, Devices.SendBinLimit,
          Devices.SendTubeBinNumbers});

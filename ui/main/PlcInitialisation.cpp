@@ -4,6 +4,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 
+#include <iterator>
+
 namespace {
 
 bool g_busy = false;
@@ -15,30 +17,47 @@ void Call(const std::function<void()>& f)
 
 }  // namespace
 
-void TickPlcInitialisation(int& countdown, bool& pending, TPCPLC& link,
+void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& progress, TPCPLC& link,
                            const CStringTable& messages, const TPlcInitSteps& steps)
 {
     if (countdown > 1) {
         --countdown;
         return;
     }
-    if (countdown != 1) return;
+    const bool ended = countdown == 1;
     countdown = 0;
     if (!pending || g_busy) return;
     g_busy = true;
-    Call(steps.ApplyTestStationFlags);
-    Call(steps.ApplyModuleFlags);
-    Call(steps.UpdateTestStationControls);
-    Call(steps.UpdateModuleControls);
-    if (link.ActivityChanged) {
-        // Each command reports its own failure; the initialisation counts as done either way.
-        link.SendClearErrorCommand();
-        link.SendStationActivation();
-        if (steps.SendAllTapeSettings) steps.SendAllTapeSettings();
-        if (steps.SendBinLimit) steps.SendBinLimit();
-        if (steps.SendTubeBinNumbers) steps.SendTubeBinNumbers();
-        pending = false;
-    } else {
+    if (ended) {
+        Call(steps.ApplyTestStationFlags);
+        Call(steps.ApplyModuleFlags);
+        Call(steps.UpdateTestStationControls);
+        Call(steps.UpdateModuleControls);
+        // A paint's countdown makes every send still owed again.
+        progress.armed = true;
+    }
+    if (link.LinkLost() && progress.owed != ~0u) progress.armed = true;  // tried again once back
+    const bool alive = link.GoodExchanges.load() > 0 && !link.LinkLost() && link.ActivityChanged;
+    if (progress.armed && alive) {
+        progress.armed = false;
+        // Each send reports its own failure; a refused one is owed.
+        const std::function<bool()> sends[] = {
+            [&] { return link.SendClearErrorCommand(); },
+            [&] { return link.SendStationActivation(); },
+            steps.SendAllTapeSettings,
+            steps.SendBinLimit,
+            steps.SendTubeBinNumbers,
+        };
+        for (unsigned n = 0; n < std::size(sends); ++n) {
+            const unsigned bit = 1u << n;
+            if ((progress.owed & bit) && (!sends[n] || sends[n]())) progress.owed &= ~bit;
+        }
+        if ((progress.owed & ((1u << std::size(sends)) - 1)) == 0) {
+            pending = false;
+            progress = TPlcInitProgress{};
+        }
+    } else if (progress.armed && !progress.told) {
+        progress.told = true;
         vcl::Dialogs::MessageBox(messages.GetMsgNoPCPLCLink(), "PC<>PLC Link Error", vcl::MB_OK);
     }
     g_busy = false;

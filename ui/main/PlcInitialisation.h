@@ -15,9 +15,19 @@ struct TPlcInitSteps {
     std::function<bool()> SendAllTapeSettings, SendBinLimit, SendTubeBinNumbers;
 };
 
-// One tick: the countdown above 1 counts down; at 1 it ends and, while the initialisation is
-// pending, the steps run. A PLC that is not alive gets "There is no link between PC and PLC" and
-// the initialisation stays pending for the next paint. A tick inside the box (the timer ticks in
-// modal boxes) does nothing.
-void TickPlcInitialisation(int& countdown, bool& pending, TPCPLC& link,
+// What of the initialisation is still owed between ticks.
+struct TPlcInitProgress {
+    bool armed = false;   // the countdown ended: the sends wait for the link
+    bool told = false;    // the operator has been told that there is no link
+    unsigned owed = ~0u;  // the sends not taken yet, one bit each
+};
+
+// One tick: the countdown above 1 counts down; at 1 it ends, the station flags are applied and,
+// while the initialisation is pending, the sends wait for a PLC that is alive: one whole exchange
+// with the soft PLC made and its life word moving (a link reset marks the word moved without any
+// exchange). Each tick while it waits looks again; the operator is told "There is no link between
+// PC and PLC" once. A send the PLC refused (its own box shown) is owed and made again at the next
+// paint's countdown or once the link has been lost and is back; the initialisation is done when
+// every send was taken. A tick inside a box (the timer ticks in modal boxes) does nothing.
+void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& progress, TPCPLC& link,
                            const CStringTable& messages, const TPlcInitSteps& steps);

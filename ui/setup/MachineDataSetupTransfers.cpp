@@ -101,10 +101,8 @@ bool TfrmMachineDataSetup::SendTapeSettings(int station, int abortMode)
             ok = false;
         }
     } else if (abortMode == 0) {
-        void (TPCPLC::*aborts[kStations])(int) = {&TPCPLC::AbortTape1Reel, &TPCPLC::AbortTape2Reel,
-                                                  &TPCPLC::AbortTape3Reel, &TPCPLC::AbortTape4Reel,
-                                                  &TPCPLC::AbortTape5Reel, &TPCPLC::AbortTape6Reel};
-        (plc->*aborts[s])(0);
+        // The request reports its own refusal.
+        ok = plc->AbortTapeReel(station, 0) && ok;
     }
     return ok;
 }

@@ -68,10 +68,10 @@ void BindMachineDataSetupUsers()
             if (frmMachineDataSetup) frmMachineDataSetup->ShowTapeSettings();
         };
         l.SendTapeSettings = [](int station, bool newLot) {
-            if (!frmMachineDataSetup) return;
+            if (!frmMachineDataSetup) return false;
             const CPLCTape* tape = ProgramTape();
             const int mode = !tape ? 0 : newLot ? tape->TapeAbortNewLot : tape->TapeAbortChangeReel;
-            frmMachineDataSetup->SendTapeSettings(station, mode);
+            return frmMachineDataSetup->SendTapeSettings(station, mode);
         };
     }
 }

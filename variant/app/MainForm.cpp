@@ -447,7 +447,7 @@ void TfrmMainForm::sysMasterTimerTimer(vcl::TObject*)
     p.Items(4)->setText("T: " + PCPLC->TestTimeText());
     p.Items(5)->setText(FeatureTags + TestModeTag + SplitTag + CrossTag);
     DrawLinkRows();
-    TickPlcInitialisation(PlcInitCountdown, PlcInitPending, *PCPLC, *StringTable,
+    TickPlcInitialisation(PlcInitCountdown, PlcInitPending, PlcInitProgress, *PCPLC, *StringTable,
                           VariantPlcInitSteps());
     // A lot close the last stop cut short completes once the soft PLC has been set up again: its
     // statistics are read from the PLC and its lot-running bit cleared there.

@@ -7,6 +7,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 #include "ui/main/HandheldScans.h"
+#include "ui/main/PlcInitialisation.h"
 #include "ui/main/TapePanelSteps.h"
 
 #include <array>
@@ -105,6 +106,7 @@ public:
     // run with the PLC alive; every paint of the window starts its ten-tick wait again.
     bool PlcInitPending = true;
     int PlcInitCountdown = 0;
+    TPlcInitProgress PlcInitProgress;
     void FormPaint(vcl::TObject* Sender);
     // The frame stays maximised: a resize that leaves it any other way puts it back.
     void FormResize(vcl::TObject* Sender) override;

@@ -55,6 +55,7 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
         return frmStartLot ? frmStartLot->OfflineSecsGemNewLot(chipType, lotId, side, productNo)
                            : TfrmStartLot::kRemoteLotFailed;
     };
+    l.NewLotRefusal = [] { return frmStartLot ? frmStartLot->HostLotRefusal : AnsiString(); };
     l.CloseMasterDataTables = [] {
         if (frmStartLot) frmStartLot->CloseProductDirectory();
     };

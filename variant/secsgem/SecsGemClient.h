@@ -175,7 +175,10 @@ public:
     void ClearTapeLabelData();
     // The lot start's refusal as the QM host and the operator get it: the remote way's text
     // ("... Error Code: 4, Error Message: ...") or the offline dialog's ("... error code: 4: ...").
-    static AnsiString NewLotErrorText(int code, bool remote);
+    // refusal: the lot start's own reason for its code, told in place of the code's text.
+    static AnsiString NewLotErrorText(int code, bool remote, const AnsiString& refusal = {});
+    // The lot start's reason for the code its last host lot returned (empty: none but the code).
+    static AnsiString RefusalOf(const TSecsGemLinks& links);
     // The lot-start form's codes for an empty lot ID (10 + 1) and for one its register refuses
     // (10 + EInvalidLotID's 4), and for a lot still open.
     static constexpr int kEmptyLotIdCode = 11;

@@ -164,8 +164,8 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
 
     TSecsGemTHDataClientTCPIP* link = LinkObject() ? LinkObject()() : nullptr;
     const TSecsGemLinks* hooks = link ? &link->Links() : nullptr;
-    const auto refuse = [&](int code) {
-        const AnsiString text = TSecsGemTHDataClientTCPIP::NewLotErrorText(code, false);
+    const auto refuse = [&](int code, const AnsiString& refusal = AnsiString()) {
+        const AnsiString text = TSecsGemTHDataClientTCPIP::NewLotErrorText(code, false, refusal);
         Box(text, vcl::MB_ICONERROR);
         if (hooks && hooks->SendNewLotError) hooks->SendNewLotError(IntToStr(code), text);
     };
@@ -194,7 +194,7 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
                    : 99;
     });
     if (code >= 1) {
-        refuse(code);
+        refuse(code, TSecsGemTHDataClientTCPIP::RefusalOf(*hooks));
         return;
     }
     if (hooks->DunmirFormat && hooks->DunmirFormat()) {

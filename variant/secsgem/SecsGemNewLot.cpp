@@ -4,8 +4,20 @@
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
-AnsiString TSecsGemTHDataClientTCPIP::NewLotErrorText(int code, bool remote)
+AnsiString TSecsGemTHDataClientTCPIP::RefusalOf(const TSecsGemLinks& links)
 {
+    return links.NewLotRefusal ? links.NewLotRefusal() : AnsiString();
+}
+
+AnsiString TSecsGemTHDataClientTCPIP::NewLotErrorText(int code, bool remote,
+                                                      const AnsiString& refusal)
+{
+    const AnsiString head = remote
+                                ? "TH unable to complete start new lot process with Error Code: "
+                                : "TH unable to complete start new lot process with error code: ";
+    // The lot start's own reason, where its refusal said more than the code's text would.
+    if (!refusal.empty())
+        return head + IntToStr(code) + (remote ? ", Error Message: " : ": ") + refusal;
     const char* text = nullptr;
     switch (code) {
         case 1:
@@ -32,9 +44,6 @@ AnsiString TSecsGemTHDataClientTCPIP::NewLotErrorText(int code, bool remote)
         default:
             break;
     }
-    const AnsiString head = remote
-                                ? "TH unable to complete start new lot process with Error Code: "
-                                : "TH unable to complete start new lot process with error code: ";
     if (!text) return head + IntToStr(code) + " !!";
     return head + IntToStr(code) + (remote ? ", Error Message: " : ": ") + text;
 }
@@ -82,8 +91,8 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
         ErrorWindow(text);
         Link.FileLine(line);
     };
-    auto refuseWithCode = [&](int code) {
-        const AnsiString text = NewLotErrorText(code, true);
+    auto refuseWithCode = [&](int code, const AnsiString& refusal = AnsiString()) {
+        const AnsiString text = NewLotErrorText(code, true, refusal);
         refuse(IntToStr(code), text, " Message: " + text + " !");
     };
     // The lot ID names the lot's register entry and its files: an empty one, or one the
@@ -116,7 +125,7 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
                    : 99;
     });
     if (code >= 1) {
-        refuseWithCode(code);
+        refuseWithCode(code, RefusalOf(links_));
         return;
     }
     // Started: the ordered lot's unit validation is the PLC's.

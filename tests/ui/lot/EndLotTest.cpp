@@ -51,8 +51,9 @@ protected:
     {
         form_->Plc = &link_;
         // No worker exchanges DB1 here: the machine is taken as standing, as a lot's end needs,
-        // and as the soft PLC itself last reported it.
+        // and as the soft PLC itself last reported it in an exchange that carried the stop.
         link_.MachineStopped = true;
+        link_.StopRequest = true;
         link_.NoteExchange(true, true);
         form_->Settings = &settings_;
         form_->UserSettings = &db52_;
@@ -250,7 +251,8 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
 TEST_F(EndLot, AStandingReportOnlyJustReadIsTheStopAnOlderOneIsNot)
 {
     const auto holdsNow = [&] { return link_.HoldUntilStopped(std::chrono::milliseconds(0)); };
-    link_.NoteExchange(true, true);
+    link_.StopRequest = true;
+    link_.NoteExchange(true, true);  // carried the stop request, read the machine standing
     EXPECT_TRUE(holdsNow()) << "just read";
     clock_.Advance(std::chrono::seconds(1));
     EXPECT_FALSE(holdsNow()) << "read a second before";

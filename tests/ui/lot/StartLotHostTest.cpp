@@ -198,12 +198,13 @@ TEST_F(StartLotHost, TheHostsLotTakesTheOperatorsStepsAndTheMainWindowShowsIt)
     EXPECT_EQ(main.txtProduct->Caption(), "CHIP1");
     EXPECT_EQ(main.txtTimeStamp->Caption(), main.GlobalVar->TimeStamp);
     // The new test program's preparation empties the tape stations and shows them; the lot's
-    // start then sends every cleared station's settings.
-    EXPECT_EQ(steps, (std::vector<std::string>{
-                         "tape labels", "tape settings", "tape labels", "tape settings",
-                         "reissue records", "bin barcodes", "tape totals", "cleared 1", "cleared 2",
-                         "cleared 3", "cleared 4", "cleared 5", "cleared 6", "scanner log cleared",
-                         " @# : Device Type: CHIP1 ,Lot Started.", "detape", "tcp datalogs"}));
+    // start then sends every cleared station's settings before the host link holds the lot.
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{
+                  "tape labels", "tape settings", "tape labels", "tape settings", "cleared 1",
+                  "cleared 2", "cleared 3", "cleared 4", "cleared 5", "cleared 6",
+                  "reissue records", "bin barcodes", "tape totals", "scanner log cleared",
+                  " @# : Device Type: CHIP1 ,Lot Started.", "detape", "tcp datalogs"}));
 
     steps.clear();
     EXPECT_EQ(Exchange(E + "LRR,LOT1,CHIP1,A" + Z), "<ESC>LRR,LOT1,CHIP1,A<CR><LF>");

@@ -55,6 +55,16 @@ protected:
         for (int i = 0; i < times; ++i) form.sysMasterTimerTimer(&form);
     }
     static AnsiString Panel(vcl::TStatusBar* bar, int n) { return bar->Panels()->Items(n)->Text(); }
+    // One exchange of the worker with the soft PLC, its life word moved since the last: false
+    // when the link is down.
+    bool Exchange(TfrmMainForm& form)
+    {
+        {
+            plc32::Image::Lock lock(*image_);
+            ++image_->Bytes('D', 1)[9];
+        }
+        return form.PCPLC->ExchangeHandshake() == 0;
+    }
 };
 
 TEST_F(MasterTimer, NothingHappensUntilTheStartArmsIt)
@@ -86,7 +96,7 @@ TEST_F(MasterTimer, TheStatusBarShowsTimeRatesAndModes)
 TEST_F(MasterTimer, ThePlcIsInitialisedTenTicksAfterTheLastPaint)
 {
     auto form = Armed();
-    form->PCPLC->ActivityChanged = true;  // the soft PLC's life word moves
+    ASSERT_TRUE(Exchange(*form));  // the soft PLC's life word moves
     form->GlobalVar->ActivatedTS3 = true;
     form->GlobalVar->ActivateIXE = true;
     form->FormPaint(form.get());
@@ -125,7 +135,9 @@ TEST_F(MasterTimer, ADeadLinkShowsItsBoxOnceAndIsTriedAgainAfterTheNextPaint)
 {
     NestingDialogs nesting;
     auto form = Armed();
-    form->PCPLC->ActivityChanged = false;
+    ASSERT_TRUE(Exchange(*form));
+    ASSERT_EQ(form->PCPLC->ExchangeHandshake(), 0);
+    ASSERT_FALSE(form->PCPLC->ActivityChanged) << "a soft PLC that does not scan";
     form->FormPaint(form.get());
     Tick(*form, 9);
     // Ticks keep coming while the box is up; none of them shows the box again.
@@ -141,11 +153,60 @@ TEST_F(MasterTimer, ADeadLinkShowsItsBoxOnceAndIsTriedAgainAfterTheNextPaint)
     EXPECT_TRUE(form->PlcInitPending);
     nesting.clear();
 
-    form->PCPLC->ActivityChanged = true;
+    ASSERT_TRUE(Exchange(*form));
     form->FormPaint(form.get());
     Tick(*form, 10);
     EXPECT_EQ(nesting.count(), 0u);
     EXPECT_FALSE(form->PlcInitPending);
+}
+
+// The program started beside a soft PLC whose link is down: the link's reset marks the life
+// word moved, but no exchange has shown a PLC. The start-up values wait for one, the operator is
+// told once however long the link stays down and however often the window is painted, and the
+// first whole exchange brings them all; a refused one (the bin limit) is sent again at the next
+// paint's countdown, and only that one.
+TEST_F(MasterTimer, AtALinkDownStartTheStartUpValuesWaitForAnExchangeAndAreSentUntilTaken)
+{
+    auto form = Armed();
+    image_->SetLinkDown(true);
+    form->PCPLC->Reset();
+    ASSERT_TRUE(form->PCPLC->ActivityChanged);
+    ASSERT_FALSE(Exchange(*form));
+    devices_.on.insert("bin limit refused");
+    const Calls flags = {"apply test station flags", "apply module flags",
+                         "update test station controls", "update module controls"};
+    for (int paint = 0; paint < 3; ++paint) {
+        form->FormPaint(form.get());
+        Tick(*form, 30);
+        ASSERT_FALSE(Exchange(*form));
+    }
+    EXPECT_EQ(ShownBoxes(), Calls{"PC<>PLC Link Error | There is no link between PC and PLC"});
+    Calls taken = devices_.Take();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), "send bin limit"), 0)
+        << "sent into the dead link";
+    EXPECT_TRUE(form->PlcInitPending);
+
+    image_->SetLinkDown(false);
+    ASSERT_TRUE(Exchange(*form));
+    Tick(*form);
+    EXPECT_EQ(devices_.Take(),
+              (Calls{"pause 50", "send tape settings", "send bin limit", "send tube bin numbers"}));
+    EXPECT_TRUE(form->PlcInitPending) << "the bin limit is owed";
+    uint8_t db9[34] = {};
+    ASSERT_NE(ReadVals('D', 0, 9, 17, db9), 0);
+    EXPECT_EQ(db9[14 ^ 1], 'A') << "the clear-error command";
+    EXPECT_EQ(db9[15 ^ 1], 'C');
+    Tick(*form, 30);
+    EXPECT_EQ(devices_.Take(), Calls{}) << "a refused send waits for the next paint";
+
+    devices_.on.erase("bin limit refused");
+    form->FormPaint(form.get());
+    Tick(*form, 10);
+    Calls again = flags;
+    again.push_back("send bin limit");
+    EXPECT_EQ(devices_.Take(), again);
+    EXPECT_FALSE(form->PlcInitPending);
+    EXPECT_EQ(ShownBoxes(), Calls{});
 }
 
 TEST_F(MasterTimer, ChildrenAboveTheUsersLevelAreClosed)

@@ -166,7 +166,7 @@ struct DeviceRecorder {
         };
         d.SendBinLimit = [this] {
             calls.push_back("send bin limit");
-            return true;
+            return on.count("bin limit refused") == 0;
         };
         d.SendTubeBinNumbers = [this] {
             calls.push_back("send tube bin numbers");

@@ -618,28 +618,54 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
     EXPECT_EQ(lastUse[kLastUse + "\\TimeStamp"], begun);
 }
 
-// A new lot whose clear of the last lot's bin counts the PLC refuses does not start: the main
-// window and the last-use settings keep naming the last lot, not the refused one.
-TEST_F(StartLotRunTest, ANewLotWhoseClearThePlcRefusesLeavesTheLastLotShown)
+// A new lot that a refused step of the PLC turns away does not start: the main window and the
+// last-use settings keep naming the last lot, not the refused one. The host link's clear of the
+// last lot's bin counts ("US") refused, for a lot with a new test program and for one that keeps
+// the running program; DB11 refusing the tape stations' settings, which the lot would tape on as
+// the last lot left them.
+struct RefusedLotStart {
+    const char* name;
+    bool sameProgram;
+    const char* fault;
+    const char* box;
+};
+
+class StartLotRefusedRunTest : public StartLotRunTest,
+                               public ::testing::WithParamInterface<RefusedLotStart> {};
+
+TEST_P(StartLotRefusedRunTest, TheRefusedLotLeavesTheLastLotShown)
 {
-    modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
-             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
-             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
-    const RunningLot none = NoRunningLot();
-    Start(LastUse(none) + HostSide("Orvonet", false));
+    const RefusedLotStart& c = GetParam();
+    modal_ = kLogin + "frmCreateNewLot|rgTestProgram=" + (c.sameProgram ? "0" : "1") +
+             "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+             "txtEditLotStHeaderLotNo=LOT7|btnOK\n" +
+             (c.sameProgram ? "frmStartLot|btnNewLot|btnClose\n"
+                            : "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n");
+    Start(LastUse(c.sameProgram ? RunningLot{} : NoRunningLot()) + HostSide("Orvonet", false));
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1");
-    ASSERT_TRUE(plc_.Command("FAULT DB9 REFUSES 7 US").ok);
+    ASSERT_TRUE(plc_.Command(c.fault).ok) << c.fault;
     ASSERT_EQ(Menu("mnuStartLot"), "");
-    EXPECT_TRUE(HasBox("Start Lot - New Lot",
-                       "The PLC did not take the clear of the last lot's bin counts: lot LOT7 is "
-                       "not started. Start it again once the PLC link answers."));
+    EXPECT_TRUE(HasBox("Start Lot - New Lot", c.box));
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot: Lot not started");
     EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1");
-    EXPECT_EQ(Text("frmMainForm", "txtProduct"), "");
     Terminate();
     std::map<std::string, std::string> lastUse = varianttest::ExportStrings(home_, kLastUse);
-    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT1");
+    EXPECT_EQ(lastUse[kLastUse + "\\StartLotNo"], "LOT1") << "the lot a restart takes up";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PlcRefusals, StartLotRefusedRunTest,
+    ::testing::Values(
+        RefusedLotStart{"NewProgram_ClearRefused", false, "FAULT DB9 REFUSES 7 US",
+                        "The PLC did not take the clear of the last lot's bin counts: lot LOT7 "
+                        "is not started. Start it again once the PLC link answers."},
+        RefusedLotStart{"SameProgram_ClearRefused", true, "FAULT DB9 REFUSES 7 US",
+                        "The PLC did not take the clear of the last lot's bin counts: lot LOT7 "
+                        "is not started. Start it again once the PLC link answers."},
+        RefusedLotStart{"NewProgram_TapeSettingsRefused", false, "FAULT DB11 UNWRITABLE",
+                        "The PLC did not take the tape settings of tape station 1: lot LOT7 is "
+                        "not started. Start it again once the PLC link answers."}),
+    [](const ::testing::TestParamInfo<RefusedLotStart>& info) { return info.param.name; });
 
 // Two lots in a row, each sorting its units in the soft PLC: each lot's template report and its
 // machine-statistics report give the same output, that lot's own; the second lot's count starts

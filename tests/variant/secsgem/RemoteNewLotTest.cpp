@@ -11,6 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/UITypes.h"
+#include "plc/PCPLC.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemCreateNewLot.h"
@@ -694,6 +695,54 @@ TEST_F(RemoteNewLotTest, ARecipeSelectStartsTheLotOnTheLotStartFormAndALotIdAgai
               "Error Message: Lot ID is used !!");
     EXPECT_EQ(globals_.StartLotNo, "L-90");
     EXPECT_EQ(globals_.LotInputQuantity, "250") << "a refused lot changes the running one's";
+}
+
+// A host's lot that the lot start form refuses because the PLC did not take the host link's
+// clear of the last lot's bin counts: the QM host and the offline dialog's operator hear that
+// reason with the code, as the operator's own New Lot's box gives it, not the unread yield data
+// the code's own text names.
+TEST_F(RemoteNewLotTest, AHostLotWhoseClearThePlcRefusedIsRefusedWithThatReason)
+{
+    MakeProductDirectory(productDir_);
+    TfrmStartLot form(nullptr);
+    form.Links.Settings = &globals_;
+    form.Links.ChipTypeRecord = ReadChipTypeRecord;
+    AnsiString clearedFor;
+    // The host link's lot start as bound, its clear refused by the PLC.
+    form.Links.HostLinkStartNewLot = [&] {
+        clearedFor = globals_.StartLotNo;
+        return TPCPLC::LotClearRefusedText(globals_.StartLotNo);
+    };
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &form);
+    program_.form = &form;
+    ConnectBoth();
+    host_.ChipType = "CHIP-Q";
+    const std::string reason =
+        "The PLC did not take the clear of the last lot's bin counts: lot L-91 is not started. "
+        "Start it again once the PLC link answers.";
+    PPSelect("PPID,RCP1;LOTID,L-91;OPID,OP9;PRODUCT,P-5", 2);
+    EXPECT_EQ(clearedFor, "L-91");
+    EXPECT_EQ(QmFrames(),
+              (std::vector<std::string>{"HLNP;PPID,RCP1|LOTID,L-91|OPID,OP9|PRODUCT,P-5",
+                                        "LNP;3;TH unable to complete start new lot process with "
+                                        "Error Code: 3, Error Message: " +
+                                            reason}));
+    EXPECT_EQ(globals_.StartLotNo, "LOT1") << "the refused lot is not the station's";
+
+    host_.ClearLotFrames();
+    vcl::ScriptedDialogs dialogs;
+    TfrmSecsGEMCreateNewLot dialog(nullptr);
+    dialog.txtPPID->setText("RCP1");
+    dialog.txtLotID->setText("L-91");
+    dialog.txtOperatorID->setText("OP9");
+    dialog.txtProductNo->setText("P-5");
+    dialog.btnOK->Click();
+    const std::string refused =
+        "TH unable to complete start new lot process with error code: 3: " + reason;
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotFrameCount() >= 2; }));
+    EXPECT_EQ(QmFrames().back(), "LNP;3;" + refused);
+    ASSERT_GE(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().text, refused);
 }
 
 // The QM host's "LNP;" order reaches the lot start form through the program's binding: the lot

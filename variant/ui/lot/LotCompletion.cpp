@@ -65,11 +65,16 @@ void TfrmStartLot::StartLotDatalogs()
     Call(Links.StartLinkDatalogs, Trim(g->TimeStampNewLot), Trim(g->StartLotNo));
 }
 
-void TfrmStartLot::SendChangedTapeSettings(bool newLot)
+int TfrmStartLot::SendChangedTapeSettings(bool newLot)
 {
-    for (int n = 1; n <= 6; ++n)
-        if (TapeStationChanged[size_t(n)]) Call(Links.SendTapeSettings, n, newLot);
+    for (int n = 1; n <= 6; ++n) {
+        if (!TapeStationChanged[size_t(n)]) continue;
+        // Each refusal has told its own box; the station keeps its flag for the next send.
+        if (Links.SendTapeSettings && !Links.SendTapeSettings(n, newLot)) return n;
+        TapeStationChanged[size_t(n)] = false;
+    }
     TapeStationChanged.fill(false);
+    return 0;
 }
 
 void TfrmStartLot::ResetScannerLog(bool clearBpl)
@@ -227,6 +232,13 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     const startlot::LastLot lastLot(Links.Settings);
     NewLotSettings(true);
     SaveSettingsAndLabels();
+    // The tape stations' settings and reel aborts go before the lot is anyone's: refused, the
+    // stations would tape the new lot on the last lot's settings and reel count.
+    if (const int station = SendChangedTapeSettings(true); station != 0) {
+        lastLot.PutBack(Links.Settings, Links.ShowMainFormLot);
+        RefuseHostLinkLot(TPCPLC::TapeStationRefusedText(LotNo, station, false));
+        return false;
+    }
     // Told before the host link's start, whose flush makes it durable with the lot: a kill just
     // after the start leaves no statistics report without its lot's name.
     TellMachineStatistics();
@@ -240,7 +252,6 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     Call(Links.ReissueRecordOn);
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);
-    SendChangedTapeSettings(true);
     ResetScannerLog(v.clearBpl);
     Call(Links.DetapeStartNewLot);
     if (v.trolleyAndSetValues) Call(Links.ShowTrolleyExchange);

@@ -3,13 +3,14 @@
 // and a new test program of the chip type the dialog's filter selected.
 #include "core/GlobalVariable.h"
 #include "model/LotID.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "plc/PCPLC.h"
 #include "ui/lot/StartLot.h"
-#include "ui/lot/StartLotCommon.h"
 #include "ui/lot/LastLot.h"
+#include "ui/lot/StartLotCommon.h"
 
 using startlot::Ask;
 using startlot::Box;
@@ -108,8 +109,9 @@ void TfrmStartLot::NewLotContinueTestProgram()
     if (const AnsiString refused =
             Links.HostLinkStartNewLotSameProgram ? Links.HostLinkStartNewLotSameProgram() : "";
         !refused.empty()) {
-        // The refused lot is not shown, nor kept as the last lot.
+        // The refused lot is not shown, nor kept as the last lot (a kill now restarts on it).
         lastLot.PutBack(Links.Settings, Links.ShowMainFormLot);
+        registry::Store::Flush();  // the new lot's settings may be on disk already
         RefuseHostLinkLot(refused);
         return;
     }

@@ -176,6 +176,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
 {
     const bool qm = kind == HostKind::Qm;
     TGlobalVariable* g = Links.Settings;
+    HostLotRefusal.clear();
     if (qm) Call(Links.PostProgramError, "QM: Remote creating New Lot!!");
     // With dual lot the lot's side-dependent steps (vision, lot-side handshake) follow the side
     // the lot goes to: the QM order's, pressed in the dialog, or the SECS/GEM host's current one
@@ -264,6 +265,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     if (Links.Plc && NewLotCommandOwed) {
         if (!Links.Plc->SendNewLotCommand()) {
             Links.Plc->StopRequest = true;
+            HostLotRefusal = TPCPLC::LotCommandRefusedText(lotId);
             return 3;
         }
         NewLotCommandOwed = false;
@@ -273,9 +275,15 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // QM order brings no quantity, so the lot has none rather than the last lot's.
     if (g) g->LotInputQuantity = !qm && Links.SecsGemLotQty ? Links.SecsGemLotQty() : AnsiString();
     HostLotSettings(true, lotId);
-    // A lot whose clear the PLC refused (or that the host link refused) is not the station's: its
-    // ID goes back, the machine stays held and the last lot is the one shown.
-    if (Links.HostLinkStartNewLot && !Links.HostLinkStartNewLot().empty()) {
+    // A lot whose clear the PLC refused (or that the host link refused, or whose tape stations'
+    // settings or reel aborts the PLC refused) is not the station's: its ID goes back, the
+    // machine stays held and the last lot is the one shown.
+    // The host hears the reason the operator's own New Lot would show.
+    if (const int station = SendChangedTapeSettings(true); station != 0)
+        HostLotRefusal = TPCPLC::TapeStationRefusedText(lotId, station, false);
+    else if (Links.HostLinkStartNewLot)
+        HostLotRefusal = Links.HostLinkStartNewLot();
+    if (!HostLotRefusal.empty()) {
         if (Links.Plc) Links.Plc->StopRequest = true;
         lastLot.PutBack(g, Links.ShowMainFormLot);
         return 3;
@@ -289,7 +297,6 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     TellMachineStatistics();
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);
-    SendChangedTapeSettings(true);
     ResetScannerLog(true);
     if (kind == HostKind::SecsGemOffline) {
         btnChangeStation->setEnabled(true);

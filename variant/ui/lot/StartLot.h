@@ -212,6 +212,9 @@ public:
     void CloseProductDirectory();
     void btnSecsGemNewLotClick(vcl::TObject* Sender);
     static constexpr int kRemoteLotFailed = 99;
+    // Why the last host lot was refused (code 3), as the operator's New Lot box tells it; empty
+    // when the code's own text is the reason (the yield counts could not be read).
+    AnsiString HostLotRefusal;
 
     // ---- End of a lot (EndLotModule.cpp, EndLotTemplates.cpp) ----
     // 1 when the lot was ended; 0 when the operator refused, a step failed or the QM host took
@@ -279,7 +282,9 @@ private:
     void TellMachineStatistics();
     void LoadChipTypeRecord(const AnsiString& chipType, const TChipTypeRecord& record);
     void CompleteStationChange();  // OK mode 1
-    void SendChangedTapeSettings(bool newLot);
+    // 0 when every changed station's settings were taken, else the station the soft PLC
+    // refused (its box shown); the stations from it on keep their flags.
+    int SendChangedTapeSettings(bool newLot);
     void ResetScannerLog(bool clearBpl);
     bool VisionNewLotOfOK(bool both, const AnsiString& boxCaption);
     void NewLotSettings(bool fromEdits);

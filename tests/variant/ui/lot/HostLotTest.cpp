@@ -629,6 +629,7 @@ TEST_F(VariantHostLot, OkAfterAStationChangeSendsTheChangedStationsSettings)
     form_.Links.SendTapeSettings = [&](int station, bool newLot) {
         EXPECT_FALSE(newLot) << "a reel change, not a new lot";
         sent.push_back(station);
+        return true;
     };
     form_.StartLotMode = 1;
     form_.ClearTapeStation(2);
