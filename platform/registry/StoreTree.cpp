@@ -9,12 +9,14 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace registry::detail {
 namespace {
@@ -573,7 +575,28 @@ void Tree::Load()
         std::string error, notice;
         std::vector<KeyRow> keys;
         std::vector<ValueRow> values;
-        if (db_.Open(file_, error, notice) && db_.Load(keys, values, error)) {
+        // Another process's transaction on the file (a settings import, another program's flush
+        // or checkpoint) can outlast one busy wait on a loaded machine: the start waits for the
+        // store, up to a minute, rather than run on without its settings.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool loaded = false;
+        bool told = false;
+        for (;;) {
+            keys.clear();
+            values.clear();
+            error.clear();
+            loaded = db_.Open(file_, error, notice) && db_.Load(keys, values, error);
+            const bool locked = error.find("locked") != std::string::npos ||
+                                error.find("busy") != std::string::npos;
+            if (loaded || !locked || std::chrono::steady_clock::now() >= giveUp) break;
+            db_.Close();
+            if (!told)
+                std::fprintf(stderr, "registry: %s is held by another process (%s); waiting\n",
+                             file_.c_str(), error.c_str());
+            told = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (loaded) {
             BuildFrom(keys, values);
         } else {
             // Never overwrite a file we could not read, and never start on defaults while a
