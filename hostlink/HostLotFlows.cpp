@@ -54,6 +54,13 @@ bool IsOpen(IHostTesterLink* t) { return t && t->IsPortOpen(); }
 constexpr const char* kIllegalLotNo =
     "Please ensure that Lot No does not contain illegal characters";
 
+// The refusal of a lot whose record the settings file does not take, worded as the bag scans'.
+AnsiString NotStoredText(const AnsiString& lot)
+{
+    return "The lot's record could not be stored in the settings file, so lot " + lot +
+           " is not started.\r\nPlease check the settings file's disk, then start the lot again.";
+}
+
 }  // namespace
 
 void COrvoNet::EmptyPending()
@@ -193,6 +200,13 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
         return false;
     }
 
+    // The side's lot as it was, for a lot whose record the settings file does not take.
+    const AnsiString endedLot = LotID, endedDatalog = FilenameDatalog,
+                     endedProtocol = FilenameProtocol;
+    const bool wasRunning = AllowMachineToRun, headerOwed = StoreDatalogHeader,
+               continueReel = AllowContinueReel, sampling = DoSamplingCheck;
+    const auto testedUnits = TestedUnitCount;
+    const auto datalogLines = LinesDatalog;
     ResetBins(true);
     AllowMachineToRun = true;
     StoreDatalogHeader = true;
@@ -210,7 +224,30 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     SaveSettings(false);
     // On disk before the lot history says the lot started: a kill after it must find the lot
     // open, to be continued, not a started lot that is neither open nor startable again.
-    registry::Store::MakeDurable();
+    if (!registry::Store::MakeDurable()) {
+        // The settings file takes nothing now (held by another process, its disk full): a lot
+        // run on it would be lost by a kill, so it is refused before anything announces it. The
+        // side keeps the ended lot; its bins stay cleared as the PLC's counts are (the ended
+        // lot's counts are in its summary already).
+        LotID = endedLot;
+        FilenameDatalog = endedDatalog;
+        FilenameProtocol = endedProtocol;
+        AllowMachineToRun = wasRunning;
+        StoreDatalogHeader = headerOwed;
+        AllowContinueReel = continueReel;
+        SetDoSamplingCheck(sampling);
+        TestedUnitCount = testedUnits;
+        LinesDatalog = datalogLines;
+        SaveSettings(false);
+        if (ActivateOrvoNet) {
+            DatalogHandle.Close();
+            ProtocolHandle.Close();
+            DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + datalogName));
+            DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + protocolName));
+        }
+        LastFlowError = NotStoredText(id);
+        return false;
+    }
     EmptyPending();
     if (ActivateOrvoNet) WriteDataFileHeaders(stamp);
     TestersStartSequence(resetTesterCounters);

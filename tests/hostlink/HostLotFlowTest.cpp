@@ -17,6 +17,8 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/RegistryWriteLock.h"
+#include "platform/registry/Store.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -324,12 +326,19 @@ TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)
         const char* lotId;
         bool lotFolderReadOnly;
         const char* error;
+        bool settingsLocked = false;
     } cases[] = {
         {"a lot id that climbs out of the lot folder", "../x", false,
          "Please ensure that Lot No does not contain illegal characters"},
         {"a lot id with a separator", "a\\b", false,
          "Please ensure that Lot No does not contain illegal characters"},
         {"a lot folder that takes no file", "LOT2", true, "cannot be created"},
+        // Another process holds the settings file: a lot it cannot keep across a kill (last: its
+        // bins are cleared with the PLC's counts).
+        {"a settings file that takes nothing now", "LOT2", false,
+         "The lot's record could not be stored in the settings file, so lot LOT2 is not "
+         "started.\r\nPlease check the settings file's disk, then start the lot again.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,15 +347,33 @@ TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)
             readOnly = std::make_unique<kvtest::ScopedReadOnly>(rtl::FindFileNoCase("Orvonet"));
             if (!readOnly->Ok()) continue;
         }
+        std::unique_ptr<kvtest::WriteLockHolder> lock;
+        if (c.settingsLocked) {
+            ASSERT_TRUE(registry::Store::Flush());
+            lock = std::make_unique<kvtest::WriteLockHolder>(registry::Store::FileName());
+            ASSERT_TRUE(lock->Holding());
+        }
         EXPECT_FALSE(side_->LotStart(c.lotId, true));
         EXPECT_TRUE(Contains(side_->LastFlowError, c.error)) << side_->LastFlowError;
         EXPECT_EQ(side_->LotID, "LOT1");
         EXPECT_FALSE(side_->AllowMachineToRun);
-        EXPECT_EQ(sorter_.GetBin(3)->GetTotal(), 9);
+        EXPECT_EQ(sorter_.GetBin(3)->GetTotal(), c.settingsLocked ? 0 : 9);
         EXPECT_EQ(side_->FilenameDatalog, datalog);
         side_->LoadSettings(true);
         EXPECT_EQ(side_->LotID, "LOT1");
         EXPECT_EQ(side_->FilenameDatalog, datalog);
+        if (c.settingsLocked) {
+            // No file of the refused lot is left, and the file, once it takes writes, still holds
+            // the ended lot.
+            EXPECT_FALSE(
+                FileExists(rtl::FindFileNoCase(std::string("Orvonet\\") + kStamp + "_LOT2.M")));
+            lock.reset();
+            ASSERT_TRUE(registry::Store::Flush());
+            registry::Store::ResetForTests();
+            side_->LoadSettings(true);
+            EXPECT_EQ(side_->LotID, "LOT1");
+            EXPECT_FALSE(side_->AllowMachineToRun);
+        }
     }
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase("x.M")));
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase(std::string(kStamp) + "_../x.M")));

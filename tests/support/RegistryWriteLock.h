@@ -32,4 +32,9 @@ private:
     bool holding_ = false;
 };
 
+// What a setup says of values the held file did not take, in both programs.
+inline constexpr const char* kValuesNotStoredText =
+    "The values could not be stored in the settings file, so a restart would bring back the "
+    "values before them.\r\nPlease check the settings file's disk, then save them again.";
+
 }  // namespace kvtest

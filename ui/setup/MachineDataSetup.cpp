@@ -258,6 +258,8 @@ void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
     }
     ApplyPagesToSettings();
     SaveRetestFeature();
+    // Closed once the values are on disk; else the box, and the window stays for another OK.
+    if (!setup::MakeValuesDurable("machine data setup", kCaption)) return;
     Close();
 }
 
@@ -335,6 +337,12 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
         g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();
     ApplyPagesToSettings();
     SaveRetestFeature();
+    // The soft PLC holds what was sent and the trail says so; "Sending Done" only once a restart
+    // would send the same values, else the box that they are not stored.
+    const bool durable = setup::MakeValuesDurable("machine data setup", kCaption);
     WriteAuditLines(audit, true, binLimitStored, tubeLimitStored, tubeBinsStored);
-    Box(result ? Messages().GetMsgSendingDone() : Messages().GetMsgSendFailed(), kCaption);
+    if (!result)
+        Box(Messages().GetMsgSendFailed(), kCaption);
+    else if (durable)
+        Box(Messages().GetMsgSendingDone(), kCaption);
 }

@@ -45,6 +45,16 @@ bool CheckStoreWritable(const AnsiString& caption)
     return false;
 }
 
+bool MakeValuesDurable(const char* step, const AnsiString& caption)
+{
+    if (registry::Store::MakeDurable(step)) return true;
+    vcl::Dialogs::MessageBox(
+        "The values could not be stored in the settings file, so a restart would bring back the "
+        "values before them.\r\nPlease check the settings file's disk, then save them again.",
+        caption, vcl::MB_OK | vcl::MB_ICONERROR);
+    return false;
+}
+
 namespace {
 
 // GUI thread only, like the windows themselves.

@@ -25,6 +25,11 @@ AnsiString SealProblem(const AnsiString& typed, const AnsiString& stored);
 // after a box saying why, when the store is not writable.
 bool CheckStoreWritable(const AnsiString& caption);
 
+// A setup's stored values on disk before it says they are saved or sent: a kill after its box
+// must not bring back (and send again) the values before them. False, after a box saying so,
+// when the settings file takes nothing now (held by another process, its disk full).
+bool MakeValuesDurable(const char* step, const AnsiString& caption);
+
 // The level a modal window is shown for, while it is shown (the main window's command holds one
 // around its ShowModal). A user logged off or logged in below it meanwhile (the automatic
 // log-off) may not use it any more.

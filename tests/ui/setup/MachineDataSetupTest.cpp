@@ -7,6 +7,8 @@
 #include "model/HighYieldBinSorter.h"
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "plc/PLCTape.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
@@ -705,6 +707,35 @@ TEST(MachineDataFields, NumbersAreReadWholeOrNotAtAll)
     EXPECT_EQ(ReadNumber("2147483647"), 2147483647);
     for (const char* bad : {"", " ", "abc", "12a", "99999999999", "1 2", "-", "0x10"})
         EXPECT_FALSE(ReadNumber(bad)) << bad;
+}
+
+// A settings file that takes nothing now (another process holds it): Save & Send sends and
+// audits what the soft PLC took but does not say "Sending Done", nor does OK pass silently,
+// while a restart would bring back the values before them.
+TEST_F(MachineDataSetup, ValuesTheSettingsFileDoesNotTakeAreNeitherToldSentNorSaved)
+{
+    const std::vector<std::string> notStored{std::string("Machine Data Setup: ") +
+                                             kvtest::kValuesNotStoredText};
+    LogIn(10);
+    Create();
+    Show(Form().ctlTabBinSorter);
+    Form().meBinLimit->setText("00007");
+    ASSERT_TRUE(registry::Store::Flush());
+    kvtest::WriteLockHolder lock(registry::Store::FileName());
+    ASSERT_TRUE(lock.Holding());
+    dialogs_.clear();
+    Sim("LOG CLEAR");
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_EQ(Boxes(), notStored);
+    EXPECT_EQ(Mailbox(), std::vector<std::string>{"MAILBOX BL 7"});
+    dialogs_.clear();
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(Boxes(), notStored);
+    lock.Release();
+    dialogs_.clear();
+    Sim("LOG CLEAR");
+    Form().btnSaveAndSendClick(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "core/GlobalVariable.h"
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
@@ -398,6 +400,28 @@ TEST_F(VariantMachineDataSetup, OkAndCancelMinimiseTheWindowOnThePageShown)
         EXPECT_EQ(Form().WindowState(), vcl::wsMinimized);
         EXPECT_EQ(Form().ctlMachineSetup->ActivePage(), Form().ctlTabFeeder);
     }
+}
+
+// A settings file that takes nothing now (another process holds it): Save & Send sends and
+// audits what the soft PLC took but does not say "Sending Done", and OK does not close the
+// window, while a restart would bring back the values before them.
+TEST_F(VariantMachineDataSetup, ValuesTheSettingsFileDoesNotTakeAreNeitherToldSentNorSaved)
+{
+    const std::vector<std::string> notStored{std::string("Machine Data Setup: ") +
+                                             kvtest::kValuesNotStoredText};
+    Create();
+    Show(Form().ctlTabBinSorter);
+    Form().meBinLimit->setText("00007");
+    ASSERT_TRUE(registry::Store::Flush());
+    kvtest::WriteLockHolder lock(registry::Store::FileName());
+    ASSERT_TRUE(lock.Holding());
+    SaveAndSend();
+    EXPECT_EQ(Boxes(), notStored);
+    EXPECT_EQ(Mailbox(), std::vector<std::string>{"MAILBOX BL 7"});
+
+    lock.Release();
+    SaveAndSend();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
 }
 
 }  // namespace
