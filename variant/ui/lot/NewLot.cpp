@@ -3,6 +3,7 @@
 // and a new test program of the chip type the dialog's filter selected.
 #include "core/GlobalVariable.h"
 #include "model/LotID.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/vcl/db/DBGrids.h"
@@ -113,6 +114,8 @@ void TfrmStartLot::NewLotContinueTestProgram()
         RefuseHostLinkLot(refused);
         return;
     }
+    // The lot is the station's: its ID's mark goes once the side's lot is on disk.
+    if (registry::Store::Flush()) CLotID().StartFinished();
     Call(Links.ReissueRecordOn);
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);
