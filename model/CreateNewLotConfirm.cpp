@@ -47,7 +47,10 @@ bool TfrmCreateNewLot::CheckLotNoAgainstHostRules(const AnsiString& lot)
 void TfrmCreateNewLot::CloseCancelled()
 {
     // A lot number this showing registered goes back to the register: the lot was not made.
-    if (!registered_.empty()) LotIdRegister.Delete(registered_);
+    if (!registered_.empty()) {
+        LotIdRegister.Delete(registered_);
+        LotIdRegister.StartFinished();
+    }
     registered_.clear();
     setModalResult(vcl::mrCancel);
 }
@@ -82,7 +85,9 @@ bool TfrmCreateNewLot::LotNumberSteps(const AnsiString& lot)
                 return false;
             }
             try {
-                if (!LotIdRegister.Create(lot)) {
+                // Marked as starting until the lot is the station's: a kill before then
+                // leaves the number to the next lot start to give back.
+                if (!LotIdRegister.CreateStarting(lot)) {
                     Warn(m.GetMsgLotNoRegisterFailed(), "Lot Header - LotNo");
                     return false;
                 }

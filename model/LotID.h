@@ -63,13 +63,14 @@ public:
     // all 26 are used. Registers nothing.
     AnsiString NextFreeId(AnsiString id) const;
 
-    // A host's lot registers its ID before the lot is the station's (its steps wait on peers
-    // meanwhile). The ID is marked as starting ("LotID.DB\Starting.mrk", not an ID's file) from
-    // its registration until the lot is the station's, when the mark goes (false when it could
-    // not be made or removed). A start killed in between leaves the mark: the next host lot's
-    // start gives its ID back, unless held(id) says a lot side took it after all.
+    // A lot (the host's or the operator's) registers its ID before the lot is the station's (its
+    // steps wait on peers and the operator meanwhile). The ID is marked as starting
+    // ("LotID.DB\Starting.mrk", not an ID's file) from its registration until the lot is the
+    // station's or its number is given back, when the mark goes (false when it could not be made
+    // or removed). A start killed in between leaves the mark: the next lot's start gives its ID
+    // back, unless held(id) says a lot side took it after all.
     bool MarkStarting(AnsiString id);
-    // Create for a host lot's start: the mark is on disk before the ID's file is made, and only
+    // Create for a lot's start: the mark is on disk before the ID's file is made, and only
     // once the ID was found free, so a kill at any point leaves no mark or one naming an ID this
     // start registered itself. A registration that fails takes its mark away again.
     bool CreateStarting(AnsiString id);

@@ -2009,7 +2009,8 @@ enum class Condition {
     Killed,
     KilledAfterDone,
     KilledOnceClosed,
-    KilledOnceStatsStored
+    KilledOnceStatsStored,
+    KilledOnceRegistered
 };
 
 struct FlowCase {
@@ -2158,6 +2159,26 @@ protected:
     void StartLotUnder(Condition c, const std::string& lot, const std::string& started)
     {
         ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::KilledOnceRegistered) {
+            // Killed once Create New Lot's OK registered the number, before the lot started:
+            // the restarted program's next start of the same number takes it.
+            ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT 1 " + lot + ".dat"}));
+            env_["KAVRON_TEST_MODAL"] = ModalScript({lot});
+            std::thread taken([&] { (void)Operate("MENU frmMainForm mnuStartLot"); });
+            const int status = program_->Wait();
+            taken.join();
+            ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+            ASSERT_FALSE(LotInfoHas("LotID " + lot + " started.")) << "killed after the start";
+            ASSERT_TRUE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "killed unregistered";
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+            ASSERT_EQ(StartLot(), started) << AllBoxes();
+            EXPECT_TRUE(LotInfoHas("LotID " + lot + " started."))
+                << ReadFile(home_ / "LotInfo.Log");
+            lot_ = lot;
+            ASSERT_NO_FATAL_FAILURE(Account());
+            return;
+        }
         if (c == Condition::Killed) {
             ASSERT_NO_FATAL_FAILURE(
                 KillWhen("MENU frmMainForm mnuStartLot",
@@ -2631,6 +2652,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NewLot_LinkDown", Flow::NewLot, Condition::LinkDown},
         FlowCase{"NewLot_PlcRestarted", Flow::NewLot, Condition::PlcRestarted},
         FlowCase{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
+        FlowCase{"NewLot_KilledOnceRegistered", Flow::NewLot, Condition::KilledOnceRegistered},
         FlowCase{"ContinuedLot_Healthy", Flow::ContinuedLot, Condition::Healthy},
         FlowCase{"ContinuedLot_MailboxRefuses", Flow::ContinuedLot, Condition::MailboxRefuses},
         FlowCase{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},

@@ -701,6 +701,7 @@ bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
         if (StationMain()) StationMain()->ShowLotIdentity();
         return RefuseUnregisteredLot();
     }
+    LotStartTaken();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     RunNewLotFinishingSteps();

@@ -232,6 +232,13 @@ public:
     int RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side);
     int RemotePreRunBeginLot(const AnsiString& chipType);
     int RegisterRemoteLotId(const AnsiString& lotId);
+    // A lot start (the host's or the operator's) that a kill cut short left its ID marked as
+    // starting: the ID goes back before the next start, unless a lot side or lot management
+    // took the lot after all.
+    void ReleaseUnfinishedLotStart();
+    // The started lot is the station's: its ID's mark goes once its side's lot is on disk (a
+    // store that cannot be written keeps the mark: the side's lot would not survive a kill).
+    void LotStartTaken();
     bool RemoteSideRunning() const;
     void RemoteSelectSide(const AnsiString& side);
     bool RemoteChipType(const AnsiString& chipType);

@@ -77,6 +77,7 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 {
     // The last lot's end is completed before anything of the new lot changes its counts.
     CompleteInterruptedEndLot();
+    ReleaseUnfinishedLotStart();
     RefreshMachineInfo();
     paMessage->setCaption("NEW Lot");
     const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
@@ -321,6 +322,7 @@ void TfrmStartLot::NewLotContinueTestProgram()
         SetButtonsByLotState();
         return;
     }
+    LotStartTaken();
     if (CMachineData* data = CMachineData::Existing(); data && !data->OnStartLot(NewLotNo)) {
         Box("Failed to transmit Start Lot Command to Machine Statistics",
             "Lot Basis Handler Report");

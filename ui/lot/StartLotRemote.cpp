@@ -111,6 +111,21 @@ bool LotIdHeld(const AnsiString& lotId, const CLotManagement* management, const 
 
 }  // namespace
 
+void TfrmStartLot::ReleaseUnfinishedLotStart()
+{
+    const AnsiString running = Settings ? Settings->StartLotNo : AnsiString();
+    Register().ReleaseUnfinishedStart([&](const AnsiString& id) {
+        // The operator's new lot waiting on its steps holds its number too.
+        return LotIdHeld(id, LotManagement, running) ||
+               (NewLotNumberHeld && UpperCase(Trim(NewLotNo)) == UpperCase(Trim(id)));
+    });
+}
+
+void TfrmStartLot::LotStartTaken()
+{
+    if (registry::Store::Flush()) Register().StartFinished();
+}
+
 int TfrmStartLot::RegisterRemoteLotId(const AnsiString& lotId)
 {
     if (const int code = CheckRemoteLotId(lotId)) return code;
@@ -218,11 +233,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
     ResetStations();
     UploadAndCheckHostProgramsQuiet();
-    // A host lot's start that a kill cut short left its ID marked: it goes back now, unless the
-    // lot was taken after all.
-    const AnsiString running = Settings ? Settings->StartLotNo : AnsiString();
-    Register().ReleaseUnfinishedStart(
-        [&](const AnsiString& id) { return LotIdHeld(id, LotManagement, running); });
+    ReleaseUnfinishedLotStart();
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
     // The start below puts the start-lot window into the chip-type selection: an open window is
@@ -280,9 +291,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
         if (StationMain()) StationMain()->ShowLotIdentity();
         return release(3);
     }
-    // The lot is the station's: its mark goes once its side's lot is on disk (a store that
-    // cannot be written keeps the mark: the side's lot would not survive a kill).
-    if (registry::Store::Flush()) Register().StartFinished();
+    LotStartTaken();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     RunNewLotFinishingSteps(false);

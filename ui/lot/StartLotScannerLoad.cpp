@@ -40,6 +40,7 @@ bool TfrmStartLot::StartScannerLoadedLot()
         if (StationMain()) StationMain()->ShowLotIdentity();
         return RefuseUnregisteredLot();
     }
+    LotStartTaken();
     RunNewLotTapeSteps();
     LogLotStartedToScanner();
     if (Steps.StartDetapeLot) Steps.StartDetapeLot();

@@ -170,6 +170,7 @@ void TfrmStartLot::ReleaseNewLotNumber()
 {
     CLotID ids;
     ids.Delete(NewLotNo);
+    ids.StartFinished();
     if (!NewLotNumberHeld) return;
     NewLotNumberHeld = false;
     if (!Settings) return;

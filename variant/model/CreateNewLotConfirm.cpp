@@ -43,7 +43,9 @@ bool TfrmCreateNewLot::RegisterLotNo()
         edit->setText(revised);
     }
     try {
-        if (!LotIdRegister.Create(edit->Text())) {
+        // Marked as starting until the lot is the station's: a kill before then leaves the
+        // number to the next lot start to give back.
+        if (!LotIdRegister.CreateStarting(edit->Text())) {
             Refuse(m.GetMsgLotNoRegisterFailed(), "Lot Header - LotNo");
             return false;
         }

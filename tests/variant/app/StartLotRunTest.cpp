@@ -727,6 +727,36 @@ TEST_F(StartLotRunTest, AKillJustAfterALotStartedLeavesTheLastLotsUnitsOutOfTheN
     Terminate();
 }
 
+// A new lot killed once Create New Lot's OK registered its number, before the lot started
+// (the store's writer held): the restarted program's start of the same number takes it, where
+// the number left registered refused it for good.
+TEST_F(StartLotRunTest, ANewLotKilledOnceItsNumberIsRegisteredStartsUnderItAfterTheRestart)
+{
+    const std::string script =
+        kLogin +
+        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
+        "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    modal_ = script;
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    ASSERT_TRUE(op_.Command("KILLAT 1 LOT8.dat").ok);
+    std::thread open([&] { (void)Menu("mnuStartLot"); });
+    const int status = program_->Wait();
+    open.join();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached";
+    ASSERT_TRUE(std::filesystem::exists(home_ / "LotID.DB" / "LOT8.dat")) << "killed unregistered";
+
+    modal_ = script;
+    std::filesystem::remove(home_ / "trace.txt");
+    ASSERT_TRUE(StartProgram()) << "no operator socket after the restart";
+    ASSERT_TRUE(HandOverReleased());
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    EXPECT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8") << ::testing::PrintToString(MessageBoxes());
+    Terminate();
+}
+
 // New Lot over LOT8 keeping its test program: the program killed once the lot history says
 // LKILL started (the store's writer held, so only what the start made durable itself is on disk)
 // and started again has LKILL as its lot, in the main window and in the last use kept on disk,

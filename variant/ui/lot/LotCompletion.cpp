@@ -2,6 +2,7 @@
 // (mode 2), and the new datalog file of every TCP link at a new lot.
 #include "core/GlobalVariable.h"
 #include "model/LotID.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Strings.h"
@@ -176,7 +177,9 @@ void TfrmStartLot::TellMachineStatistics()
 
 void TfrmStartLot::RefuseHostLinkLot(const AnsiString& refused)
 {
-    CLotID().Delete(LotNo);
+    CLotID ids;
+    ids.Delete(LotNo);
+    ids.StartFinished();
     if (Links.Plc) Links.Plc->StopRequest = true;
     Box(refused, "Start Lot - New Lot");
     btnCancelClick(nullptr);
@@ -249,6 +252,9 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
         RefuseHostLinkLot(refused);
         return false;
     }
+    // The lot is the station's: its ID's mark goes once the side's lot is on disk (a store that
+    // cannot be written keeps the mark: the side's lot would not survive a kill).
+    if (registry::Store::Flush()) CLotID().StartFinished();
     Call(Links.ReissueRecordOn);
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);

@@ -115,6 +115,8 @@ void TfrmStartLot::NewLotContinueTestProgram()
         RefuseHostLinkLot(refused);
         return;
     }
+    // The lot is the station's: its ID's mark goes once the side's lot is on disk.
+    if (registry::Store::Flush()) CLotID().StartFinished();
     Call(Links.ReissueRecordOn);
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);

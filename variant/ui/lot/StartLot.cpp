@@ -5,6 +5,7 @@
 #include "core/StringTable.h"
 #include "model/CreateNewLot.h"
 #include "model/FlexiBin.h"
+#include "model/LotID.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -344,7 +345,9 @@ void TfrmStartLot::btnCancelClick(vcl::TObject*)
 void TfrmStartLot::GiveBackNewLot()
 {
     if (HeldLotNo.empty()) return;
-    CLotID().Delete(HeldLotNo);
+    CLotID ids;
+    ids.Delete(HeldLotNo);
+    ids.StartFinished();
     HeldLotNo.clear();
     TGlobalVariable* g = Links.Settings;
     if (!g) return;
@@ -424,6 +427,12 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     HistoryLine("New lot button is press !");
     // The last lot's close is completed before anything of the new lot changes its counts.
     CompleteInterruptedEndLot();
+    // A lot start that a kill cut short left its ID marked: it goes back now, unless a lot side
+    // took the lot after all or it is the number of the new lot waiting here.
+    CLotID().ReleaseUnfinishedStart([this](const AnsiString& id) {
+        return (Links.HostLinkHoldsLotId && Links.HostLinkHoldsLotId(id)) ||
+               (!HeldLotNo.empty() && UpperCase(Trim(HeldLotNo)) == UpperCase(Trim(id)));
+    });
     paMessage->setCaption("NEW Lot");
     if (LotOpen() && !(Links.RunEndLotModule && Links.RunEndLotModule(false))) return;
     StartLotMode = 2;
