@@ -193,9 +193,14 @@ bool TPCPLC::HoldUntilStopped(std::chrono::milliseconds limit)
     const uint64_t good = GoodExchanges.load();
     const auto reportAge =
         clock.Monotonic().time_since_epoch() - std::chrono::nanoseconds(LastGoodExchangeAt.load());
-    const bool current = WorkerCallsRunning.load() > 0 || reportAge <= kCurrentReportAge;
+    const bool insideWorkerCall = WorkerCallsRunning.load() > 0;
+    const bool current = insideWorkerCall || reportAge <= kCurrentReportAge;
+    // Inside the worker's call no exchange can carry the request before the call returns: the
+    // report the worker read in the cycle that called is the latest, and the request goes out
+    // with its next exchange.
     if (current && !ExchangeFailing && good > 0 && good >= StandingReportFrom.load() &&
-        held(good) && !AutoRunRequest && !CycleRunRequest)
+        (insideWorkerCall ? bool(ReportedStopped) : held(good)) && !AutoRunRequest &&
+        !CycleRunRequest)
         return true;
     // The exchange running now may have composed its bytes before the request; the next whole
     // one carries it, and the one after that reads what the soft PLC made of it.
