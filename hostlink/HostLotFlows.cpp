@@ -13,6 +13,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
 
 #include <chrono>
