@@ -507,8 +507,8 @@ public:
     // Whether the counts kept in the registry were last saved from the soft PLC that runs now,
     // the one the program started on: it ran on while the program was down and its counts stand,
     // and one it holds lower was cleared there (a lot start or a bag's clear cut short by a kill),
-    // so a copy raised into it would give the units back. Always false in the primary, which
-    // keeps no copy.
+    // so a copy raised into it would give the units back. The variant's (its copy of
+    // plc/PLCYieldMirror.cpp); the primary keeps no copy and never asks.
     static bool CountsSavedFromThisImage();
 
 private:

@@ -4,5 +4,3 @@
 void TPCPLC::MirrorYieldCountersAtStart() {}
 
 void TPCPLC::YieldCountersRead() {}
-
-bool TPCPLC::CountsSavedFromThisImage() { return false; }
