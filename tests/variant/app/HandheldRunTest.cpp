@@ -165,14 +165,8 @@ TEST_F(HandheldRunTest, ABinScanKilledOnceItsClearWasTakenLeavesTheBinClearedAft
     Start(true,
           "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
           "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
-    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
-    ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
-        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    ASSERT_NO_FATAL_FAILURE(FillBin7());
     ASSERT_TRUE(op_.Command("STORE HOLD").ok);
-    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
 
     ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
     const auto cleared = [&] {
