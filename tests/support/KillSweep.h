@@ -1,0 +1,55 @@
+#pragma once
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+// Which of a flow's durable writes a kill sweep stops the program at. A flow's writes are counted
+// by a run of the flow itself (the operator socket's WRITES), so the points follow the program as
+// it changes. KAVRON_SWEEP=all runs every point (scripts/kill-sweep); otherwise `sample` points
+// are drawn with a seed: KAVRON_SWEEP_SEED, or one drawn here and printed, so that a point that
+// failed in a run can be run again alone.
+namespace kvtest::sweep {
+
+inline bool All()
+{
+    const char* all = std::getenv("KAVRON_SWEEP");
+    return all != nullptr && std::string(all) == "all";
+}
+
+inline unsigned Seed()
+{
+    static const unsigned seed = [] {
+        const char* given = std::getenv("KAVRON_SWEEP_SEED");
+        if (given != nullptr && *given != '\0') return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+        return static_cast<unsigned>(std::random_device{}() % 99999 + 1);
+    }();
+    return seed;
+}
+
+// The points (1-based, in order) of a flow of `total` writes to kill at. Each flow draws from a
+// stream of its own, so one flow's count changing does not move another flow's points.
+inline std::vector<int> Points(const std::string& flow, int total, int sample)
+{
+    std::vector<int> points(static_cast<std::size_t>(std::max(total, 0)));
+    std::iota(points.begin(), points.end(), 1);
+    if (!All() && sample < total) {
+        std::seed_seq seq{Seed(), static_cast<unsigned>(std::hash<std::string>{}(flow))};
+        std::mt19937 draw(seq);
+        std::shuffle(points.begin(), points.end(), draw);
+        points.resize(static_cast<std::size_t>(std::max(sample, 0)));
+        std::sort(points.begin(), points.end());
+    }
+    std::string listed;
+    for (int n : points) listed += (listed.empty() ? "" : ",") + std::to_string(n);
+    std::fprintf(stderr, "kill sweep %s: %d writes, killing at %s (KAVRON_SWEEP_SEED=%u%s)\n",
+                 flow.c_str(), total, listed.empty() ? "none" : listed.c_str(), Seed(),
+                 All() ? ", KAVRON_SWEEP=all" : "");
+    return points;
+}
+
+}  // namespace kvtest::sweep
