@@ -1998,11 +1998,15 @@ enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // link stored the lot closed (before the lot history says it ended), or right after the machine
 // statistics stored the lot's row (before they were cleared).
 // ClearRefused: the mailbox refuses the host link's clear of the last lot's bin counts ("US")
-// and takes every other command.
+// and takes every other command; NewLotRefused: it refuses the new lot's "LN" once it has taken
+// the start's clear; TapeSettingsRefused: DB11 takes no write, tape station 1's settings among
+// them.
 enum class Condition {
     Healthy,
     MailboxRefuses,
     ClearRefused,
+    NewLotRefused,
+    TapeSettingsRefused,
     Db1Refuses,
     LinkDown,
     PlcRestarted,
@@ -2026,6 +2030,8 @@ protected:
     static constexpr const char* kStarted = "NEW Lot: Uploading test program completed";
     static constexpr const char* kContinued = "NEW Lot(CT): Successful";
     static constexpr const char* kEnded = "Start Lot: End lot process completed !!";
+    static constexpr const char* kEndRefused =
+        "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
 
     Flow flow() const { return GetParam().flow; }
     Condition condition() const { return GetParam().condition; }
@@ -2035,7 +2041,16 @@ protected:
     void Begin(const printersim::PrintServer& printer)
     {
         ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
-        moreLots_ = {"LOTB"};
+        // LOTC's start writes LOTB's count report. A start refused once its new-lot dialog was
+        // filled takes the number again; the host's order gives LOTB its number itself.
+        const Condition c = condition();
+        const bool refusedFilled =
+            (flow() == Flow::NewLot || flow() == Flow::ContinuedLot) &&
+            (c == Condition::MailboxRefuses || c == Condition::NewLotRefused ||
+             c == Condition::TapeSettingsRefused);
+        moreLots_ = flow() == Flow::HostLot ? std::vector<std::string>{"LOTC"}
+                    : refusedFilled         ? std::vector<std::string>{"LOTB", "LOTB", "LOTC"}
+                                            : std::vector<std::string>{"LOTB", "LOTC"};
         std::string reg =
             "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
             "\"PrinterName\"=\"" +
@@ -2045,7 +2060,7 @@ protected:
             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
             "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n";
         if (flow() == Flow::ContinuedLot) {
-            beforeOk_["LOTB"] = "|rgTestProgram=0";
+            beforeOk_["LOTB"] = beforeOk_["LOTC"] = "|rgTestProgram=0";
             moreModal_ = "frmStartLot|btnNewLot|btnClose\n";
             reg +=
                 "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
@@ -2053,6 +2068,11 @@ protected:
         }
         // A restarted program runs its open lot once the operator has continued it.
         moreModal_ += "frmConfirmSelection|btnOK\n";
+        if (condition() == Condition::TapeSettingsRefused) {
+            reg +=
+                "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
+                "\"ActivatedTS1\"=dword:00000001\r\n";
+        }
         ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", reg));
         ASSERT_NO_FATAL_FAILURE(LogIn());
     }
@@ -2096,11 +2116,13 @@ protected:
 
     void Apply(Condition c)
     {
-        const char* fault = c == Condition::MailboxRefuses ? "FAULT DB9 UNWRITABLE"
-                            : c == Condition::ClearRefused ? "FAULT DB9 REFUSES 7 US"
-                            : c == Condition::Db1Refuses   ? "FAULT DB1 UNWRITABLE"
-                            : c == Condition::LinkDown     ? "LINK DOWN"
-                                                           : nullptr;
+        const char* fault = c == Condition::MailboxRefuses        ? "FAULT DB9 UNWRITABLE"
+                            : c == Condition::ClearRefused        ? "FAULT DB9 REFUSES 7 US"
+                            : c == Condition::NewLotRefused       ? "FAULT DB9 REFUSES 7 LN"
+                            : c == Condition::TapeSettingsRefused ? "FAULT DB11 UNWRITABLE"
+                            : c == Condition::Db1Refuses          ? "FAULT DB1 UNWRITABLE"
+                            : c == Condition::LinkDown            ? "LINK DOWN"
+                                                                  : nullptr;
         if (fault) {
             ASSERT_TRUE(plcControl_.Command(fault).ok) << fault;
         }
@@ -2141,6 +2163,7 @@ protected:
     void Restore(Condition c)
     {
         if (c == Condition::MailboxRefuses || c == Condition::ClearRefused ||
+            c == Condition::NewLotRefused || c == Condition::TapeSettingsRefused ||
             c == Condition::Db1Refuses) {
             ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
         }
@@ -2163,7 +2186,7 @@ protected:
             // Killed once Create New Lot's OK registered the number, before the lot started:
             // the restarted program's next start of the same number takes it.
             ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT 1 " + lot + ".dat"}));
-            env_["KAVRON_TEST_MODAL"] = ModalScript({lot});
+            env_["KAVRON_TEST_MODAL"] = ModalScript({lot, "LOTC"});
             std::thread taken([&] { (void)Operate("MENU frmMainForm mnuStartLot"); });
             const int status = program_->Wait();
             taken.join();
@@ -2182,7 +2205,7 @@ protected:
         if (c == Condition::Killed) {
             ASSERT_NO_FATAL_FAILURE(
                 KillWhen("MENU frmMainForm mnuStartLot",
-                         [&] { return LotInfoHas("LotID " + lot + " started."); }, {}));
+                         [&] { return LotInfoHas("LotID " + lot + " started."); }, {"LOTC"}));
             EXPECT_TRUE(
                 kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " continued."); }, 60s))
                 << ReadFile(home_ / "LotInfo.Log");
@@ -2191,19 +2214,21 @@ protected:
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
-        const size_t boxes = BoxTexts().size();
+        const std::string refusal = StartRefusal(c, lot);
+        const size_t refusals = refusal.empty() ? 0 : BoxCount(refusal);
         const std::string shown = Operate("TEXT frmMainForm txtLotNo").text;
         const std::string first = StartLot();
-        if (first != started) {
+        if (!refusal.empty()) {
             SCOPED_TRACE("a lot start refused: " + first);
-            EXPECT_GT(BoxTexts().size(), boxes) << "the refusal was not told";
+            EXPECT_NE(first, started) << "taken under the condition\n" << AllBoxes();
+            EXPECT_EQ(BoxCount(refusal), refusals + 1) << "the refusal not told\n" << AllBoxes();
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " started."))
                 << ReadFile(home_ / "LotInfo.Log");
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
             EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "the lot shown";
             if (c == Condition::ClearRefused) {
                 // The station's lot is the last one for a program killed now too.
-                env_["KAVRON_TEST_MODAL"] = ModalScript({lot});
+                env_["KAVRON_TEST_MODAL"] = ModalScript({lot, "LOTC"});
                 ASSERT_NO_FATAL_FAILURE(KillAndRestart());
                 ASSERT_NO_FATAL_FAILURE(LogIn());
                 EXPECT_EQ(Operate("TEXT frmMainForm txtLotNo").text, shown) << "after a restart";
@@ -2211,12 +2236,13 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_EQ(StartLot(), started) << AllBoxes();
         } else {
+            ASSERT_EQ(first, started) << "refused\n" << AllBoxes();
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             // A lost link voids the test program's verification, and DB1 refused every exchange
             // of the start: whether a failed exchange came after the start's own verification is
             // the cycle's timing. The operator continues the lot once the link is back, as the
             // run's box would ask.
-            if (c == Condition::Db1Refuses) {
+            if (c == Condition::Db1Refuses && flow() == Flow::NewLot) {
                 lot_ = lot;
                 ASSERT_NO_FATAL_FAILURE(ContinueLot());
             }
@@ -2271,7 +2297,7 @@ protected:
                                                  }
                                                  return LotInfoHas("LotID " + lot + " started.");
                                              },
-                                             {}));
+                                             {"LOTC"}));
             EXPECT_TRUE(
                 kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " continued."); }, 60s))
                 << ReadFile(home_ / "LotInfo.Log");
@@ -2337,7 +2363,7 @@ protected:
                                            c == Condition::KilledOnceClosed
                                                ? "KILLAT 1 store flush host lot closed"
                                                : "KILLAT 1 table row INSERT INTO StatsReport"}));
-            env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
+            env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB", "LOTC"});
             std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
             const int status = program_->Wait();
             taken.join();
@@ -2369,7 +2395,7 @@ protected:
                                                             ? LotInfoHas("LotID " + lot + " ended.")
                                                             : BoxCount(kEnded) == ended + 1;
                                              },
-                                             {"LOTB"}));
+                                             {"LOTB", "LOTC"}));
             if (c == Condition::Killed) {
                 // The operator touches nothing: the restart completes the end's owed steps on
                 // its own, the statistics report among them.
@@ -2384,21 +2410,89 @@ protected:
             lot_.clear();
             return;
         }
+        // A failing link keeps the stop from the machine: End Lot meets it running, units still
+        // flowing (three a bin at most, short of the bin-full limit that would stop it), and a
+        // lot ended now would go on counting units. The Start Lot window, which stops the
+        // machine as it opens, is opened only under the condition.
+        const bool stopUnreachable = c == Condition::Db1Refuses || c == Condition::LinkDown;
+        if (stopUnreachable) {
+            ASSERT_NO_FATAL_FAILURE(StartRunning());
+            const long before = Done();
+            ASSERT_TRUE(plcControl_.Command("UNITS RUN 8").ok);
+            ASSERT_TRUE(kvtest::WaitFor([&] { return Done() >= before + 2; }, 60s))
+                << plcControl_.Command("UNITS").text;
+        }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
-        const size_t boxes = BoxTexts().size();
+        if (stopUnreachable) {
+            ASSERT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood";
+        }
+        const size_t refusals = BoxCount(kEndRefused);
         ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
-        if (BoxCount(kEnded) == ended) {
+        if (EndRefusedUnder(c)) {
             SCOPED_TRACE("an End Lot refused");
-            EXPECT_GT(BoxTexts().size(), boxes) << "the refusal was not told";
+            EXPECT_EQ(BoxCount(kEnded), ended) << "ended under the condition\n" << AllBoxes();
+            EXPECT_EQ(BoxCount(kEndRefused), refusals + 1) << "the refusal not told\n"
+                                                           << AllBoxes();
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " ended.")) << ReadFile(home_ / "LotInfo.Log");
+            EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood, its stop unsent";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
             ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
             ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
                 << AllBoxes();
+            EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the lot ended on a running machine";
+            EXPECT_TRUE(LotInfoHas("LotID " + lot + " ended.")) << ReadFile(home_ / "LotInfo.Log");
+            // The units sorted until the machine stood are the ended lot's.
+            ASSERT_NO_FATAL_FAILURE(Account());
         } else {
+            EXPECT_EQ(BoxCount(kEnded), ended + 1) << "refused\n" << AllBoxes();
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
         lot_.clear();
+    }
+
+    // The box that refuses the lot's start under the condition, "" where the start is taken: a
+    // command or write of the start the PLC does not take, no link to read the last lot's yield
+    // by, or (a continued lot ends the open one first) no stop that could reach the machine.
+    std::string StartRefusal(Condition c, const std::string& lot) const
+    {
+        const bool continued = flow() == Flow::ContinuedLot;
+        const std::string notStarted =
+            ": lot " + lot + " is not started. Start it again once the PLC link answers.";
+        const std::string binClear =
+            "The PLC did not take the clear of the last lot's bin counts" + notStarted;
+        switch (c) {
+            case Condition::MailboxRefuses:
+                return "Start Lot - New Lot: " +
+                       (continued ? "The PLC did not take the new lot's command" + notStarted
+                                  : binClear);
+            case Condition::NewLotRefused:
+                return "Start Lot - New Lot: " + binClear;
+            case Condition::ClearRefused:
+                return "Error: " + binClear;
+            case Condition::TapeSettingsRefused:
+                return "Start Lot - New Lot: The PLC did not take the tape settings of tape "
+                       "station 1" +
+                       notStarted;
+            case Condition::LinkDown:
+                return continued ? kEndRefused
+                                 : "PLC - Yield Data: Not able to retrieve yield data !";
+            case Condition::Db1Refuses:
+                return continued ? kEndRefused : "";
+            default:
+                return "";
+        }
+    }
+
+    // The conditions that refuse a bag's clear.
+    static bool ScanRefusedUnder(Condition c)
+    {
+        return c == Condition::MailboxRefuses || c == Condition::LinkDown;
+    }
+
+    // The conditions that refuse an End Lot: the stop request cannot reach the machine.
+    static bool EndRefusedUnder(Condition c)
+    {
+        return c == Condition::Db1Refuses || c == Condition::LinkDown;
     }
 
     // Bin 12's full bag scanned under the condition: labelled, and cleared in the soft PLC by
@@ -2417,33 +2511,53 @@ protected:
                                                      scanned = handheld_.Command("SCAN Bin 12").ok;
                                                  return PlcCount(12) == 0;
                                              },
-                                             {"LOTB"}));
+                                             {"LOTB", "LOTC"}));
         } else {
             ASSERT_NO_FATAL_FAILURE(Apply(c));
+            if (c == Condition::PlcRestarted) {
+                // The bag's count goes back to the new soft PLC: a bag it took for cleared would
+                // be refused as short of its limit, or labelled with the new image's units only.
+                EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 5; }, 30s))
+                    << "the bag's count after the restart: " << PlcCount(12) << "\n"
+                    << AllBoxes();
+            }
             const size_t boxes = BoxTexts().size();
+            const size_t refused = BoxCount("Manual Mode: Send command unsuccessful !");
             ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
             const auto condition = [&] {
                 return Operate("TEXT frmDisplayBinsQty lblCondition").text;
             };
-            EXPECT_TRUE(kvtest::WaitFor(
-                [&] {
-                    return PlcCount(12) == 0 || BoxTexts().size() > boxes ||
-                           condition() == "Send command unsuccessful !";
-                },
-                30s))
-                << condition();
-            ASSERT_TRUE(Operate("PING").ok);
-            ASSERT_NO_FATAL_FAILURE(Restore(c));
-            if (PlcCount(12) != 0) {
-                SCOPED_TRACE("a bag's clear refused: " + condition());
-                EXPECT_GT(BoxTexts().size() + (condition() == "Send command unsuccessful !"), boxes)
-                    << "the refusal was not told";
+            if (ScanRefusedUnder(c)) {
+                SCOPED_TRACE("a bag's clear refused");
+                EXPECT_TRUE(kvtest::WaitFor(
+                    [&] {
+                        return BoxTexts().size() > boxes ||
+                               condition() == "Send command unsuccessful !";
+                    },
+                    30s))
+                    << condition();
+                ASSERT_TRUE(Operate("PING").ok);
+                EXPECT_EQ(condition(), "Send command unsuccessful !");
+                EXPECT_EQ(BoxCount("Manual Mode: Send command unsuccessful !"), refused + 1)
+                    << AllBoxes();
+                EXPECT_EQ(PlcCount(12), 5) << "cleared under the condition";
+                ASSERT_NO_FATAL_FAILURE(Restore(c));
+                EXPECT_EQ(PlcCount(12), 5) << "cleared with the condition gone, unscanned";
                 ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+            } else {
+                EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s))
+                    << condition() << "\n"
+                    << AllBoxes();
+                ASSERT_NO_FATAL_FAILURE(Restore(c));
             }
         }
         EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s)) << AllBoxes();
         ASSERT_TRUE(Operate("PING").ok);
         EXPECT_TRUE(printer.WaitForJobsRead(1, 30000)) << "the bag's label\n" << AllBoxes();
+        // The label counts the bag's five units.
+        const std::vector<std::string> jobs = printer.Jobs();
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_NE(jobs[0].find("\"DEMO-SOT23@12@5@"), std::string::npos) << jobs[0];
     }
 
     // n units, the condition put on once some are sorted and taken away again while the rest
@@ -2457,6 +2571,7 @@ protected:
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return Done() >= before + n / 2; }, 120s));
         if (c == Condition::Killed) {
+            env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB", "LOTC"});
             ASSERT_NO_FATAL_FAILURE(KillAndRestart());
             ASSERT_NO_FATAL_FAILURE(LogIn());
             EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOTA continued."); }, 60s))
@@ -2611,21 +2726,22 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
             break;
     }
     ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    ASSERT_NO_FATAL_FAILURE(Insert(3));
+    // The count engine has taken LOTB's insertions before the lot ends.
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == "3"; }, 20s))
+        << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
     ASSERT_NO_FATAL_FAILURE(EndLot());
 
     ExpectLotAgrees("LOTA");
     ExpectLotAgrees("LOTB");
-    // LOTA's count report, written at LOTB's start, divides by LOTA's own insertions.
-    const std::string counted = CountReportText(home_ / "Variance" / "LOTA.rtf");
-    EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_["LOTA"]) + "\n"),
-              std::string::npos)
-        << "Variance:" << WholeLotFlowTest::Listing(home_ / "Variance") << "\n"
-        << counted;
     // Each lot start cleared the last lot's counts once and told the PLC of its lot once; only
     // the scanned bag was labelled, once, and cleared once.
     const bool scanned = flow() == Flow::BagScan;
     EXPECT_EQ(Told("MAILBOX US 129"), 2) << "the lot starts' clears";
-    EXPECT_EQ(Told("MAILBOX LN 0"), continued ? 1 : 2) << "the new lots";
+    // A start refused for its tape settings had its "LN" taken first; its retry sends it again.
+    const long refusedLn = condition() == Condition::TapeSettingsRefused ? 1 : 0;
+    EXPECT_EQ(Told("MAILBOX LN 0"), (continued ? 1 : 2) + refusedLn) << "the new lots";
     // A continued lot whose host clear was refused had its "LC" taken first; its retry sends
     // it again.
     const long clears = condition() == Condition::ClearRefused ? 2 : 1;
@@ -2639,6 +2755,20 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
         << "ends of lot";
     EXPECT_EQ(Told("MAILBOX US 12"), scanned ? 1 : 0) << "the bag's clear";
     EXPECT_EQ(printer.Jobs().size(), scanned ? 1u : 0u) << "bag labels";
+
+    // Each lot's count report, written at the next lot's start (LOTC's writes LOTB's), divides
+    // by that lot's own insertions.
+    const std::string next = StartLot();
+    ASSERT_TRUE(next == kStarted || next == kContinued) << next << "\n" << AllBoxes();
+    for (const char* lot : {"LOTA", "LOTB"}) {
+        SCOPED_TRACE(std::string("the count report of ") + lot);
+        const std::string counted =
+            CountReportText(home_ / "Variance" / (std::string(lot) + ".rtf"));
+        EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_[lot]) + "\n"),
+                  std::string::npos)
+            << "Variance:" << WholeLotFlowTest::Listing(home_ / "Variance") << "\n"
+            << counted;
+    }
 }
 
 std::string FlowCaseName(const ::testing::TestParamInfo<FlowCase>& info) { return info.param.name; }
@@ -2653,10 +2783,13 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NewLot_PlcRestarted", Flow::NewLot, Condition::PlcRestarted},
         FlowCase{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
         FlowCase{"NewLot_KilledOnceRegistered", Flow::NewLot, Condition::KilledOnceRegistered},
+        FlowCase{"NewLot_NewLotCommandRefused", Flow::NewLot, Condition::NewLotRefused},
+        FlowCase{"NewLot_TapeSettingsRefused", Flow::NewLot, Condition::TapeSettingsRefused},
         FlowCase{"ContinuedLot_Healthy", Flow::ContinuedLot, Condition::Healthy},
         FlowCase{"ContinuedLot_MailboxRefuses", Flow::ContinuedLot, Condition::MailboxRefuses},
         FlowCase{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
         FlowCase{"ContinuedLot_LinkDown", Flow::ContinuedLot, Condition::LinkDown},
+        FlowCase{"ContinuedLot_Db1Refuses", Flow::ContinuedLot, Condition::Db1Refuses},
         FlowCase{"ContinuedLot_KilledOnceStarted", Flow::ContinuedLot, Condition::Killed},
         FlowCase{"EndLot_Healthy", Flow::EndLot, Condition::Healthy},
         FlowCase{"EndLot_MailboxRefuses", Flow::EndLot, Condition::MailboxRefuses},
@@ -2666,6 +2799,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
         FlowCase{"BagScan_MailboxRefuses", Flow::BagScan, Condition::MailboxRefuses},
         FlowCase{"BagScan_LinkDown", Flow::BagScan, Condition::LinkDown},
+        FlowCase{"BagScan_PlcRestarted", Flow::BagScan, Condition::PlcRestarted},
         FlowCase{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed},
         FlowCase{"Units_Healthy", Flow::Units, Condition::Healthy},
         FlowCase{"Units_Db1Refuses", Flow::Units, Condition::Db1Refuses},
