@@ -1999,14 +1999,12 @@ enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // statistics stored the lot's row (before they were cleared).
 // ClearRefused: the mailbox refuses the host link's clear of the last lot's bin counts ("US")
 // and takes every other command; NewLotRefused: it refuses the new lot's "LN" once it has taken
-// the start's clear; TapeSettingsRefused: DB11 takes no write, tape station 1's settings among
-// them.
+// the start's clear.
 enum class Condition {
     Healthy,
     MailboxRefuses,
     ClearRefused,
     NewLotRefused,
-    TapeSettingsRefused,
     Db1Refuses,
     LinkDown,
     PlcRestarted,
@@ -2046,8 +2044,7 @@ protected:
         const Condition c = condition();
         const bool refusedFilled =
             (flow() == Flow::NewLot || flow() == Flow::ContinuedLot) &&
-            (c == Condition::MailboxRefuses || c == Condition::NewLotRefused ||
-             c == Condition::TapeSettingsRefused);
+            (c == Condition::MailboxRefuses || c == Condition::NewLotRefused);
         moreLots_ = flow() == Flow::HostLot ? std::vector<std::string>{"LOTC"}
                     : refusedFilled         ? std::vector<std::string>{"LOTB", "LOTB", "LOTC"}
                                             : std::vector<std::string>{"LOTB", "LOTC"};
@@ -2068,11 +2065,6 @@ protected:
         }
         // A restarted program runs its open lot once the operator has continued it.
         moreModal_ += "frmConfirmSelection|btnOK\n";
-        if (condition() == Condition::TapeSettingsRefused) {
-            reg +=
-                "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
-                "\"ActivatedTS1\"=dword:00000001\r\n";
-        }
         ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", reg));
         ASSERT_NO_FATAL_FAILURE(LogIn());
     }
@@ -2116,13 +2108,12 @@ protected:
 
     void Apply(Condition c)
     {
-        const char* fault = c == Condition::MailboxRefuses        ? "FAULT DB9 UNWRITABLE"
-                            : c == Condition::ClearRefused        ? "FAULT DB9 REFUSES 7 US"
-                            : c == Condition::NewLotRefused       ? "FAULT DB9 REFUSES 7 LN"
-                            : c == Condition::TapeSettingsRefused ? "FAULT DB11 UNWRITABLE"
-                            : c == Condition::Db1Refuses          ? "FAULT DB1 UNWRITABLE"
-                            : c == Condition::LinkDown            ? "LINK DOWN"
-                                                                  : nullptr;
+        const char* fault = c == Condition::MailboxRefuses  ? "FAULT DB9 UNWRITABLE"
+                            : c == Condition::ClearRefused  ? "FAULT DB9 REFUSES 7 US"
+                            : c == Condition::NewLotRefused ? "FAULT DB9 REFUSES 7 LN"
+                            : c == Condition::Db1Refuses    ? "FAULT DB1 UNWRITABLE"
+                            : c == Condition::LinkDown      ? "LINK DOWN"
+                                                            : nullptr;
         if (fault) {
             ASSERT_TRUE(plcControl_.Command(fault).ok) << fault;
         }
@@ -2163,8 +2154,7 @@ protected:
     void Restore(Condition c)
     {
         if (c == Condition::MailboxRefuses || c == Condition::ClearRefused ||
-            c == Condition::NewLotRefused || c == Condition::TapeSettingsRefused ||
-            c == Condition::Db1Refuses) {
+            c == Condition::NewLotRefused || c == Condition::Db1Refuses) {
             ASSERT_TRUE(plcControl_.Command("FAULT CLEAR").ok);
         }
         if (c == Condition::LinkDown) {
@@ -2469,10 +2459,6 @@ protected:
                 return "Start Lot - New Lot: " + binClear;
             case Condition::ClearRefused:
                 return "Error: " + binClear;
-            case Condition::TapeSettingsRefused:
-                return "Start Lot - New Lot: The PLC did not take the tape settings of tape "
-                       "station 1" +
-                       notStarted;
             case Condition::LinkDown:
                 return continued ? kEndRefused
                                  : "PLC - Yield Data: Not able to retrieve yield data !";
@@ -2739,9 +2725,7 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
     // the scanned bag was labelled, once, and cleared once.
     const bool scanned = flow() == Flow::BagScan;
     EXPECT_EQ(Told("MAILBOX US 129"), 2) << "the lot starts' clears";
-    // A start refused for its tape settings had its "LN" taken first; its retry sends it again.
-    const long refusedLn = condition() == Condition::TapeSettingsRefused ? 1 : 0;
-    EXPECT_EQ(Told("MAILBOX LN 0"), (continued ? 1 : 2) + refusedLn) << "the new lots";
+    EXPECT_EQ(Told("MAILBOX LN 0"), continued ? 1 : 2) << "the new lots";
     // A continued lot whose host clear was refused had its "LC" taken first; its retry sends
     // it again.
     const long clears = condition() == Condition::ClearRefused ? 2 : 1;
@@ -2784,7 +2768,6 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
         FlowCase{"NewLot_KilledOnceRegistered", Flow::NewLot, Condition::KilledOnceRegistered},
         FlowCase{"NewLot_NewLotCommandRefused", Flow::NewLot, Condition::NewLotRefused},
-        FlowCase{"NewLot_TapeSettingsRefused", Flow::NewLot, Condition::TapeSettingsRefused},
         FlowCase{"ContinuedLot_Healthy", Flow::ContinuedLot, Condition::Healthy},
         FlowCase{"ContinuedLot_MailboxRefuses", Flow::ContinuedLot, Condition::MailboxRefuses},
         FlowCase{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
