@@ -159,6 +159,7 @@ protected:
                                  "\"ProductDirectoryPath\"=\"C:\\\\SHARE\\\\PRODUCT\\\\\"\r\n");
         }
         ASSERT_TRUE(LayOut(settings));
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
         if (condition() == Condition::LinkDownAtStart) {
             ASSERT_TRUE(plc_.Command("LINK DOWN").ok);
         }
@@ -168,9 +169,13 @@ protected:
                 << "the program does not connect to the QM host";
         }
         if (condition() == Condition::LinkDownAtStart) {
+            ASSERT_EQ(Mailbox("BL 2000"), 0u) << "the bin limit went through a link that is down";
             ASSERT_TRUE(plc_.Command("LINK UP").ok);
         }
         ASSERT_TRUE(TwoExchanges()) << "the program does not exchange with the soft PLC";
+        // The start-up values reach the PLC once, also when they waited for the link.
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Mailbox("BL 2000") == 1; }, 30s))
+            << "the bin limit: " << ::testing::PrintToString(plc_.Command("LOG").lines);
     }
 
     // The program started with the script's showings still to come, its start through and the
@@ -184,8 +189,7 @@ protected:
         ASSERT_EQ(Menu("mnuLogout"), "");
     }
 
-    // The soft PLC's log so far joins the row's, and the units it sorted since the last look
-    // go to the lot open now.
+    // The soft PLC's log so far joins the row's (a restarted soft PLC starts a log of its own).
     void Account()
     {
         for (const std::string& line : plc_.Command("LOG").lines) told_.push_back(line);
