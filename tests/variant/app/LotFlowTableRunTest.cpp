@@ -76,6 +76,9 @@ class LotFlowTableRunTest : public ::testing::TestWithParam<FlowRow>,
 protected:
     static constexpr const char* kNewProgram = "NEW Lot: Uploading test program completed";
     static constexpr const char* kSameProgram = "NEW Lot(CT): Successful";
+    // A host's order waits for its answer as long as the start's steps may take against a link
+    // that fails each of them by its time-out.
+    static constexpr std::chrono::seconds kHostWait{120};
 
     Flow flow() const { return GetParam().flow; }
     Condition condition() const { return GetParam().condition; }
@@ -362,7 +365,8 @@ protected:
                                                    "LotID " + lot + " started."));
             ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s));
             EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
-            EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), "LNP;2") << "the host's repeat";
+            EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;2")
+                << "the host's repeat";
             lot_ = lot;
             return;
         }
@@ -371,13 +375,13 @@ protected:
             SCOPED_TRACE("the host's start refused");
             const size_t boxes = MessageBoxes().size();
             const std::string shown = Text("frmMainForm", "txtLotNo");
-            EXPECT_EQ(varianttest::Answer(host_, order, "LNP"), "LNP;3") << Boxed(boxes);
+            EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;3") << Boxed(boxes);
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << Boxed(boxes);
             EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
             EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "the lot shown";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
-        ASSERT_EQ(varianttest::Answer(host_, order, "LNP"), order) << Boxed(0);
+        ASSERT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), order) << Boxed(0);
         ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot);
         lot_ = lot;
     }

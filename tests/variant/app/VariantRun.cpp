@@ -47,7 +47,8 @@ std::vector<std::string> Payloads(qmhostsim::QmHost& host)
     return out;
 }
 
-std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code)
+std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code,
+                   std::chrono::seconds within)
 {
     const size_t before = host.LotFrameCount();
     EXPECT_TRUE(host.SendOrder(order));
@@ -59,7 +60,7 @@ std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std:
                 if (p[i].rfind(code, 0) == 0) answer = p[i];
             return !answer.empty();
         },
-        std::chrono::seconds(30));
+        within);
     return answer;
 }
 

@@ -31,8 +31,9 @@ std::string LinkKey(const std::string& name, int port);
 // The payloads the QM host's lot channel got, in order.
 std::vector<std::string> Payloads(qmhostsim::QmHost& host);
 // The host's order, then its answer: the first frame after those the host had that begins with
-// `code` (at most 30 s; empty when none came).
-std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code);
+// `code` (at most `within`; empty when none came).
+std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code,
+                   std::chrono::seconds within = std::chrono::seconds(30));
 
 // One press of the machine's start as the soft PLC sees it: AutoRun raised for a scan, then
 // lowered for a scan. The program writes its own request bits back at every exchange, clearing a
