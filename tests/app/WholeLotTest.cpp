@@ -16,9 +16,9 @@
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/StatsRows.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -2625,26 +2625,9 @@ protected:
         EXPECT_EQ(StatsRows(lot), 1) << "the lot's rows in the machine statistics' table";
     }
 
-    // The rows of the machine statistics' lot table (the "DB\" folder's tables) that name
-    // `lot`; -1 when the table cannot be read.
     long StatsRows(const std::string& lot)
     {
-        sqlite3* db = nullptr;
-        const std::string file = (home_ / "DB" / "tables.sqlite").string();
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
-            return -1;
-        }
-        long rows = -1;
-        sqlite3_stmt* q = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM StatsReport WHERE LotNo = ?", -1, &q,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_bind_text(q, 1, lot.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-            sqlite3_step(q) == SQLITE_ROW)
-            rows = sqlite3_column_int(q, 0);
-        sqlite3_finalize(q);
-        sqlite3_close(db);
-        return rows;
+        return kvtest::StatsRows(home_ / "DB" / "tables.sqlite", lot);
     }
 
     std::string lot_;                       // the lot open now, "" between lots

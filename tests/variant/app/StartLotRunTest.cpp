@@ -46,52 +46,17 @@
 namespace {
 
 using namespace std::chrono_literals;
+using varianttest::CountEngineOn;
+using varianttest::HostSide;
+using varianttest::LastUse;
+using varianttest::NoRunningLot;
+using varianttest::RunningLot;
 
 const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
 const std::string kLastUse = "HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData";
 const std::string kLogin = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
 const std::string kConfirmContinue =
     "To confirm CONTINUE LOT selection, click [OK]. Else to cancel selection, click [Cancel]";
-
-// The running lot as the last use left it: the master data's product with its four programs,
-// unless a test changes one.
-struct RunningLot {
-    std::string chipType = "DEMO-SOT23", controlFile = "#AL";
-    std::string programs[4] = {"SOT23A.PRG", "SOT23B.PRG", "SOT23C.PRG", "SOT23.CAL"};
-};
-
-// No lot ran before: the last use names no chip type, control codes or programs.
-RunningLot NoRunningLot()
-{
-    RunningLot none;
-    none.chipType = "";
-    none.controlFile = "";
-    for (std::string& p : none.programs) p = "";
-    return none;
-}
-
-std::string LastUse(const RunningLot& lot)
-{
-    return "[" + kLastUse + "]\r\n\"ChipType\"=\"" + lot.chipType + "\"\r\n\"ControlFile\"=\"" +
-           lot.controlFile + "\"\r\n\"MC1TestFile\"=\"" + lot.programs[0] +
-           "\"\r\n\"MC2TestFile\"=\"" + lot.programs[1] + "\"\r\n\"MC1CalFile\"=\"" +
-           lot.programs[2] + "\"\r\n\"MC2CalFile\"=\"" + lot.programs[3] +
-           "\"\r\n\"StartLotNo\"=\"LOT1\"\r\n\"StaffID\"=\"OP5\"\r\n\r\n";
-}
-
-// A host-file-link side with its lot open (or not) and continuing allowed.
-std::string HostSide(const std::string& key, bool lotOpen)
-{
-    return "[" + kKavron + "\\" + key + "\\Settings]\r\n\"AllowMachineToRun\"=dword:0000000" +
-           (lotOpen ? "1" : "0") + "\r\n\"AllowContinueReel\"=dword:00000001\r\n\r\n";
-}
-
-// The count engine on, its report written but not printed.
-std::string CountEngineOn()
-{
-    return "[" + kKavron +
-           "\\CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n";
-}
 
 // A Microscan reel reader's simulator on a line of its own, holding a label under its window.
 struct ReelReader {
@@ -159,7 +124,6 @@ protected:
         const std::vector<std::string> t = apptest::ReadLines(home_ / "trace.txt");
         return std::find(t.begin(), t.end(), line) != t.end();
     }
-    std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
     // The captions the form had as each of its showings began.
     std::vector<std::string> ShownCaptions(const std::string& form) const
     {
@@ -167,30 +131,6 @@ protected:
         for (const apptest::Box& b : Boxes())
             if (b.kind == "ModalForm" && b.text == form) captions.push_back(b.caption);
         return captions;
-    }
-    std::vector<apptest::Box> MessageBoxes() const
-    {
-        std::vector<apptest::Box> out;
-        for (const apptest::Box& b : Boxes())
-            if (b.kind != "ModalForm") out.push_back(b);
-        return out;
-    }
-    bool HasBox(const std::string& caption, const std::string& text) const
-    {
-        const std::vector<apptest::Box> boxes = MessageBoxes();
-        return std::any_of(boxes.begin(), boxes.end(), [&](const apptest::Box& b) {
-            return b.caption == caption && b.text == text;
-        });
-    }
-    size_t Mailbox(const std::string& command)
-    {
-        const std::vector<std::string> log = plc_.Command("LOG").lines;
-        return size_t(std::count(log.begin(), log.end(), "MAILBOX " + command));
-    }
-    void Terminate()
-    {
-        program_->Signal(SIGTERM);
-        EXPECT_EQ(program_->Wait(), 0);
     }
     // The statistics window's total output reads `units` (waited for at most 30 s).
     bool StatsOutput(int units)
@@ -221,26 +161,6 @@ protected:
                 if (!l.empty() && l.back() == '\r') l.pop_back();
         return {stats, report};
     }
-    // The Start Lot window opened as the modal script goes on, and the program killed once the
-    // lot history says `lot` started, the store's writer held so that only what the start made
-    // durable itself is on disk.
-    void KillOnceStarted(const std::string& lot)
-    {
-        ASSERT_TRUE(op_.Command("STORE HOLD").ok);
-        const auto started = [&] {
-            for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
-                if (line.find("LotID " + lot + " started.") != std::string::npos) return true;
-            return false;
-        };
-        std::thread open([&] { (void)Menu("mnuStartLot"); });
-        const bool reached = kvtest::WaitFor(started, 60s);
-        program_->Signal(SIGKILL);
-        const int status = program_->Wait();
-        open.join();
-        ASSERT_TRUE(reached) << lot << " never started: "
-                             << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
-        ASSERT_EQ(status, 128 + SIGKILL);
-    }
     // The program started again in the same home, with no modal script, its start through.
     void StartAgain()
     {
@@ -260,36 +180,7 @@ protected:
             "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
             "frmStartLot|btnEndLot|btnClose\n";
         modal_ = kLogin + newLot + "LOT8" + startAndEnd + newLot + "LOT9" + startAndEnd;
-        WriteReportTemplates();
-    }
-    // The lot's template report gives its output, the machine data's lot report template the
-    // statistics' input and output.
-    void WriteReportTemplates()
-    {
-        std::filesystem::create_directories(home_ / "Template");
-        std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
-            << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
-        std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
-            << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
-    }
-    // The lines of the reports in `folder` whose names begin with `start` and end with `end`, the
-    // CR cut off.
-    std::vector<std::string> Report(const std::string& folder, const std::string& start,
-                                    const std::string& end) const
-    {
-        std::vector<std::string> lines;
-        std::error_code ec;  // no folder: no report
-        for (const auto& e : std::filesystem::directory_iterator(home_ / folder, ec)) {
-            const std::string name = e.path().filename().string();
-            if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
-                name.compare(name.size() - end.size(), end.size(), end) != 0)
-                continue;
-            for (std::string l : apptest::ReadLines(e.path())) {
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                lines.push_back(l);
-            }
-        }
-        return lines;
+        varianttest::WriteReportTemplates(home_);
     }
 };
 
@@ -893,12 +784,6 @@ class EndLotStopUnreachableRunTest : public StartLotRunTest,
                                      public ::testing::WithParamInterface<StopUnreachable> {
 protected:
     long Stopped() { return apptest::StatusField(plc_.Command("STATUS").text, "stopped"); }
-    bool LotInfoHas(const std::string& text) const
-    {
-        for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
     // The lot's end as the case takes it: through the Start Lot window's script, or the host's
     // abort, waited for until `done`.
     void EndTheLot(const std::function<bool()>& done)
@@ -950,7 +835,7 @@ TEST_P(EndLotStopUnreachableRunTest, TheLotEndsOnlyOnceTheStopCanReachThePlc)
                "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
                varianttest::Hex(converter_.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
     }
-    WriteReportTemplates();
+    varianttest::WriteReportTemplates(home_);
     Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + host);
     if (c.end == LotEnd::HostAbort) {
         ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))

@@ -2,10 +2,13 @@
 
 #include "platform/db/Pxlib.h"
 #include "sim/masterdata/MasterDataSim.h"
+#include "tests/support/StatsRows.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace varianttest {
 
@@ -44,7 +47,8 @@ std::vector<std::string> Payloads(qmhostsim::QmHost& host)
     return out;
 }
 
-std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code)
+std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code,
+                   std::chrono::seconds within)
 {
     const size_t before = host.LotFrameCount();
     EXPECT_TRUE(host.SendOrder(order));
@@ -56,7 +60,7 @@ std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std:
                 if (p[i].rfind(code, 0) == 0) answer = p[i];
             return !answer.empty();
         },
-        std::chrono::seconds(30));
+        within);
     return answer;
 }
 
@@ -128,6 +132,124 @@ bool WriteUsers(const std::filesystem::path& home, const std::vector<User>& user
     std::vector<masterdatasim::User> table;
     for (const User& u : users) table.push_back({u.StaffID, u.Name, u.Level, u.Password});
     return masterdatasim::WriteUsers(home / "DB", table).empty();
+}
+
+RunningLot NoRunningLot()
+{
+    RunningLot none;
+    none.chipType = "";
+    none.controlFile = "";
+    for (std::string& p : none.programs) p = "";
+    return none;
+}
+
+std::string LastUse(const RunningLot& lot)
+{
+    return "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n\"ChipType\"=\"" + lot.chipType +
+           "\"\r\n\"ControlFile\"=\"" + lot.controlFile + "\"\r\n\"MC1TestFile\"=\"" +
+           lot.programs[0] + "\"\r\n\"MC2TestFile\"=\"" + lot.programs[1] +
+           "\"\r\n\"MC1CalFile\"=\"" + lot.programs[2] + "\"\r\n\"MC2CalFile\"=\"" +
+           lot.programs[3] + "\"\r\n\"StartLotNo\"=\"LOT1\"\r\n\"StaffID\"=\"OP5\"\r\n\r\n";
+}
+
+std::string HostSide(const std::string& key, bool lotOpen)
+{
+    return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\" + key +
+           "\\Settings]\r\n\"AllowMachineToRun\"=dword:0000000" + (lotOpen ? "1" : "0") +
+           "\r\n\"AllowContinueReel\"=dword:00000001\r\n\r\n";
+}
+
+std::string CountEngineOn()
+{
+    return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\CFT]\r\n"
+           "\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n";
+}
+
+void WriteReportTemplates(const std::filesystem::path& home)
+{
+    std::filesystem::create_directories(home / "Template");
+    std::ofstream(home / "Template" / "ReportTemplate1.txt", std::ios::binary)
+        << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
+    std::ofstream(home / "Template" / "LotReportTemplate.txt", std::ios::binary)
+        << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
+}
+
+long StatsRows(const std::filesystem::path& home, const std::string& lot)
+{
+    return kvtest::StatsRows(home / "DB" / "tables.sqlite", lot);
+}
+
+std::vector<apptest::Box> ProgramRun::Boxes() const
+{
+    return apptest::ReadBoxes(home_ / "dialogs.txt");
+}
+
+std::vector<apptest::Box> ProgramRun::MessageBoxes() const
+{
+    std::vector<apptest::Box> out;
+    for (const apptest::Box& b : Boxes())
+        if (b.kind != "ModalForm") out.push_back(b);
+    return out;
+}
+
+bool ProgramRun::HasBox(const std::string& caption, const std::string& text) const
+{
+    const std::vector<apptest::Box> boxes = MessageBoxes();
+    return std::any_of(boxes.begin(), boxes.end(), [&](const apptest::Box& b) {
+        return b.caption == caption && b.text == text;
+    });
+}
+
+size_t ProgramRun::Mailbox(const std::string& command)
+{
+    const std::vector<std::string> log = plc_.Command("LOG").lines;
+    return size_t(std::count(log.begin(), log.end(), "MAILBOX " + command));
+}
+
+bool ProgramRun::LotInfoHas(const std::string& text) const
+{
+    for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void ProgramRun::Terminate()
+{
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
+void ProgramRun::KillOnceStarted(const std::string& lot)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    std::thread open([&] { (void)Menu("mnuStartLot"); });
+    const bool reached =
+        kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " started."); }, 60s);
+    program_->Signal(SIGKILL);
+    const int status = program_->Wait();
+    open.join();
+    ASSERT_TRUE(reached) << lot << " never started: "
+                         << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+    ASSERT_EQ(status, 128 + SIGKILL);
+}
+
+std::vector<std::string> ProgramRun::Report(const std::string& folder, const std::string& start,
+                                            const std::string& end) const
+{
+    std::vector<std::string> lines;
+    std::error_code ec;  // no folder: no report
+    for (const auto& e : std::filesystem::directory_iterator(home_ / folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
+            name.compare(name.size() - end.size(), end.size(), end) != 0)
+            continue;
+        for (std::string l : apptest::ReadLines(e.path())) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+    }
+    return lines;
 }
 
 bool ProgramRun::StartSimulator()

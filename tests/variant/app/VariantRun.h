@@ -31,8 +31,9 @@ std::string LinkKey(const std::string& name, int port);
 // The payloads the QM host's lot channel got, in order.
 std::vector<std::string> Payloads(qmhostsim::QmHost& host);
 // The host's order, then its answer: the first frame after those the host had that begins with
-// `code` (at most 30 s; empty when none came).
-std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code);
+// `code` (at most `within`; empty when none came).
+std::string Answer(qmhostsim::QmHost& host, const std::string& order, const std::string& code,
+                   std::chrono::seconds within = std::chrono::seconds(30));
 
 // One press of the machine's start as the soft PLC sees it: AutoRun raised for a scan, then
 // lowered for a scan. The program writes its own request bits back at every exchange, clearing a
@@ -70,6 +71,29 @@ extern const std::vector<HeldPress> kHeldPresses;
 // Every integer value under `key` and its subkeys: "<key>\<name>" -> value.
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
                                            const std::string& key);
+
+// The running lot as the last use left it: the master data's product with its four programs,
+// unless a test changes one.
+struct RunningLot {
+    std::string chipType = "DEMO-SOT23", controlFile = "#AL";
+    std::string programs[4] = {"SOT23A.PRG", "SOT23B.PRG", "SOT23C.PRG", "SOT23.CAL"};
+};
+// No lot ran before: the last use names no chip type, control codes or programs.
+RunningLot NoRunningLot();
+// The last-use settings of that lot, lot LOT1 of staff OP5 its last lot.
+std::string LastUse(const RunningLot& lot);
+// A host-file-link side ("Orvonet", "Orvonet2") with its lot open (or not) and continuing
+// allowed.
+std::string HostSide(const std::string& key, bool lotOpen);
+// The count engine on, its report written but not printed.
+std::string CountEngineOn();
+// The lot's template report gives its output ("Output: n"), the machine data's lot report
+// template the statistics' input and output ("Input: n", "Output: n"): the templates written
+// into the home.
+void WriteReportTemplates(const std::filesystem::path& home);
+// The rows of the machine statistics' lot table (the "DB\" folder's tables) that name `lot`;
+// -1 when the table cannot be read.
+long StatsRows(const std::filesystem::path& home, const std::string& lot);
 
 // The program in a home of its own beside the soft PLC laid out as the variant's, with its
 // dialogs, trace and operator socket in that home.
@@ -125,6 +149,26 @@ protected:
     // without more after a blank: "EOV TOPA" counts "ANSWERED EOV TOPA RESULT 3"). The log keeps
     // its last 10000 entries: a test that signals more than that clears it now and then.
     size_t Answered(const std::string& what);
+
+    // The boxes and modal forms the program showed, in order; the message boxes alone; whether
+    // one has this caption and text.
+    std::vector<apptest::Box> Boxes() const;
+    std::vector<apptest::Box> MessageBoxes() const;
+    bool HasBox(const std::string& caption, const std::string& text) const;
+    // The soft PLC's log entries "MAILBOX <command>" ("US 129").
+    size_t Mailbox(const std::string& command);
+    // Whether a line of the lot history holds `text` ("LotID LOT8 ended.").
+    bool LotInfoHas(const std::string& text) const;
+    // The program ended as the operator's close does: SIGTERM, and its exit status 0.
+    void Terminate();
+    // The Start Lot window opened as the modal script goes on, and the program killed once the
+    // lot history says `lot` started, the store's writer held so that only what the start made
+    // durable itself is on disk.
+    void KillOnceStarted(const std::string& lot);
+    // The lines of the reports in `folder` whose names begin with `start` and end with `end`, the
+    // CR cut off.
+    std::vector<std::string> Report(const std::string& folder, const std::string& start,
+                                    const std::string& end) const;
 
     std::filesystem::path home_;
     std::unique_ptr<kvtest::SoftPlcProcess> simulator_;

@@ -279,10 +279,14 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // settings or reel aborts the PLC refused) is not the station's: its ID goes back, the
     // machine stays held and the last lot is the one shown.
     // The host hears the reason the operator's own New Lot would show.
-    if (const int station = SendChangedTapeSettings(true); station != 0)
+    if (const int station = SendChangedTapeSettings(true); station != 0) {
         HostLotRefusal = TPCPLC::TapeStationRefusedText(lotId, station, false);
-    else if (Links.HostLinkStartNewLot)
-        HostLotRefusal = Links.HostLinkStartNewLot();
+    } else {
+        // Told before the host link's start, whose flush makes it durable with the lot, as the
+        // operator's start does: a kill just after the start leaves the lot with its statistics.
+        TellMachineStatistics();
+        if (Links.HostLinkStartNewLot) HostLotRefusal = Links.HostLinkStartNewLot();
+    }
     if (!HostLotRefusal.empty()) {
         if (Links.Plc) Links.Plc->StopRequest = true;
         lastLot.PutBack(g, Links.ShowMainFormLot);
@@ -294,7 +298,6 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // A store that cannot be written keeps the mark: the side's lot would not survive a kill.
     if (registry::Store::Flush()) CLotID().StartFinished();
     Call(Links.ReissueRecordOn);
-    TellMachineStatistics();
     Call(Links.ResetBinBarcodes);
     Call(Links.ShowTapeStationTotals);
     ResetScannerLog(true);

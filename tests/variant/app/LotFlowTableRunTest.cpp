@@ -1,0 +1,529 @@
+// The variant program's lot flows under the PLC link's faults, a restarted soft PLC and a kill,
+// judged from outside: halbreck-variant beside the soft PLC laid out as the variant's, the
+// operator's steps answered by modal scripts, the QM host's order on its lot channel. Each row runs
+// lots LOTA and LOTB through one flow under one condition and starts LOTC, whose start writes
+// LOTB's count report. A condition that keeps a step from the PLC refuses the step with its box and
+// starts or ends nothing; the same step taken once the fault is gone goes through. Whatever the
+// row, each lot has one "started." and one "ended." line, its template report and its statistics
+// report count the units the soft PLC sorted in it, its count report its own insertions, and the
+// machine statistics' table one row; the PLC was told each lot's clear once and the QM host
+// answered once.
+#include "sim/masterdata/MasterDataSim.h"
+#include "sim/qmhost/QmHost.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/support/SoftPlcProcess.h"
+#include "tests/support/TextFiles.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kSettingsRoot = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+const std::string kOperatorLogin =
+    "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK";
+
+enum class Flow { NewLot, ContinuedLot, EndLot, QmLot };
+
+// MailboxRefuses: the mailbox DB9 takes no write. ClearRefused: it refuses the clear of the last
+// lot's bin counts ("US") and takes every other command; UpdateRefused: it refuses the bin update
+// ("UB") that follows the clear, once the new-lot command and the clear were taken. Db1Refuses,
+// Db11Refuses: the block takes no write (the program's exchange, the tape stations' settings).
+// LinkDown: no exchange at all, and LinkDownAtStart the same from before the program starts until
+// its start-up is through. PlcRestarted: the soft PLC killed as a crash would and started afresh.
+// Killed: the program killed (the store's writer held) once the step is on record, and started
+// again.
+enum class Condition {
+    Healthy,
+    MailboxRefuses,
+    ClearRefused,
+    UpdateRefused,
+    Db1Refuses,
+    Db11Refuses,
+    LinkDown,
+    LinkDownAtStart,
+    PlcRestarted,
+    Killed
+};
+
+struct FlowRow {
+    const char* name;
+    Flow flow;
+    Condition condition;
+};
+
+void PrintTo(const FlowRow& r, std::ostream* os) { *os << r.name; }
+
+class LotFlowTableRunTest : public ::testing::TestWithParam<FlowRow>,
+                            protected varianttest::ProgramRun {
+protected:
+    static constexpr const char* kNewProgram = "NEW Lot: Uploading test program completed";
+    static constexpr const char* kSameProgram = "NEW Lot(CT): Successful";
+    // A host's order waits for its answer as long as the start's steps may take against a link
+    // that fails each of them by its time-out.
+    static constexpr std::chrono::seconds kHostWait{120};
+
+    Flow flow() const { return GetParam().flow; }
+    Condition condition() const { return GetParam().condition; }
+    bool Refuses(Condition c) const
+    {
+        return c == Condition::MailboxRefuses || c == Condition::ClearRefused ||
+               c == Condition::UpdateRefused || c == Condition::Db1Refuses ||
+               c == Condition::Db11Refuses || c == Condition::LinkDown;
+    }
+
+    // The operator's lot start of `lot` in the Start Lot window's script: its number in Create
+    // New Lot, a new test program taken by its chip type or the running one kept.
+    void ScriptNewLot(const std::string& lot, bool newProgram, bool asked = true)
+    {
+        if (asked)
+            create_.push_back(
+                std::string("frmCreateNewLot|rgTestProgram=") + (newProgram ? "1" : "0") +
+                "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+                "txtEditLotStHeaderLotNo=" +
+                lot + "|btnOK");
+        startLot_.push_back(newProgram ? "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose"
+                                       : "frmStartLot|btnNewLot|btnClose");
+    }
+    void ScriptEndLot() { startLot_.push_back("frmStartLot|btnEndLot|btnClose"); }
+    // A new lot over the open lot ends it first: a refused end asks no number.
+    bool EndRefused(Condition c) const
+    {
+        return flow() == Flow::ContinuedLot &&
+               (c == Condition::Db1Refuses || c == Condition::LinkDown);
+    }
+
+    // The modal script from the showings of each form not taken yet (a restarted program's
+    // forms begin again at their first line).
+    std::string Script() const
+    {
+        std::string script = kOperatorLogin + "\n";
+        for (const auto& [lines, taken] :
+             {std::pair{&create_, createShown_}, std::pair{&startLot_, startShown_}})
+            for (size_t i = std::min(taken, lines->size() - 1); i < lines->size(); ++i)
+                script += (*lines)[i] + "\n";
+        return script;
+    }
+    // The Start Lot window opened for a lot start (its Create New Lot too) or an end.
+    std::string OpenStartLot(bool start, bool asked = true)
+    {
+        ++startShown_;
+        createShown_ += start && asked;
+        return Menu("mnuStartLot");
+    }
+
+    // The row's settings, the program started on them and the operator logged in.
+    void Begin()
+    {
+        ASSERT_TRUE(StartSimulator());
+        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+        masterdatasim::LotProduct product;
+        product.ControlFile = "#AL";
+        ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+        varianttest::WriteReportTemplates(home_);
+        std::string settings =
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+            "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+            "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
+            varianttest::LastUse(varianttest::NoRunningLot()) +
+            varianttest::HostSide("Orvonet", false) + varianttest::CountEngineOn();
+        if (flow() == Flow::QmLot) {
+            // The host's product directory holds the station's product: its order's copy of the
+            // tables brings the same chip type.
+            std::string error;
+            ASSERT_TRUE(host_.Start(&error)) << error;
+            const fs::path share = home_ / "drives" / "C" / "SHARE" / "PRODUCT";
+            fs::create_directories(share);
+            ASSERT_EQ(masterdatasim::WriteLotMasterData(share, product), "");
+            fs::rename(share / "Chip_Type.DB", share / "CHIP_TYPE.DB");
+            fs::rename(share / "Sub_Type.DB", share / "SUB_TYPE.DB");
+            for (const char* f : {"CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.PX", "SUB_TYPE.VAL"})
+                std::ofstream(share / f) << "index";
+            settings +=
+                varianttest::LinkKey("QM", host_.LotPort()) +
+                varianttest::Key(kSettingsRoot + "\\Orvonet\\Settings",
+                                 "\"ProductDirectoryPath\"=\"C:\\\\SHARE\\\\PRODUCT\\\\\"\r\n");
+        }
+        ASSERT_TRUE(LayOut(settings));
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+        if (condition() == Condition::LinkDownAtStart) {
+            ASSERT_TRUE(plc_.Command("LINK DOWN").ok);
+        }
+        ASSERT_NO_FATAL_FAILURE(RunProgram());
+        if (flow() == Flow::QmLot) {
+            ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s))
+                << "the program does not connect to the QM host";
+        }
+        if (condition() == Condition::LinkDownAtStart) {
+            ASSERT_EQ(Mailbox("BL 2000"), 0u) << "the bin limit went through a link that is down";
+            ASSERT_TRUE(plc_.Command("LINK UP").ok);
+        }
+        ASSERT_TRUE(TwoExchanges()) << "the program does not exchange with the soft PLC";
+        // The start-up values reach the PLC once, also when they waited for the link.
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Mailbox("BL 2000") == 1; }, 30s))
+            << "the bin limit: " << ::testing::PrintToString(plc_.Command("LOG").lines);
+    }
+
+    // The program started with the script's showings still to come, its start through and the
+    // operator logged in.
+    void RunProgram()
+    {
+        modal_ = Script();
+        fs::remove(home_ / "trace.txt");
+        ASSERT_TRUE(StartProgram()) << "no operator socket";
+        ASSERT_TRUE(HandOverReleased());
+        ASSERT_EQ(Menu("mnuLogout"), "");
+    }
+
+    // The soft PLC's log so far joins the row's (a restarted soft PLC starts a log of its own).
+    void Account()
+    {
+        for (const std::string& line : plc_.Command("LOG").lines) told_.push_back(line);
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    }
+    long Told(const std::string& entry)
+    {
+        Account();
+        return long(std::count(told_.begin(), told_.end(), entry));
+    }
+
+    // n units sorted into bin `bin` in the open lot, read by the program; `inserted` insertions
+    // counted with them.
+    void Units(long n, int bin = 3, long inserted = 0)
+    {
+        ASSERT_TRUE(plc_.Command("BIN " + std::to_string(bin) + " " + std::to_string(n)).ok);
+        sorted_[lot_] += n;
+        if (inserted > 0) {
+            ASSERT_TRUE(plc_.Command("INSERTION A " + std::to_string(inserted)).ok);
+            inserted_[lot_] += inserted;
+        }
+        const std::string total = std::to_string(sorted_[lot_]);
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmMachineStats", "txtTotalOutput") == total; }, 30s))
+            << Text("frmMachineStats", "txtTotalOutput") << " for " << total;
+        const std::string counted = std::to_string(inserted_[lot_]);
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("TfrmVarianceCount", "edtInsertionA") == counted; }, 30s))
+            << Text("TfrmVarianceCount", "edtInsertionA") << " for " << counted;
+    }
+
+    void Apply(Condition c)
+    {
+        const char* fault = c == Condition::MailboxRefuses  ? "FAULT DB9 UNWRITABLE"
+                            : c == Condition::ClearRefused  ? "FAULT DB9 REFUSES 7 US"
+                            : c == Condition::UpdateRefused ? "FAULT DB9 REFUSES 7 UB"
+                            : c == Condition::Db1Refuses    ? "FAULT DB1 UNWRITABLE"
+                            : c == Condition::Db11Refuses   ? "FAULT DB11 UNWRITABLE"
+                            : c == Condition::LinkDown      ? "LINK DOWN"
+                                                            : nullptr;
+        if (fault) {
+            ASSERT_TRUE(plc_.Command(fault).ok) << fault;
+        }
+        if (c == Condition::PlcRestarted) {
+            ASSERT_NO_FATAL_FAILURE(RestartSoftPlc());
+        }
+    }
+
+    void Restore(Condition c)
+    {
+        if (!Refuses(c)) return;
+        ASSERT_TRUE(plc_.Command(c == Condition::LinkDown ? "LINK UP" : "FAULT CLEAR").ok);
+        ASSERT_TRUE(TwoExchanges()) << "the program never exchanged again";
+    }
+
+    // The soft PLC killed as a crash would and started afresh, once the program read what it
+    // sorted; the program takes the new one up and says what went back.
+    void RestartSoftPlc()
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        plc_.Close();
+        simulator_->Signal(SIGKILL);
+        (void)simulator_->Wait();
+        simulator_ =
+            std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+        ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        ASSERT_TRUE(TwoExchanges()) << "the program never took up the restarted soft PLC";
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::vector<apptest::Box> boxes = MessageBoxes();
+                return std::any_of(boxes.begin(), boxes.end(), [](const apptest::Box& b) {
+                    return b.text.rfind("The soft PLC has been restarted", 0) == 0;
+                });
+            },
+            60s))
+            << "the restart was not told";
+    }
+
+    // Killed (the store's writer held) once the lot history has `line`, then started again.
+    void KillAndRestart(const std::function<void()>& step, const std::string& line)
+    {
+        ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+        std::thread taken(step);
+        const bool reached = kvtest::WaitFor([&] { return LotInfoHas(line); }, 60s);
+        program_->Signal(SIGKILL);
+        const int status = program_->Wait();
+        taken.join();
+        ASSERT_TRUE(reached) << "never: " << line;
+        ASSERT_EQ(status, 128 + SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(RunProgram());
+        ASSERT_TRUE(TwoExchanges());
+    }
+
+    std::string Boxed(size_t from) const
+    {
+        std::string shown;
+        const std::vector<apptest::Box> boxes = MessageBoxes();
+        for (size_t i = from; i < boxes.size(); ++i)
+            shown += " [" + boxes[i].caption + ": " + boxes[i].text + "]";
+        return shown.empty() ? " no box" : shown;
+    }
+
+    // The operator's start of `lot` under the condition: refused with its box and nothing
+    // begun, then taken once the fault is gone; killed once it started, the restarted program's
+    // lot.
+    void StartLotUnder(Condition c, const std::string& lot, const char* started)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(
+                KillAndRestart([&] { (void)OpenStartLot(true); }, "LotID " + lot + " started."));
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
+            lot_ = lot;
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        if (Refuses(c)) {
+            SCOPED_TRACE("the start refused");
+            const size_t boxes = MessageBoxes().size();
+            const std::string shown = Text("frmMainForm", "txtLotNo");
+            const std::string open = lot_;
+            ASSERT_EQ(OpenStartLot(true, !EndRefused(c)), "");
+            EXPECT_GT(MessageBoxes().size(), boxes) << "the refusal was not told";
+            if (EndRefused(c)) {
+                // The open lot's end could not stop the machine: it stays open.
+                EXPECT_TRUE(HasBox("End Lot - PC<>PLC Link", "PC-PLC link error. Abort operation"))
+                    << Boxed(boxes);
+                EXPECT_FALSE(LotInfoHas("LotID " + open + " ended.")) << Boxed(boxes);
+            } else {
+                EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot: Lot not started")
+                    << Boxed(boxes);
+            }
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << Boxed(boxes);
+            EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "the lot shown";
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        const size_t boxes = MessageBoxes().size();
+        ASSERT_EQ(OpenStartLot(true), "");
+        EXPECT_EQ(Text("frmStartLot", "paMessage"), started) << Boxed(boxes);
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot) << Boxed(boxes);
+        lot_ = lot;
+    }
+
+    // The operator's End Lot in the Start Lot window, under the condition.
+    void EndLotUnder(Condition c)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(
+                KillAndRestart([&] { (void)OpenStartLot(false); }, "LotID " + lot_ + " ended."));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Apply(c));
+            ASSERT_EQ(OpenStartLot(false), "");
+        }
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot_ + " ended."); }, 60s))
+            << Boxed(0);
+        lot_.clear();
+    }
+
+    // The QM host's order of lot `lot` under the condition: refused to the host with code 3 and
+    // nothing begun, then its repeat taken once the fault is gone; killed once it started, the
+    // restarted program's lot, and the host's repeat refused as the lot running (2).
+    void QmLotUnder(Condition c, const std::string& lot)
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        const std::string order = "LNP;" + lot + ";DEMO-SOT23;OP5;P-100;G1";
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(KillAndRestart([&] { (void)host_.SendOrder(order); },
+                                                   "LotID " + lot + " started."));
+            ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s));
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
+            EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;2")
+                << "the host's repeat";
+            lot_ = lot;
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        if (Refuses(c)) {
+            SCOPED_TRACE("the host's start refused");
+            const size_t boxes = MessageBoxes().size();
+            const std::string shown = Text("frmMainForm", "txtLotNo");
+            EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;3") << Boxed(boxes);
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << Boxed(boxes);
+            EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "the lot shown";
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        ASSERT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), order) << Boxed(0);
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot);
+        lot_ = lot;
+    }
+
+    // The lot's reports, history, count report and statistics row agree with what the soft PLC
+    // sorted in it.
+    void ExpectLotAgrees(const std::string& lot)
+    {
+        SCOPED_TRACE("lot " + lot);
+        const std::string units = std::to_string(sorted_[lot]);
+        EXPECT_EQ(Report("Report", "", "_RPT1_" + lot + ".txt"),
+                  std::vector<std::string>{"Output: " + units})
+            << "the template report";
+        EXPECT_EQ(Report("MachineReport", lot + "_", ".txt"),
+                  (std::vector<std::string>{"Input: " + units, "Output: " + units}))
+            << "the statistics report";
+        const std::vector<std::string> history = apptest::ReadLines(home_ / "LotInfo.Log");
+        const auto lines = [&](const std::string& line) {
+            return std::count_if(history.begin(), history.end(), [&](const std::string& l) {
+                return l.find(line) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(lines("LotID " + lot + " started."), 1) << ::testing::PrintToString(history);
+        EXPECT_EQ(lines("LotID " + lot + " ended."), 1) << ::testing::PrintToString(history);
+        EXPECT_EQ(varianttest::StatsRows(home_, lot), 1) << "the lot's statistics rows";
+        std::string counted = kvtest::ReadTextFile((home_ / "Variance" / (lot + ".rtf")).string());
+        counted = std::regex_replace(counted, std::regex(R"(\\tab )"), "\t");
+        counted = std::regex_replace(counted, std::regex("\\\\par\r?\n"), "\n");
+        EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_[lot]) + "\n"),
+                  std::string::npos)
+            << "the count report: " << counted;
+    }
+
+    qmhostsim::QmHost host_{"127.0.0.1", 0, 0};
+    std::vector<std::string> create_, startLot_;     // the modal script's lines of the two forms
+    size_t createShown_ = 0, startShown_ = 0;        // and their showings so far
+    std::string lot_;                                // the lot open now, "" between lots
+    std::map<std::string, long> sorted_, inserted_;  // the units sorted and inserted, by lot
+    std::vector<std::string> told_;                  // the soft PLC's log of the row
+};
+
+TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
+{
+    const Condition c = condition();
+    const int starts = Refuses(c) ? 2 : 1;  // the starts the row's own start takes
+    // The row's script: LOTA started, LOTB through the flow, LOTC started.
+    ScriptNewLot("LOTA", true);
+    switch (flow()) {
+        case Flow::NewLot:
+            ScriptEndLot();
+            for (int i = 0; i < starts; ++i) ScriptNewLot("LOTB", true);
+            break;
+        case Flow::ContinuedLot:
+            if (Refuses(c)) ScriptNewLot("LOTB", false, !EndRefused(c));
+            ScriptNewLot("LOTB", false);
+            break;
+        case Flow::EndLot:
+            for (int i = 0; i < starts; ++i) ScriptEndLot();
+            ScriptNewLot("LOTB", true);
+            break;
+        case Flow::QmLot:
+            ScriptEndLot();
+            break;
+    }
+    ScriptEndLot();
+    ScriptNewLot("LOTC", true);
+    ASSERT_NO_FATAL_FAILURE(Begin());
+
+    ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kNewProgram));
+    switch (flow()) {
+        case Flow::NewLot:
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
+            ASSERT_NO_FATAL_FAILURE(StartLotUnder(c, "LOTB", kNewProgram));
+            break;
+        case Flow::ContinuedLot:
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(StartLotUnder(c, "LOTB", kSameProgram));
+            break;
+        case Flow::EndLot:
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(EndLotUnder(c));
+            ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
+            break;
+        case Flow::QmLot:
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
+            ASSERT_NO_FATAL_FAILURE(QmLotUnder(c, "LOTB"));
+            break;
+    }
+    ASSERT_NO_FATAL_FAILURE(Units(3, 3, 2));
+    ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
+    ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTC", kNewProgram));
+    ASSERT_NO_FATAL_FAILURE(Account());
+    std::string log;
+    for (const std::string& l : told_)
+        if (l.rfind("MAILBOX", 0) == 0) log += l + "; ";
+    SCOPED_TRACE("mailbox: " + log);
+    ExpectLotAgrees("LOTA");
+    ExpectLotAgrees("LOTB");
+    // A start refused after its clear was taken clears again when it is repeated.
+    EXPECT_EQ(Told("MAILBOX US 129"), c == Condition::UpdateRefused ? 4 : 3)
+        << "each lot start cleared the last lot's counts once";
+    if (flow() == Flow::QmLot) {
+        std::vector<std::string> answers;
+        for (const std::string& p : varianttest::Payloads(host_))
+            if (p.rfind("LNP", 0) == 0) answers.push_back(p);
+        // The order killed once its lot started was never answered; its repeat is refused as
+        // the lot running.
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), "LNP;LOTB;DEMO-SOT23;OP5;P-100;G1"),
+                  c == Condition::Killed ? 0 : 1)
+            << ::testing::PrintToString(answers);
+    }
+    Terminate();
+}
+
+std::string RowName(const ::testing::TestParamInfo<FlowRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    FlowsUnderConditions, LotFlowTableRunTest,
+    ::testing::Values(
+        FlowRow{"NewLot_Healthy", Flow::NewLot, Condition::Healthy},
+        FlowRow{"NewLot_MailboxRefuses", Flow::NewLot, Condition::MailboxRefuses},
+        FlowRow{"NewLot_UpdateRefusedAfterTheClearWasTaken", Flow::NewLot,
+                Condition::UpdateRefused},
+        FlowRow{"NewLot_Db11Refuses", Flow::NewLot, Condition::Db11Refuses},
+        FlowRow{"NewLot_LinkDown", Flow::NewLot, Condition::LinkDown},
+        FlowRow{"NewLot_PlcRestarted", Flow::NewLot, Condition::PlcRestarted},
+        FlowRow{"NewLot_LinkDownAtStartUp", Flow::NewLot, Condition::LinkDownAtStart},
+        FlowRow{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
+        FlowRow{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
+        FlowRow{"ContinuedLot_UpdateRefusedAfterTheClearWasTaken", Flow::ContinuedLot,
+                Condition::UpdateRefused},
+        FlowRow{"ContinuedLot_Db1Refuses", Flow::ContinuedLot, Condition::Db1Refuses},
+        FlowRow{"ContinuedLot_PlcRestarted", Flow::ContinuedLot, Condition::PlcRestarted},
+        FlowRow{"ContinuedLot_KilledOnceStarted", Flow::ContinuedLot, Condition::Killed},
+        FlowRow{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
+        FlowRow{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
+        FlowRow{"QmLot_Healthy", Flow::QmLot, Condition::Healthy},
+        FlowRow{"QmLot_MailboxRefuses", Flow::QmLot, Condition::MailboxRefuses},
+        FlowRow{"QmLot_LinkDown", Flow::QmLot, Condition::LinkDown},
+        FlowRow{"QmLot_KilledOnceStarted", Flow::QmLot, Condition::Killed}),
+    RowName);
+
+}  // namespace
