@@ -8,6 +8,7 @@
 #include "dbaccess/Quindle.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
@@ -318,11 +319,16 @@ int CBinSlip::ConnectSqlServer()
 int CBinSlip::UploadBinSlipRecord(const BinSlipDllRecord& record)
 {
     const int result = sql_.InsertBinSlipRecord(CSqlServerManager::BinSlipTable, record);
-    if (result == 200)
+    if (result == 200) {
+        // The server keeps each slip's row: a row sent again is a second row.
+        rtl::durable::Sent("database", "BinSlipInfo " +
+                                           std::string(record.LotNo ? record.LotNo : "") + " bag " +
+                                           std::string(record.BagNo ? record.BagNo : ""));
         Log("Sql Query: " + sql_.GetSqlText() + "  Status: 200");
-    else
+    } else {
         Log("Fail To Insert New Data To Sql Server. Error Code: " + IntToStr(result) +
             "\nSql Query: " + sql_.GetSqlText());
+    }
     return result;
 }
 

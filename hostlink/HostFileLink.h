@@ -296,6 +296,8 @@ public:
     // The lot history's "ended." line of a lot end cut short between its close, stored first, and
     // that line, which a restart's completion writes once: `side` empty for LotEnd's line.
     void TellLotEndedOnce(const AnsiString& side);
+    // Whether a line of the lot history ends with `line` (its time stamp before it).
+    static bool HistoryHolds(const AnsiString& line);
     // Variant build only: the lot end of a lot run for the SECS/GEM host. The same summary and
     // "ended." line as LotEnd, no tester command, and the side's permission to run withdrawn and
     // saved; always true.

@@ -7,6 +7,7 @@
 #include "model/BinSorter.h"
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
+#include "model/LotID.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
@@ -332,7 +333,14 @@ bool COrvoNet::LotContinue()
         t->ScreenUpdate();
     }
     if (Tester1 || Tester2) WaitTester(1000, 10);
+    // A start killed once its record was on disk and before its history line left the lot the
+    // side's without "started.": the line is written once, before the lot is continued.
+    if (!HistoryHolds(" - LotID " + LotID + " started."))
+        LotHistory(" - LotID " + LotID + " started.");
     LotHistory(" - LotID " + LotID + " continued.");
+    // Such a start also left its number marked as starting, which the next start would give
+    // back: the lot is the station's, so its start is finished.
+    if (CLotID ids; ids.StartingMarkNames(LotID)) ids.StartFinished();
     Trace("exit zn.lotcontinue");
     return true;
 }
@@ -368,10 +376,8 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     return true;
 }
 
-void COrvoNet::TellLotEndedOnce(const AnsiString& side)
+bool COrvoNet::HistoryHolds(const AnsiString& line)
 {
-    const AnsiString line = " - LotID " + LotID +
-                            (side.empty() ? AnsiString(" ended.") : " (Side " + side + ") ended.");
     TStringList log;
     const std::string native = rtl::FindFileNoCase(kLotInfoLog);
     if (FileExists(native)) log.LoadFromFile(native);
@@ -379,9 +385,16 @@ void COrvoNet::TellLotEndedOnce(const AnsiString& side)
         const AnsiString& told = log.Strings(i);
         if (told.size() >= line.size() &&
             told.compare(told.size() - line.size(), line.size(), line) == 0)
-            return;
+            return true;
     }
-    LotHistory(line);
+    return false;
+}
+
+void COrvoNet::TellLotEndedOnce(const AnsiString& side)
+{
+    const AnsiString line = " - LotID " + LotID +
+                            (side.empty() ? AnsiString(" ended.") : " (Side " + side + ") ended.");
+    if (!HistoryHolds(line)) LotHistory(line);
 }
 
 bool COrvoNet::LotEnd()

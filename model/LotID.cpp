@@ -144,6 +144,17 @@ bool CLotID::StartFinished()
     return !FileExists(mark) || DeleteFile(mark);
 }
 
+bool CLotID::StartingMarkNames(AnsiString id) const
+{
+    const std::string mark = OnDisk(kStartingMark);
+    if (id.empty() || !FileExists(mark)) return false;
+    try {
+        return UpperCase(Trim(AnsiString(rtl::ReadWholeFile(mark)))) == UpperCase(Trim(id));
+    } catch (...) {
+        return false;
+    }
+}
+
 void CLotID::ReleaseUnfinishedStart(const std::function<bool(const AnsiString& id)>& held)
 {
     const std::string mark = OnDisk(kStartingMark);

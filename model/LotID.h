@@ -75,6 +75,8 @@ public:
     // start registered itself. A registration that fails takes its mark away again.
     bool CreateStarting(AnsiString id);
     bool StartFinished();
+    // Whether the starting mark names id (a start of that lot not finished).
+    bool StartingMarkNames(AnsiString id) const;
     void ReleaseUnfinishedStart(const std::function<bool(const AnsiString& id)>& held);
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
+#include "reports/StatsReportRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,8 +240,8 @@ bool CMachineData::OnEndLot()
     DebugLog("MachineData -> Saving report data into database");
     RefreshFromPLC();
     InsertStatsReport();
-    AnsiString name;
-    Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
+    AnsiString name = statsrows::LotReportOf(LotReportFolder, LotNo);
+    if (name.empty()) Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
     const bool cleared = ClearAllDBData();
     if (LotMtbaReportServerPath.empty()) return cleared;
     // No report, no copy: the history records the failed upload.

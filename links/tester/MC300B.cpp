@@ -1,6 +1,7 @@
 #include "links/tester/MC300B.h"
 
 #include "core/BuildTraits.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Threads.h"
@@ -190,7 +191,12 @@ bool TMC300B::PurgeQueues()
 
 bool TMC300B::WriteAll(const AnsiString& text)
 {
-    return !text.empty() && WriteComm(text) == text.size();
+    const bool sent = !text.empty() && WriteComm(text) == text.size();
+    // Lot commands and the QM host's answers on the tester's line are told once each; a unit's
+    // start of test is the result exchange.
+    if (sent && text != AnsiString(1, ESC) + "G")
+        rtl::durable::Sent("tester" + std::to_string(StationID), text);
+    return sent;
 }
 
 bool TMC300B::WriteFrame(const AnsiString& text, bool pause)

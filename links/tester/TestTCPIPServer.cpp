@@ -2,6 +2,7 @@
 
 #include "links/tester/QMDatalogFrames.h"
 #include "links/tester/TestTCPIP.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Threads.h"
@@ -256,6 +257,7 @@ void TTestTCPIPServer::WriteToClients(const AnsiString& frame)
 {
     net::TServerWinSocket* clients = ServerSocket->Socket();
     for (int i = 0; i < clients->ActiveConnections(); ++i) clients->Connections(i)->SendText(frame);
+    if (clients->ActiveConnections() > 0) rtl::durable::Sent("qmhost", frame);
 }
 
 AnsiString TTestTCPIPServer::GetLastDatalog() const

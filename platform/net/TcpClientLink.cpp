@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -357,7 +358,13 @@ void TTcpClientLink::FileLine(const AnsiString& text)
 
 void TTcpClientLink::Write(const AnsiString& frame)
 {
-    if (socket_->Active()) socket_->Socket()->SendText(frame);
+    if (!socket_->Active()) return;
+    if (socket_->Socket()->SendText(frame) == int(frame.size())) Announce(frame);
+}
+
+void TTcpClientLink::Announce(const AnsiString& frame) const
+{
+    if (!AnnouncedAs.empty()) rtl::durable::Sent(AnnouncedAs, frame);
 }
 
 bool TTcpClientLink::SendQuiet(const AnsiString& frame)
@@ -403,6 +410,7 @@ bool TTcpClientLink::SendLogged(const AnsiString& body, const AnsiString& label,
         if (now) {
             TCustomWinSocket* s = socket_->Active() ? socket_->Socket() : nullptr;
             out = s && s->SendText(frame) == int(frame.size()) && s->PushToSystem();
+            if (out) Announce(frame);
         } else {
             Post(frame);
         }

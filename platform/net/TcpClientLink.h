@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace vcl {
 class TTimer;
@@ -73,6 +74,9 @@ public:
     std::array<AnsiString, MaxFrames> RxFrames;
     const AnsiString LinkName;
     const AnsiString PeerName;
+    // The peer's one-word name in the announcement of each frame sent (rtl/DurableWrite.h), for a
+    // peer that records or counts what it is told; empty (a vision PC's link) announces nothing.
+    std::string AnnouncedAs;
     int LinkState = 0;  // 0 never connected, 1 connected, 2 disconnected, 3 connecting or given up
     int RetryCount = 0;
     int IPPort;
@@ -175,6 +179,7 @@ private:
     void IncompleteFileLine(const AnsiString& text, int loop);
     void StopRequest();
     void Write(const AnsiString& frame);
+    void Announce(const AnsiString& frame) const;
     void Post(const AnsiString& frame);
     // SendFrame's lines and send, under the send lock; `now`: SendFrameNow's.
     bool SendLogged(const AnsiString& body, const AnsiString& label, bool now);

@@ -1,5 +1,6 @@
 #include "platform/print/RawPrinter.h"
 
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Encoding.h"
 
 #include <cups/cups.h>
@@ -300,6 +301,8 @@ SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& job
             job->done.wait_until(lock, giveUp, [&] { return job->finished; });
         }
     }
+    // A job the printer took is told once: a label or slip printed again is a second one.
+    if (job->result.ok && !bytes.empty()) rtl::durable::Sent("printer", bytes);
     return job->result;
 }
 

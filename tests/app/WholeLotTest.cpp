@@ -15,6 +15,7 @@
 #include "tests/dblink/TestServerLogin.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/KillSweep.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/StatsRows.h"
 
@@ -33,6 +34,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <utime.h>
@@ -2786,5 +2788,454 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowCase{"HostLot_LinkDown", Flow::HostLot, Condition::LinkDown},
                       FlowCase{"HostLot_KilledOnceStarted", Flow::HostLot, Condition::Killed}),
     FlowCaseName);
+
+// ---- The kill sweep ----
+// Each flow that counts or records is run healthy once, its durable writes listed (the operator
+// socket's WRITES, the settings store's own writer held, so only what the flow flushed itself is
+// on disk); then, for each point n of kvtest::sweep::Points, the case runs again in a fresh home,
+// the program is killed right after the flow's n-th write, started again and left alone for up
+// to a minute as an operator who touches nothing would, and the operator then takes the lot up as
+// the station offers it (Continue Lot, a rescan, the host's repeated order) and finishes it. At
+// the end each lot has one "started." and one "ended." line and its reports hold what the soft
+// PLC sorted in it, the register holds only the numbers of lots that started, the bag has one
+// label, and each peer (the QM host on the tester's line, the printer) was told each event once.
+// CI runs one point a flow (KAVRON_SWEEP_SAMPLE more, KAVRON_SWEEP=all every one:
+// scripts/kill-sweep).
+
+// Points that fail for a fault not mended yet, by flow: the write's name and which of the flow's
+// writes of that name it is (1 the first). CI's sample leaves them out (the full sweep still runs
+// them). Each says what fails there.
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
+    // The first store flush, which marks the bag "Printing" before its job goes out: the
+    // restart's rescan asks "Print the label again?", and the scripted operator can only answer
+    // a box with its default, No, which clears the bag without the label the printer never had.
+    {"BagScan", {{"store flush", 1}}},
+};
+
+int KillSweepSample()
+{
+    const char* given = std::getenv("KAVRON_SWEEP_SAMPLE");
+    return given != nullptr && *given != '\0' ? std::atoi(given) : 1;
+}
+
+class WholeLotKillSweepTest : public WholeLotFlowTest {
+protected:
+    static int FailedParts()
+    {
+        const ::testing::TestResult* r =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int failed = 0;
+        for (int i = 0; i < r->total_part_count(); ++i)
+            if (r->GetTestPartResult(i).failed()) ++failed;
+        return failed;
+    }
+
+    // The case begun again from nothing: no program, simulators or home left of the last.
+    void Fresh()
+    {
+        TearDown();
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+        lot_.clear();
+        sorted_.clear();
+        done_ = 0;
+        told_.clear();
+        continuedLots_ = 0;
+        inserted_.clear();
+        moreLots_.clear();
+        beforeOk_.clear();
+        moreModal_.clear();
+        SetUp();
+    }
+
+    // The lots the case starts: LOTA by the operator, then the flow's.
+    void Before()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kStarted));
+        const long units = flow() == Flow::BagScan ? kUnits : 4;
+        ASSERT_NO_FATAL_FAILURE(RunUnits(units));
+        ASSERT_NO_FATAL_FAILURE(Insert(units));
+        switch (flow()) {
+            case Flow::NewLot:
+                ASSERT_NO_FATAL_FAILURE(EndLot());
+                break;
+            case Flow::ContinuedLot:
+                // A continued lot ends the open one itself.
+                ASSERT_NO_FATAL_FAILURE(Account());
+                break;
+            case Flow::HostLot:
+                // The count engine has taken LOTA's insertions before it ends, as it has by the
+                // operator's next start.
+                ASSERT_TRUE(kvtest::WaitFor(
+                    [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == "4"; },
+                    20s));
+                ASSERT_NO_FATAL_FAILURE(EndLot());
+                break;
+            case Flow::EndLot:
+                ASSERT_NO_FATAL_FAILURE(Account());
+                ExpectDisplayEqualsPlc();
+                ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+                break;
+            case Flow::BagScan:
+                ASSERT_NO_FATAL_FAILURE(Account());
+                ExpectDisplayEqualsPlc();
+                ASSERT_EQ(PlcCount(12), 5);
+                break;
+            case Flow::Units:
+                FAIL() << "no sweep of the units' run";
+        }
+    }
+
+    // The flow's step as the operator, the host or the scanner takes it; `done` says when the
+    // healthy step has ended.
+    void Take()
+    {
+        switch (flow()) {
+            case Flow::NewLot:
+            case Flow::ContinuedLot:
+                (void)Operate("MENU frmMainForm mnuStartLot");
+                break;
+            case Flow::EndLot:
+                (void)Operate("CLICK frmStartLot btnEndLot");
+                break;
+            case Flow::BagScan:
+                (void)handheld_.Command("SCAN Bin 12");
+                break;
+            case Flow::HostLot:
+                OrderHostLot("LOTB");
+                break;
+            case Flow::Units:
+                break;
+        }
+    }
+
+    bool Done(const printersim::PrintServer& printer, size_t endedBefore)
+    {
+        switch (flow()) {
+            case Flow::NewLot:
+                return Operate("TEXT frmStartLot paMessage").text == kStarted;
+            case Flow::ContinuedLot:
+                return Operate("TEXT frmStartLot paMessage").text == kContinued;
+            case Flow::EndLot:
+                return BoxCount(kEnded) == endedBefore + 1;
+            case Flow::BagScan:
+                return PlcCount(12) == 0 && printer.Jobs().size() == 1 && Operate("PING").ok;
+            case Flow::HostLot:
+                return !HostAnswer().empty();
+            case Flow::Units:
+                break;
+        }
+        return true;
+    }
+
+    // Lines of the lot history that read exactly `line`.
+    size_t HistoryLines(const std::string& line)
+    {
+        size_t n = 0;
+        for (const std::string& l : apptest::ReadLines(home_ / "LotInfo.Log"))
+            if (l.find(line) != std::string::npos) ++n;
+        return n;
+    }
+
+    // The flow healthy: its writes, one a line, from the moment its step is taken until it has
+    // ended.
+    std::vector<std::string> LearnWrites(const printersim::PrintServer& printer)
+    {
+        std::vector<std::string> writes;
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+            const size_t ended = BoxCount(kEnded);
+            std::thread taken([&] { Take(); });
+            taken.join();
+            ASSERT_TRUE(kvtest::WaitFor([&] { return Done(printer, ended); }, 120s)) << AllBoxes();
+            const auto listed = Operate("WRITES");
+            ASSERT_TRUE(listed.ok) << listed.text;
+            writes = listed.lines;
+            ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+            if (flow() == Flow::EndLot) lot_.clear();
+            if (flow() == Flow::NewLot || flow() == Flow::ContinuedLot || flow() == Flow::HostLot)
+                lot_ = "LOTB";
+            ASSERT_NO_FATAL_FAILURE(Account());
+        }();
+        return writes;
+    }
+
+    // A write's name without what changes from run to run (time stamps): what KILLAT matches.
+    static std::string Key(const std::string& name)
+    {
+        static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
+        std::smatch m;
+        std::string key =
+            std::regex_search(name, m, stamp) ? name.substr(0, size_t(m.position(0))) : name;
+        key = key.substr(0, 60);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        return key;
+    }
+
+    // The kill at the flow's n-th write as learned: the k-th write from now of its name, so a
+    // write of another name that comes sooner or later this time does not move the point.
+    std::string KillAt(int n) const
+    {
+        const std::string key = Key(writes_[size_t(n - 1)]);
+        int k = 0;
+        for (int i = 0; i < n; ++i)
+            if (writes_[size_t(i)].find(key) != std::string::npos) ++k;
+        return "KILLAT " + std::to_string(k) + " " + key;
+    }
+
+    std::vector<std::string> writes_;  // the flow's writes, healthy
+
+    // The flow's step killed right after its n-th write, the program started again and left
+    // alone, then the lot taken up as the station offers it.
+    void KilledAt(int n, const printersim::PrintServer& printer)
+    {
+        const std::string flowLot =
+            flow() == Flow::EndLot || flow() == Flow::BagScan ? "LOTA" : "LOTB";
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", KillAt(n)}));
+        env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
+        std::thread taken([&] { Take(); });
+        const int status = program_->Wait(std::chrono::seconds(120));
+        taken.join();
+        ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        const size_t continuedBefore =
+            HistoryLines("LotID LOTA continued.") + HistoryLines("LotID LOTB continued.");
+        const bool aOpen = HistoryLines("LotID LOTA started.") > HistoryLines("LotID LOTA ended.");
+        const bool bOpen = HistoryLines("LotID LOTB started.") > HistoryLines("LotID LOTB ended.");
+        const bool labelOut = !printer.Jobs().empty();
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+
+        // The operator touches nothing: a lot open on disk is held for Continue Lot ("continued."),
+        // an End Lot under way is completed on its own.
+        const fs::path stats = home_ / "MachineReport" / "LotReport";
+        const auto settled = [&](const std::string& lot) {
+            return (HistoryLines("LotID " + lot + " ended.") > 0 &&
+                    !OnlyFile(stats, lot + R"(_.*\.txt)").empty()) ||
+                   HistoryLines("LotID LOTA continued.") + HistoryLines("LotID LOTB continued.") >
+                       continuedBefore;
+        };
+        // The lot the flow may have left open: End Lot's and a bag's lot, else the lot started.
+        const std::string open = flow() == Flow::EndLot || flow() == Flow::BagScan ? "LOTA"
+                                 : bOpen                                           ? "LOTB"
+                                 : aOpen                                           ? "LOTA"
+                                                                                   : "";
+        lot_.clear();
+        if (!open.empty()) {
+            EXPECT_TRUE(kvtest::WaitFor([&] { return settled(open); }, 60s))
+                << "lot " << open << " neither continued nor ended a minute after the restart\n"
+                << ReadFile(home_ / "LotInfo.Log");
+        }
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (HistoryLines("LotID LOTA continued.") + HistoryLines("LotID LOTB continued.") >
+            continuedBefore) {
+            lot_ = open;
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
+        } else if (!open.empty()) {
+            lot_.clear();  // ended by the restart
+        }
+
+        // What the flow had still to do, the operator (or the host) does again.
+        switch (flow()) {
+            case Flow::NewLot:
+            case Flow::ContinuedLot:
+                if (lot_ == "LOTA" && flow() == Flow::NewLot) ASSERT_NO_FATAL_FAILURE(EndLot());
+                if (HistoryLines("LotID LOTB started.") == 0) {
+                    lot_.clear();
+                    ASSERT_EQ(StartLot(), flow() == Flow::NewLot ? kStarted : kContinued)
+                        << AllBoxes();
+                }
+                lot_ = "LOTB";
+                break;
+            case Flow::HostLot:
+                if (lot_ == "LOTA") ASSERT_NO_FATAL_FAILURE(EndLot());
+                if (HostAnswer().empty()) {
+                    // The host had no answer: it orders the lot again; a lot started by the
+                    // first order is running on the side (2).
+                    const bool started = HistoryLines("LotID LOTB started.") > 0;
+                    EXPECT_EQ(HostNewLot("LOTB"), started ? "2" : ",LOTB,DEMO-SOT23,A")
+                        << AllBoxes();
+                }
+                lot_ = "LOTB";
+                break;
+            case Flow::EndLot:
+                if (HistoryLines("LotID LOTA ended.") == 0 || lot_ == "LOTA") {
+                    lot_ = "LOTA";
+                    ASSERT_NO_FATAL_FAILURE(EndLot());
+                }
+                lot_.clear();
+                ASSERT_EQ(StartLot(), kStarted) << AllBoxes();
+                lot_ = "LOTB";
+                break;
+            case Flow::BagScan:
+                if (!labelOut || PlcCount(12) != 0) {
+                    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+                    EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s))
+                        << AllBoxes();
+                    ASSERT_TRUE(Operate("PING").ok);
+                }
+                break;
+            case Flow::Units:
+                break;
+        }
+        ASSERT_NO_FATAL_FAILURE(Account());
+    }
+
+    // The rest of the case once the flow has ended.
+    void After()
+    {
+        if (flow() == Flow::BagScan) {
+            ASSERT_NO_FATAL_FAILURE(EndLot());
+        }
+        if (flow() == Flow::EndLot || flow() == Flow::BagScan) {
+            if (lot_ != "LOTB") {
+                lot_.clear();
+                ASSERT_EQ(StartLot(), kStarted) << AllBoxes();
+                lot_ = "LOTB";
+                ASSERT_NO_FATAL_FAILURE(Account());
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        ASSERT_NO_FATAL_FAILURE(Account());
+        // Only LOTB's units are in the bins: no count went back from a copy of LOTA's.
+        ExpectDisplayEqualsPlc(sorted_["LOTB"]);
+        ASSERT_NO_FATAL_FAILURE(EndLot());
+    }
+
+    // What every run of the case, healthy or killed, ends with. label: the healthy run's bag label.
+    void ExpectAgrees(const printersim::PrintServer& printer, const std::string& label,
+                      bool healthy)
+    {
+        ExpectLotAgrees("LOTA");
+        ExpectLotAgrees("LOTB");
+        std::string register_;
+        std::error_code ec;
+        for (fs::directory_iterator it(home_ / "LotID.DB", ec), end; !ec && it != end;
+             it.increment(ec))
+            register_ += " " + it->path().filename().string();
+        EXPECT_EQ(register_.find("LOTA.dat") != std::string::npos, true) << register_;
+        EXPECT_EQ(register_.find("LOTB.dat") != std::string::npos, true) << register_;
+        EXPECT_EQ(std::count(register_.begin(), register_.end(), ' '), 2)
+            << "only the lots that started hold their numbers:" << register_;
+        const std::vector<std::string> jobs = printer.Jobs();
+        if (flow() == Flow::BagScan) {
+            EXPECT_EQ(jobs.size(), 1u) << "the bag's labels";
+            if (!jobs.empty() && !label.empty()) EXPECT_EQ(jobs[0], label) << "the bag's label";
+            EXPECT_EQ(Told("MAILBOX US 12"), 1) << "the bag's clear";
+        } else {
+            EXPECT_EQ(jobs.size(), 0u) << "labels of no bag";
+        }
+        // The QM host behind tester 1's line is answered once with the start of its lot (an
+        // order repeated after a kill is answered "2", a lot running).
+        if (flow() == Flow::HostLot) {
+            const std::vector<std::string> heard = tester_.Command("LOG").lines;
+            std::string all;
+            for (const std::string& line : heard) all += "  " + line + "\n";
+            const long starts =
+                std::count(heard.begin(), heard.end(), "<ESC>LNP,LOTB,DEMO-SOT23,A<CR><LF>");
+            if (healthy) EXPECT_EQ(starts, 1);
+            EXPECT_LE(starts, 1) << "the host's start; tester 1 heard since the last order:\n"
+                                 << all;
+        }
+    }
+};
+
+TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
+{
+    std::vector<std::string> writes;
+    std::string label;
+    {
+        SCOPED_TRACE("the flow healthy");
+        printersim::PrintServer printer(printersim::PrintServer::Options{});
+        ASSERT_NO_FATAL_FAILURE(Begin(printer));
+        ASSERT_NO_FATAL_FAILURE(Before());
+        writes = LearnWrites(printer);
+        writes_ = writes;
+        ASSERT_FALSE(HasFailure());
+        // The frames that tell a peer of the flow's event are kill points too: the bag's label
+        // to the printer, the answer to the QM host's order on tester 1's line.
+        const auto wrote = [&](const std::string& start) {
+            return std::any_of(writes.begin(), writes.end(),
+                               [&](const std::string& w) { return w.rfind(start, 0) == 0; });
+        };
+        if (flow() == Flow::BagScan) EXPECT_TRUE(wrote("frame printer <LF>S3<LF>"));
+        if (flow() == Flow::HostLot)
+            EXPECT_TRUE(wrote("frame tester1 <ESC>LNP,LOTB,DEMO-SOT23,A<CR><LF>"));
+        if (flow() == Flow::BagScan && !printer.Jobs().empty()) label = printer.Jobs()[0];
+        ASSERT_NO_FATAL_FAILURE(After());
+        ASSERT_NO_FATAL_FAILURE(ExpectAgrees(printer, label, true));
+    }
+    std::string listed;
+    for (size_t i = 0; i < writes.size(); ++i)
+        listed += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
+    std::fprintf(stderr, "kill sweep %s: the flow's writes\n%s", GetParam().name, listed.c_str());
+    // CI's sample is drawn from the points whose faults are mended; the full sweep runs all.
+    std::vector<int> candidates;
+    const auto open = kKillSweepOpenFaults.find(GetParam().name);
+    const auto openFault = [&](int n) {
+        if (open == kKillSweepOpenFaults.end()) return false;
+        const std::string& name = writes[size_t(n - 1)];
+        const int k = int(std::count(writes.begin(), writes.begin() + n, name));
+        return std::find(open->second.begin(), open->second.end(), std::make_pair(name, k)) !=
+               open->second.end();
+    };
+    // Every standing cycle hands the soft PLC "UB 0": no step of the flow.
+    for (int n = 1; n <= int(writes.size()); ++n)
+        if (writes[size_t(n - 1)] != "mailbox UB 0" && (kvtest::sweep::All() || !openFault(n)))
+            candidates.push_back(n);
+    std::vector<int> points;
+    for (int i : kvtest::sweep::Points(GetParam().name, int(candidates.size()), KillSweepSample()))
+        points.push_back(candidates[size_t(i - 1)]);
+    // KAVRON_SWEEP_ONLY=n,m,...: those points alone (a failed point run again).
+    if (const char* only = std::getenv("KAVRON_SWEEP_ONLY"); only != nullptr && *only != '\0') {
+        points.clear();
+        std::stringstream list(only);
+        for (std::string n; std::getline(list, n, ',');)
+            if (!n.empty() && std::stoi(n) >= 1 && std::stoi(n) <= int(writes.size()) &&
+                writes[size_t(std::stoi(n) - 1)] != "mailbox UB 0")
+                points.push_back(std::stoi(n));
+    }
+    std::string chosen;
+    for (int n : points) chosen += " " + std::to_string(n);
+    std::fprintf(stderr, "kill sweep %s: killing right after writes%s\n", GetParam().name,
+                 chosen.empty() ? " none" : chosen.c_str());
+    std::string failed;
+    for (int n : points) {
+        const int before = FailedParts();
+        [&] {
+            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " +
+                         std::to_string(writes.size()) + ": " + writes[size_t(n - 1)]);
+            ASSERT_NO_FATAL_FAILURE(Fresh());
+            printersim::PrintServer printer(printersim::PrintServer::Options{});
+            ASSERT_NO_FATAL_FAILURE(Begin(printer));
+            ASSERT_NO_FATAL_FAILURE(Before());
+            ASSERT_NO_FATAL_FAILURE(KilledAt(n, printer));
+            ASSERT_NO_FATAL_FAILURE(After());
+            ExpectAgrees(printer, label, false);
+        }();
+        if (FailedParts() > before) {
+            failed += " " + std::to_string(n);
+            // The program's last words, for a point where it ended otherwise than killed.
+            for (const char* log : {"halbreck.log", "halbreck-restarted.log"}) {
+                const std::vector<std::string> lines = apptest::ReadLines(home_ / log);
+                std::string tail;
+                for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+                    tail += "    " + lines[i] + "\n";
+                std::fprintf(stderr, "kill sweep %s: point %d, %s ends:\n%s", GetParam().name, n,
+                             log, tail.c_str());
+            }
+        }
+    }
+    std::fprintf(stderr, "kill sweep %s: points failed:%s\n", GetParam().name,
+                 failed.empty() ? " none" : failed.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
+                         ::testing::Values(FlowCase{"NewLot", Flow::NewLot, Condition::Healthy},
+                                           FlowCase{"ContinuedLot", Flow::ContinuedLot,
+                                                    Condition::Healthy},
+                                           FlowCase{"HostLot", Flow::HostLot, Condition::Healthy},
+                                           FlowCase{"EndLot", Flow::EndLot, Condition::Healthy},
+                                           FlowCase{"BagScan", Flow::BagScan, Condition::Healthy}),
+                         FlowCaseName);
 
 }  // namespace

@@ -7,10 +7,33 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace endlot {
+
+namespace {
+
+// Whether "Report" holds "<yyyymmddhhnn><tail>": the lot's report of that template is written.
+bool ReportWritten(const std::string& tail)
+{
+    std::error_code ec;
+    const std::filesystem::path dir(rtl::FindFileNoCase("Report"));
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != 12 + tail.size() || name.compare(12, tail.size(), tail) != 0) continue;
+        bool stamp = true;
+        for (std::size_t i = 0; i < 12; ++i)
+            stamp = stamp && std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+        if (stamp) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void WriteTemplateReports(const TemplateReports& r)
 {
@@ -27,8 +50,11 @@ void WriteTemplateReports(const TemplateReports& r)
         AnsiString file;
         try {
             // The lot number names the file: one that cannot is refused, never written elsewhere.
-            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) + "_" +
-                   rtl::SafeFileName(r.lot) + ".txt";
+            const AnsiString tail = "_RPT" + IntToStr(n) + "_" + rtl::SafeFileName(r.lot) + ".txt";
+            // An end of lot repeated after a kill once this report was written writes it
+            // once: the repeat's minute would name the lot's second report.
+            if (ReportWritten(tail)) continue;
+            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + tail;
             // Line ends of either kind, split as the device recipe file is.
             const std::vector<AnsiString> lines = recipe::RecipeLines(rtl::ReadWholeFile(templ));
             const std::vector<AnsiString> parsed = r.parse ? r.parse(lines) : lines;

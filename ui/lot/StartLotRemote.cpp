@@ -228,12 +228,14 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     // A new lot the operator left waiting never starts now: its number goes back first.
     GiveBackNewLot();
     if (!ChipRow(chipType)) return 4;
+    // A host lot's start that a kill cut short left its number marked: it goes back before the
+    // number is looked at, so the host's repeated order of that lot finds it free.
+    ReleaseUnfinishedLotStart();
     if (const int code = CheckRemoteLotId(lotId)) return 10 + code;
 
     if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
     ResetStations();
     UploadAndCheckHostProgramsQuiet();
-    ReleaseUnfinishedLotStart();
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
     const AnsiString lot = Trim(lotId);
     // The start below puts the start-lot window into the chip-type selection: an open window is

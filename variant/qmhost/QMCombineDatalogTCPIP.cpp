@@ -74,6 +74,8 @@ TQMCombineDatalogTCPIP::TQMCombineDatalogTCPIP(const AnsiString& name, TGlobalVa
                 [this] { return globals_ ? globals_->TimeStampNewLot : AnsiString(); },
                 [this] { return globals_ ? globals_->StartLotNo : AnsiString(); }})
 {
+    // The QM host records each combined unit's datalog it is told.
+    Link.AnnouncedAs = "qmlog";
     LoadFromRegistry();
     const AnsiString who = "QM combine datalog client";
     Link.Texts.Incomplete = who + " raw data incomplete after maximum recursive loop (" +

@@ -13,6 +13,7 @@
 #include "qmhost/QMFrames.h"
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,10 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
           {QMTcpIpDatalogFileName, LastFileIndexNo, [this] { SaveToRegistry(); },
            [this] { return Text(links_.LotStartTime); }, [this] { return Text(links_.LotNo); }})
 {
+    // The QM host records each lot and reel message it is told.
+    Link.AnnouncedAs = "qmhost-" + std::string(linkName);
+    for (char& c : Link.AnnouncedAs)
+        if (c == ' ') c = '-';
     for (auto& f : tapeAck_) f = true;
     for (auto& f : detapeAck_) f = true;
     LoadFromRegistry();

@@ -314,7 +314,7 @@ void CMachineData::ProcessEndLot()
     DebugLog("MachineData -> Saving report data into database");
     RefreshFromPLC();
     InsertStatsReport();
-    WriteLotReport();
+    if (statsrows::LotReportOf(ReportFolder, LotNo).empty()) WriteLotReport();
     ClearAllData();
 }
 

@@ -52,6 +52,8 @@ TSecsGemTHDataClientTCPIP::TSecsGemTHDataClientTCPIP(TGlobalVariable* globals, T
       globals_(globals),
       links_(std::move(links))
 {
+    // The converter passes each event on to the host, which records it.
+    Link.AnnouncedAs = "secsgem";
     LoadFromRegistry();
     // Unit validation as the settings hold it, until the host's next recipe select changes it.
     if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ActivatePPUpdate);
