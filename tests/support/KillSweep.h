@@ -25,7 +25,8 @@ inline unsigned Seed()
 {
     static const unsigned seed = [] {
         const char* given = std::getenv("KAVRON_SWEEP_SEED");
-        if (given != nullptr && *given != '\0') return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+        if (given != nullptr && *given != '\0')
+            return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
         return static_cast<unsigned>(std::random_device{}() % 99999 + 1);
     }();
     return seed;
