@@ -296,6 +296,9 @@ public:
     // The lot history's "ended." line of a lot end cut short between its close, stored first, and
     // that line, which a restart's completion writes once: `side` empty for LotEnd's line.
     void TellLotEndedOnce(const AnsiString& side);
+    // The same for a lot start cut short between the side's lot, stored first, and its
+    // "started." line: a restart that finds the side's lot open writes the line once.
+    void TellLotStartedOnce();
     // Variant build only: the lot end of a lot run for the SECS/GEM host. The same summary and
     // "ended." line as LotEnd, no tester command, and the side's permission to run withdrawn and
     // saved; always true.
@@ -353,6 +356,8 @@ private:
     void TestersStartSequence(bool resetTesterCounters);
     void EmptyPending();
     void LotHistory(const AnsiString& text);
+    // The line in the lot history unless a line there ends with it already.
+    void TellLotHistoryOnce(const AnsiString& line);
     bool SendToMasterHost(const AnsiString& block);
     static AnsiString Joined(const std::vector<AnsiString>& pieces);
     bool WriteLotFile(CLotFile& file, const AnsiString& name, const AnsiString& text,

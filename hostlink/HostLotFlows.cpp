@@ -370,8 +370,17 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
 
 void COrvoNet::TellLotEndedOnce(const AnsiString& side)
 {
-    const AnsiString line = " - LotID " + LotID +
-                            (side.empty() ? AnsiString(" ended.") : " (Side " + side + ") ended.");
+    TellLotHistoryOnce(" - LotID " + LotID +
+                       (side.empty() ? AnsiString(" ended.") : " (Side " + side + ") ended."));
+}
+
+void COrvoNet::TellLotStartedOnce()
+{
+    if (AllowMachineToRun && !LotID.empty()) TellLotHistoryOnce(" - LotID " + LotID + " started.");
+}
+
+void COrvoNet::TellLotHistoryOnce(const AnsiString& line)
+{
     TStringList log;
     const std::string native = rtl::FindFileNoCase(kLotInfoLog);
     if (FileExists(native)) log.LoadFromFile(native);
