@@ -277,19 +277,7 @@ protected:
     std::vector<std::string> Report(const std::string& folder, const std::string& start,
                                     const std::string& end) const
     {
-        std::vector<std::string> lines;
-        std::error_code ec;  // no folder: no report
-        for (const auto& e : std::filesystem::directory_iterator(home_ / folder, ec)) {
-            const std::string name = e.path().filename().string();
-            if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
-                name.compare(name.size() - end.size(), end.size(), end) != 0)
-                continue;
-            for (std::string l : apptest::ReadLines(e.path())) {
-                if (!l.empty() && l.back() == '\r') l.pop_back();
-                lines.push_back(l);
-            }
-        }
-        return lines;
+        return varianttest::ReportLines(home_, folder, start, end);
     }
 };
 
