@@ -27,8 +27,10 @@ void WriteTemplateReports(const TemplateReports& r)
         AnsiString file;
         try {
             // The lot number names the file: one that cannot is refused, never written elsewhere.
-            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + "_RPT" + IntToStr(n) + "_" +
-                   rtl::SafeFileName(r.lot) + ".txt";
+            const AnsiString stamp =
+                r.stamp.empty() ? FormatDateTime("yyyymmddhhnn", Now()) : r.stamp;
+            file =
+                "Report\\" + stamp + "_RPT" + IntToStr(n) + "_" + rtl::SafeFileName(r.lot) + ".txt";
             // Line ends of either kind, split as the device recipe file is.
             const std::vector<AnsiString> lines = recipe::RecipeLines(rtl::ReadWholeFile(templ));
             const std::vector<AnsiString> parsed = r.parse ? r.parse(lines) : lines;
