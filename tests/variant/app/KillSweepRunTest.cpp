@@ -61,7 +61,8 @@ const std::string kEndLot = "frmStartLot|btnEndLot|btnClose";
 // The wall clock `ahead` from now, as the program's test clock takes it.
 std::string ClockIn(std::chrono::minutes ahead)
 {
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + ahead);
+    const std::time_t t =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + ahead);
     std::tm local{};
     localtime_r(&t, &local);
     char text[32];
@@ -189,8 +190,8 @@ protected:
             flow();
             returned = true;
         });
-        const bool ended = kvtest::WaitFor(
-            [&] { return !program_->Running() || (returned && done()); }, 90s);
+        const bool ended =
+            kvtest::WaitFor([&] { return !program_->Running() || (returned && done()); }, 90s);
         // A write the flow makes after its press has returned is still the flow's.
         const bool died = kvtest::WaitFor([&] { return !program_->Running(); }, 15s);
         std::vector<std::string> writes;
@@ -261,8 +262,8 @@ protected:
     void Recover()
     {
         const auto owed = [&] {
-            return varianttest::ExportIntegers(home_, kLastUse).count(
-                       kLastUse + "\\LotCloseUnfinishedStage") != 0;
+            return varianttest::ExportIntegers(home_, kLastUse)
+                       .count(kLastUse + "\\LotCloseUnfinishedStage") != 0;
         };
         EXPECT_TRUE(kvtest::WaitFor([&] { return !owed(); }, 60s))
             << "the close cut short is still owed after 60 s";
@@ -320,7 +321,10 @@ protected:
     }
     static int Parts()
     {
-        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
     }
     // The points of the sample, or every point, less the points of `kUnmended` in a sample.
     static std::vector<int> SweepPoints(const std::string& flow, int total)
@@ -350,8 +354,7 @@ struct LotFlow {
     Lot last;
 };
 
-class KillSweepLotRunTest : public KillSweepRunTest,
-                            public ::testing::WithParamInterface<LotFlow> {
+class KillSweepLotRunTest : public KillSweepRunTest, public ::testing::WithParamInterface<LotFlow> {
 protected:
     // The steps before the flow: each lot of `before` started, sorted into and ended, and the
     // lot the flow ends started and sorted into.
@@ -396,7 +399,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(FreshMachine());
         Script s;
         ASSERT_NO_FATAL_FAILURE(UpToTheFlow(f, s));
-        ASSERT_TRUE(KilledAt(n, [&] { Flow(); }, [&] { return Done(f); }));
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Flow(); }, [&] { return Done(f); }));
         const long yieldAtKill = Get("DB3.DBD84");
 
         // The operator starts the lot again unless the restarted window shows it as the
@@ -422,7 +426,8 @@ protected:
         const bool shown = f.starts.empty() || Text("frmMainForm", "txtLotNo") == lot;
         EXPECT_EQ(shown, f.starts.empty() || LotLines(lot, "started.") > 0)
             << "the restarted window shows " << Text("frmMainForm", "txtLotNo")
-            << ", the lot history " << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+            << ", the lot history "
+            << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
         if (shown != started) {
             Stop();
             started = shown;
@@ -536,7 +541,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Machine());
         ASSERT_NO_FATAL_FAILURE(Up());
         ASSERT_NO_FATAL_FAILURE(Fill());
-        ASSERT_TRUE(KilledAt(n, [&] { Scan(); }, [&] { return Labelled(1); }));
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Scan(); }, [&] { return Labelled(1); }));
         const long atKill = Get("DB12.DBW12");
         ASSERT_NO_FATAL_FAILURE(Up());
         EXPECT_LE(Get("DB12.DBW12"), atKill) << "bin 7's count raised from the full bag's copy";
@@ -552,7 +558,8 @@ protected:
             EXPECT_TRUE(kvtest::WaitFor(
                 [&] {
                     const std::vector<std::string> shown = Shown();
-                    const bool ask = size_t(std::count(shown.begin(), shown.end(), kAskAgain)) > asked;
+                    const bool ask =
+                        size_t(std::count(shown.begin(), shown.end(), kAskAgain)) > asked;
                     return Labelled(ask ? 0 : 1);
                 },
                 30s))
@@ -636,7 +643,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(FreshMachine());
         ASSERT_NO_FATAL_FAILURE(Up());
-        ASSERT_TRUE(KilledAt(n, [&] { SaveAndSend(); }, [&] { return Sent(); }));
+        ASSERT_TRUE(KilledAt(
+            n, [&] { SaveAndSend(); }, [&] { return Sent(); }));
         const bool sent = Sent();
         ASSERT_NO_FATAL_FAILURE(Up());
         if (sent) {
@@ -657,8 +665,7 @@ TEST_F(KillSweepSetupRunTest, KillSweepEachWriteOfMachineDataSaveAndSendKeepsThe
 {
     ASSERT_NO_FATAL_FAILURE(FreshMachine());
     ASSERT_NO_FATAL_FAILURE(Up());
-    const std::vector<std::string> writes =
-        Healthy([&] { SaveAndSend(); }, [&] { return Sent(); });
+    const std::vector<std::string> writes = Healthy([&] { SaveAndSend(); }, [&] { return Sent(); });
     ASSERT_NO_FATAL_FAILURE(Sweep("MachineDataSaveAndSend", writes, [&](int n) { Point(n); }));
 }
 
