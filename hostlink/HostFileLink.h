@@ -298,6 +298,9 @@ public:
     void TellLotEndedOnce(const AnsiString& side);
     // Whether a line of the lot history ends with `line` (its time stamp before it).
     static bool HistoryHolds(const AnsiString& line);
+    // The same for a lot start cut short between the side's lot, stored first, and its
+    // "started." line: a restart that finds the side's lot open writes the line once.
+    void TellLotStartedOnce();
     // Variant build only: the lot end of a lot run for the SECS/GEM host. The same summary and
     // "ended." line as LotEnd, no tester command, and the side's permission to run withdrawn and
     // saved; always true.

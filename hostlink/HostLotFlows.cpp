@@ -397,6 +397,12 @@ void COrvoNet::TellLotEndedOnce(const AnsiString& side)
     if (!HistoryHolds(line)) LotHistory(line);
 }
 
+void COrvoNet::TellLotStartedOnce()
+{
+    const AnsiString line = " - LotID " + LotID + " started.";
+    if (AllowMachineToRun && !LotID.empty() && !HistoryHolds(line)) LotHistory(line);
+}
+
 bool COrvoNet::LotEnd()
 {
     Trace("enter zn.lotend");

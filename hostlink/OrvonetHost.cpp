@@ -152,8 +152,11 @@ void TfrmOrvonet::StartUp()
     // taken up again with the host. A lot whose end was saved keeps its ID but is not open: it
     // is not continued (that would write "continued." after its "ended." line).
     UploadDataFiles();
-    const COrvoNet* side = LotSide();
+    COrvoNet* side = LotSide();
     const bool hasLot = side && !Trim(side->LotID).empty();
+    // A start the stop cut short once the side had stored its lot (before the lot history's
+    // "started." line) is that lot's start: the history gets the line before it continues.
+    if (hasLot) side->TellLotStartedOnce();
     if (hasLot ? side->AllowMachineToRun : build::kStartUpContinuesWithoutLot) ContinueLot();
     if (orvoNet) orvoNet->EmptyTempFolders();
     ChooseDbFolder();

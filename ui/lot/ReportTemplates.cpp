@@ -54,7 +54,9 @@ void WriteTemplateReports(const TemplateReports& r)
             // An end of lot repeated after a kill once this report was written writes it
             // once: the repeat's minute would name the lot's second report.
             if (ReportWritten(tail)) continue;
-            file = "Report\\" + FormatDateTime("yyyymmddhhnn", Now()) + tail;
+            const AnsiString stamp =
+                r.stamp.empty() ? FormatDateTime("yyyymmddhhnn", Now()) : r.stamp;
+            file = "Report\\" + stamp + tail;
             // Line ends of either kind, split as the device recipe file is.
             const std::vector<AnsiString> lines = recipe::RecipeLines(rtl::ReadWholeFile(templ));
             const std::vector<AnsiString> parsed = r.parse ? r.parse(lines) : lines;

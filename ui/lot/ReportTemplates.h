@@ -16,6 +16,9 @@ struct TemplateReports {
     std::function<void(const AnsiString& text, const AnsiString& caption)> box;
     // Each report once written (the print offer).
     std::function<void(const AnsiString& file)> written;
+    // The names' <yyyymmddhhnn>: the lot's end as its close kept it, so that a close completed
+    // after a restart writes its reports over those it may have written already; empty: now.
+    AnsiString stamp;
 };
 
 // A folder that cannot be made and a report that cannot be written are told; the lot still ends.

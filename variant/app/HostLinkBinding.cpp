@@ -186,6 +186,9 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
     l.UploadHostDataFiles = [] {
         if (frmOrvonet) frmOrvonet->btnUploadDataFilesClick(frmStartLot);
     };
+    l.TellHostLotEndedOnce = [] {
+        if (frmOrvonet) frmOrvonet->TellLotEndedOnce();
+    };
 }
 
 void BindModuleSetupHostLink(TModuleSetupFormLinks& l)

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -215,6 +216,47 @@ TEST_F(OrvonetWindow, StartUpContinuesTheLotThatWasOpen)
 }
 
 // Access banding by level, as the settings page offers its controls.
+// A lot start the stop cut short once the side had stored its lot open (the side's lot is made
+// durable before the lot history says it started): the start-up writes the lot's "started." line
+// before it continues the lot, so the lot has its start in the history; the next start-up finds
+// the line and writes no second. A side whose lot was closed gets no line (nor a continue).
+TEST_F(OrvonetWindow, StartUpGivesTheOpenLotItsStartedLineOnce)
+{
+    const auto history = [this] {
+        std::vector<std::string> told;
+        std::istringstream in(Read("LotInfo.Log"));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t at = line.find(" - LotID ");
+            if (at != std::string::npos) told.push_back(line.substr(at));
+        }
+        return told;
+    };
+    side1_->LotID = "LOT7";
+    side1_->AllowMachineToRun = true;
+    side1_->FilenameDatalog = "202601020900_LOT7.M";
+    side1_->FilenameProtocol = "202601020900_LOT7.txt";
+    side1_->SaveSettings(false);
+    Write("Orvonet/202601020900_LOT7.M", "open datalog\r\n");
+    Write("Orvonet/202601020900_LOT7.txt", "open protocol\r\n");
+    Window();
+    // The history's newest line comes first.
+    EXPECT_EQ(history(),
+              (std::vector<std::string>{" - LotID LOT7 continued.", " - LotID LOT7 started."}));
+    window_.reset();
+    Window();
+    EXPECT_EQ(history(),
+              (std::vector<std::string>{" - LotID LOT7 continued.", " - LotID LOT7 continued.",
+                                        " - LotID LOT7 started."}));
+
+    window_.reset();
+    side1_->LotID = "LOT8";
+    side1_->AllowMachineToRun = false;
+    side1_->SaveSettings(false);
+    Window();
+    EXPECT_EQ(history().size(), 3u) << ::testing::PrintToString(history());
+}
+
 TEST_F(OrvonetWindow, AccessLevelsBandTheSettingsPage)
 {
     TfrmOrvonet& w = Window();

@@ -127,6 +127,24 @@ std::map<std::string, std::string> ExportStrings(const std::filesystem::path& ho
     return values;
 }
 
+std::vector<std::string> ReportLines(const std::filesystem::path& home, const std::string& folder,
+                                     const std::string& start, const std::string& end)
+{
+    std::vector<std::string> lines;
+    std::error_code ec;  // no folder: no report
+    for (const auto& e : std::filesystem::directory_iterator(home / folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
+            name.compare(name.size() - end.size(), end.size(), end) != 0)
+            continue;
+        for (std::string l : apptest::ReadLines(e.path())) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+    }
+    return lines;
+}
+
 bool WriteUsers(const std::filesystem::path& home, const std::vector<User>& users)
 {
     std::vector<masterdatasim::User> table;
@@ -237,19 +255,7 @@ void ProgramRun::KillOnceStarted(const std::string& lot)
 std::vector<std::string> ProgramRun::Report(const std::string& folder, const std::string& start,
                                             const std::string& end) const
 {
-    std::vector<std::string> lines;
-    std::error_code ec;  // no folder: no report
-    for (const auto& e : std::filesystem::directory_iterator(home_ / folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
-            name.compare(name.size() - end.size(), end.size(), end) != 0)
-            continue;
-        for (std::string l : apptest::ReadLines(e.path())) {
-            if (!l.empty() && l.back() == '\r') l.pop_back();
-            lines.push_back(l);
-        }
-    }
-    return lines;
+    return ReportLines(home_, folder, start, end);
 }
 
 bool ProgramRun::StartSimulator()

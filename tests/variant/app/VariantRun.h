@@ -68,6 +68,11 @@ struct HeldPress {
 };
 extern const std::vector<HeldPress> kHeldPresses;
 
+// The lines of the reports in `folder` of the home whose names begin with `start` and end with
+// `end`, each without its CR; none when the folder does not exist.
+std::vector<std::string> ReportLines(const std::filesystem::path& home, const std::string& folder,
+                                     const std::string& start, const std::string& end);
+
 // Every integer value under `key` and its subkeys: "<key>\<name>" -> value.
 std::map<std::string, long> ExportIntegers(const std::filesystem::path& home,
                                            const std::string& key);

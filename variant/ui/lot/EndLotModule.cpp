@@ -537,8 +537,12 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     }
     if (doneStage < kCloseHostClosed) {
         // A restart finds a lot whose end the host link saved (and so may have told) closed,
-        // and leaves its summary and its history line as they are.
-        if (!resumed || LotOpen()) Call(Links.HostEndLot, secsGem);
+        // and leaves its summary as it is; a kill between that save and the history's line
+        // leaves the line to write, once.
+        if (!resumed || LotOpen())
+            Call(Links.HostEndLot, secsGem);
+        else
+            Call(Links.TellHostLotEndedOnce);
         Call(Links.UploadHostDataFiles);
         reached(kCloseHostClosed);
     }

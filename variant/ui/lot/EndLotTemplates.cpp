@@ -30,11 +30,15 @@ void TfrmStartLot::WriteTemplateReports()
         } catch (const std::exception&) {
         }
     }
+    // Named after the lot's end the close kept as it began: the close a kill cut short after
+    // the reports were written writes them again over the same files, not beside them.
+    const AnsiString ended = Links.Settings ? Links.Settings->TimeStampEndLot : AnsiString();
     endlot::WriteTemplateReports({Links.ReportLotNo ? Links.ReportLotNo()
                                   : Links.Settings  ? Links.Settings->StartLotNo
                                                     : AnsiString(),
                                   Links.ParseReportTemplate, ErrorBox,
-                                  [this](const AnsiString& file) { PrintTemplateReport(file); }});
+                                  [this](const AnsiString& file) { PrintTemplateReport(file); },
+                                  ended.size() >= 12 ? ended.substr(0, 12) : AnsiString()});
 }
 
 void TfrmStartLot::PrintTemplateReport(const AnsiString& file)

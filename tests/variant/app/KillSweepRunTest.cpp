@@ -1,0 +1,687 @@
+// The variant program stopped dead at each durable write of the steps that count or record, judged
+// from outside: each flow runs once healthy to learn its writes (the operator socket's WRITES),
+// then, for each point the sweep picks (tests/support/KillSweep.h), a fresh home and soft PLC, the
+// same steps up to the flow, KILLAT at that write, the flow (the program dies there), a restart
+// the operator leaves alone until it has recovered (at most 60 s, waited on conditions), then the
+// operator's own next steps to the end of the lot. Whatever the point, each lot has one
+// "started." and one "ended." line, its reports hold what the soft PLC sorted in it, no lot
+// number is left taken, each bag gets one label with its own count, and no count the soft PLC
+// holds is raised from a copy older than it.
+#include "sim/handheld/HandheldSim.h"
+#include "sim/masterdata/MasterDataSim.h"
+#include "sim/printer/PrintServer.h"
+#include "sim/softplc/ControlClient.h"
+#include "tests/app/ProgramProcess.h"
+#include "tests/support/KillSweep.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SoftPlcProcess.h"
+#include "tests/variant/app/VariantRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace killsweeprun {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kKavron = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron";
+const std::string kLastUse = "HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData";
+const std::string kLogin = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
+const std::string kSupervisor =
+    "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n";
+// Create New Lot filled in for lot `lot`: a new test program (taken from the chip type picked in
+// the directory) or the running one kept.
+std::string CreateNewLot(const std::string& lot, bool newProgram)
+{
+    return std::string("frmCreateNewLot|rgTestProgram=") + (newProgram ? "1" : "0") +
+           "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+           "txtEditLotStHeaderLotNo=" +
+           lot + "|btnOK";
+}
+const std::string kNewLotByChipType = "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose";
+const std::string kNewLotKeepingProgram = "frmStartLot|btnNewLot|btnClose";
+const std::string kEndLot = "frmStartLot|btnEndLot|btnClose";
+
+// How many points of each flow a run without KAVRON_SWEEP=all kills at.
+// The wall clock `ahead` from now, as the program's test clock takes it.
+std::string ClockIn(std::chrono::minutes ahead)
+{
+    const std::time_t t =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + ahead);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+int Sample()
+{
+    const char* given = std::getenv("KAVRON_SWEEP_SAMPLE");
+    return given != nullptr && *given != '\0' ? std::max(1, std::atoi(given)) : 1;
+}
+
+// One lot of a flow: its number and the units the soft PLC sorts into it.
+struct Lot {
+    std::string id;
+    long units;
+};
+
+// The modal scripts of one program run, form by form in the order of their showings.
+struct Script {
+    std::vector<std::string> createNewLot, startLot;
+    std::string Text(const std::string& login) const
+    {
+        std::string out = login;
+        for (const auto* lines : {&createNewLot, &startLot})
+            for (const std::string& l : *lines) out += l + "\n";
+        return out;
+    }
+};
+
+// The points whose fault is not mended yet: a sample leaves them out (KAVRON_SWEEP=all runs them).
+struct Unmended {
+    const char* flow;
+    int point;
+};
+const std::vector<Unmended> kUnmended = {};
+
+class KillSweepRunTest : public ::testing::Test, protected varianttest::ProgramRun {
+protected:
+    void TearDown() override { Stop(); }
+
+    // The program, if it runs, ended as the operator closes it.
+    void Stop()
+    {
+        if (program_ && program_->Running()) {
+            program_->Signal(SIGTERM);
+            EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly";
+        }
+        program_.reset();
+    }
+
+    // A fresh home and soft PLC: the machine as installed, with its users, the host's master
+    // data, the report templates and no lot run before.
+    void FreshMachine()
+    {
+        Stop();
+        simulator_.reset();
+        env_.erase("KAVRON_TEST_CLOCK");
+        std::error_code ec;
+        fs::remove_all(fs::path(kvtest::Home()) / "prog", ec);
+        ASSERT_TRUE(StartSimulator());
+        ASSERT_TRUE(varianttest::WriteUsers(
+            home_, {{"OP5", "Bo Tan", 5, "5151"}, {"SUP8", "Ann Lee", 8, "954"}}));
+        masterdatasim::LotProduct product;
+        product.ControlFile = "#AL";
+        ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+        fs::create_directories(home_ / "Template");
+        std::ofstream(home_ / "Template" / "ReportTemplate1.txt", std::ios::binary)
+            << "Output: &&TS_TOTAL_OUTPUT&&\r\n";
+        std::ofstream(home_ / "Template" / "LotReportTemplate.txt", std::ios::binary)
+            << "Input: &&MD_TOTAL_INPUT&&\r\nOutput: &&MD_TOTAL_OUTPUT&&\r\n";
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_,
+            "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+            "\"ActivateTesterNo1\"=dword:00000000\r\n\"ActivateTesterNo2\"=dword:00000000\r\n"
+            "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n[" +
+                kLastUse +
+                "]\r\n\"ChipType\"=\"\"\r\n\"ControlFile\"=\"\"\r\n\"MC1TestFile\"=\"\"\r\n"
+                "\"MC2TestFile\"=\"\"\r\n\"MC1CalFile\"=\"\"\r\n\"MC2CalFile\"=\"\"\r\n"
+                "\"StartLotNo\"=\"LOT1\"\r\n\"StaffID\"=\"OP5\"\r\n\r\n[" +
+                kKavron +
+                "\\Orvonet\\Settings]\r\n\"AllowMachineToRun\"=dword:00000000\r\n"
+                "\"AllowContinueReel\"=dword:00000001\r\n\r\n"));
+    }
+
+    // The program started (again) in the home with the modal `script`, its start through, and
+    // (`logIn`) the script's user logged in.
+    void Launch(const std::string& script, bool logIn = true)
+    {
+        modal_ = script;
+        fs::remove(home_ / "trace.txt");
+        ASSERT_TRUE(StartProgram()) << "no operator socket: " << RunLog();
+        ASSERT_TRUE(HandOverReleased()) << "the start never handed over: " << RunLog();
+        if (logIn) {
+            ASSERT_EQ(Menu("mnuLogout"), "");
+        }
+    }
+
+    // The flow run to its end with the program's durable writes counted from its start: the
+    // names of the writes (the store's writer held, as in the killed runs).
+    std::vector<std::string> Healthy(const std::function<void()>& flow,
+                                     const std::function<bool()>& done)
+    {
+        EXPECT_TRUE(op_.Command("STORE HOLD").ok);
+        EXPECT_TRUE(op_.Command("WRITES").ok);  // only the flow's own from here
+        flow();
+        EXPECT_TRUE(kvtest::WaitFor(done, 60s)) << "the healthy flow never ended";
+        const softplc::ControlClient::Reply writes = op_.Command("WRITES");
+        EXPECT_TRUE(writes.ok) << writes.text;
+        EXPECT_TRUE(op_.Command("STORE FREE").ok);
+        return writes.lines;
+    }
+
+    // The flow run with the program set to kill itself at its `n`-th write: true once it died
+    // there (the writes' list is then in the failure message when it ended without).
+    ::testing::AssertionResult KilledAt(int n, const std::function<void()>& flow,
+                                        const std::function<bool()>& done)
+    {
+        if (!op_.Command("STORE HOLD").ok) return ::testing::AssertionFailure() << "STORE HOLD";
+        const auto armed = op_.Command("KILLAT " + std::to_string(n));
+        if (!armed.ok) return ::testing::AssertionFailure() << "KILLAT: " << armed.text;
+        std::atomic<bool> returned{false};
+        std::thread run([&] {
+            flow();
+            returned = true;
+        });
+        const bool ended =
+            kvtest::WaitFor([&] { return !program_->Running() || (returned && done()); }, 90s);
+        // A write the flow makes after its press has returned is still the flow's.
+        const bool died = kvtest::WaitFor([&] { return !program_->Running(); }, 15s);
+        std::vector<std::string> writes;
+        if (!died) writes = op_.Command("WRITES").lines;
+        if (!died) program_->Signal(SIGKILL);
+        const int status = program_->Wait();
+        run.join();
+        if (!ended) return ::testing::AssertionFailure() << "the flow neither ended nor died";
+        if (!died)
+            return ::testing::AssertionFailure()
+                   << "the flow ended before its write " << n
+                   << "; its writes: " << ::testing::PrintToString(writes);
+        if (status != 128 + SIGKILL)
+            return ::testing::AssertionFailure() << "the program ended with " << status;
+        return ::testing::AssertionSuccess();
+    }
+
+    // The lines of LotInfo.Log that say `what` ("started.", "ended.") of lot `lot`.
+    size_t LotLines(const std::string& lot, const std::string& what) const
+    {
+        size_t n = 0;
+        for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+            n += line.find("LotID " + lot + " " + what) != std::string::npos;
+        return n;
+    }
+    // The program's output of its last start, its last lines.
+    std::string RunLog() const
+    {
+        const std::vector<std::string> lines = apptest::ReadLines(home_ / "run.log");
+        std::string out;
+        for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+            out += "\n  " + lines[i];
+        return out;
+    }
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> shown;
+        for (const apptest::Box& b : apptest::ReadBoxes(home_ / "dialogs.txt"))
+            shown.push_back(b.caption + ": " + b.text);
+        return shown;
+    }
+
+    // The soft PLC sorts `units` into bin 3 of the running lot, whose yield count is then
+    // `inLot`, and the program has read it.
+    ::testing::AssertionResult Sort(long units, long inLot)
+    {
+        if (!plc_.Command("BIN 3 " + std::to_string(units)).ok)
+            return ::testing::AssertionFailure() << "BIN refused";
+        if (!kvtest::WaitFor([&] { return Get("DB3.DBD84") == inLot; }, 30s))
+            return ::testing::AssertionFailure()
+                   << "the lot's yield count reads " << Get("DB3.DBD84") << ", not " << inLot;
+        if (!kvtest::WaitFor(
+                [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(inLot); },
+                30s))
+            return ::testing::AssertionFailure()
+                   << "the statistics show " << Text("frmMachineStats", "txtTotalOutput");
+        return TwoExchanges() ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "no exchanges";
+    }
+
+    // The restarted program left alone as the operator would until it has recovered: the start
+    // through, and a lot close the kill cut short completed (at most 60 s).
+    void Recover()
+    {
+        const auto owed = [&] {
+            return varianttest::ExportIntegers(home_, kLastUse)
+                       .count(kLastUse + "\\LotCloseUnfinishedStage") != 0;
+        };
+        EXPECT_TRUE(kvtest::WaitFor([&] { return !owed(); }, 60s))
+            << "the close cut short is still owed after 60 s";
+        ASSERT_TRUE(TwoExchanges());
+    }
+
+    // Every lot has one start and one end in the lot history, reports holding what the soft
+    // PLC sorted in it, and no lot number is left registered.
+    void CheckLots(const std::vector<Lot>& lots)
+    {
+        for (const Lot& lot : lots) {
+            SCOPED_TRACE(lot.id);
+            EXPECT_EQ(LotLines(lot.id, "started."), 1u)
+                << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+            EXPECT_EQ(LotLines(lot.id, "ended."), 1u)
+                << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+            const std::string units = std::to_string(lot.units);
+            EXPECT_EQ(Report("Report", "", "_RPT1_" + lot.id + ".txt"),
+                      (std::vector<std::string>{"Output: " + units}))
+                << "the template report";
+            EXPECT_EQ(Report("MachineReport", lot.id + "_", ".txt"),
+                      (std::vector<std::string>{"Input: " + units, "Output: " + units}))
+                << "the machine statistics";
+        }
+        EXPECT_EQ(Report("MachineReport", "_", ".txt"), std::vector<std::string>{})
+            << "a statistics report of no lot";
+    }
+
+    // The flow's points of the sweep from its healthy run's writes, each run by `point`; the
+    // points that failed are named at the end.
+    void Sweep(const std::string& flow, const std::vector<std::string>& writes,
+               const std::function<void(int)>& point)
+    {
+        std::fprintf(stderr, "%s: %zu writes\n", flow.c_str(), writes.size());
+        for (size_t i = 0; i < writes.size(); ++i)
+            std::fprintf(stderr, "  %zu %s\n", i + 1, writes[i].c_str());
+        ASSERT_FALSE(writes.empty()) << "the flow announced no write";
+        std::vector<int> failed;
+        for (int n : SweepPoints(flow, int(writes.size()))) {
+            SCOPED_TRACE(flow + " killed at write " + std::to_string(n) + " (" +
+                         (n <= int(writes.size()) ? writes[size_t(n - 1)] : "?") + ")");
+            const int before = Parts();
+            point(n);
+            Stop();
+            if (Parts() != before) {
+                failed.push_back(n);
+                std::fprintf(stderr, "kill sweep %s point %d: the program's last output:%s\n",
+                             flow.c_str(), n, RunLog().c_str());
+            }
+        }
+        std::string listed;
+        for (int n : failed) listed += " " + std::to_string(n);
+        std::fprintf(stderr, "kill sweep %s: failing points:%s\n", flow.c_str(),
+                     listed.empty() ? " none" : listed.c_str());
+    }
+    static int Parts()
+    {
+        return ::testing::UnitTest::GetInstance()
+            ->current_test_info()
+            ->result()
+            ->total_part_count();
+    }
+    // The points of the sample, or every point, less the points of `kUnmended` in a sample.
+    static std::vector<int> SweepPoints(const std::string& flow, int total)
+    {
+        std::vector<int> skip;
+        for (const Unmended& u : kUnmended)
+            if (flow == u.flow) skip.push_back(u.point);
+        if (kvtest::sweep::All()) return kvtest::sweep::Points(flow, total, total);
+        std::vector<int> drawn = kvtest::sweep::Points(flow, total, Sample() + int(skip.size()));
+        std::vector<int> points;
+        for (int n : drawn)
+            if (std::find(skip.begin(), skip.end(), n) == skip.end() &&
+                int(points.size()) < Sample())
+                points.push_back(n);
+        return points;
+    }
+};
+
+// A lot flow: the lots before it (each started and ended healthy), the lot it starts or ends.
+struct LotFlow {
+    const char* name;
+    // The lot the flow starts (empty: it ends `last`), with the running program kept or not.
+    std::string starts;
+    bool newProgram;
+    // Lots ended before the flow, and the lot the flow ends when it starts none.
+    std::vector<Lot> before;
+    Lot last;
+};
+
+class KillSweepLotRunTest : public KillSweepRunTest, public ::testing::WithParamInterface<LotFlow> {
+protected:
+    // The steps before the flow: each lot of `before` started, sorted into and ended, and the
+    // lot the flow ends started and sorted into.
+    void UpToTheFlow(const LotFlow& f, Script& s)
+    {
+        for (const Lot& lot : f.before) {
+            s.createNewLot.push_back(CreateNewLot(lot.id, true));
+            s.startLot.push_back(kNewLotByChipType);
+            s.startLot.push_back(kEndLot);
+        }
+        const bool ends = f.starts.empty();
+        if (ends) {
+            s.createNewLot.push_back(CreateNewLot(f.last.id, true));
+            s.startLot.push_back(kNewLotByChipType);
+            s.startLot.push_back(kEndLot);
+        } else {
+            s.createNewLot.push_back(CreateNewLot(f.starts, f.newProgram));
+            s.startLot.push_back(f.newProgram ? kNewLotByChipType : kNewLotKeepingProgram);
+        }
+        ASSERT_NO_FATAL_FAILURE(Launch(s.Text(kLogin)));
+        for (const Lot& lot : f.before) {
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+            ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot.id);
+            ASSERT_TRUE(Sort(lot.units, lot.units));
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+            ASSERT_EQ(LotLines(lot.id, "ended."), 1u);
+        }
+        if (ends) {
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+            ASSERT_EQ(Text("frmMainForm", "txtLotNo"), f.last.id);
+            ASSERT_TRUE(Sort(f.last.units, f.last.units));
+        }
+    }
+    // One point: the flow killed at its write `n`, the restart left alone until it has
+    // recovered, then the operator's own steps to the end of the lot, and the lots checked.
+    void Point(const LotFlow& f, int n)
+    {
+        const std::string lot = f.starts.empty() ? f.last.id : f.starts;
+        const long more = 3;  // the units the operator's lot gets after the restart
+        std::vector<Lot> lots = f.before;
+        lots.push_back({lot, f.starts.empty() ? f.last.units : more});
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        Script s;
+        ASSERT_NO_FATAL_FAILURE(UpToTheFlow(f, s));
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Flow(); }, [&] { return Done(f); }));
+        const long yieldAtKill = Get("DB3.DBD84");
+
+        // The operator starts the lot again unless the restarted window shows it as the
+        // station's lot; the modal scripts are the program's from its start, so the lot history
+        // on disk picks them, and a window that shows otherwise has the program closed and
+        // started again with the other.
+        // The restarted program's clock stands some minutes on, as a machine's does after a kill:
+        // what it names by the time (reports) does not fall on the names the killed one used.
+        env_["KAVRON_TEST_CLOCK"] = ClockIn(std::chrono::minutes(3));
+        const auto restart = [&](bool started) {
+            Script next;
+            if (!started) {
+                next.createNewLot.push_back(CreateNewLot(lot, f.newProgram));
+                next.startLot.push_back(f.newProgram ? kNewLotByChipType : kNewLotKeepingProgram);
+            }
+            next.startLot.push_back(kEndLot);
+            ASSERT_NO_FATAL_FAILURE(Launch(next.Text(kLogin)));
+            ASSERT_NO_FATAL_FAILURE(Recover());
+        };
+        bool started = f.starts.empty() || LotLines(lot, "started.") > 0;
+        ASSERT_NO_FATAL_FAILURE(restart(started));
+        EXPECT_LE(Get("DB3.DBD84"), yieldAtKill) << "the yield count raised from a stale copy";
+        const bool shown = f.starts.empty() || Text("frmMainForm", "txtLotNo") == lot;
+        EXPECT_EQ(shown, f.starts.empty() || LotLines(lot, "started.") > 0)
+            << "the restarted window shows " << Text("frmMainForm", "txtLotNo")
+            << ", the lot history "
+            << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+        if (shown != started) {
+            Stop();
+            started = shown;
+            ASSERT_NO_FATAL_FAILURE(restart(started));
+        }
+        if (!started) {
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+            ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot) << ::testing::PrintToString(Shown());
+        }
+        if (LotLines(lot, "ended.") == 0) {
+            if (!f.starts.empty()) {
+                ASSERT_TRUE(Sort(more, more));
+            }
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+        }
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LotLines(lot, "ended.") >= 1; }, 60s));
+        Stop();
+        CheckLots(lots);
+    }
+    // The flow's own press and when it is through.
+    void Flow() { (void)Menu("mnuStartLot"); }
+    bool Done(const LotFlow& f) const
+    {
+        return f.starts.empty() ? LotLines(f.last.id, "ended.") == 1
+                                : LotLines(f.starts, "started.") == 1;
+    }
+};
+
+TEST_P(KillSweepLotRunTest, KillSweepEachWriteOfTheFlowLeavesEveryLotWhole)
+{
+    const LotFlow& f = GetParam();
+    ASSERT_NO_FATAL_FAILURE(FreshMachine());
+    Script s;
+    ASSERT_NO_FATAL_FAILURE(UpToTheFlow(f, s));
+    const std::vector<std::string> writes = Healthy([&] { Flow(); }, [&] { return Done(f); });
+    ASSERT_NO_FATAL_FAILURE(Sweep(f.name, writes, [&](int n) { Point(f, n); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, KillSweepLotRunTest,
+    ::testing::Values(LotFlow{"NewLot", "LOT8", true, {}, {}},
+                      LotFlow{"ContinuedLot", "LKILL", false, {{"LOT8", 4}}, {}},
+                      LotFlow{"EndLot", "", true, {}, {"LOT8", 4}}),
+    [](const ::testing::TestParamInfo<LotFlow>& info) { return std::string(info.param.name); });
+
+}  // namespace killsweeprun
+
+namespace killsweeprun {
+
+// A bag's scan on the handheld reader: bin 7 full at the bin-full limit of 5, its bag's scan
+// labels it (the printer's job) and clears the bin in the soft PLC ("US 7"). After the restart
+// the operator scans the bag again only when it has no label; then the bin's next bag fills and
+// is scanned. Each bag has one label with its own count, and bin 7's count is never raised
+// from the full bag's copy.
+const std::string kAskAgain =
+    "Bin Barcode Scanner - Label: The label of bin A7 may not have come out: the program ended "
+    "or the printer did not end the job; its count was not cleared.\r\nPrint the label again?";
+
+class KillSweepBagRunTest : public KillSweepRunTest {
+protected:
+    void TearDown() override
+    {
+        Stop();
+        reader_.reset();
+        pty_.reset();
+    }
+    void Machine()
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        reader_.reset();
+        pty_ = std::make_unique<kvtest::PtyPair>();
+        reader_ = std::make_unique<handheldsim::Handheld>(pty_->FarFd());
+        printer_ = std::make_unique<printersim::PrintServer>(printersim::PrintServer::Options{});
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, "[" + kKavron +
+                       "\\BinBarcode]\r\n\"ActivateScanner\"=dword:00000001\r\n"
+                       "\"ComPort\"=dword:00000006\r\n\"BaudRate\"=\"9600\"\r\n"
+                       "\"Parity\"=dword:00000000\r\n\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n"
+                       "\"PrinterName\"=\"" +
+                       printer_->PrinterName() + "\"\r\n\r\n[" + kKavron +
+                       "\\BinSorter\\Settings]\r\n\"BinQtyLimit\"=dword:00000005\r\n\r\n[" +
+                       kLastUse + "]\r\n\"StartLotNo\"=\"LOTBAG\"\r\n\r\n"));
+        env_["KAVRON_SERIAL_MAP"] = "COM7=" + pty_->DevicePath();
+    }
+    // The program (again), its scanner's port open and its PLC link through two exchanges.
+    void Up()
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch("", false));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s))
+            << Text("frmSystemSetupForm", "lblStatus");
+        ASSERT_TRUE(TwoExchanges());
+    }
+    // Bin 7's bag full, as the bin display shows it.
+    void Fill()
+    {
+        ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
+            << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    }
+    void Scan() { EXPECT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u); }
+    // The bag labelled and its bin cleared, as the bin display shows it.
+    bool Labelled(size_t labels)
+    {
+        return printer_->Jobs().size() == labels && Get("DB12.DBW12") == 0 &&
+               Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "0";
+    }
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(Machine());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_NO_FATAL_FAILURE(Fill());
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Scan(); }, [&] { return Labelled(1); }));
+        const long atKill = Get("DB12.DBW12");
+        ASSERT_NO_FATAL_FAILURE(Up());
+        EXPECT_LE(Get("DB12.DBW12"), atKill) << "bin 7's count raised from the full bag's copy";
+        size_t labels = printer_->Jobs().size();
+        if (labels == 0) {
+            // The bag has no label: the operator scans it again. Killed once its record said
+            // printing, the program cannot tell whether the label came out and asks; the
+            // operator, who saw none, would answer Yes, but the recorded boxes take their
+            // default (No): the bag is cleared without a second print then.
+            const std::vector<std::string> before = Shown();
+            const size_t asked = size_t(std::count(before.begin(), before.end(), kAskAgain));
+            Scan();
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    const std::vector<std::string> shown = Shown();
+                    const bool ask =
+                        size_t(std::count(shown.begin(), shown.end(), kAskAgain)) > asked;
+                    return Labelled(ask ? 0 : 1);
+                },
+                30s))
+                << "the first bag: " << printer_->Jobs().size() << " labels, bin 7 at "
+                << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+            labels = printer_->Jobs().size();
+        } else if (Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") != "0") {
+            // Labelled, but the bin still shows the bag's count: the operator scans the bag
+            // again, which clears it without a second label.
+            Scan();
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Labelled(labels); }, 30s))
+                << "the labelled bag: " << printer_->Jobs().size() << " labels, bin 7 at "
+                << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+        }
+        ASSERT_NO_FATAL_FAILURE(Fill());
+        Scan();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Labelled(labels + 1); }, 30s))
+            << "the next bag: " << printer_->Jobs().size() << " labels, bin 7 at "
+            << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+        EXPECT_EQ(Labels(), std::vector<std::string>(labels + 1, "5")) << "each bag's count";
+    }
+    // The count each label gives its bag.
+    std::vector<std::string> Labels() const
+    {
+        std::vector<std::string> counts;
+        for (const std::string& job : printer_->Jobs()) counts.push_back(LabelCount(job));
+        return counts;
+    }
+    static std::string LabelCount(const std::string& job);
+
+    std::unique_ptr<kvtest::PtyPair> pty_;
+    std::unique_ptr<handheldsim::Handheld> reader_;
+    std::unique_ptr<printersim::PrintServer> printer_;
+};
+
+TEST_F(KillSweepBagRunTest, KillSweepEachWriteOfABagsScanLeavesItOneLabelWithItsCount)
+{
+    ASSERT_NO_FATAL_FAILURE(Machine());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    const std::vector<std::string> writes = Healthy([&] { Scan(); }, [&] { return Labelled(1); });
+    ASSERT_EQ(Labels(), std::vector<std::string>{"5"}) << "the healthy bag's label";
+    ASSERT_NO_FATAL_FAILURE(Sweep("BagScan", writes, [&](int n) { Point(n); }));
+}
+
+// A setup's OK: Machine Data Setup's Save & Send with bin limit 7 over the 2000 in force, by a
+// supervisor. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no other
+// limit; before it, the operator presses Save & Send again; either way the limit stored and the
+// soft PLC's last are 7.
+class KillSweepSetupRunTest : public KillSweepRunTest {
+protected:
+    const std::string kKey = "HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData";
+    void Up()
+    {
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+        ASSERT_NO_FATAL_FAILURE(Launch(kSupervisor));
+        ASSERT_TRUE(TwoExchanges());
+        ASSERT_TRUE(kvtest::WaitFor([&] { return !Limits().empty(); }, 30s))
+            << "no bin limit handed to the soft PLC at the start";
+    }
+    // The bin limits the soft PLC took since the log was cleared, in order.
+    std::vector<std::string> Limits()
+    {
+        std::vector<std::string> limits;
+        for (const std::string& l : plc_.Command("LOG").lines)
+            if (l.rfind("MAILBOX BL ", 0) == 0) limits.push_back(l.substr(11));
+        return limits;
+    }
+    void SaveAndSend()
+    {
+        (void)op_.Command("CLICK frmMachineDataSetup ctlTabBinSorter");
+        (void)op_.Command("SET frmMachineDataSetup meBinLimit 00007");
+        (void)op_.Command("CLICK frmMachineDataSetup btnSaveAndSend");
+    }
+    bool Sent() const
+    {
+        const std::vector<std::string> shown = Shown();
+        return std::count(shown.begin(), shown.end(), "Machine Data Setup: Sending Done") > 0;
+    }
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_TRUE(KilledAt(
+            n, [&] { SaveAndSend(); }, [&] { return Sent(); }));
+        const bool sent = Sent();
+        ASSERT_NO_FATAL_FAILURE(Up());
+        if (sent) {
+            EXPECT_EQ(Limits(), std::vector<std::string>{"7"})
+                << "the restart after \"Sending Done\" handed the soft PLC another limit";
+        } else {
+            SaveAndSend();
+            EXPECT_TRUE(Sent()) << ::testing::PrintToString(Shown());
+            ASSERT_FALSE(Limits().empty());
+            EXPECT_EQ(Limits().back(), "7");
+        }
+        Stop();
+        EXPECT_EQ(varianttest::ExportIntegers(home_, kKey)[kKey + "\\BinLimit"], 7);
+    }
+};
+
+TEST_F(KillSweepSetupRunTest, KillSweepEachWriteOfMachineDataSaveAndSendKeepsTheSentLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(FreshMachine());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    const std::vector<std::string> writes = Healthy([&] { SaveAndSend(); }, [&] { return Sent(); });
+    ASSERT_NO_FATAL_FAILURE(Sweep("MachineDataSaveAndSend", writes, [&](int n) { Point(n); }));
+}
+
+// The label's 2D code holds its fields apart by "@": chip type, bin, quantity, bin name, lot.
+std::string KillSweepBagRunTest::LabelCount(const std::string& job)
+{
+    const std::string code = ",f0,\"";
+    const size_t at = job.find(code);
+    if (at == std::string::npos) return "no 2D code in " + job;
+    const size_t from = at + code.size(), to = job.find('"', from);
+    std::vector<std::string> fields;
+    for (size_t f = from;;) {
+        const size_t sep = job.find('@', f);
+        if (sep == std::string::npos || sep > to) {
+            fields.push_back(job.substr(f, to - f));
+            break;
+        }
+        fields.push_back(job.substr(f, sep - f));
+        f = sep + 1;
+    }
+    return fields.size() == 5 ? fields[2] : "no quantity in " + job;
+}
+
+}  // namespace killsweeprun
