@@ -150,11 +150,17 @@ void TfrmOrvonet::StartUp()
             " cannot be deleted; KAVRON runs on without the restart it asks for.");
     // The closed lot files go up first; the lot that was open when the program stopped is then
     // taken up again with the host. A lot whose end was saved keeps its ID but is not open: it
-    // is not continued (that would write "continued." after its "ended." line).
+    // is not continued (that would write "continued." after its "ended." line), nor is one whose
+    // End Lot passed its point of no return: the testers were told it ended, and the restart
+    // completes that end instead.
     UploadDataFiles();
     const COrvoNet* side = LotSide();
     const bool hasLot = side && !Trim(side->LotID).empty();
-    if (hasLot ? side->AllowMachineToRun : build::kStartUpContinuesWithoutLot) ContinueLot();
+    if (hasLot && side->AllowMachineToRun && Links.EndLotOwed && Links.EndLotOwed(side->LotID))
+        Log(" # OrvoNet: Lot " + Trim(side->LotID) +
+            " was being ended; its end is completed, not the lot continued.");
+    else if (hasLot ? side->AllowMachineToRun : build::kStartUpContinuesWithoutLot)
+        ContinueLot();
     if (orvoNet) orvoNet->EmptyTempFolders();
     ChooseDbFolder();
     LoadLotRules();

@@ -1996,7 +1996,8 @@ enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // through the units); KilledAfterDone: once the operator was told the step is done;
 // KilledOnceClosed, KilledOnceStatsStored: the program stopping itself dead right after the host
 // link stored the lot closed (before the lot history says it ended), or right after the machine
-// statistics stored the lot's row (before they were cleared).
+// statistics stored the lot's row (before they were cleared); KilledOnceRecorded: right after
+// End Lot stored its reports written, the testers told and the host link's end still to come.
 // ClearRefused: the mailbox refuses the host link's clear of the last lot's bin counts ("US")
 // and takes every other command.
 enum class Condition {
@@ -2010,7 +2011,8 @@ enum class Condition {
     KilledAfterDone,
     KilledOnceClosed,
     KilledOnceStatsStored,
-    KilledOnceRegistered
+    KilledOnceRegistered,
+    KilledOnceRecorded
 };
 
 struct FlowCase {
@@ -2332,11 +2334,14 @@ protected:
         ExpectDisplayEqualsPlc();
         const std::string lot = lot_;
         const size_t ended = BoxCount(kEnded);
-        if (c == Condition::KilledOnceClosed || c == Condition::KilledOnceStatsStored) {
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "STORE HOLD",
-                                           c == Condition::KilledOnceClosed
-                                               ? "KILLAT 1 store flush host lot closed"
-                                               : "KILLAT 1 table row INSERT INTO StatsReport"}));
+        if (c == Condition::KilledOnceClosed || c == Condition::KilledOnceStatsStored ||
+            c == Condition::KilledOnceRecorded) {
+            ASSERT_NO_FATAL_FAILURE(
+                Steps({"SHOW frmStartLot", "STORE HOLD",
+                       c == Condition::KilledOnceClosed ? "KILLAT 1 store flush host lot closed"
+                       : c == Condition::KilledOnceRecorded
+                           ? "KILLAT 1 store flush end lot recorded"
+                           : "KILLAT 1 table row INSERT INTO StatsReport"}));
             env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
             std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
             const int status = program_->Wait();
@@ -2356,6 +2361,9 @@ protected:
                 },
                 60s))
                 << ReadFile(home_ / "LotInfo.Log") << "\nno statistics report in" << Listing(stats);
+            // The testers were told the lot ended: the host link does not take it up again.
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " continued."))
+                << ReadFile(home_ / "LotInfo.Log");
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
             lot_.clear();
@@ -2675,7 +2683,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
         FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone},
         FlowCase{"EndLot_KilledOnceClosed", Flow::EndLot, Condition::KilledOnceClosed},
-        FlowCase{"EndLot_KilledOnceStatsStored", Flow::EndLot, Condition::KilledOnceStatsStored}),
+        FlowCase{"EndLot_KilledOnceStatsStored", Flow::EndLot, Condition::KilledOnceStatsStored},
+        FlowCase{"EndLot_KilledOnceRecorded", Flow::EndLot, Condition::KilledOnceRecorded}),
     FlowCaseName);
 
 // LOTB started by the QM host after the operator's LOTA: the host's order under the condition.

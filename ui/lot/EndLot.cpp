@@ -107,6 +107,19 @@ enum EndLotStage : int {
     kStatsClosed = 6,  // the machine statistics' lot report and their clear
 };
 
+// The flush of each stage's mark, named for the durable-write announcement.
+const char* MarkStep(int stage)
+{
+    static const char* const steps[] = {"end lot",
+                                        "end lot committed",
+                                        "end lot recorded",
+                                        "end lot host closed",
+                                        "end lot vision told",
+                                        "end lot logged",
+                                        "end lot stats closed"};
+    return stage >= kCommitted && stage <= kStatsClosed ? steps[stage] : steps[0];
+}
+
 void MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiString& side, int stage)
 {
     if (!g) return;
@@ -119,7 +132,7 @@ void MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiStrin
     } catch (const ERegistryException&) {
         return;
     }
-    registry::Store::MakeDurable();
+    registry::Store::MakeDurable(MarkStep(stage));
 }
 
 // The mark's removal; on disk with the next flush.
@@ -154,6 +167,15 @@ bool ReadEndLotMark(const TGlobalVariable* g, AnsiString& lot, AnsiString& side,
 }  // namespace
 
 namespace endlot {
+
+bool EndLotOwed(const TGlobalVariable* g, const AnsiString& hostLot)
+{
+    AnsiString lot, side;
+    int stage = 0;
+    if (!ReadEndLotMark(g, lot, side, stage) || stage >= kHostClosed) return false;
+    const AnsiString id = Trim(hostLot);
+    return !id.empty() && (id == lot || (!side.empty() && id == lot + "_Side" + side));
+}
 
 AnsiString BinLabel(int machineType, int n, int twinSplit)
 {

@@ -185,7 +185,14 @@ void MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
     } catch (const ERegistryException&) {
         return;
     }
-    registry::Store::MakeDurable();
+    static const char* const steps[] = {"lot close",
+                                        "lot close begun",
+                                        "lot close recorded",
+                                        "lot close host closed",
+                                        "lot close vision told",
+                                        "lot close stats closed"};
+    registry::Store::MakeDurable(stage >= kCloseBegun && stage <= kCloseStatsClosed ? steps[stage]
+                                                                                    : steps[0]);
 }
 
 // The mark's removal; on disk with the next flush.
@@ -218,6 +225,19 @@ int OwedCloseStage(const TGlobalVariable* g, bool& secsGem)
 }
 
 }  // namespace
+
+namespace endlot {
+
+bool EndLotOwed(const TGlobalVariable* g, const AnsiString& hostLot)
+{
+    // The close ends whichever lot the current side holds (its host-link end asks only whether
+    // a lot is open there), so the mark of the station's lot is the side's.
+    bool secsGem = false;
+    const int stage = OwedCloseStage(g, secsGem);
+    return !Trim(hostLot).empty() && stage >= kCloseBegun && stage < kCloseHostClosed;
+}
+
+}  // namespace endlot
 
 bool TfrmStartLot::CompleteInterruptedEndLot()
 {
