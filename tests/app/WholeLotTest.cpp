@@ -16,6 +16,7 @@
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -1983,6 +1984,55 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
     EXPECT_EQ(lotFiles, std::vector<std::string>{}) << "no lot file";
     EXPECT_FALSE(fs::exists(home_ / "x.M"));
     EXPECT_EQ(ReadFile(home_ / "LotInfo.Log").find("started."), std::string::npos);
+}
+
+// The settings file held by another process (a backup's transaction, say), so that nothing the
+// program stores can be made durable: a lot start is refused with its box before anything
+// announces the lot (no "started." line, the number given back), an End Lot is refused before
+// the testers or the PLC are told of it, and each is taken once the file is free.
+TEST_F(WholeLotTest, WhileAnotherProcessHoldsTheSettingsFileNoLotStartsOrEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOTH2", "LOTH2"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTH1"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string started = "NEW Lot: Uploading test program completed";
+    const std::string ended = "Start Lot: End lot process completed !!";
+    ASSERT_EQ(StartLot(), started) << AllBoxes();
+    const auto hold = [&] {
+        auto held = std::make_unique<kvtest::WriteLockHolder>((home_ / "registry.db").string());
+        EXPECT_TRUE(held->Holding());
+        return held;
+    };
+
+    auto held = hold();
+    const size_t ends = BoxCount(ended);
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    EXPECT_EQ(BoxCount("End Lot - Settings File: The settings file takes nothing now, so the end "
+                       "of the lot could not be kept across a stop: the lot is not ended.\r\n"
+                       "Please check the settings file's disk, then end the lot again."),
+              1u)
+        << AllBoxes();
+    EXPECT_EQ(BoxCount(ended), ends) << AllBoxes();
+    EXPECT_FALSE(LotInfoHas("LotID LOTH1 ended.")) << ReadFile(home_ / "LotInfo.Log");
+    held->Release();
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTH1 ended.")) << ReadFile(home_ / "LotInfo.Log");
+
+    held = hold();
+    EXPECT_NE(StartLot(), started) << AllBoxes();
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find(
+                   "The lot's record could not be stored in the settings file, so lot LOTH2 "
+                   "is not started.") != b.npos;
+    })) << AllBoxes();
+    EXPECT_FALSE(LotInfoHas("LotID LOTH2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTH2.dat")) << "the number kept";
+    held->Release();
+    ASSERT_EQ(StartLot(), started) << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTH2 started.")) << ReadFile(home_ / "LotInfo.Log");
 }
 
 // The flows that count units or record a lot, each under the conditions of a production floor.

@@ -24,6 +24,7 @@
 #include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "ui/lot/StartLot.h"
+#include "ui/setup/SetupLinks.h"
 #include "station/MotionHold.h"
 #include "station/Station.h"
 
@@ -120,19 +121,20 @@ const char* MarkStep(int stage)
     return stage >= kCommitted && stage <= kStatsClosed ? steps[stage] : steps[0];
 }
 
-void MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiString& side, int stage)
+// False when the settings file did not take the mark (and what the end stored before it).
+bool MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiString& side, int stage)
 {
-    if (!g) return;
+    if (!g) return true;
     try {
         TRegistry reg;
-        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return true;
         reg.WriteString(kEndLotLotValue, lot);
         reg.WriteString(kEndLotSideValue, side);
         reg.WriteInteger(kEndLotStageValue, stage);
     } catch (const ERegistryException&) {
-        return;
+        return true;
     }
-    registry::Store::MakeDurable(MarkStep(stage));
+    return registry::Store::MakeDurable(MarkStep(stage));
 }
 
 // The mark's removal; on disk with the next flush.
@@ -270,6 +272,12 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         SetButtonsByLotState();
         return 0;
     }
+    // Nothing is told of the end yet: a settings file that takes nothing now refuses it here,
+    // before the point from which the end can only go on.
+    if (!setup::EndLotStorable()) {
+        SetButtonsByLotState();
+        return 0;
+    }
     // 2. The worker's pre-run and automatic end-of-lot watcher.
     if (StationMain()) StationMain()->CancelPrerun();
 
@@ -322,6 +330,8 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             }
             // The QM host has ended the lot: from here the end is completed, after a restart if
             // need be, and never asked of the host again.
+            // A mark the settings file did not take is told by the end's next flush, which
+            // writes it again with everything after it.
             MarkEndLot(g, lot, SideText, kCommitted);
         } else {
             // 3.5 The QM host takes the lot as a combined lot: the local lot stays open.
@@ -393,7 +403,10 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
     TEndLotLinks& L = EndLotLinks;
     TGlobalVariable* g = Settings;
     const int machineType = MachineInfo.machineType;
-    const auto reached = [&](int stage) { MarkEndLot(g, lot, side, stage); };
+    setup::EndLotStoreWarning warning(lot);
+    const auto reached = [&](int stage) {
+        warning.Check(MarkEndLot(g, lot, side, stage), "its progress");
+    };
 
     // 5. No FC bin outlives the lot.
     if (FlexiBin) FlexiBin->SetFCBinNo(0);
@@ -539,7 +552,7 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
     // 23-24. Everything the end stored is on disk before the operator is told it is done; nothing
     // of it is owed any longer.
     ClearEndLotMark(g);
-    registry::Store::MakeDurable();
+    warning.Check(registry::Store::MakeDurable("end lot done"), "the lot's end");
     if (plcTold) {
         Box(Msg(3003), "Start Lot");
     } else {

@@ -12,6 +12,7 @@
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -533,6 +534,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BinScanCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// The settings file held by another process (a backup's transaction, say), so that nothing the
+// program stores can be made durable: an End Lot is refused with its box before anything is told
+// of it (no "ended." line, no event 102 to the host), and taken once the file is free.
+TEST_F(EndLotRunTest, WhileAnotherProcessHoldsTheSettingsFileTheLotDoesNotEnd)
+{
+    const std::string socket = (home_ / "operator.sock").string();
+    env_["KAVRON_TEST_OPERATOR"] = socket;
+    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
+    const auto shown = [&](const std::string& part) {
+        const std::vector<std::string> boxes = Shown(home_);
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [&](const std::string& b) { return b.find(part) != b.npos; });
+    };
+    const auto ended = [&] {
+        const std::vector<std::string> lines = apptest::ReadLines(home_ / "LotInfo.Log");
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("LotID LOTSG ended.") != l.npos;
+        });
+    };
+    auto held = std::make_unique<kvtest::WriteLockHolder>((home_ / "registry.db").string());
+    ASSERT_TRUE(held->Holding());
+    ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
+    ASSERT_TRUE(op.Command("CLICK frmStartLot btnEndLot").ok);
+    EXPECT_EQ(shown("End Lot - Settings File: The settings file takes nothing now, so the end of "
+                    "the lot could not be kept across a stop: the lot is not ended."),
+              1)
+        << ::testing::PrintToString(Shown(home_));
+    EXPECT_EQ(shown("End lot process completed !!"), 0);
+    EXPECT_EQ(ended(), 0);
+    EXPECT_FALSE(Event102Within(0s)) << "the host told of the end";
+
+    held->Release();
+    ASSERT_TRUE(op.Command("CLICK frmStartLot btnEndLot").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return shown("End lot process completed !!") == 1; }, 60s))
+        << ::testing::PrintToString(Shown(home_));
+    EXPECT_EQ(ended(), 1);
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
 
 // A lot closed while the SECS/GEM converter cannot be reached still owes the host its lot-end
 // event 102, and the debt survives a kill: the store's writer held (only what the end made

@@ -16,6 +16,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "station/MotionHold.h"
+#include "ui/setup/SetupLinks.h"
 #include "station/Station.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
@@ -173,17 +174,18 @@ enum CloseStage : int {
     kCloseStatsClosed = 5  // the daily line, the bin scans, the machine statistics
 };
 
-void MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
+// False when the settings file did not take the mark (and what the close stored before it).
+bool MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
 {
-    if (!g) return;
+    if (!g) return true;
     try {
         TRegistry reg;
-        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return true;
         reg.WriteString(kCloseLotValue, LotKey(g));
         reg.WriteInteger(kCloseStageValue, stage);
         reg.WriteBool(kCloseSecsGemValue, secsGem);
     } catch (const ERegistryException&) {
-        return;
+        return true;
     }
     static const char* const steps[] = {"lot close",
                                         "lot close begun",
@@ -191,8 +193,8 @@ void MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
                                         "lot close host closed",
                                         "lot close vision told",
                                         "lot close stats closed"};
-    registry::Store::MakeDurable(stage >= kCloseBegun && stage <= kCloseStatsClosed ? steps[stage]
-                                                                                    : steps[0]);
+    return registry::Store::MakeDurable(
+        stage >= kCloseBegun && stage <= kCloseStatsClosed ? steps[stage] : steps[0]);
 }
 
 // The mark's removal; on disk with the next flush.
@@ -366,6 +368,12 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
         RefreshLotButtons();
         return 0;
     }
+    // Nothing is told of the end yet: a settings file that takes nothing now refuses it here,
+    // before the point from which the end can only go on.
+    if (!setup::EndLotStorable()) {
+        RefreshLotButtons();
+        return 0;
+    }
     Call(Links.CancelPrerun);
     if (QMMaster() && !HostSettled(Links.Settings)) {
         const bool settled = Ask(Links.QMLinkActivated) ? SettleLotOverQMLink(secsGem)
@@ -536,7 +544,10 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     TGlobalVariable* g = Links.Settings;
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
     const AnsiString chip = g ? g->ChipType : AnsiString();
-    const auto reached = [&](int stage) { MarkClose(g, stage, secsGem); };
+    setup::EndLotStoreWarning warning(lot);
+    const auto reached = [&](int stage) {
+        warning.Check(MarkClose(g, stage, secsGem), "its progress");
+    };
     // The host's lot-end event is owed before anything of the close is stored: a kill at any
     // point of it leaves the event to be sent after the restart, never a closed lot without it.
     const bool secsGemLot = Ask(Links.SecsGemActivated);
@@ -605,7 +616,7 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     // What the end stored is on disk before the host's event and the operator's box tell of it;
     // nothing of the close is owed any longer.
     ClearCloseMark(g);
-    registry::Store::MakeDurable();
+    warning.Check(registry::Store::MakeDurable("lot close done"), "the lot's end");
     if (owed && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);
     RefreshLotButtons();
