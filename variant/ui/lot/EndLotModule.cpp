@@ -157,7 +157,7 @@ void MarkHostSettled(const TGlobalVariable* g, bool settled)
         reg.WriteString(kHostSettledValue, LotKey(g));
     else if (reg.ValueExists(kHostSettledValue))
         reg.DeleteValue(kHostSettledValue);
-    registry::Store::MakeDurable();
+    registry::Store::MakeDurable(settled ? "lot end settled with host" : "lot end settle cleared");
 }
 
 // How far the closing sequence got, kept on disk from its start until the operator is told the
