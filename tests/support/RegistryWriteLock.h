@@ -13,8 +13,10 @@ class WriteLockHolder {
 public:
     explicit WriteLockHolder(const std::string& file)
     {
+        // A program's own flush under way is waited for, as another process would wait.
         holding_ =
             sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_busy_timeout(db_, 20000) == SQLITE_OK &&
             sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~WriteLockHolder() { Release(); }
