@@ -8,6 +8,7 @@
 #include "model/HandlerBinSorter.h"
 #include "model/HighYieldBinSorter.h"
 #include "model/LotID.h"
+#include "model/LotManagement.h"
 #include "model/OtherRejectBinSorter.h"
 #include "model/TapeStation.h"
 #include "model/VisionRejectBinSorter.h"
@@ -55,13 +56,6 @@ bool IsOpen(IHostTesterLink* t) { return t && t->IsPortOpen(); }
 // The refusal of a lot id that cannot name the lot files, as the lot-number check words it.
 constexpr const char* kIllegalLotNo =
     "Please ensure that Lot No does not contain illegal characters";
-
-// The refusal of a lot whose record the settings file does not take, worded as the bag scans'.
-AnsiString NotStoredText(const AnsiString& lot)
-{
-    return "The lot's record could not be stored in the settings file, so lot " + lot +
-           " is not started.\r\nPlease check the settings file's disk, then start the lot again.";
-}
 
 }  // namespace
 
@@ -247,7 +241,7 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
             DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + datalogName));
             DeleteFile(rtl::FindFileNoCase(AnsiString(kLotFolder) + protocolName));
         }
-        LastFlowError = NotStoredText(id);
+        LastFlowError = CLotManagement::NotStoredText(id);
         return false;
     }
     EmptyPending();

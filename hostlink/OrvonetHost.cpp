@@ -150,14 +150,20 @@ void TfrmOrvonet::StartUp()
             " cannot be deleted; KAVRON runs on without the restart it asks for.");
     // The closed lot files go up first; the lot that was open when the program stopped is then
     // taken up again with the host. A lot whose end was saved keeps its ID but is not open: it
-    // is not continued (that would write "continued." after its "ended." line).
+    // is not continued (that would write "continued." after its "ended." line), nor is one whose
+    // End Lot passed its point of no return: the testers were told it ended, and the restart
+    // completes that end instead.
     UploadDataFiles();
     COrvoNet* side = LotSide();
     const bool hasLot = side && !Trim(side->LotID).empty();
     // A start the stop cut short once the side had stored its lot (before the lot history's
-    // "started." line) is that lot's start: the history gets the line before it continues.
+    // "started." line) is that lot's start: the history gets the line before it goes on.
     if (hasLot) side->TellLotStartedOnce();
-    if (hasLot ? side->AllowMachineToRun : build::kStartUpContinuesWithoutLot) ContinueLot();
+    if (hasLot && side->AllowMachineToRun && Links.EndLotOwed && Links.EndLotOwed(side->LotID))
+        Log(" # OrvoNet: Lot " + Trim(side->LotID) +
+            " was being ended; its end is completed, not the lot continued.");
+    else if (hasLot ? side->AllowMachineToRun : build::kStartUpContinuesWithoutLot)
+        ContinueLot();
     if (orvoNet) orvoNet->EmptyTempFolders();
     ChooseDbFolder();
     LoadLotRules();

@@ -314,8 +314,15 @@ void CLotManagement::ClearBinModel()
     productChangeLines_.Clear();
 }
 
+AnsiString CLotManagement::NotStoredText(const AnsiString& lotID)
+{
+    return "The lot's record could not be stored in the settings file, so lot " + lotID +
+           " is not started.\r\nPlease check the settings file's disk, then start the lot again.";
+}
+
 bool CLotManagement::StartNewLot(const AnsiString& lotID)
 {
+    StartNotStored = false;
     // The previous lot's summary goes to the server first, logged in the previous lot's log.
     if (!LotSummaryUploadPath.empty() && DirectoryExists(LotSummaryUploadPath) &&
         !LotSummaryFileName.empty()) {
@@ -345,13 +352,25 @@ bool CLotManagement::StartNewLot(const AnsiString& lotID)
 
     // Only a lot whose summary exists clears the model of the lot before it.
     ClearBinModel();
+    const AnsiString endedLot = LotID, endedFile = LotSummaryFileName;
+    const bool endedAllowed = AllowMachineToRun, endedRunning = IsLotRunning;
     LotID = newLot;
     LotSummaryFileName = newFile;
     AllowMachineToRun = true;
     IsLotRunning = true;
     SaveSettings();
     // On disk before the lot summary and log announce the start (a kill must find it open).
-    registry::Store::MakeDurable();
+    if (!registry::Store::MakeDurable("lot management lot started")) {
+        LotID = endedLot;
+        LotSummaryFileName = endedFile;
+        AllowMachineToRun = endedAllowed;
+        IsLotRunning = endedRunning;
+        SaveSettings();
+        std::error_code gone;
+        std::filesystem::remove(rtl::NativePath(AnsiString(SummaryFolder) + newFile), gone);
+        StartNotStored = true;
+        return false;
+    }
     WriteLotSummary(FormatDateTime("yyyymmddhhnn", Now()) + kLineEnd + "Lot id         : " + LotID +
                     kLineEnd);
     WriteLog("--Lot: " + LotID + " started.");

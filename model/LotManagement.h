@@ -49,7 +49,14 @@ public:
     // clears the tape stations and the bin model (frozen until the machine is referenced) and
     // writes the header. False, with the bin model, the stored lot and the flags untouched, when
     // the lot ID cannot name a file (its summary or its log) or the summary cannot be created.
+    // False too, with StartNotStored set, the new summary removed and the stored lot and flags
+    // put back (the bin model stays cleared, as the PLC's counts are), when the settings file does
+    // not take the new lot's record: a kill would bring back the lot before it, so the lot is not
+    // announced.
     bool StartNewLot(const AnsiString& lotID);
+    bool StartNotStored = false;
+    // The refusal of a lot start whose record the settings file does not take.
+    static AnsiString NotStoredText(const AnsiString& lotID);
     // Reopens the stored lot; recreates the summary header when the file is gone. Always true.
     bool ContinueLot();
     // The three lot-end layouts; the lot ends in every case, false when its block did not reach

@@ -8,7 +8,9 @@
 #include "reports/MachineData.h"
 #include "reports/VarianceCount.h"
 #include "sequence/MainThreadHost.h"
+#include "station/Station.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/EndLot.h"
 #include "ui/main/MainForm.h"
 #include "ui/setup/MultiBinModuleSetup.h"
 
@@ -44,6 +46,10 @@ void BindProgramWiring()
             TMC300B* const links[] = {frmTester->Tester1, frmTester->Tester2, frmTester->Tester3,
                                       frmTester->Tester4};
             return n >= 1 && n <= 4 ? links[n - 1] : nullptr;
+        };
+        l.EndLotOwed = [](const AnsiString& hostLot) {
+            const TMainServices* main = StationMain();
+            return main && endlot::EndLotOwed(main->GlobalVar.get(), hostLot);
         };
         return l;
     };

@@ -18,6 +18,7 @@
 #include "tests/support/KillSweep.h"
 #include "tests/support/ReadOnlyPath.h"
 #include "tests/support/StatsRows.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -1987,6 +1988,55 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
     EXPECT_EQ(ReadFile(home_ / "LotInfo.Log").find("started."), std::string::npos);
 }
 
+// The settings file held by another process (a backup's transaction, say), so that nothing the
+// program stores can be made durable: a lot start is refused with its box before anything
+// announces the lot (no "started." line, the number given back), an End Lot is refused before
+// the testers or the PLC are told of it, and each is taken once the file is free.
+TEST_F(WholeLotTest, WhileAnotherProcessHoldsTheSettingsFileNoLotStartsOrEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOTH2", "LOTH2"};
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTH1"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string started = "NEW Lot: Uploading test program completed";
+    const std::string ended = "Start Lot: End lot process completed !!";
+    ASSERT_EQ(StartLot(), started) << AllBoxes();
+    const auto hold = [&] {
+        auto held = std::make_unique<kvtest::WriteLockHolder>((home_ / "registry.db").string());
+        EXPECT_TRUE(held->Holding());
+        return held;
+    };
+
+    auto held = hold();
+    const size_t ends = BoxCount(ended);
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    EXPECT_EQ(BoxCount("End Lot - Settings File: The settings file takes nothing now, so the end "
+                       "of the lot could not be kept across a stop: the lot is not ended.\r\n"
+                       "Please check the settings file's disk, then end the lot again."),
+              1u)
+        << AllBoxes();
+    EXPECT_EQ(BoxCount(ended), ends) << AllBoxes();
+    EXPECT_FALSE(LotInfoHas("LotID LOTH1 ended.")) << ReadFile(home_ / "LotInfo.Log");
+    held->Release();
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTH1 ended.")) << ReadFile(home_ / "LotInfo.Log");
+
+    held = hold();
+    EXPECT_NE(StartLot(), started) << AllBoxes();
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b.find(
+                   "The lot's record could not be stored in the settings file, so lot LOTH2 "
+                   "is not started.") != b.npos;
+    })) << AllBoxes();
+    EXPECT_FALSE(LotInfoHas("LotID LOTH2 started.")) << ReadFile(home_ / "LotInfo.Log");
+    EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / "LOTH2.dat")) << "the number kept";
+    held->Release();
+    ASSERT_EQ(StartLot(), started) << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTH2 started.")) << ReadFile(home_ / "LotInfo.Log");
+}
+
 // The flows that count units or record a lot, each under the conditions of a production floor.
 // Every case runs lot LOTA (and LOTB after it), puts the condition around its flow's step, takes
 // the condition away again (the fault cleared, the link up, the program started again) and
@@ -1998,7 +2048,8 @@ enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // through the units); KilledAfterDone: once the operator was told the step is done;
 // KilledOnceClosed, KilledOnceStatsStored: the program stopping itself dead right after the host
 // link stored the lot closed (before the lot history says it ended), or right after the machine
-// statistics stored the lot's row (before they were cleared).
+// statistics stored the lot's row (before they were cleared); KilledOnceRecorded: right after
+// End Lot stored its reports written, the testers told and the host link's end still to come.
 // ClearRefused: the mailbox refuses the host link's clear of the last lot's bin counts ("US")
 // and takes every other command; NewLotRefused: it refuses the new lot's "LN" once it has taken
 // the start's clear.
@@ -2014,7 +2065,8 @@ enum class Condition {
     KilledAfterDone,
     KilledOnceClosed,
     KilledOnceStatsStored,
-    KilledOnceRegistered
+    KilledOnceRegistered,
+    KilledOnceRecorded
 };
 
 struct FlowCase {
@@ -2350,11 +2402,14 @@ protected:
         ExpectDisplayEqualsPlc();
         const std::string lot = lot_;
         const size_t ended = BoxCount(kEnded);
-        if (c == Condition::KilledOnceClosed || c == Condition::KilledOnceStatsStored) {
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "STORE HOLD",
-                                           c == Condition::KilledOnceClosed
-                                               ? "KILLAT 1 store flush host lot closed"
-                                               : "KILLAT 1 table row INSERT INTO StatsReport"}));
+        if (c == Condition::KilledOnceClosed || c == Condition::KilledOnceStatsStored ||
+            c == Condition::KilledOnceRecorded) {
+            ASSERT_NO_FATAL_FAILURE(
+                Steps({"SHOW frmStartLot", "STORE HOLD",
+                       c == Condition::KilledOnceClosed ? "KILLAT 1 store flush host lot closed"
+                       : c == Condition::KilledOnceRecorded
+                           ? "KILLAT 1 store flush end lot recorded"
+                           : "KILLAT 1 table row INSERT INTO StatsReport"}));
             env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB", "LOTC"});
             std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
             const int status = program_->Wait();
@@ -2374,6 +2429,9 @@ protected:
                 },
                 60s))
                 << ReadFile(home_ / "LotInfo.Log") << "\nno statistics report in" << Listing(stats);
+            // The testers were told the lot ended: the host link does not take it up again.
+            EXPECT_FALSE(LotInfoHas("LotID " + lot + " continued."))
+                << ReadFile(home_ / "LotInfo.Log");
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
             lot_.clear();
@@ -2777,7 +2835,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
         FlowCase{"EndLot_KilledOnceDone", Flow::EndLot, Condition::KilledAfterDone},
         FlowCase{"EndLot_KilledOnceClosed", Flow::EndLot, Condition::KilledOnceClosed},
-        FlowCase{"EndLot_KilledOnceStatsStored", Flow::EndLot, Condition::KilledOnceStatsStored}),
+        FlowCase{"EndLot_KilledOnceStatsStored", Flow::EndLot, Condition::KilledOnceStatsStored},
+        FlowCase{"EndLot_KilledOnceRecorded", Flow::EndLot, Condition::KilledOnceRecorded}),
     FlowCaseName);
 
 // LOTB started by the QM host after the operator's LOTA: the host's order under the condition.

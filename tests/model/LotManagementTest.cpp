@@ -18,6 +18,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/ParadoxWriter.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,40 @@ TEST_F(LotManagementTest, AFailedStartKeepsTheBinModelAndTheStoredLot)
     EXPECT_FALSE(lot_->StartNewLot("L3"));
     EXPECT_EQ(bins_->GetBin(2)->GetTotal(), 40);
     EXPECT_EQ(lot_->LotID, "L1");
+}
+
+// A settings file that takes nothing now (another process holds it): the lot is refused before
+// anything announces it (no summary, no log line), the stored lot stays the ended one, and the
+// start is taken once the file is free.
+TEST_F(LotManagementTest, AStartWhoseRecordTheSettingsFileDoesNotTakeIsRefused)
+{
+    Build(0);
+    ASSERT_TRUE(lot_->StartNewLot("L1"));
+    lot_->EndLot();
+    const AnsiString file = lot_->LotSummaryFileName;
+    const auto summaries = [] {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator("Report"))
+            n += e.path().filename().string().find("_L2.txt") != std::string::npos;
+        return n;
+    };
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    EXPECT_FALSE(lot_->StartNewLot("L2"));
+    EXPECT_TRUE(lot_->StartNotStored);
+    EXPECT_EQ(lot_->LotID, "L1");
+    EXPECT_EQ(lot_->LotSummaryFileName, file);
+    EXPECT_FALSE(lot_->IsLotRunning);
+    EXPECT_FALSE(lot_->AllowMachineToRun);
+    EXPECT_EQ(kvtest::Value(kSettings, "LotID"), "sz:L1");
+    EXPECT_EQ(summaries(), 0u);
+    EXPECT_FALSE(fs::exists(fs::path("LogFiles") / "L2_LotManagementLog.txt"));
+
+    held.Release();
+    EXPECT_TRUE(lot_->StartNewLot("L2"));
+    EXPECT_FALSE(lot_->StartNotStored);
+    EXPECT_EQ(summaries(), 1u);
+    EXPECT_NE(Log("L2").find("--Lot: L2 started."), std::string::npos);
 }
 
 // A stored summary name that would leave the summary folder writes nowhere.

@@ -1,6 +1,8 @@
 #pragma once
 // A third party holding a settings file's write lock (an exclusive transaction) until released:
 // the store's flushes fail meanwhile, as on a disk that takes nothing.
+#include "platform/registry/Store.h"
+
 #include <sqlite3.h>
 
 #include <string>
@@ -11,8 +13,10 @@ class WriteLockHolder {
 public:
     explicit WriteLockHolder(const std::string& file)
     {
+        // A program's own flush under way is waited for, as another process would wait.
         holding_ =
             sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_busy_timeout(db_, 20000) == SQLITE_OK &&
             sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~WriteLockHolder() { Release(); }
@@ -30,6 +34,19 @@ public:
 private:
     sqlite3* db_ = nullptr;
     bool holding_ = false;
+};
+
+// This process's settings store with every change so far on disk, then its file held by a third
+// party: what the program stores from now on cannot be made durable until Release.
+class HeldSettingsStore {
+public:
+    HeldSettingsStore() : flushed_(registry::Store::Flush()), lock_(registry::Store::FileName()) {}
+    bool Holding() const { return flushed_ && lock_.Holding(); }
+    void Release() { lock_.Release(); }
+
+private:
+    bool flushed_;
+    WriteLockHolder lock_;
 };
 
 // What a setup says of values the held file did not take, in both programs.

@@ -24,6 +24,7 @@
 #include "model/CFTVarianceCount.h"
 #include "reports/MachineData.h"
 #include "ui/lot/StartLot.h"
+#include "ui/setup/SetupLinks.h"
 #include "station/MotionHold.h"
 #include "station/Station.h"
 
@@ -107,19 +108,33 @@ enum EndLotStage : int {
     kStatsClosed = 6,  // the machine statistics' lot report and their clear
 };
 
-void MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiString& side, int stage)
+// The flush of each stage's mark, named for the durable-write announcement.
+const char* MarkStep(int stage)
 {
-    if (!g) return;
+    static const char* const steps[] = {"end lot",
+                                        "end lot committed",
+                                        "end lot recorded",
+                                        "end lot host closed",
+                                        "end lot vision told",
+                                        "end lot logged",
+                                        "end lot stats closed"};
+    return stage >= kCommitted && stage <= kStatsClosed ? steps[stage] : steps[0];
+}
+
+// False when the settings file did not take the mark (and what the end stored before it).
+bool MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiString& side, int stage)
+{
+    if (!g) return true;
     try {
         TRegistry reg;
-        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return true;
         reg.WriteString(kEndLotLotValue, lot);
         reg.WriteString(kEndLotSideValue, side);
         reg.WriteInteger(kEndLotStageValue, stage);
     } catch (const ERegistryException&) {
-        return;
+        return true;
     }
-    registry::Store::MakeDurable();
+    return registry::Store::MakeDurable(MarkStep(stage));
 }
 
 // The mark's removal; on disk with the next flush.
@@ -154,6 +169,15 @@ bool ReadEndLotMark(const TGlobalVariable* g, AnsiString& lot, AnsiString& side,
 }  // namespace
 
 namespace endlot {
+
+bool EndLotOwed(const TGlobalVariable* g, const AnsiString& hostLot)
+{
+    AnsiString lot, side;
+    int stage = 0;
+    if (!ReadEndLotMark(g, lot, side, stage) || stage >= kHostClosed) return false;
+    const AnsiString id = Trim(hostLot);
+    return !id.empty() && (id == lot || (!side.empty() && id == lot + "_Side" + side));
+}
 
 AnsiString BinLabel(int machineType, int n, int twinSplit)
 {
@@ -248,6 +272,12 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
         SetButtonsByLotState();
         return 0;
     }
+    // Nothing is told of the end yet: a settings file that takes nothing now refuses it here,
+    // before the point from which the end can only go on.
+    if (!setup::EndLotStorable()) {
+        SetButtonsByLotState();
+        return 0;
+    }
     // 2. The worker's pre-run and automatic end-of-lot watcher.
     if (StationMain()) StationMain()->CancelPrerun();
 
@@ -300,6 +330,8 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             }
             // The QM host has ended the lot: from here the end is completed, after a restart if
             // need be, and never asked of the host again.
+            // A mark the settings file did not take is told by the end's next flush, which
+            // writes it again with everything after it.
             MarkEndLot(g, lot, SideText, kCommitted);
         } else {
             // 3.5 The QM host takes the lot as a combined lot: the local lot stays open.
@@ -371,7 +403,10 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
     TEndLotLinks& L = EndLotLinks;
     TGlobalVariable* g = Settings;
     const int machineType = MachineInfo.machineType;
-    const auto reached = [&](int stage) { MarkEndLot(g, lot, side, stage); };
+    setup::EndLotStoreWarning warning(lot);
+    const auto reached = [&](int stage) {
+        warning.Check(MarkEndLot(g, lot, side, stage), "its progress");
+    };
 
     // 5. No FC bin outlives the lot.
     if (FlexiBin) FlexiBin->SetFCBinNo(0);
@@ -517,7 +552,7 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
     // 23-24. Everything the end stored is on disk before the operator is told it is done; nothing
     // of it is owed any longer.
     ClearEndLotMark(g);
-    registry::Store::MakeDurable();
+    warning.Check(registry::Store::MakeDurable("end lot done"), "the lot's end");
     if (plcTold) {
         Box(Msg(3003), "Start Lot");
     } else {

@@ -15,6 +15,7 @@ class CPLCHYBDB;
 class CQuelmMaster;
 class CVisionRejectBinSorter;
 class IQMHostLink;
+class TGlobalVariable;
 
 // What the end of a lot reaches beyond the lot start form: the QM host and its lot dialog, the
 // host-link sides, the vision window, the data loggers, the bin model, the bin display's
@@ -34,6 +35,11 @@ class TfrmTester;
 void BindStartLotHostLinks(TfrmTester& tester);
 
 namespace endlot {
+
+// Whether an End Lot of the host link's lot hostLot (the lot, or a dual lot's "<lot>_Side<X>")
+// passed its point of no return and was cut short before its host-link end: the restart
+// completes that end, and the host link does not continue the lot.
+bool EndLotOwed(const TGlobalVariable* g, const AnsiString& hostLot);
 
 // The sorter label of bin n in the end-lot lists: "A"/"B" + number on the two-drawer machines,
 // else the number.

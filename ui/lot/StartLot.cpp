@@ -741,6 +741,13 @@ bool TfrmStartLot::RegisterNewLot()
             return false;
         }
         if (!LotManagement->StartNewLot(lotNo)) {
+            // A lot whose record the settings file does not take would be lost by a kill: it
+            // does not start, as the host link's does not.
+            if (LotManagement->StartNotStored) {
+                Box(CLotManagement::NotStoredText(lotNo), "Start Lot - Lot Management");
+                History(HistoryLog, "NEW Lot : Lot management start lot not stored! " + lotNo);
+                return false;
+            }
             // Told, so a lot running without its summary file is never taken for a started one.
             Box("Lot management could not start lot " + lotNo + " !", "Start Lot - Lot Management");
             History(HistoryLog, "NEW Lot : Lot management start lot fail! " + lotNo);

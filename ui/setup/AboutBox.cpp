@@ -52,7 +52,15 @@ void TfrmAboutBox::imgProgramIconDblClick(vcl::TObject*)
 
 void TfrmAboutBox::btnOKClick(vcl::TObject*)
 {
-    if (editMachineID->Enabled()) StoreMachineID();
+    if (editMachineID->Enabled()) {
+        StoreMachineID();
+        // Closed only once the machine ID is on disk; the box stays open for another OK, as a
+        // restart would bring back the ID before it.
+        if (!setup::MakeValuesDurable("machine id", "About")) {
+            editMachineID->setEnabled(true);
+            return;
+        }
+    }
     setModalResult(vcl::mrOk);
 }
 

@@ -195,6 +195,9 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
     // The flags are applied and stored; without the soft PLC's take-over the form stays open, and
     // the next OK (or start) asks again.
     if (!SendPendingColletUpdate()) return;
+    // Said saved, and the program closed for the restart that takes them, only once the values
+    // are on disk: that restart would bring back the values before them.
+    if (!setup::MakeValuesDurable("module setup", kCaption)) return;
     SettingsSaved = true;
     vcl::Dialogs::MessageBox(
         "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "

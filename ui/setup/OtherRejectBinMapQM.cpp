@@ -275,6 +275,8 @@ void TfrmOtherRejectBinMapQM::btnOKClick(vcl::TObject*)
     }
     LogMappingChanges(before);
     SaveToRegistry();
+    // Closed only once the mapping is on disk: a restart would bring back the one before it.
+    if (!setup::MakeValuesDurable("ng bin map", build::kNgBinMapCaption)) return;
     Close();
 }
 

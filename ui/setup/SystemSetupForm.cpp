@@ -435,6 +435,9 @@ bool TfrmSystemSetupForm::RefusedWhileRunning() const
 
 void TfrmSystemSetupForm::EndWithSettingsSaved()
 {
+    // Said saved, and the program closed for the restart that takes them, only once the values
+    // are on disk: that restart would bring back the values before them.
+    if (!setup::MakeValuesDurable("system setup", kCaption)) return;
     SettingsSaved = true;
     vcl::Dialogs::MessageBox(
         "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "

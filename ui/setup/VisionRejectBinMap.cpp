@@ -5,6 +5,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
 #include "station/Station.h"
+#include "ui/setup/SetupLinks.h"
 
 #include <vector>
 
@@ -130,6 +131,8 @@ void TfrmVisionRejectBinMap::btnOKClick(vcl::TObject*)
         for (int i = 1; i <= kBins; ++i)
             if (CVisionRejectBin* b = bins->GetBin(i))
                 b->SetBinName(edtVisionRejectBinDesc[size_t(i - 1)]->Text());
+    // Said saved only once the names are on disk: a restart would bring back the ones before.
+    if (!setup::MakeValuesDurable("vision reject bin map", "Vision Reject Bin Map")) return;
     vcl::Dialogs::MessageBox("Setting Saved.", "Vision Reject Bin Map", vcl::MB_OK);
 }
 

@@ -226,6 +226,9 @@ void BindHostLinkWindow()
         l.Side = HostSide;
         l.CurrentSide = HostLotSide;
         l.Tester = [](int n) -> IHostTesterCommands* { return SerialTester(n); };
+        l.EndLotOwed = [](const AnsiString& hostLot) {
+            return frmMainForm && endlot::EndLotOwed(frmMainForm->GlobalVariable.get(), hostLot);
+        };
         return l;
     };
     // While a lot flow waits for its testers the windows go on answering; a lot command reached

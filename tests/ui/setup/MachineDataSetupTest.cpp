@@ -720,8 +720,7 @@ TEST_F(MachineDataSetup, ValuesTheSettingsFileDoesNotTakeAreNeitherToldSentNorSa
     Create();
     Show(Form().ctlTabBinSorter);
     Form().meBinLimit->setText("00007");
-    ASSERT_TRUE(registry::Store::Flush());
-    kvtest::WriteLockHolder lock(registry::Store::FileName());
+    kvtest::HeldSettingsStore lock;
     ASSERT_TRUE(lock.Holding());
     dialogs_.clear();
     Sim("LOG CLEAR");

@@ -32,6 +32,7 @@
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "tests/support/KeyFile.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -415,6 +416,29 @@ TEST_F(ModuleSetup, OkAppliesSavesAndEndsThroughTheExit)
     EXPECT_EQ(io_->FResetButton->ErrorResetByte.load(), 5);
     EXPECT_TRUE(io_->FResetButton->IsActivated());
     EXPECT_EQ(main_->PLCTimersDB->SealingTime, 120u);
+    EXPECT_TRUE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 1);
+}
+
+// A settings file that takes nothing now (another process holds it): the OK applies the values
+// but neither says them saved nor ends the program for a restart that would bring back the
+// values before them; once the file is free the next OK does.
+TEST_F(ModuleSetup, OkWhoseValuesTheHeldSettingsFileDoesNotTakeKeepsTheWindowOpen)
+{
+    Show();
+    Form().cbTS[1]->setChecked(true);
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    Form().btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, kvtest::kValuesNotStoredText);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "Module Setup");
+    EXPECT_FALSE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+
+    held.Release();
+    Form().btnOKClick(nullptr);
+    EXPECT_TRUE(StoredBool("TS2Module"));
     EXPECT_TRUE(Form().SettingsSaved);
     EXPECT_EQ(exits_, 1);
 }

@@ -29,6 +29,7 @@
 #include "ui/setup/SetupAudit.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "platform/registry/Store.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/ReadOnlyPath.h"
 
 #include <QApplication>
@@ -158,6 +159,35 @@ TEST_F(SystemSetup, OkOnAStoreThatCannotBeWrittenIsRefusedBeforeAnyLine)
     EXPECT_EQ(G().ScanRate, 150);
     EXPECT_FALSE(Form().SettingsSaved);
     EXPECT_EQ(exits_, 0);
+}
+
+// A settings file that takes nothing now (another process holds it): the OK stores and audits the
+// values, but neither says them saved nor ends the program for a restart that would bring back the
+// values before them; once the file is free the next OK does.
+TEST_F(SystemSetup, OkWhoseValuesTheHeldSettingsFileDoesNotTakeKeepsTheWindowOpen)
+{
+    G().ScanRate = 150;
+    Show();
+    Form().txtScanRate->setText("250");
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kvtest::kValuesNotStoredText});
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "System Setup");
+    EXPECT_FALSE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(AuditLines().size(), 1u);
+
+    held.Release();
+    dialogs_.clear();
+    Form().btnOKClick(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "Note : Setting Saved!!\nKAVRON will be close for setting to be "
+                              "taken effect.\nAfter re-launch KAVRON, please perform stepper and "
+                              "servo reference"});
+    EXPECT_TRUE(Form().SettingsSaved);
+    EXPECT_EQ(exits_, 1);
+    EXPECT_EQ(StoredScanRate(), 250);
 }
 
 // The default scan rate 50 is below the floor: no line, as the typed value equals the stored

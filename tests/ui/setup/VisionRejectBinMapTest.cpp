@@ -4,6 +4,7 @@
 #include "platform/vcl/FormTable.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/setup/VisionRejectBinMap.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,23 @@ TEST_F(VisionRejectMap, OKStoresTheNamesAsTyped)
     for (const vcl::DialogBox& b : dialogs_.boxes())
         if (b.kind != vcl::DialogBox::kModalForm) boxes.push_back(b.caption + ": " + b.text);
     EXPECT_EQ(boxes, std::vector<std::string>{"Vision Reject Bin Map: Setting Saved."});
+}
+
+// A settings file that takes nothing now (another process holds it): the names are taken, but
+// not said saved while a restart would bring back the ones before them.
+TEST_F(VisionRejectMap, OKWhoseNamesTheHeldSettingsFileDoesNotTakeIsNotSaidSaved)
+{
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    Open(1, [&](TfrmVisionRejectBinMap& f) {
+        f.edtVisionRejectBinDesc[22]->setText("Bottom B3");
+        f.btnOK->Click();
+    });
+    std::vector<std::string> boxes;
+    for (const vcl::DialogBox& b : dialogs_.boxes())
+        if (b.kind != vcl::DialogBox::kModalForm) boxes.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{std::string("Vision Reject Bin Map: ") +
+                                              kvtest::kValuesNotStoredText});
 }
 
 // Machine types without a B side show only the A page; the B names stay as they are. Type 3

@@ -12,6 +12,7 @@
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
 #include "tests/variant/app/VariantRun.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -534,6 +535,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+// The settings file held by another process (a backup's transaction, say), so that nothing the
+// program stores can be made durable: an End Lot is refused with its box before anything is told
+// of it (no "ended." line, no event 102 to the host), and taken once the file is free.
+TEST_F(EndLotRunTest, WhileAnotherProcessHoldsTheSettingsFileTheLotDoesNotEnd)
+{
+    const std::string socket = (home_ / "operator.sock").string();
+    env_["KAVRON_TEST_OPERATOR"] = socket;
+    ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
+    softplc::ControlClient op;
+    ASSERT_TRUE(op.ConnectWithin(socket, 60s));
+    const auto shown = [&](const std::string& part) {
+        const std::vector<std::string> boxes = Shown(home_);
+        return std::count_if(boxes.begin(), boxes.end(),
+                             [&](const std::string& b) { return b.find(part) != b.npos; });
+    };
+    const auto ended = [&] {
+        const std::vector<std::string> lines = apptest::ReadLines(home_ / "LotInfo.Log");
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("LotID LOTSG ended.") != l.npos;
+        });
+    };
+    auto held = std::make_unique<kvtest::WriteLockHolder>((home_ / "registry.db").string());
+    ASSERT_TRUE(held->Holding());
+    ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
+    ASSERT_TRUE(op.Command("CLICK frmStartLot btnEndLot").ok);
+    EXPECT_EQ(shown("End Lot - Settings File: The settings file takes nothing now, so the end of "
+                    "the lot could not be kept across a stop: the lot is not ended."),
+              1)
+        << ::testing::PrintToString(Shown(home_));
+    EXPECT_EQ(shown("End lot process completed !!"), 0);
+    EXPECT_EQ(ended(), 0);
+    EXPECT_FALSE(Event102Within(0s)) << "the host told of the end";
+
+    held->Release();
+    ASSERT_TRUE(op.Command("CLICK frmStartLot btnEndLot").ok);
+    EXPECT_TRUE(kvtest::WaitFor([&] { return shown("End lot process completed !!") == 1; }, 60s))
+        << ::testing::PrintToString(Shown(home_));
+    EXPECT_EQ(ended(), 1);
+    program_->Signal(SIGTERM);
+    EXPECT_EQ(program_->Wait(), 0);
+}
+
 // A lot closed while the SECS/GEM converter cannot be reached still owes the host its lot-end
 // event 102, and the debt survives a kill: the store's writer held (only what the end made
 // durable itself is on disk), the program killed after End Lot said it was done, and the
@@ -583,12 +626,32 @@ TEST_F(EndLotRunTest, ALotEndedWithTheConverterAwayOwesItsEvent102AcrossAKill)
     EXPECT_EQ(program_->Wait(), 0);
 }
 
-// An End Lot killed once the host file link has saved and told the lot's end ("ended." in the lot
-// history), the store's writer held so that only what the end made durable itself is on disk:
-// the restarted program finds the lot closed and completes the close that was cut short (the
-// machine statistics, the operator told it is done) once, without a second "ended." line.
-TEST_F(EndLotRunTest, AnEndLotKilledOnceTheLotEndedIsCompletedOnceAfterTheRestart)
+namespace {
+
+// Where an End Lot past its point of no return is killed: once the host file link has saved and
+// told the lot's end ("ended." in the lot history; the program signalled then), or by the
+// program itself right after the close stored its reports written, before the host link's end
+// (its "continued." at the restart would take up a lot the testers and the host were told had
+// ended).
+struct CloseKill {
+    const char* name;
+    const char* killAt;  // the KILLAT text; nullptr: signalled once "ended." is written
+};
+
+void PrintTo(const CloseKill& c, std::ostream* os) { *os << c.name; }
+
+class EndLotKilledRunTest : public EndLotRunTest,
+                            public ::testing::WithParamInterface<CloseKill> {};
+
+}  // namespace
+
+// The store's writer held, so that only what the end made durable itself is on disk: the
+// restarted program completes the close that was cut short (the host link's end where it was
+// owed, the machine statistics, the operator told it is done) once, with one "ended." line and
+// no "continued." one.
+TEST_P(EndLotKilledRunTest, AnEndLotKilledPastItsPointOfNoReturnIsCompletedOnceAfterTheRestart)
 {
+    const char* killAt = GetParam().killAt;
     const std::string socket = (home_ / "operator.sock").string();
     env_["KAVRON_TEST_OPERATOR"] = socket;
     ASSERT_NO_FATAL_FAILURE(Start(kLotOnSide1));
@@ -596,25 +659,29 @@ TEST_F(EndLotRunTest, AnEndLotKilledOnceTheLotEndedIsCompletedOnceAfterTheRestar
     ASSERT_TRUE(op.ConnectWithin(socket, 60s));
     ASSERT_TRUE(op.Command("STORE HOLD").ok);
     ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
-    const auto endedLines = [&] {
+    if (killAt) ASSERT_TRUE(op.Command(std::string("KILLAT 1 ") + killAt).ok);
+    const auto lines = [&](const std::string& told) {
         size_t n = 0;
         for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
-            if (line.find("LotID LOTSG ended.") != std::string::npos) ++n;
+            if (line.find("LotID LOTSG " + told) != std::string::npos) ++n;
         return n;
     };
+    const auto endedLines = [&] { return lines("ended."); };
     const auto completed = [&] {
         const std::vector<std::string> shown = Shown(home_);
         return std::count_if(shown.begin(), shown.end(), [](const std::string& b) {
             return b.find("End lot process completed !!") != std::string::npos;
         });
     };
+    const size_t continued = lines("continued.");
     std::thread click([&] { (void)op.Command("CLICK frmStartLot btnEndLot"); });
-    const bool reached = kvtest::WaitFor([&] { return endedLines() == 1; }, 60s);
-    program_->Signal(SIGKILL);
+    const bool reached = killAt || kvtest::WaitFor([&] { return endedLines() == 1; }, 60s);
+    if (!killAt) program_->Signal(SIGKILL);
     const int status = program_->Wait();
     click.join();
     ASSERT_TRUE(reached) << "the lot's end was never told";
     ASSERT_EQ(status, 128 + SIGKILL);
+    ASSERT_EQ(endedLines(), killAt ? 0u : 1u);
     const auto before = completed();
 
     apptest::Environment env = apptest::ProgramEnvironment(home_);
@@ -623,7 +690,8 @@ TEST_F(EndLotRunTest, AnEndLotKilledOnceTheLotEndedIsCompletedOnceAfterTheRestar
         KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run2.log");
     EXPECT_TRUE(kvtest::WaitFor([&] { return completed() == before + 1; }, 60s))
         << "the close cut short was not completed: " << ::testing::PrintToString(Shown(home_));
-    EXPECT_EQ(endedLines(), 1u) << "the lot's end told again";
+    EXPECT_EQ(endedLines(), 1u) << "the lot's end told again, or never";
+    EXPECT_EQ(lines("continued."), continued) << "the ended lot taken up again";
     // The host is told of the lot's end once, with its end time: the event owed since the close
     // began goes when the restarted link connects, and the completed close sends no second.
     const auto ends = [&] {
@@ -645,3 +713,9 @@ TEST_F(EndLotRunTest, AnEndLotKilledOnceTheLotEndedIsCompletedOnceAfterTheRestar
     program_->Signal(SIGTERM);
     EXPECT_EQ(program_->Wait(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, EndLotKilledRunTest,
+    ::testing::Values(CloseKill{"OnceTheLotEnded", nullptr},
+                      CloseKill{"OnceItsReportsWereWritten", "store flush lot close recorded"}),
+    [](const ::testing::TestParamInfo<CloseKill>& info) { return info.param.name; });

@@ -16,6 +16,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
 #include "station/MotionHold.h"
+#include "ui/setup/SetupLinks.h"
 #include "station/Station.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
@@ -156,7 +157,7 @@ void MarkHostSettled(const TGlobalVariable* g, bool settled)
         reg.WriteString(kHostSettledValue, LotKey(g));
     else if (reg.ValueExists(kHostSettledValue))
         reg.DeleteValue(kHostSettledValue);
-    registry::Store::MakeDurable();
+    registry::Store::MakeDurable(settled ? "lot end settled with host" : "lot end settle cleared");
 }
 
 // How far the closing sequence got, kept on disk from its start until the operator is told the
@@ -173,19 +174,27 @@ enum CloseStage : int {
     kCloseStatsClosed = 5  // the daily line, the bin scans, the machine statistics
 };
 
-void MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
+// False when the settings file did not take the mark (and what the close stored before it).
+bool MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
 {
-    if (!g) return;
+    if (!g) return true;
     try {
         TRegistry reg;
-        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return true;
         reg.WriteString(kCloseLotValue, LotKey(g));
         reg.WriteInteger(kCloseStageValue, stage);
         reg.WriteBool(kCloseSecsGemValue, secsGem);
     } catch (const ERegistryException&) {
-        return;
+        return true;
     }
-    registry::Store::MakeDurable();
+    static const char* const steps[] = {"lot close",
+                                        "lot close begun",
+                                        "lot close recorded",
+                                        "lot close host closed",
+                                        "lot close vision told",
+                                        "lot close stats closed"};
+    return registry::Store::MakeDurable(
+        stage >= kCloseBegun && stage <= kCloseStatsClosed ? steps[stage] : steps[0]);
 }
 
 // The mark's removal; on disk with the next flush.
@@ -218,6 +227,19 @@ int OwedCloseStage(const TGlobalVariable* g, bool& secsGem)
 }
 
 }  // namespace
+
+namespace endlot {
+
+bool EndLotOwed(const TGlobalVariable* g, const AnsiString& hostLot)
+{
+    // The close ends whichever lot the current side holds (its host-link end asks only whether
+    // a lot is open there), so the mark of the station's lot is the side's.
+    bool secsGem = false;
+    const int stage = OwedCloseStage(g, secsGem);
+    return !Trim(hostLot).empty() && stage >= kCloseBegun && stage < kCloseHostClosed;
+}
+
+}  // namespace endlot
 
 bool TfrmStartLot::CompleteInterruptedEndLot()
 {
@@ -343,6 +365,12 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
             ErrorBox(Msg(1302), "End Lot - PC<>PLC Link");
         else
             ErrorBox(kMachineStillRuns, "End Lot - Machine Running");
+        RefreshLotButtons();
+        return 0;
+    }
+    // Nothing is told of the end yet: a settings file that takes nothing now refuses it here,
+    // before the point from which the end can only go on.
+    if (!setup::EndLotStorable()) {
         RefreshLotButtons();
         return 0;
     }
@@ -516,7 +544,10 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     TGlobalVariable* g = Links.Settings;
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
     const AnsiString chip = g ? g->ChipType : AnsiString();
-    const auto reached = [&](int stage) { MarkClose(g, stage, secsGem); };
+    setup::EndLotStoreWarning warning(lot);
+    const auto reached = [&](int stage) {
+        warning.Check(MarkClose(g, stage, secsGem), "its progress");
+    };
     // The host's lot-end event is owed before anything of the close is stored: a kill at any
     // point of it leaves the event to be sent after the restart, never a closed lot without it.
     const bool secsGemLot = Ask(Links.SecsGemActivated);
@@ -589,7 +620,7 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     // What the end stored is on disk before the host's event and the operator's box tell of it;
     // nothing of the close is owed any longer.
     ClearCloseMark(g);
-    registry::Store::MakeDurable();
+    warning.Check(registry::Store::MakeDurable("lot close done"), "the lot's end");
     if (owed && Ask(Links.SecsGemConnected)) Call(Links.SendSecsGemEvent102);
     Box(Msg(3003), c.completed);
     RefreshLotButtons();

@@ -59,6 +59,13 @@ struct TStartLotFormLinks {
 // station change and the host file link's bin summary. Made once at start-up; showing it holds
 // the machine. GUI thread only (the machine thread reads EndLotInProgress and
 // SecsGemAbortInProgress through synchronised calls).
+namespace endlot {
+// Whether the close of the station's lot passed its point of no return and was cut short before
+// the host link's end of its lot hostLot: the restart completes that close, and the host link
+// does not continue the lot.
+bool EndLotOwed(const TGlobalVariable* g, const AnsiString& hostLot);
+}  // namespace endlot
+
 class TfrmStartLot : public vcl::TForm {
 public:
     explicit TfrmStartLot(vcl::TComponent* owner);

@@ -462,6 +462,9 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
             cbActivateAutoLoadHiwinTapeMotorTorqueLimitUponNewLot->Checked();
         g->SaveHiwinTapeMotorSettings();
     }
+    // Said saved, and the program closed for the restart that takes them, only once the values
+    // are on disk: that restart would bring back the values before them.
+    if (!setup::MakeValuesDurable("module setup", kCaption)) return;
     SettingsSaved = true;
     Box("Note: Setting saved !\nKavron will be close for setting to be taken effect.\nAfter "
         "re-launch Kavron, please perform stepper and servo reference",

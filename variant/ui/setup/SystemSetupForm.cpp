@@ -811,6 +811,9 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     }
     AuditSetupChanges(items);
     Store(*g);
+    // Said saved, and the program closed for the restart that takes them, only once the values
+    // are on disk: that restart would bring back the values before them.
+    if (!setup::MakeValuesDurable("system setup", kCaption)) return;
     ExitAfterClose = true;
     vcl::Dialogs::MessageBox(
         "Note: Setting saved !\nKAVRON will be close for setting to be taken "

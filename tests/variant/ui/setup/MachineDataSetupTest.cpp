@@ -412,8 +412,7 @@ TEST_F(VariantMachineDataSetup, ValuesTheSettingsFileDoesNotTakeAreNeitherToldSe
     Create();
     Show(Form().ctlTabBinSorter);
     Form().meBinLimit->setText("00007");
-    ASSERT_TRUE(registry::Store::Flush());
-    kvtest::WriteLockHolder lock(registry::Store::FileName());
+    kvtest::HeldSettingsStore lock;
     ASSERT_TRUE(lock.Holding());
     SaveAndSend();
     EXPECT_EQ(Boxes(), notStored);

@@ -16,6 +16,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/ColletOrClamperActivation.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCTimersDB.h"
@@ -549,6 +550,29 @@ TEST_F(VariantModuleSetup, OkWhileTheMachineRunsIsRefusedAndAppliesNothing)
     plc_.MachineStopped = true;
     form_->btnOKClick(nullptr);
     EXPECT_TRUE(ReadKeyBool("TS2Module"));
+    EXPECT_EQ(exits_, 1);
+}
+
+// A settings file that takes nothing now (another process holds it): the OK stores the values
+// but neither says them saved nor ends the program for a restart that would bring back the
+// values before them; once the file is free the next OK does.
+TEST_F(VariantModuleSetup, OkWhoseValuesTheHeldSettingsFileDoesNotTakeKeepsTheWindowOpen)
+{
+    Open();
+    Click(form_->cbTS[1]);
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, kvtest::kValuesNotStoredText);
+    EXPECT_EQ(dialogs_.last().caption, "Module Setup");
+    EXPECT_FALSE(form_->SettingsSaved);
+    EXPECT_EQ(exits_, 0);
+
+    held.Release();
+    form_->btnOKClick(nullptr);
+    EXPECT_TRUE(ReadKeyBool("TS2Module"));
+    EXPECT_TRUE(form_->SettingsSaved);
     EXPECT_EQ(exits_, 1);
 }
 

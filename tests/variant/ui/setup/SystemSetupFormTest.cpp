@@ -19,6 +19,7 @@
 #include "plc/PLCTape.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/variant/ui/setup/AuditLines.h"
 
 #include <gtest/gtest.h>
@@ -400,6 +401,28 @@ TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldIt
     form_->btnOKClick(nullptr);
     EXPECT_EQ(settings_.QASampleValue, 65535);
     EXPECT_EQ(Get("DB51.DBW14"), 65535);
+    EXPECT_EQ(exits_, 1);
+}
+
+// A settings file that takes nothing now (another process holds it): the OK stores the values
+// but neither says them saved nor ends the program for a restart that would bring back the
+// values before them; once the file is free the next OK does.
+TEST_F(VariantSystemSetup, OkWhoseValuesTheHeldSettingsFileDoesNotTakeKeepsTheWindowOpen)
+{
+    Open();
+    form_->txtSampleQty->setText("99");
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    form_->btnOKClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].text, kvtest::kValuesNotStoredText);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "System Setup");
+    EXPECT_FALSE(form_->ExitAfterClose);
+    EXPECT_EQ(exits_, 0);
+
+    held.Release();
+    form_->btnOKClick(nullptr);
+    EXPECT_EQ(settings_.QASampleValue, 99);
     EXPECT_EQ(exits_, 1);
 }
 
