@@ -642,13 +642,16 @@ TEST_F(SoftPlcTest, TheCallsOnEachBlockAreCounted)
     EXPECT_EQ(ReadVals('D', 0, 9, 1, buf.data()), 0);
     ASSERT_EQ(Cmd("LINK UP"), "OK");
     EXPECT_EQ(ReadVals('D', 0, 12, 1000, buf.data()), 0);  // beyond the block: refused
-    EXPECT_EQ(Cmd("CALLS DB12"), "OK 4");
-    EXPECT_EQ(Cmd("CALLS db9"), "OK 2");
-    EXPECT_EQ(Cmd("CALLS E"), "OK 1");
-    EXPECT_EQ(Cmd("CALLS A"), "OK 0");
-    EXPECT_EQ(Cmd("CALLS"), "OK 7");
-    EXPECT_EQ(Cmd("CALLS DB99"), "ERR no DB99 in this soft PLC");
-    EXPECT_EQ(Cmd("CALLS DB12 9"), "ERR CALLS takes nothing, CLEAR, or a block (DBn, E, A or M)");
+    const std::pair<const char*, const char*> replies[] = {
+        {"CALLS DB12", "OK 4"},
+        {"CALLS db9", "OK 2"},
+        {"CALLS E", "OK 1"},
+        {"CALLS A", "OK 0"},
+        {"CALLS", "OK 7"},
+        {"CALLS DB99", "ERR no DB99 in this soft PLC"},
+        {"CALLS DB12 9", "ERR CALLS takes nothing, CLEAR, or a block (DBn, E, A or M)"},
+    };
+    for (const auto& [command, reply] : replies) EXPECT_EQ(Cmd(command), reply) << command;
     ASSERT_EQ(Cmd("CALLS CLEAR"), "OK");
     EXPECT_EQ(Cmd("CALLS DB12"), "OK 0");
 }
