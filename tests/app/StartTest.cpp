@@ -925,8 +925,16 @@ TEST_F(StartTest, AStartBesideALinkThatIsDownGivesTheHandlerBinsTheirWordsOnceIt
         for (const Box& b : s.Boxes()) n += b.text == text;
         return n;
     };
+    const auto shown = [&] {
+        std::string all;
+        for (const Box& b : s.Boxes()) all += b.caption + " | " + b.text + "\n";
+        return all;
+    };
+    // A loaded machine makes a start under the sanitizers slow; nothing here waits on a timing.
+    ASSERT_TRUE(s.WaitForTrace("run", 300s)) << shown();
     ASSERT_TRUE(
-        kvtest::WaitFor([&] { return told("There is no link between PC and PLC") > 0; }, 120s));
+        kvtest::WaitFor([&] { return told("There is no link between PC and PLC") > 0; }, 120s))
+        << shown();
     size_t handlerBoxes = 0;
     for (const Box& b : s.Boxes())
         handlerBoxes += b.caption.find("Handler Bin Counter") != std::string::npos;
@@ -940,7 +948,7 @@ TEST_F(StartTest, AStartBesideALinkThatIsDownGivesTheHandlerBinsTheirWordsOnceIt
     for (int n : {1, 32, 33, 82}) EXPECT_EQ(get("DB11.DBW" + std::to_string(2 * n + 210)), 1000);
     EXPECT_EQ(get("DB11.DBW500"), 1000);
     s.process->Signal(SIGTERM);
-    EXPECT_EQ(s.process->Wait(), 0);
+    EXPECT_EQ(s.process->Wait(120s), 0);
     handlerBoxes = 0;
     for (const Box& b : s.Boxes())
         handlerBoxes += b.caption.find("Handler Bin Counter") != std::string::npos;
@@ -959,7 +967,7 @@ TEST_F(StartTest, TheStartsCallsOnTheHandlerBinsBlocksAreBoundedByTheBlocksNotTh
     softplc::ControlClient control;
     ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
     const Start s = Run("calls", 0);
-    ASSERT_EQ(s.process->Wait(), 0);
+    ASSERT_EQ(s.process->Wait(300s), 0);
     const auto calls = [&](const std::string& block) {
         const auto r = control.Command("CALLS " + block);
         return r.ok ? std::stol(r.text) : -1;
