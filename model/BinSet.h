@@ -41,12 +41,14 @@ protected:
     CBinSet() = default;
     ~CBinSet() = default;
 
-    // Bins 1 to count, built in number order; each loads itself as it is built.
-    template <class Number = int>
-    void BuildBins(unsigned count)
+    // Bins 1 to count, built in number order; each loads itself as it is built. `more` goes to
+    // every bin's constructor after its number.
+    template <class Number = int, class... More>
+    void BuildBins(unsigned count, const More&... more)
     {
         bins_.reserve(count);
-        for (unsigned n = 1; n <= count; ++n) bins_.push_back(std::make_unique<Bin>(Number(n)));
+        for (unsigned n = 1; n <= count; ++n)
+            bins_.push_back(std::make_unique<Bin>(Number(n), more...));
     }
 
     // A different value is stored and the settings saved; an equal one writes nothing.

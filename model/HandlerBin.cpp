@@ -25,7 +25,24 @@ void ShowBox(const char* text, const char* caption, int icon)
 
 }  // namespace
 
-CHandlerBin::CHandlerBin(unsigned number)
+CHandlerBin::CHandlerBin(unsigned number) : CHandlerBin(number, PlcWordsLater)
+{
+    if (manager_) {
+        counterBlock_ = manager_->GetDataBlock(CountBlock);
+        resultBlock_ = manager_->GetDataBlock(ResultBlock);
+    }
+    if (ReadForStart(counterBlock_, CountBlockWords,
+                     "Unable to read DB94. Size must > 81 Word !")) {
+        RestoreCounterDB94(number);
+    }
+    if (ReadForStart(resultBlock_, ResultBlockWords,
+                     "Unable to read DB11. Size must > 699 Word !")) {
+        WriteResultDB11(number);
+        WriteMultipleResultsDB11(number);
+    }
+}
+
+CHandlerBin::CHandlerBin(unsigned number, TPlcWordsLater)
     : CCountedBin(int(number), "", "Handler Bin " + std::to_string(number))
 {
     if (number > kSingleBins) {
@@ -47,19 +64,8 @@ CHandlerBin::CHandlerBin(unsigned number)
     } catch (const EException&) {
         manager_ = nullptr;  // logged by the exception; both blocks then count as unreadable
     }
-    if (manager_) {
-        counterBlock_ = manager_->GetDataBlock(CountBlock);
-        resultBlock_ = manager_->GetDataBlock(ResultBlock);
-    }
-    if (ReadForStart(counterBlock_, CountBlockWords,
-                     "Unable to read DB94. Size must > 81 Word !")) {
-        RestoreCounterDB94(number);
-    }
-    if (ReadForStart(resultBlock_, ResultBlockWords,
-                     "Unable to read DB11. Size must > 699 Word !")) {
-        WriteResultDB11(number);
-        WriteMultipleResultsDB11(number);
-    }
+    // The blocks come with the soft PLC's words: the bin's own (the constructor above) or the
+    // sorter's for all bins (CHandlerBinSorter::SendPlcWords).
 }
 
 CRegistryRecord CHandlerBin::Record(bool /*forLoad*/)

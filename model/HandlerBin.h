@@ -27,6 +27,19 @@ public:
     // count (DB94) and the result assignments (DB11). A block that cannot be read, or that is too
     // short for all 82 bins, shows its box and is left untouched.
     explicit CHandlerBin(unsigned number);
+    // The same without the soft PLC's words: the sorter gives them for all its bins at once
+    // (CHandlerBinSorter::SendPlcWords), one call for each run of neighbouring words.
+    struct TPlcWordsLater {};
+    static constexpr TPlcWordsLater PlcWordsLater{};
+    CHandlerBin(unsigned number, TPlcWordsLater);
+
+    // The counter rule while the soft PLC has this bin's stored count; ignored while the sorter
+    // still owes it (a count read then would be taken for the PLC's reset, and the stored count
+    // never go back).
+    void SetCurrentCounter(std::uint32_t value)
+    {
+        if (!plcWordsOwed_) CCountedBin::SetCurrentCounter(value);
+    }
 
     // Ignored while frozen; else adds to RetestAccumulatedCounter and saves.
     void AddRetestCount(int units) { AddRetest(RetestAccumulatedCounter, units); }
@@ -80,6 +93,7 @@ public:
 
 private:
     friend class CCountedBin<CHandlerBin>;
+    friend class CHandlerBinSorter;
     CRegistryRecord Record(bool forLoad);
     // The constructor's write-back of this bin's stored count into DB94 as just read: only when
     // the soft PLC holds it lower (it lost it); a count it holds as high or higher went on while
@@ -93,6 +107,7 @@ private:
     bool WriteWord(CPLCDataBlock* block, int address, int value, const char* text,
                    const char* caption, bool wordOnly = false);
 
+    bool plcWordsOwed_ = false;  // the sorter has yet to give the soft PLC this bin's words
     CPLCManager* manager_ = nullptr;
     CPLCDataBlock* counterBlock_ = nullptr;
     CPLCDataBlock* resultBlock_ = nullptr;

@@ -174,6 +174,12 @@ void CPLCManager::GetDataBlockList(TStringList* list) const
         if (Blocks[n]) list->Add(ValueName(n));
 }
 
+CPLCDataBlock* CPLCManager::RegisteredBlock(int dbNumber) const
+{
+    if (dbNumber < kFirstDB || dbNumber > kLastDB) return nullptr;
+    return Blocks[dbNumber].get();
+}
+
 CPLCDataBlock* CPLCManager::GetDataBlock(int dbNumber)
 {
     if (dbNumber < kFirstDB || dbNumber > kLastDB || !Blocks[dbNumber]) return nullptr;

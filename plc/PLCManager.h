@@ -33,6 +33,9 @@ public:
     // The block, read now (or, in hold mode, as last read when it was the last one asked for);
     // nullptr when it is not registered or its read failed (which also ends hold mode).
     CPLCDataBlock* GetDataBlock(int dbNumber);
+    // The registered block as it is, without a read (nullptr when not registered): for a caller
+    // that reads it itself, once for many users, and keeps it across a link that is down.
+    CPLCDataBlock* RegisteredBlock(int dbNumber) const;
 
     const int MaxWords = 8096;
     const AnsiString RegistryKey = "\\Software\\Velmarke\\Kavron\\PLC\\DataBlocks";

@@ -17,6 +17,7 @@
 #include "links/vision/VisionBinSummaryLog.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
+#include "model/HandlerBinSorter.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
 #include "ui/bins/DisplayBinsQty.h"
@@ -194,6 +195,11 @@ TMainFormDevices ProgramDevices()
     d.SendBinLimit = [] { return frmMachineDataSetup && frmMachineDataSetup->SendBinLimit(); };
     d.SendTubeBinNumbers = [] {
         return frmMachineDataSetup && frmMachineDataSetup->SendTubeBinNumbers();
+    };
+    // The handler bins' words a start beside a link that was down still owes the soft PLC.
+    d.SendHandlerBinWords = [] {
+        return !frmTester || !frmTester->HandlerBinSorter ||
+               frmTester->HandlerBinSorter->SendPlcWords();
     };
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);

@@ -23,7 +23,7 @@ namespace plc32 {
 namespace {
 
 constexpr uint32_t kMagic = 0x4C50564B;  // "KVPL"
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t kVersion = 5;
 constexpr uint32_t kMaxEntries = 256;
 constexpr uint32_t kUnreadable = 1;
 constexpr uint32_t kUnwritable = 2;
@@ -114,6 +114,7 @@ struct Image::Entry {
     std::atomic<int32_t> failFirst;     // byte offset
     std::atomic<int32_t> refusedFirst;  // byte offset of the refused word; -1 off
     std::atomic<int32_t> refusedValue;
+    std::atomic<uint64_t> calls;  // data-exchange calls that named it, answered or not
 };
 
 struct Image::Header {
@@ -130,7 +131,8 @@ struct Image::Header {
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free &&
-                  std::atomic<int32_t>::is_always_lock_free,
+                  std::atomic<int32_t>::is_always_lock_free &&
+                  std::atomic<uint64_t>::is_always_lock_free,
               "the image's flags are shared between processes");
 
 Image::Image(void* base, size_t size, std::string name, bool shared, bool owner)
@@ -289,6 +291,7 @@ std::shared_ptr<Image> Image::Create(const std::string& name, const ImageLayout&
         e.failFirst.store(0);
         e.refusedFirst.store(-1);
         e.refusedValue.store(0);
+        e.calls.store(0);
     }
     std::atomic_ref<uint32_t>(h->prefix.magic).store(kMagic, std::memory_order_release);
     return std::shared_ptr<Image>(new Image(base, total, shared ? name : "", shared, true));
@@ -372,8 +375,9 @@ std::span<uint8_t> Image::Bytes(char area, int db)
     return {static_cast<uint8_t*>(base_) + e->offset, e->lengthBytes};
 }
 
-bool Image::Answer() const
+bool Image::Answer(char area, int db) const
 {
+    if (Entry* e = Find(area, db)) e->calls.fetch_add(1, std::memory_order_relaxed);
     if (test::CallGate* gate = gate_.load(std::memory_order_acquire)) gate->Arrive();
     const Header& h = header();
     if (h.linkDown.load(std::memory_order_relaxed)) return false;
@@ -391,7 +395,7 @@ bool Image::Transfer(char area, int start, int db, int count, void* out, const v
     const int unit = area == 'D' ? 2 : IsProcessArea(area) ? 1 : 0;
     if (!unit || (area == 'D' && db <= 0) || start < 0 || count <= 0 || (!out && !in && !mask))
         return false;
-    if (!Answer()) return false;
+    if (!Answer(area, db)) return false;
     Lock lock(*this);
     if (!lock.ok()) return false;
     Entry* e = Find(area, db);
@@ -464,7 +468,7 @@ bool Image::WriteMasked(char area, int start, int db, int count, const void* val
 
 bool Image::AddDword(int db, int address, uint32_t addend, uint32_t* result)
 {
-    if (db <= 0 || address < 0 || !Answer()) return false;
+    if (db <= 0 || address < 0 || !Answer('D', db)) return false;
     Lock lock(*this);
     if (!lock.ok()) return false;
     Entry* e = Find('D', db);
@@ -499,7 +503,7 @@ bool Image::ReadDB(int db, void* buffer, int* length)
     if (!length) return false;
     const int capacity = *length;
     *length = 0;
-    if (!buffer || capacity <= 0 || db <= 0 || !Answer()) return false;
+    if (!buffer || capacity <= 0 || db <= 0 || !Answer('D', db)) return false;
     Lock lock(*this);
     if (!lock.ok()) return false;
     Entry* e = Find('D', db);
@@ -564,6 +568,24 @@ BlockFault Image::Fault(char area, int db) const
     fault.refusedWord = refused < 0 ? -1 : refused / 2;
     fault.refusedValue = e->refusedValue.load();
     return fault;
+}
+
+uint64_t Image::Calls(char area, int db) const
+{
+    const Header& h = header();
+    uint64_t calls = 0;
+    for (uint32_t i = 0; i < h.entryCount; ++i) {
+        const Entry& e = h.entries[i];
+        if (area == 0 || (e.area == uint32_t(uint8_t(area)) && (area != 'D' || e.number == db)))
+            calls += e.calls.load(std::memory_order_relaxed);
+    }
+    return calls;
+}
+
+void Image::ClearCalls()
+{
+    Header& h = header();
+    for (uint32_t i = 0; i < h.entryCount; ++i) h.entries[i].calls.store(0);
 }
 
 void Image::ClearFaults()

@@ -115,6 +115,11 @@ public:
     bool SetFault(char area, int db, const BlockFault& fault);  // false: no such block or area
     BlockFault Fault(char area, int db) const;
     void ClearFaults();  // every block fault, the link and the delay
+    // The data-exchange calls that named block `db` (area 'D') or area 'E', 'A', 'M', answered or
+    // refused, since the image was made or the calls last cleared; area 0: every block and area.
+    // What a start or a flow costs a slow link is its number of calls, not its bytes.
+    uint64_t Calls(char area, int db = 0) const;
+    void ClearCalls();
 
     ImageLayout Layout() const;
     const std::string& Name() const { return name_; }
@@ -136,7 +141,7 @@ private:
                                          bool shared, std::string* error);
     Header& header() const;
     Entry* Find(char area, int db) const;
-    bool Answer() const;
+    bool Answer(char area, int db) const;  // counts the call on its block
     bool NameLeadsHere() const;
     bool Transfer(char area, int start, int db, int count, void* out, const void* in,
                   const void* mask = nullptr);

@@ -643,6 +643,7 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<PiMutex>& lock)
         image_->SetSlowAnswer(std::chrono::microseconds(us));
         return Ok();
     }
+    if (cmd == "CALLS") return CmdCalls(w);
     if (cmd == "LOG") {
         if (w.size() == 2 && arg == "CLEAR") {
             log_.clear();
@@ -855,6 +856,25 @@ bool TwoLetters(const std::string& text, long long& value)
 }
 
 }  // namespace
+
+// The PC's data-exchange calls, counted by the image itself: a program's start or a flow is
+// weighed by how many calls it makes, each of which costs a slow link one answer time.
+std::string SoftPlc::CmdCalls(const Words& w)
+{
+    if (w.size() == 2 && Upper(w[1]) == "CLEAR") {
+        image_->ClearCalls();
+        return Ok();
+    }
+    if (w.size() == 1) return Ok(std::to_string(image_->Calls(0)));
+    const std::string target = w.size() == 2 ? Upper(w[1]) : "";
+    if (target == "E" || target == "A" || target == "M")
+        return Ok(std::to_string(image_->Calls(target[0])));
+    if (long long n = 0; target.rfind("DB", 0) == 0 && ParseValue(target.substr(2), 1, 65535, n)) {
+        if (image_->Bytes('D', int(n)).empty()) return Err("no " + target + " in this soft PLC");
+        return Ok(std::to_string(image_->Calls('D', int(n))));
+    }
+    return Err("CALLS takes nothing, CLEAR, or a block (DBn, E, A or M)");
+}
 
 std::string SoftPlc::CmdFault(const Words& w)
 {

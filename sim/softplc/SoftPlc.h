@@ -126,6 +126,7 @@ private:
     std::optional<uint32_t> AddCounter(int db, size_t at, int width, uint32_t count);
     static constexpr std::pair<int, int> kSortBinChange{4, 0};  // DB1.DBX4.0
     std::string CmdFault(const Words& w);
+    std::string CmdCalls(const Words& w);
     std::string CmdSync(const Words& w, std::unique_lock<PiMutex>& lock);
     std::string CmdTimes(const Words& w);
     std::string CmdHandOver(const Words& w);

@@ -897,3 +897,85 @@ TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
 }
 
 }  // namespace
+
+// A start beside a soft PLC whose link is down: the handler bins' words wait for the link,
+// without a box of their own (the operator is told once that there is no link), and reach the
+// soft PLC once it answers: handler bin 33's stored count into DB94, every bin's result (DB11
+// DBW212 to DBW374) and bin 78's last merged result (DBW1398), all 1000 on a fresh home.
+TEST_F(StartTest, AStartBesideALinkThatIsDownGivesTheHandlerBinsTheirWordsOnceItIsUp)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const fs::path reg = home_ / "handler.reg";
+    std::ofstream(reg, std::ios::binary)
+        << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\HandlerBin\\"
+           "HandlerBin33]\r\n\"CounterCurrent\"=dword:00000007\r\n";
+    ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_,
+                                {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}),
+              0);
+    const auto get = [&](const std::string& address) {
+        const auto r = control.Command("GET " + address);
+        return r.ok ? std::stol(r.text) : -1;
+    };
+    ASSERT_TRUE(control.Command("LINK DOWN").ok);
+    const Start s = Run("linkdown", -1);
+    const auto told = [&](const std::string& text) {
+        size_t n = 0;
+        for (const Box& b : s.Boxes()) n += b.text == text;
+        return n;
+    };
+    const auto shown = [&] {
+        std::string all;
+        for (const Box& b : s.Boxes()) all += b.caption + " | " + b.text + "\n";
+        return all;
+    };
+    // A loaded machine makes a start under the sanitizers slow; nothing here waits on a timing.
+    ASSERT_TRUE(s.WaitForTrace("run", 300s)) << shown();
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return told("There is no link between PC and PLC") > 0; }, 120s))
+        << shown();
+    size_t handlerBoxes = 0;
+    for (const Box& b : s.Boxes())
+        handlerBoxes += b.caption.find("Handler Bin Counter") != std::string::npos;
+    EXPECT_EQ(handlerBoxes, 0u);
+    EXPECT_EQ(told("There is no link between PC and PLC"), 1u);
+
+    ASSERT_TRUE(control.Command("LINK UP").ok);
+    EXPECT_TRUE(
+        kvtest::WaitFor([&] { return get("DB94.DBW64") == 7 && get("DB11.DBW1398") == 1000; }, 60s))
+        << get("DB94.DBW64") << " " << get("DB11.DBW1398");
+    for (int n : {1, 32, 33, 82}) EXPECT_EQ(get("DB11.DBW" + std::to_string(2 * n + 210)), 1000);
+    EXPECT_EQ(get("DB11.DBW500"), 1000);
+    s.process->Signal(SIGTERM);
+    EXPECT_EQ(s.process->Wait(120s), 0);
+    handlerBoxes = 0;
+    for (const Box& b : s.Boxes())
+        handlerBoxes += b.caption.find("Handler Bin Counter") != std::string::npos;
+    EXPECT_EQ(handlerBoxes, 0u);
+}
+
+// A slow link answers each call in its own time, so the start's calls on the handler bins'
+// blocks are bounded by the blocks' layout, not by the bins: DB94 is registered (a read), read
+// once and written once per run of neighbouring counts to raise (the 82 counts are one run);
+// DB11 is registered, read and written once for the bins (their results DBW212-374 and merged
+// results DBW500-1398), and each of its other parameter groups the start may set (six tape
+// stations, the tube bins, the tube limit, the QA sample quantity) is read and written once.
+TEST_F(StartTest, TheStartsCallsOnTheHandlerBinsBlocksAreBoundedByTheBlocksNotTheBins)
+{
+    kvtest::SoftPlcProcess plc;
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    const Start s = Run("calls", 0);
+    ASSERT_EQ(s.process->Wait(300s), 0);
+    const auto calls = [&](const std::string& block) {
+        const auto r = control.Command("CALLS " + block);
+        return r.ok ? std::stol(r.text) : -1;
+    };
+    constexpr long kDb94Runs = 1;
+    constexpr long kDb11Groups = 6 + 3;
+    EXPECT_LE(calls("DB94"), 1 + 1 + kDb94Runs);
+    EXPECT_GT(calls("DB94"), 0);
+    EXPECT_LE(calls("DB11"), 1 + 2 + 2 * kDb11Groups);
+    EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+}

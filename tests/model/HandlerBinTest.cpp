@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,74 @@ TEST_F(HandlerBinTest, ConstructionWritesStoredCountsAndResults)
     // Bins 7 to 10 of a module have no record, so record 29 (bin 78) ends the block's use.
     plc32::Image::Lock lock(*image_);
     EXPECT_EQ(image_->Bytes('D', 11).size(), 1400u);
+}
+
+// The sorter gives the soft PLC every bin's words at once: a read of each block, one write of
+// DB94 for the run of counts it holds lower, one of DB11; the blocks end as each bin's own reads
+// and writes, one after the other, leave them (every count lower in the PLC but bin 40's, whose
+// PLC count is higher and stays; results and merged results of every bin; DB11's other words
+// as the PLC had them).
+TEST_F(HandlerBinTest, TheSortersStartLeavesTheBlocksAsTheBinsOwnWritesInAFewCalls)
+{
+    for (int n = 1; n <= 82; ++n) {
+        kvtest::PutInteger(BinKey(n), "CounterCurrent", 100 + n);
+        kvtest::PutInteger(BinKey(n), "BinResult", 300 + n);
+        for (int i = 1; i <= 15; ++i)
+            kvtest::PutInteger(BinKey(n), "MultipleBinResult" + std::to_string(i), 20 * n + i);
+    }
+    const auto prepare = [&] {
+        FillBlock(94, 0x00);
+        FillBlock(11, 0xEE);
+        plc32::Image::Lock lock(*image_);
+        image_->Bytes('D', 94)[2 * 39] = 0x7F;  // bin 40: the PLC counted on
+    };
+    const auto blocks = [&] {
+        plc32::Image::Lock lock(*image_);
+        auto a = image_->Bytes('D', 94), b = image_->Bytes('D', 11);
+        return std::make_pair(std::vector<uint8_t>(a.begin(), a.end()),
+                              std::vector<uint8_t>(b.begin(), b.end()));
+    };
+    prepare();
+    {
+        std::vector<std::unique_ptr<CHandlerBin>> own;
+        for (unsigned n = 1; n <= 82; ++n) own.push_back(std::make_unique<CHandlerBin>(n));
+    }
+    const auto byEachBin = blocks();
+    EXPECT_EQ(Word(94, 2 * 39), 0x7F00);
+    EXPECT_EQ(Word(94, 0), 101);
+
+    prepare();
+    image_->ClearCalls();
+    CHandlerBinSorter sorter(82);
+    EXPECT_EQ(dialogs_.count(), 0u);
+    EXPECT_EQ(blocks(), byEachBin);
+    // The counts are two runs, bin 40's word between them.
+    EXPECT_LE(image_->Calls('D', 94), 1 + 2);
+    EXPECT_LE(image_->Calls('D', 11), 1 + 1);
+    EXPECT_FALSE(sorter.PlcWordsOwed());
+}
+
+// The link down at the start: nothing is read into the bins, nothing boxed; the words are owed
+// and given by the next call once the link answers, and a count handed over meanwhile is not
+// taken for the soft PLC's reset.
+TEST_F(HandlerBinTest, WithTheLinkDownTheWordsAreOwedWithoutABoxAndGivenOnceItAnswers)
+{
+    kvtest::PutInteger(BinKey(33), "CounterCurrent", 7);
+    image_->SetLinkDown(true);
+    CHandlerBinSorter sorter(82);
+    EXPECT_TRUE(sorter.PlcWordsOwed());
+    EXPECT_FALSE(sorter.SendPlcWords());
+    EXPECT_EQ(dialogs_.count(), 0u);
+    sorter.GetBin(33)->SetCurrentCounter(0);
+    EXPECT_EQ(sorter.GetBin(33)->GetTotal(), 7);
+    image_->SetLinkDown(false);
+    EXPECT_TRUE(sorter.SendPlcWords());
+    EXPECT_FALSE(sorter.PlcWordsOwed());
+    EXPECT_EQ(Word(94, 64), 7);
+    EXPECT_EQ(Word(11, 2 * 33 + 210), 1000);
+    EXPECT_EQ(dialogs_.count(), 0u);
+    sorter.GetBin(33)->SetCurrentCounter(8);
+    EXPECT_EQ(sorter.GetBin(33)->GetTotal(), 8);
 }
 
 TEST_F(HandlerBinTest, ModuleIndicesAndDefaults)

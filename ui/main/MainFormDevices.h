@@ -66,6 +66,8 @@ struct TMainFormDevices {
     std::function<bool()> SendAllTapeSettings;
     std::function<bool()> SendBinLimit;
     std::function<bool()> SendTubeBinNumbers;
+    // The tester form's handler bins' words, when the start could not give them.
+    std::function<bool()> SendHandlerBinWords;
 
     // Switches of the hand-over thread that other windows own.
     std::function<bool()> TcpResultWithIOEOT;        // module setup

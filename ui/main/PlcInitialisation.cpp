@@ -47,6 +47,7 @@ void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& prog
             steps.SendAllTapeSettings,
             steps.SendBinLimit,
             steps.SendTubeBinNumbers,
+            steps.SendOwedModelWords,
         };
         for (unsigned n = 0; n < std::size(sends); ++n) {
             const unsigned bit = 1u << n;

@@ -7,12 +7,16 @@ class TPCPLC;
 // The soft PLC's first initialisation, which both programs' master timers run ten ticks after the
 // main window's last paint: the station flags from the module setup into the PLC link and the
 // manual mode window, then, once the PLC is alive, the clear-error command, the station
-// activation and the machine data setup's tape settings, bin limit and tube bins. An empty step
+// activation, the machine data setup's tape settings, bin limit and tube bins and the words the
+// model's start still owes. An empty step
 // is skipped.
 struct TPlcInitSteps {
     std::function<void()> ApplyTestStationFlags, ApplyModuleFlags;
     std::function<void()> UpdateTestStationControls, UpdateModuleControls;
     std::function<bool()> SendAllTapeSettings, SendBinLimit, SendTubeBinNumbers;
+    // Words the model's start could not give a soft PLC whose link was down (the primary's
+    // handler bins); true once given.
+    std::function<bool()> SendOwedModelWords;
 };
 
 // What of the initialisation is still owed between ticks.

@@ -7,24 +7,23 @@
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace db12 {
 
 namespace {
 
+// The counters of one kind a round has queued, with the captions of its boxes.
+struct TKind {
+    const char* ReadCaption;
+    const char* WriteCaption;
+    std::vector<plcraise::TStoredCounter> Counters;
+};
+
 // GUI thread only, during start-up.
 int oneBoxRounds = 0;
-std::vector<std::string> toldInRound;
-
-bool AlreadyTold(const char* caption)
-{
-    if (oneBoxRounds == 0) return false;
-    for (const std::string& c : toldInRound)
-        if (c == caption) return true;
-    toldInRound.emplace_back(caption);
-    return false;
-}
+std::vector<TKind> queued;
 
 CPLCDataBlock* ReadBlock()
 {
@@ -37,6 +36,32 @@ CPLCDataBlock* ReadBlock()
     CPLCDataBlock* block = manager->GetDataBlock(kBlock);
     if (!block || !block->Read() || block->LengthWords < kWords) return nullptr;
     return block;
+}
+
+// One read of the block for every kind given, then each kind's counters the block holds lower
+// written, one write for each run of neighbouring words. A missing block is told once per kind;
+// the first kind whose write fails tells it and the others are still written.
+bool Give(std::vector<TKind>& kinds)
+{
+    CPLCDataBlock* block = ReadBlock();
+    if (!block) {
+        for (const TKind& k : kinds)
+            vcl::Dialogs::MessageBox("Unable to read DB12. Size must > 900 Word !", k.ReadCaption,
+                                     vcl::MB_OK | vcl::MB_ICONERROR);
+        return true;
+    }
+    bool ok = true;
+    for (TKind& k : kinds) {
+        std::stable_sort(k.Counters.begin(), k.Counters.end(),
+                         [](const plcraise::TStoredCounter& a, const plcraise::TStoredCounter& b) {
+                             return a.Address < b.Address;
+                         });
+        if (plcraise::RaiseCounters(*block, k.Counters)) continue;
+        vcl::Dialogs::MessageBox("Unable to write counter to DB 12 !", k.WriteCaption,
+                                 vcl::MB_OK | vcl::MB_ICONWARNING);
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -80,31 +105,34 @@ bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCap
     // The soft PLC the copies were saved from ran on while the program was down: what it holds
     // lower it cleared since (a bag's clear cut short by a kill), and stands.
     if (TPCPLC::CountsSavedFromThisImage()) return true;
-    CPLCDataBlock* block = ReadBlock();
-    if (!block) {
-        if (!AlreadyTold(readCaption)) {
-            vcl::Dialogs::MessageBox("Unable to read DB12. Size must > 900 Word !", readCaption,
-                                     vcl::MB_OK | vcl::MB_ICONERROR);
-        }
-        return true;
-    }
     // After a crash the registry's copy can be older than the soft PLC, which counted on while
     // the program was down; only a counter the soft PLC holds lower (emptied by a power cycle,
     // restarted) takes the stored value.
     std::vector<plcraise::TStoredCounter> counters;
     counters.reserve(words.size());
     for (const TCounterWord& w : words) counters.push_back({w.Address, w.Value, w.Double});
-    if (plcraise::RaiseCounters(*block, counters)) return true;
-    vcl::Dialogs::MessageBox("Unable to write counter to DB 12 !", writeCaption,
-                             vcl::MB_OK | vcl::MB_ICONWARNING);
-    return false;
+    if (oneBoxRounds > 0) {
+        auto kind = std::find_if(queued.begin(), queued.end(), [&](const TKind& k) {
+            return std::string(k.ReadCaption) == readCaption &&
+                   std::string(k.WriteCaption) == writeCaption;
+        });
+        if (kind == queued.end())
+            kind = queued.insert(queued.end(), TKind{readCaption, writeCaption, {}});
+        kind->Counters.insert(kind->Counters.end(), counters.begin(), counters.end());
+        return true;
+    }
+    std::vector<TKind> one{TKind{readCaption, writeCaption, std::move(counters)}};
+    return Give(one);
 }
 
 COneBoxPerKind::COneBoxPerKind() { ++oneBoxRounds; }
 
 COneBoxPerKind::~COneBoxPerKind()
 {
-    if (--oneBoxRounds == 0) toldInRound.clear();
+    if (--oneBoxRounds > 0) return;
+    std::vector<TKind> kinds;
+    kinds.swap(queued);
+    if (!kinds.empty()) Give(kinds);
 }
 
 }  // namespace db12

@@ -38,9 +38,11 @@ constexpr int kLotInputAddress[2] = {348, 408};  // double words, sides A and B
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,
                      const char* writeCaption);
 
-// While one lives, a missing block is told once per caption: the 128 sorter bins or 400
-// other-reject bins a sorter makes all find the same block missing, and one box says as much as
-// 400. Held by the sorters around the making of their bins.
+// While one lives, the restores are queued and given when the last one ends: the block read
+// once, each kind's counters written one run of neighbouring words a call (some ten calls for the
+// 128 sorter bins, 400 other-reject bins, tape stations and lot inputs in place of a read and a
+// write each, which a slow link answers one by one), and a missing block told once per caption.
+// Each restore answers true while queued. Held around the making of the model at the start.
 class COneBoxPerKind {
 public:
     COneBoxPerKind();

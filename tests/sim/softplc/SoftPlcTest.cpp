@@ -624,6 +624,38 @@ TEST_F(SoftPlcTest, FaultKnobsReachTheCalls)
     ASSERT_EQ(Cmd("SLOW 0"), "OK");
 }
 
+// Every data-exchange call is counted on the block or area it names, answered or refused (a
+// refused call costs a slow link its answer time too); the soft PLC's own scans are not calls.
+TEST_F(SoftPlcTest, TheCallsOnEachBlockAreCounted)
+{
+    Bytes buf(1780);
+    int length = 890;
+    ASSERT_EQ(Cmd("CALLS CLEAR"), "OK");
+    Scans(3);
+    EXPECT_EQ(Cmd("CALLS"), "OK 0");
+    EXPECT_NE(ReadVals('D', 0, 12, 380, buf.data()), 0);
+    EXPECT_NE(WriteVals('D', 2, 12, 1, buf.data()), 0);
+    EXPECT_NE(ReadDB(12, buf.data(), &length, 0), 0);
+    EXPECT_NE(WriteVals('D', 0, 9, 9, buf.data()), 0);
+    EXPECT_NE(ReadVals('E', 0, 0, 5, buf.data()), 0);
+    ASSERT_EQ(Cmd("LINK DOWN"), "OK");
+    EXPECT_EQ(ReadVals('D', 0, 9, 1, buf.data()), 0);
+    ASSERT_EQ(Cmd("LINK UP"), "OK");
+    EXPECT_EQ(ReadVals('D', 0, 12, 1000, buf.data()), 0);  // beyond the block: refused
+    const std::pair<const char*, const char*> replies[] = {
+        {"CALLS DB12", "OK 4"},
+        {"CALLS db9", "OK 2"},
+        {"CALLS E", "OK 1"},
+        {"CALLS A", "OK 0"},
+        {"CALLS", "OK 7"},
+        {"CALLS DB99", "ERR no DB99 in this soft PLC"},
+        {"CALLS DB12 9", "ERR CALLS takes nothing, CLEAR, or a block (DBn, E, A or M)"},
+    };
+    for (const auto& [command, reply] : replies) EXPECT_EQ(Cmd(command), reply) << command;
+    ASSERT_EQ(Cmd("CALLS CLEAR"), "OK");
+    EXPECT_EQ(Cmd("CALLS DB12"), "OK 0");
+}
+
 TEST_F(SoftPlcTest, BadCommandsAreRefused)
 {
     const char* bad[] = {

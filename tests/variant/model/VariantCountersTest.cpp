@@ -290,6 +290,42 @@ TEST_F(VariantCounters, ARestartMidLotLosesAndDoublesNoCount)
     EXPECT_EQ(dialogs_.count(), 0u);
 }
 
+// The start's round gives DB12 every sorter and other-reject bin's stored counter in a read and
+// one write for each run of neighbouring words (the sort bins' three runs, DBW0-38, DBW96-182,
+// DBW200-326; the other rejects' DBW900-1088, DBW1300-1488 and DBW1788-1798), and leaves the
+// block as each bin's own read and write would.
+TEST_F(VariantCounters, TheStartsRoundGivesTheBlockInAReadAndOneWriteForEachRun)
+{
+    for (int n = 1; n <= 128; ++n) kvtest::PutInteger(BinKey(n), "CounterCurrent", 5);
+    for (int n = 1; n <= 400; ++n)
+        if (!db12::OtherRejectBinAddress(n).empty())
+            kvtest::PutInteger(OtherKey(n), "CounterCurrent", 3);
+    const auto block = [&] {
+        plc32::Image::Lock lock(*image_);
+        auto bytes = image_->Bytes('D', 12);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    Fill(0);
+    {
+        CBinSorter bins(128);
+        COtherRejectBinSorter rejects(400);
+    }
+    const std::vector<uint8_t> byEachBin = block();
+    EXPECT_EQ(Word(326), 5);
+    EXPECT_EQ(Word(1798), 3);
+    Fill(0);
+    image_->ClearCalls();
+    {
+        db12::COneBoxPerKind round;
+        CBinSorter bins(128);
+        COtherRejectBinSorter rejects(400);
+    }
+    EXPECT_EQ(block(), byEachBin);
+    // The block list's read and the restore's own, then the runs.
+    EXPECT_LE(image_->Calls('D', 12), 2 + 3 + 3);
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
 TEST_F(VariantCounters, AMissingBlockIsToldOncePerKindAndAFailedWriteSaysSo)
 {
     kvtest::ForgetListedBlocks();  // DB12 not in the block list
