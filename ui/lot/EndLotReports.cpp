@@ -49,7 +49,7 @@ void TfrmStartLot::WriteGenericLotReports()
     endlot::WriteTemplateReports({L.ReportLotNo ? L.ReportLotNo()
                                   : Settings    ? Settings->StartLotNo
                                                 : AnsiString(),
-                                  L.ParseTemplate, Box, L.OfferReportPrint});
+                                  L.ParseTemplate, Box, L.OfferReportPrint, AnsiString()});
 }
 
 void TfrmStartLot::WriteEndLotBinLists()
