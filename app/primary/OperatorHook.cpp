@@ -94,6 +94,30 @@ bool WriteAll(int fd, const std::string& text)
 
 }  // namespace
 
+// Judged by the controls' own flags, so that it holds for a window the window system does not
+// show (a scripted modal form): the outermost reason names what the operator would open first.
+std::string OutOfReach(const vcl::TForm& form, const vcl::TControl& control)
+{
+    const vcl::TControl* drawn = &control;
+    if (auto* sheet = dynamic_cast<const vcl::TTabSheet*>(&control)) {
+        if (!sheet->TabVisible()) return "cannot be reached: its tab is hidden";
+        if (sheet->PageControl()) drawn = sheet->PageControl();
+    }
+    std::string why;
+    for (const vcl::TControl* at = drawn; at && at != &form; at = at->Parent()) {
+        auto* page = dynamic_cast<const vcl::TTabSheet*>(at);
+        if (page && page->PageControl() && page->PageControl()->ActivePage() != page)
+            why = "cannot be reached: its page " + page->Name() + " is not picked";
+        else if (!at->Visible())
+            why = "cannot be reached: " + (at == &control ? std::string("it") : at->Name()) +
+                  " is hidden";
+    }
+    if (!why.empty()) return why;
+    for (const vcl::TControl* at = &control; at && at != &form; at = at->Parent())
+        if (!at->Enabled()) return "is disabled";
+    return {};
+}
+
 namespace {
 
 // One command as the table runs it: its words, the whole line (SET's text keeps its blanks), the
@@ -116,11 +140,53 @@ struct Command {
     Reply (*run)(const Call&);
 };
 
+// Why the operator could not act on the control (press, type into, tick, pick), or nothing when
+// they could: a system test takes only the paths an operator can take. The form must be shown,
+// the control drawn (neither it nor a parent hidden, a page not picked, a window minimised) and
+// enabled, itself and every parent. A page is acted on by its tab, which shows while its page
+// control does.
+std::optional<std::string> Unreachable(const vcl::TForm& form, const vcl::TControl& control,
+                                       const std::string& name)
+{
+    const QWidget* window = form.Window();
+    if (!form.Visible() || !window || !window->isVisible())
+        return "ERR " + name + " cannot be reached: " + form.Name() + " is not shown";
+    if (std::string why = OutOfReach(form, control); !why.empty()) return "ERR " + name + " " + why;
+    const vcl::TControl* drawn = &control;
+    if (auto* sheet = dynamic_cast<const vcl::TTabSheet*>(&control); sheet && sheet->PageControl())
+        drawn = sheet->PageControl();
+    const QWidget* widget = drawn->Widget();
+    if (!widget || !widget->isVisible())
+        return "ERR " + name + " cannot be reached: " +
+               (form.WindowState() == vcl::wsMinimized ? form.Name() + " is minimised"
+                                                       : std::string("it is hidden"));
+    if (!widget->isEnabled()) return "ERR " + name + " is disabled";
+    return std::nullopt;
+}
+
+// The same for a menu item: its form shown, the item and the items it lies under shown and
+// enabled.
+std::optional<std::string> Unreachable(const vcl::TForm& form, const vcl::TMenuItem& item,
+                                       const std::string& name)
+{
+    const QWidget* window = form.Window();
+    if (!form.Visible() || !window || !window->isVisible())
+        return "ERR " + name + " cannot be reached: " + form.Name() + " is not shown";
+    for (const vcl::TMenuItem* at = &item; at; at = at->Parent()) {
+        if (!at->Visible())
+            return "ERR " + name +
+                   " cannot be reached: " + (at == &item ? std::string("it") : at->Name()) +
+                   " is hidden";
+        if (!at->Enabled()) return "ERR " + name + " is disabled";
+    }
+    return std::nullopt;
+}
+
 Reply PickMenuItem(const Call& c)
 {
     auto* item = dynamic_cast<vcl::TMenuItem*>(c.form.FindComponent(c.w[2]));
     if (!item) return "ERR no menu item " + c.w[2] + " on " + c.w[1];
-    if (!item->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto refused = Unreachable(c.form, *item, c.w[2])) return refused;
     item->Click();
     return "OK";
 }
@@ -132,11 +198,11 @@ Reply PostMenuItem(const Call& c)
 {
     auto* item = dynamic_cast<vcl::TMenuItem*>(c.form.FindComponent(c.w[2]));
     if (!item) return std::nullopt;
-    if (!item->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto refused = Unreachable(c.form, *item, c.w[2])) return refused;
     vcl::Queue([formName = c.w[1], name = c.w[2]] {
         vcl::TForm* f = FindForm(formName);
         auto* picked = f ? dynamic_cast<vcl::TMenuItem*>(f->FindComponent(name)) : nullptr;
-        if (picked && picked->Enabled()) picked->Click();
+        if (picked && !Unreachable(*f, *picked, name)) picked->Click();
     });
     return "OK";
 }
@@ -211,7 +277,7 @@ Reply Children(const Call& c)
 Reply Click(const Call& c)
 {
     if (c.w.size() != 3) return std::nullopt;
-    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto refused = Unreachable(c.form, *c.control, c.w[2])) return refused;
     // A page is picked by its tab: it becomes the page shown and the page control's OnChange
     // runs, as after the operator's pick.
     if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(c.control)) {
@@ -228,7 +294,7 @@ Reply Click(const Call& c)
 Reply DoubleClick(const Call& c)
 {
     if (c.w.size() != 3) return std::nullopt;
-    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto refused = Unreachable(c.form, *c.control, c.w[2])) return refused;
     if (c.control->OnDblClick) c.control->OnDblClick(c.control);
     return "OK";
 }
@@ -237,7 +303,7 @@ Reply DoubleClick(const Call& c)
 Reply MouseUp(const Call& c)
 {
     if (c.w.size() != 3) return std::nullopt;
-    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto refused = Unreachable(c.form, *c.control, c.w[2])) return refused;
     if (c.control->OnMouseUp) c.control->OnMouseUp(c.control, vcl::mbLeft, 0, 0, 0);
     return "OK";
 }
@@ -253,14 +319,26 @@ Reply PostClick(const Call& c)
         if (!f) return "ERR no form " + c.w[at];
         auto* control = dynamic_cast<vcl::TControl*>(f->FindComponent(c.w[at + 1]));
         if (!control) return "ERR no control " + c.w[at + 1] + " on " + c.w[at];
-        if (!control->Enabled()) return "ERR " + c.w[at + 1] + " is disabled";
+        // The first is checked as the operator finds it now; a later one may be on a window an
+        // earlier press shows, so it is checked whole only when it runs.
+        if (at == 1) {
+            if (auto refused = Unreachable(*f, *control, c.w[at + 1])) return refused;
+        } else if (!control->Enabled()) {
+            return "ERR " + c.w[at + 1] + " is disabled";
+        }
     }
     // Looked up again when it runs: the form may be gone by then.
     for (size_t at = 1; at < c.w.size(); at += 2)
         vcl::Queue([formName = c.w[at], name = c.w[at + 1]] {
             vcl::TForm* f = FindForm(formName);
             auto* control = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
-            if (control && control->Enabled()) control->Click();
+            if (!control) return;
+            if (auto refused = Unreachable(*f, *control, name)) {
+                std::fprintf(stderr, "KAVRON_TEST_OPERATOR: POST %s %s: %s\n", formName.c_str(),
+                             name.c_str(), refused->c_str());
+                return;
+            }
+            control->Click();
         });
     return "OK";
 }
@@ -270,7 +348,7 @@ Reply SetText(const Call& c)
     const std::string text = RestAfter(c.line, 3);
     // A radio group's item is picked by its text, as the operator's click picks it.
     if (auto* group = dynamic_cast<vcl::TRadioGroup*>(c.control)) {
-        if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+        if (auto refused = Unreachable(c.form, *c.control, c.w[2])) return refused;
         const int index = group->Items()->IndexOf(text);
         if (index < 0) return "ERR " + c.w[2] + " has no item " + OneLine(text);
         group->setItemIndex(index);
@@ -278,7 +356,7 @@ Reply SetText(const Call& c)
     }
     const bool edit = dynamic_cast<vcl::TCustomEdit*>(c.control) != nullptr;
     if (!edit && !dynamic_cast<vcl::TComboBox*>(c.control)) return "ERR " + c.w[2] + " is no edit";
-    if (!c.control->Enabled()) return "ERR " + c.w[2] + " is disabled";
+    if (auto refused = Unreachable(c.form, *c.control, c.w[2])) return refused;
     if (auto* e = dynamic_cast<vcl::TCustomEdit*>(c.control); e && e->ReadOnly())
         return "ERR " + c.w[2] + " is read-only";
     c.control->setText(text);
@@ -290,6 +368,7 @@ Reply Check(const Call& c)
     if (c.w.size() != 4 || (c.w[3] != "0" && c.w[3] != "1")) return std::nullopt;
     auto* box = dynamic_cast<vcl::TCheckBox*>(c.control);
     if (!box) return "ERR " + c.w[2] + " is no check box";
+    if (auto refused = Unreachable(c.form, *c.control, c.w[2])) return refused;
     box->setChecked(c.w[3] == "1");
     return "OK";
 }

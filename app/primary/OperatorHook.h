@@ -8,6 +8,11 @@
 // out on the GUI thread as an operator's action would be; the reply's last line is "OK [value]"
 // or "ERR <reason>", data lines before it. The commands, one line each, are in app/README.md.
 // Off without the variable; the hook never runs in production.
+namespace vcl {
+class TControl;
+class TForm;
+}  // namespace vcl
+
 namespace starttest {
 
 class OperatorHook;
@@ -18,6 +23,12 @@ std::unique_ptr<OperatorHook> StartOperatorHook();
 
 // Carries out one command on the calling (GUI) thread; the reply as described above.
 std::string OperatorCommand(const std::string& line);
+
+// Why an operator could not act on `control` within `form`, after the control's name
+// ("cannot be reached: its page tsLot is not picked", "cannot be reached: pnlLot is hidden",
+// "is disabled"); empty when they could once the form shows. Judged by the controls' own flags,
+// so it also holds for a scripted modal form, which is not on the screen.
+std::string OutOfReach(const vcl::TForm& form, const vcl::TControl& control);
 
 // The name of every command the hook takes, each once.
 std::vector<std::string> OperatorCommandNames();

@@ -1,5 +1,7 @@
 #include "app/primary/TestHooks.h"
 
+#include "app/primary/OperatorHook.h"
+
 #include "core/AppControl.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/win/InstanceGuard.h"
@@ -8,6 +10,7 @@
 #include "platform/vcl/FormTable.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/db/DBCtrls.h"
@@ -160,13 +163,13 @@ public:
         if (first) turns = std::make_shared<Turns>();
         turns->scripts.push_back(steps);
         if (!first) return;
-        onModal(form, [turns](vcl::TForm& f) {
+        onModal(form, [turns, file = file_](vcl::TForm& f) {
             const size_t n = std::min(turns->shown++, turns->scripts.size() - 1);
-            RunScript(f, turns->scripts[n]);
+            RunScript(f, turns->scripts[n], file);
         });
     }
 
-    static void RunScript(vcl::TForm& f, const std::vector<std::string>& steps)
+    static void RunScript(vcl::TForm& f, const std::vector<std::string>& steps, const char* file)
     {
         // The window system's own events of the showing (its activation) come first, as
         // they do before a person can type: a form that resets its boxes when activated
@@ -174,7 +177,19 @@ public:
         vcl::Application->ProcessMessages();
         for (const std::string& step : steps) {
             const size_t eq = step.find('=');
-            vcl::TComponent* c = f.FindComponent(step.substr(0, eq));
+            const size_t from = !step.empty() && (step[0] == '@' || step[0] == '~') ? 1 : 0;
+            vcl::TComponent* c = f.FindComponent(step.substr(from, eq - from));
+            // A step on a control the operator could not reach (hidden, on a page not picked,
+            // disabled) is not taken, and says so in the boxes' file: a script passes only
+            // along a path an operator can take. A "~" step waits for its button to show.
+            if (auto* control = dynamic_cast<vcl::TControl*>(c); control && step[0] != '~') {
+                if (const std::string why = starttest::OutOfReach(f, *control); !why.empty()) {
+                    AppendLine(file, AnsiString("Refused\t") + Escape(f.Name()) + "\t" +
+                                         Escape(step + ": " + control->Name() + " " + why) +
+                                         "\t\tnone\t0");
+                    continue;
+                }
+            }
             if (eq != std::string::npos) {
                 const std::string value = step.substr(eq + 1);
                 if (auto* data = dynamic_cast<vcl::TDBEdit*>(c)) {
@@ -219,9 +234,14 @@ public:
                 auto* control = dynamic_cast<vcl::TControl*>(f.FindComponent(step.substr(1)));
                 if (control && control->Enabled() && control->OnDblClick)
                     control->OnDblClick(control);
+            } else if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(c)) {
+                // A page is picked by its tab, its page control's OnChange following.
+                if (vcl::TPageControl* pages = sheet->PageControl()) {
+                    pages->setActivePage(sheet);
+                    if (pages->OnChange) pages->OnChange(pages);
+                }
             } else if (auto* control = dynamic_cast<vcl::TControl*>(c)) {
-                // A disabled button cannot be pressed by a person either.
-                if (control->Enabled()) control->Click();
+                control->Click();
             }
         }
     }

@@ -62,6 +62,8 @@ TEST(IXESwitchOn, ARefusedEnableEndsInTheStationsBox)
         kvtest::WaitFor([&] { return plcControl.Command("GET DB1.DBX2.2").text == "1"; }, 60s));
     const auto login = operatorClient.Command("CLICK frmMainForm btnPassword");
     ASSERT_TRUE(login.ok) << login.text;
+    ASSERT_TRUE(operatorClient.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(operatorClient.Command("CLICK frmManualMode ctlTabManualTape").ok);
     const auto reply = operatorClient.Command("CLICK frmManualMode btnOnTS2");
     EXPECT_TRUE(reply.ok) << reply.text;
 

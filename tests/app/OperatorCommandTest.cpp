@@ -2,6 +2,7 @@
 // runs them.
 #include "app/primary/OperatorHook.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <vector>
 #include <memory>
 #include <sstream>
@@ -46,6 +48,7 @@ protected:
 
 TEST_F(OperatorCommands, APostedClickAnswersBeforeItRuns)
 {
+    form_->Show();
     EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "OK");
     EXPECT_EQ(clicks_, 0) << "queued, not run while the command answers";
     vcl::Application->ProcessMessages();
@@ -72,6 +75,7 @@ TEST_F(OperatorCommands, APostedClickAnswersBeforeItRuns)
 // cannot be pressed refuses the whole line, and none is queued.
 TEST_F(OperatorCommands, ClicksPostedTogetherComeInsideTheFirstOnesWait)
 {
+    form_->Show();
     auto* wait = new vcl::TButton(form_.get());
     wait->setParent(form_.get());
     wait->setName("btnWait");
@@ -100,6 +104,7 @@ TEST_F(OperatorCommands, ClicksPostedTogetherComeInsideTheFirstOnesWait)
 
 TEST_F(OperatorCommands, SetTypesTheRestOfTheLineIntoAnEdit)
 {
+    form_->Show();
     struct Case {
         const char* command;
         const char* reply;
@@ -135,6 +140,7 @@ TEST_F(OperatorCommands, SetTypesTheRestOfTheLineIntoAnEdit)
 
 TEST_F(OperatorCommands, MenuChoosesAnEnabledItemOnly)
 {
+    form_->Show();
     auto* item = new vcl::TMenuItem(form_.get());
     item->setName("mnuStartLot");
     int chosen = 0;
@@ -162,6 +168,7 @@ TEST_F(OperatorCommands, MenuChoosesAnEnabledItemOnly)
 // window modally does not hold the socket. A disabled item is refused; a control's POST stays.
 TEST_F(OperatorCommands, APostedMenuChoiceAnswersBeforeItRuns)
 {
+    form_->Show();
     auto* item = new vcl::TMenuItem(form_.get());
     item->setName("mnuStartLot");
     int chosen = 0;
@@ -179,6 +186,116 @@ TEST_F(OperatorCommands, APostedMenuChoiceAnswersBeforeItRuns)
     EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen"), "OK");
     vcl::Application->ProcessMessages();
     EXPECT_EQ(clicks_, 1);
+}
+
+// The commands that act as the operator would act only where the operator could: a control of
+// a form not shown, one hidden (itself, a parent, a page not picked) or disabled (itself or a
+// parent) is refused, and nothing of it runs; shown and enabled, it is pressed.
+TEST_F(OperatorCommands, WhatTheOperatorCannotReachIsRefused)
+{
+    // A control of the form, named, on its parent.
+    const auto made = [this]<class T>(T* control, vcl::TWinControl* parent, const char* name) {
+        control->setParent(parent);
+        control->setName(name);
+        return control;
+    };
+    auto* panel = made(new vcl::TPanel(form_.get()), form_.get(), "pnlLot");
+    auto* inPanel = made(new vcl::TButton(form_.get()), panel, "btnNewLot");
+    auto* box = made(new vcl::TCheckBox(form_.get()), panel, "chkSite");
+    auto* pages = made(new vcl::TPageControl(form_.get()), form_.get(), "pcSetup");
+    auto* first = made(new vcl::TTabSheet(form_.get()), pages, "tsFirst");
+    auto* second = made(new vcl::TTabSheet(form_.get()), pages, "tsSecond");
+    auto* onSecond = made(new vcl::TButton(form_.get()), second, "btnApply");
+    auto* menu = new vcl::TMainMenu(form_.get());
+    auto* top = new vcl::TMenuItem(form_.get());
+    top->setName("mnuLot");
+    menu->Items()->Add(top);
+    auto* item = new vcl::TMenuItem(form_.get());
+    item->setName("mnuStartLot");
+    top->Add(item);
+    int pressed = 0;
+    for (vcl::TButton* b : {button_, inPanel, onSecond})
+        b->OnClick = [&pressed](vcl::TObject*) { ++pressed; };
+    item->OnClick = [&pressed](vcl::TObject*) { ++pressed; };
+    pages->setActivePage(first);
+
+    const struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* command;
+        const char* reply;
+    } cases[] = {
+        {"form not shown", [&] { form_->Hide(); }, "CLICK frmProbe btnOpen",
+         "ERR btnOpen cannot be reached: frmProbe is not shown"},
+        {"form not shown", [&] { form_->Hide(); }, "SET frmProbe edtPassword x",
+         "ERR edtPassword cannot be reached: frmProbe is not shown"},
+        {"form not shown", [&] { form_->Hide(); }, "MENU frmProbe mnuStartLot",
+         "ERR mnuStartLot cannot be reached: frmProbe is not shown"},
+        {"form not shown", [&] { form_->Hide(); }, "POST frmProbe btnOpen",
+         "ERR btnOpen cannot be reached: frmProbe is not shown"},
+        {"hidden itself", [&] { button_->setVisible(false); }, "CLICK frmProbe btnOpen",
+         "ERR btnOpen cannot be reached: it is hidden"},
+        {"hidden itself", [&] { button_->setVisible(false); }, "DBLCLICK frmProbe btnOpen",
+         "ERR btnOpen cannot be reached: it is hidden"},
+        {"hidden itself", [&] { button_->setVisible(false); }, "MOUSEUP frmProbe btnOpen",
+         "ERR btnOpen cannot be reached: it is hidden"},
+        {"parent hidden", [&] { panel->setVisible(false); }, "CLICK frmProbe btnNewLot",
+         "ERR btnNewLot cannot be reached: pnlLot is hidden"},
+        {"parent hidden", [&] { panel->setVisible(false); }, "CHECK frmProbe chkSite 1",
+         "ERR chkSite cannot be reached: pnlLot is hidden"},
+        {"parent disabled", [&] { panel->setEnabled(false); }, "CLICK frmProbe btnNewLot",
+         "ERR btnNewLot is disabled"},
+        {"box disabled", [&] { box->setEnabled(false); }, "CHECK frmProbe chkSite 1",
+         "ERR chkSite is disabled"},
+        {"page not picked", [] {}, "CLICK frmProbe btnApply",
+         "ERR btnApply cannot be reached: its page tsSecond is not picked"},
+        {"tab hidden", [&] { second->setTabVisible(false); }, "CLICK frmProbe tsSecond",
+         "ERR tsSecond cannot be reached: its tab is hidden"},
+        {"menu hidden", [&] { top->setVisible(false); }, "MENU frmProbe mnuStartLot",
+         "ERR mnuStartLot cannot be reached: mnuLot is hidden"},
+        {"menu disabled", [&] { top->setEnabled(false); }, "POST frmProbe mnuStartLot",
+         "ERR mnuStartLot is disabled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.command);
+        form_->Show();
+        for (vcl::TControl* at : std::initializer_list<vcl::TControl*>{button_, panel, box}) {
+            at->setVisible(true);
+            at->setEnabled(true);
+        }
+        second->setTabVisible(true);
+        top->setVisible(true);
+        top->setEnabled(true);
+        pages->setActivePage(first);
+        c.make();
+        EXPECT_EQ(starttest::OperatorCommand(c.command), c.reply);
+        vcl::Application->ProcessMessages();
+        EXPECT_EQ(pressed, 0);
+        EXPECT_EQ(edit_->Text(), "");
+        EXPECT_FALSE(box->Checked());
+    }
+
+    // What the operator can reach: the page picked by its tab, then its button; the button in the
+    // panel; the menu item; the box.
+    form_->Show();
+    panel->setVisible(true);
+    panel->setEnabled(true);
+    box->setEnabled(true);
+    top->setEnabled(true);
+    pages->setActivePage(first);
+    EXPECT_EQ(starttest::OperatorCommand("CLICK frmProbe tsSecond"), "OK");
+    EXPECT_EQ(starttest::OperatorCommand("CLICK frmProbe btnApply"), "OK");
+    EXPECT_EQ(starttest::OperatorCommand("CLICK frmProbe btnNewLot"), "OK");
+    EXPECT_EQ(starttest::OperatorCommand("MENU frmProbe mnuStartLot"), "OK");
+    EXPECT_EQ(starttest::OperatorCommand("CHECK frmProbe chkSite 1"), "OK");
+    EXPECT_EQ(pressed, 3);
+    EXPECT_TRUE(box->Checked());
+
+    // A later click of a POST is checked when it runs: hidden by then, it is not pressed.
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnOpen frmProbe btnNewLot"), "OK");
+    panel->setVisible(false);
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(pressed, 4) << "btnOpen pressed, btnNewLot hidden at its turn";
 }
 
 namespace {

@@ -131,7 +131,9 @@ protected:
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor(
             [&] { return TesterLogHas("Tester1: Com port opened successfully."); }, 60s));
-        // The operator turns the RS232 diagnostic on, so that the tester log shows each result.
+        // The operator opens the tester window and turns the RS232 diagnostic on, so that the
+        // tester log shows each result.
+        ASSERT_TRUE(Operate("SHOW frmTester").ok);
         ASSERT_TRUE(Operate("CHECK frmTester cbTesterRS232ResultDiagnostic 1").ok);
     }
 

@@ -599,7 +599,8 @@ TEST_F(WholeLotTest, ALotRunsFromTheReelScanToItsReportsAndItsNumberIsNotTakenAg
     // Manual mode while the machine stands: one single step of the turntable reaches the PLC.
     ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
     ASSERT_NO_FATAL_FAILURE(
-        Steps({"SHOW frmManualMode", "CLICK frmManualMode btnManualTurntableActivate"}));
+        Steps({"SHOW frmManualMode", "CLICK frmManualMode ctlTabManualTurntable",
+               "CLICK frmManualMode btnManualTurntableActivate"}));
     EXPECT_TRUE(kvtest::WaitFor(
         [&] {
             for (const std::string& line : PlcLog())

@@ -52,6 +52,11 @@ TEST(CountWindowRunTest, AnOperatorsRetestTellsTheVisionPcAndSendsTheClassCode)
     apptest::Environment env = apptest::ProgramEnvironment(home);
     env["KAVRON_TEST_DIALOGS"] = (home / "dialogs.txt").string();
     env["KAVRON_TEST_OPERATOR"] = operatorSocket;
+    // The count window is for a logged-in user: nobody's windows of a level are closed again on
+    // each tick, so the operator logs in before pressing in it.
+    ASSERT_TRUE(varianttest::WriteUsers(home, {{"TOP10", "Cy Ng", 10, "1010"}}));
+    env["KAVRON_TEST_MODAL"] =
+        "frmPassword|txtEditStaffID=TOP10|txtEditPassword=1010|btnPasswordOK\n";
     apptest::ProgramProcess program(KAVRON_VARIANT_EXE, {}, home, env, "run.log");
     softplc::ControlClient op;
     ASSERT_TRUE(op.ConnectWithin(operatorSocket, 120s)) << "no operator socket";
@@ -65,6 +70,10 @@ TEST(CountWindowRunTest, AnOperatorsRetestTellsTheVisionPcAndSendsTheClassCode)
         << "the worker cycle does not bring the counter to its edit";
 
     ASSERT_TRUE(plc.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(op.Command("MENU frmMainForm mnuLogout").ok);  // nobody logged in: the login
+    const size_t beforeRetest = apptest::ReadBoxes(home / "dialogs.txt").size();
+    ASSERT_TRUE(op.Command("SHOW TfrmVarianceCount").ok);
+    ASSERT_TRUE(op.Command("CLICK TfrmVarianceCount tabTopVisionReject").ok);
     const auto click = op.Command("CLICK TfrmVarianceCount btnTopVisionAllRejectA");
     EXPECT_TRUE(click.ok) << click.text;
     ASSERT_TRUE(kvtest::WaitFor([&] { return pc.CommandCount() >= 1; }, 30s));
@@ -83,10 +92,10 @@ TEST(CountWindowRunTest, AnOperatorsRetestTellsTheVisionPcAndSendsTheClassCode)
 
     program.Signal(SIGTERM);
     ASSERT_EQ(program.Wait(), 0);
-    // The question was asked and answered Yes; nothing else was shown.
+    // The question was asked and answered Yes; nothing else was shown after the login.
     const std::vector<apptest::Box> boxes = apptest::ReadBoxes(home / "dialogs.txt");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Are you sure want to retest Top Vision All Reject A?");
+    ASSERT_EQ(boxes.size(), beforeRetest + 1);
+    EXPECT_EQ(boxes.back().text, "Are you sure want to retest Top Vision All Reject A?");
 }
 
 }  // namespace

@@ -125,15 +125,16 @@ TEST_F(LoginRunTest, ALoginFillsTheUserPanelAndItsLevelsExitEndsTheProgram)
 
 // The manual mode's audit lines quote the user panel: after a login at the settings' level 9 or
 // more, switching the lifespan counters on is written to the audit trail with the operator's staff
-// ID and name. The window stays up as it was across a log-out and a lower user's login: there the
-// same buttons ask the level of the one pressing, change and store nothing and write no line.
+// ID and name. The window stays up as it was across a log-out: there the same buttons ask the
+// level of the one pressing, change and store nothing and write no line; a lower user's login
+// no longer shows them.
 TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperatorWhoseLevelThePressesAsk)
 {
     modal_ = Login("TOP10", "1010") + Login("OP5", "5151");
     Start();
     LogIn();
     ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
-    ASSERT_TRUE(op_.Command("CHECK frmManualMode chkActivateLifeSpanCounter 1").ok);
+    ASSERT_TRUE(OnItsPage("CHECK frmManualMode chkActivateLifeSpanCounter 1").ok);
     ASSERT_TRUE(op_.Command("CLICK frmManualMode btnChangeActivation").ok);
     const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
     ASSERT_TRUE(audit.ok) << audit.text;
@@ -160,24 +161,27 @@ TEST_F(LoginRunTest, TheManualModesAuditLineQuotesTheLoggedInOperatorWhoseLevelT
         30s))
         << file << " lacks the line";
 
-    const std::vector<std::string> lower[] = {
-        {"SET frmManualMode meditSetLimitPasswordLevel 0",
-         "CHECK frmManualMode chkActivateLifeSpanCounter 0",
-         "CLICK frmManualMode btnChangeActivation"},
-        {"SET frmManualMode meditResetErrorPasswordLevel 0",
-         "CLICK frmManualMode btnChangeLabelAndLimitCounter"}};
+    const std::vector<std::string> loggedOut = {"SET frmManualMode meditSetLimitPasswordLevel 0",
+                                                "CHECK frmManualMode chkActivateLifeSpanCounter 0",
+                                                "CLICK frmManualMode btnChangeActivation"};
     ASSERT_EQ(Menu("mnuLogout"), "");  // logs out; the window stays as it was
-    for (const std::string& step : lower[0]) ASSERT_TRUE(op_.Command(step).ok) << step;
+    for (const std::string& step : loggedOut) {
+        const auto r = OnItsPage(step);
+        ASSERT_TRUE(r.ok) << step << ": " << r.text;
+    }
     LogIn();  // level 5
     ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "OP5");
-    for (const std::string& step : lower[1]) ASSERT_TRUE(op_.Command(step).ok) << step;
+    // A level-5 user is not shown the page's level edits and buttons: nothing to press.
+    for (const char* control : {"meditResetErrorPasswordLevel", "btnChangeLabelAndLimitCounter"})
+        EXPECT_EQ(op_.Command(std::string("CLICK frmManualMode ") + control).text,
+                  std::string(control) + " cannot be reached: it is hidden");
     const std::vector<apptest::Box> boxes = MessageBoxes();
     EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
                             [](const apptest::Box& b) {
                                 return b.caption == "Manual Mode - LifeSpan Counter Limit" &&
                                        b.text == "Master password is not valid (>= Level 9)";
                             }),
-              2)
+              1)
         << ::testing::PrintToString(boxes);
     const auto after = op_.Command("LINES frmSystemLog txtRESystemLog");
     EXPECT_EQ(manualLines(after.lines), manualLines(audit.lines)) << "no line for a refused press";
@@ -213,8 +217,11 @@ TEST_F(LoginRunTest, TheAlertLimitsOpenForASupervisorAndTheirAuditQuotesThePanel
     EXPECT_EQ(Menu("mnuAlert"), "mnuAlert is disabled");
     LogIn();
     ASSERT_TRUE(MessageBecomes(kValid)) << LastMessage();
-    // An edit nobody saved: the showing fills the window again from the store.
+    // An edit nobody saved (typed, then Cancel): the next showing fills the window again from
+    // the store.
+    ASSERT_EQ(Menu("mnuAlert"), "");
     ASSERT_TRUE(op_.Command("SET frmLimitSetting meNumerMinQty 099").ok);
+    ASSERT_TRUE(op_.Command("CLICK frmLimitSetting btnCancel").ok);
     EXPECT_EQ(Menu("mnuAlert"), "");
     EXPECT_EQ(Text("frmLimitSetting", "meNumerMinQty"), "010") << "not shown again";
     ASSERT_TRUE(op_.Command("SET frmLimitSetting meNumerMinQty 025").ok);
@@ -294,7 +301,8 @@ TEST_F(LoginRunTest, AStartMeetsThePcInterlockThenTheHostLinksClosedLot)
     Start();
     LogIn();
     ASSERT_EQ(Text("frmMainForm", "lblOperator"), "Bo Tan");
-    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnRefStop").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(OnItsPage("CLICK frmManualMode btnRefStop").ok);
     ASSERT_TRUE(TwoExchanges());
     EXPECT_EQ(Get("DB1.DBX3.3"), 1) << "the PC interlock reaches the soft PLC";
 

@@ -478,11 +478,13 @@ TEST_F(MainWindowRunTest, TheToolBarRunsTheMenuCommandsWithinTheLevelBands)
     };
     for (const char* off :
          {"btnStartLot", "btnBinSorter", "btnMachineSetup", "btnManualMode", "btnTester",
-          "btnBarcode", "btnDetape", "btnSysSetup", "btnExit", "btnSysPwdSetup"}) {
+          "btnBarcode", "btnSysSetup", "btnExit", "btnSysPwdSetup"}) {
         const auto r = click(off);
         EXPECT_FALSE(r.ok) << off;
         EXPECT_EQ(r.text, std::string(off) + " is disabled");
     }
+    // Detaper 1 off: its tool button is not on the tool bar at all.
+    EXPECT_EQ(click("btnDetape").text, "btnDetape cannot be reached: it is hidden");
     EXPECT_TRUE(click("btnErrMsgHistory").ok);
 
     ASSERT_TRUE(click("btnPassword").ok);
@@ -491,7 +493,7 @@ TEST_F(MainWindowRunTest, TheToolBarRunsTheMenuCommandsWithinTheLevelBands)
     const auto level8 = click("btnSysPwdSetup");
     EXPECT_FALSE(level8.ok);
     EXPECT_EQ(level8.text, "btnSysPwdSetup is disabled");
-    ASSERT_TRUE(click("btnDetape").ok);
+    EXPECT_EQ(click("btnDetape").text, "btnDetape cannot be reached: it is hidden");
     ASSERT_TRUE(click("btnBarcode").ok);
     EXPECT_TRUE(
         kvtest::WaitFor([&] { return Traced("message Diagnostic Scanners Communication"); }, 30s));
@@ -518,8 +520,12 @@ TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCoun
         home_, "[" + kKavron +
                    "\\LifeSpanCounter]\r\n\"Activated\"=dword:00000001\r\n"
                    "\"TestProbeCounterLimit3\"=dword:000003e8\r\n"));
+    // Manual mode is for a logged-in user: nobody's windows of a level close again each tick.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"TOP10", "Cy Ng", 10, "1010"}}));
+    modal_ = "frmPassword|txtEditStaffID=TOP10|txtEditPassword=1010|btnPasswordOK\n";
     Start();
     ASSERT_TRUE(kvtest::WaitFor([&] { return Traced("show hand-over released"); }, 60s));
+    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
     const auto text = [&](const std::string& control) {
         const auto r = op_.Command("TEXT frmManualMode " + control);
         return r.ok ? r.text : "ERR " + r.text;
@@ -527,7 +533,8 @@ TEST_F(MainWindowRunTest, AfterARunTheManualModePagesShowTheSoftPlcsLifespanCoun
     const auto colour = [&] { return op_.Command("COLOR frmManualMode txtTestProbe3").text; };
     const std::string red = std::to_string(0x0000FF);
     ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1234").ok);  // test probe 3
-    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnRefreshReadCounter").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(OnItsPage("CLICK frmManualMode btnRefreshReadCounter").ok);
     EXPECT_EQ(text("txtTestProbe3"), "1234");
     EXPECT_NE(colour(), red) << "red before the run's check";
     ASSERT_TRUE(plc_.Command("SET DB18.DBD8 1500").ok);
@@ -742,7 +749,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRu
     const auto shown = op_.Command("TEXT frmSystemSetupForm txtSampleQty");
     ASSERT_TRUE(shown.ok);
     EXPECT_EQ(shown.text, "25");
-    ASSERT_TRUE(op_.Command("SET frmSystemSetupForm txtSampleQty 40").ok);
+    ASSERT_TRUE(OnItsPage("SET frmSystemSetupForm txtSampleQty 40").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     EXPECT_EQ(Get("DB51.DBW14"), 40);
     EXPECT_TRUE(ExitRan());
@@ -769,7 +776,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresThePositionsAndTheLinksOfTheDeviceP
     for (const char* set : {"SET frmSystemSetupForm txtEditTransferInAPositionDatalog 12",
                             "SET frmSystemSetupForm txtEditTopVisionAPosition 007",
                             "SET frmSystemSetupForm txtEditSecsGemIPPort 98"})
-        ASSERT_TRUE(op_.Command(set).ok) << set;
+        ASSERT_TRUE(OnItsPage(set).ok) << set;
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm txtEditTopVisionAPositionDatalog").text, "7");
     const std::string root = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\";
@@ -811,7 +818,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkWhileTheMachineRunsIsRefusedAndStoresNoth
     for (const std::string& set :
          {"SET frmSystemSetupForm txtEditTesterNo1IPPort " + std::to_string(second.Port()),
           std::string("SET frmSystemSetupForm txtSampleQty 40")})
-        ASSERT_TRUE(op_.Command(set).ok) << set;
+        ASSERT_TRUE(OnItsPage(set).ok) << set;
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
 
     std::vector<apptest::Box> setup;
@@ -863,7 +870,7 @@ TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
     };
 
     ASSERT_TRUE(ShowSystemSetup());
-    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnBackup").ok);
+    ASSERT_TRUE(OnItsPage("CLICK frmSystemSetupForm btnBackup").ok);
     EXPECT_EQ(lastBox().caption, "KAVRON Registry Backup Manager");
     EXPECT_EQ(lastBox().text, "Backup Done");
     const fs::path folder = home_ / "drives" / "D" / "KAVRONBackup";
@@ -871,7 +878,7 @@ TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
         ASSERT_TRUE(fs::exists(folder / name)) << name;
     for (const char* set : {"SET frmSystemSetupForm txtSampleQty 40",
                             "SET frmSystemSetupForm txtEditSecsGemIPPort 98"})
-        ASSERT_TRUE(op_.Command(set).ok) << set;
+        ASSERT_TRUE(OnItsPage(set).ok) << set;
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     ASSERT_TRUE(ExitRan());
     // The program's settings store reaches its file in its own time.
@@ -880,7 +887,8 @@ TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
     fs::copy_file(folder / "ORVO.reg", home_ / "ORVO.kept");
     fs::copy_file(folder / "KAVRON.reg", folder / "ORVO.reg", fs::copy_options::overwrite_existing);
     ASSERT_TRUE(ShowSystemSetup());
-    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnRestore").ok);
+    const auto restore = OnItsPage("CLICK frmSystemSetupForm btnRestore");
+    ASSERT_TRUE(restore.ok) << restore.text;
     EXPECT_EQ(lastBox().caption, "KAVRON Restore Manager");
     EXPECT_EQ(lastBox().text.rfind(
                   "Restore not done, nothing was changed:\nD:\\KAVRONBackup\\ORVO.reg : ", 0),
@@ -921,7 +929,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkSendsTheTemperatureLimitsOfTheActivatedSt
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
     EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm meditTape2SetValue").text, "1800");
-    ASSERT_TRUE(op_.Command("SET frmSystemSetupForm meditTape2SetValue 2100").ok);
+    ASSERT_TRUE(OnItsPage("SET frmSystemSetupForm meditTape2SetValue 2100").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     std::vector<apptest::Box> boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -933,7 +941,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkSendsTheTemperatureLimitsOfTheActivatedSt
     for (const char* set : {"SET frmSystemSetupForm meditTape2SetValue 1700",
                             "SET frmSystemSetupForm meditTape5SetValue 1900",
                             "SET frmSystemSetupForm meditTape5LowLimitValue 1650"})
-        ASSERT_TRUE(op_.Command(set).ok) << set;
+        ASSERT_TRUE(OnItsPage(set).ok) << set;
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     ASSERT_TRUE(controllers.WaitForFrames(6, 60s)) << controllers.Frames().size() << " frames";
     // Set frames: STX, the address 0x20 + n, the sub-address blank, "P", the item.
@@ -963,7 +971,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkAuditsAndSavesTheQmHostServersMessageTime
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
     EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm txtEditServerMessageTimeout").text, "50");
-    ASSERT_TRUE(op_.Command("SET frmSystemSetupForm txtEditServerMessageTimeout 075").ok);
+    ASSERT_TRUE(OnItsPage("SET frmSystemSetupForm txtEditServerMessageTimeout 075").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
     ASSERT_TRUE(audit.ok) << audit.text;
@@ -1035,7 +1043,7 @@ TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
         return op_.Command("TEXT frmDisplayBinsQty " + control).text;
     };
     const auto click = [&](const std::string& control) {
-        const auto r = op_.Command("CLICK frmDisplayBinsQty " + control);
+        const auto r = OnItsPage("CLICK frmDisplayBinsQty " + control);
         EXPECT_TRUE(r.ok) << control << ": " << r.text;
         // A click is queued to the window: the next command is answered once it has run.
         EXPECT_TRUE(op_.Command("TEXT frmDisplayBinsQty btHYBSave").ok);
@@ -1045,7 +1053,7 @@ TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
     EXPECT_EQ(Get("DB88.DBW6"), 9);
 
     click("btHYBManualAssign");
-    ASSERT_TRUE(op_.Command("SET frmDisplayBinsQty meAssignTestBin3 0041").ok);
+    ASSERT_TRUE(OnItsPage("SET frmDisplayBinsQty meAssignTestBin3 0041").ok);
     click("btHYBSave");
     EXPECT_EQ(Get("DB88.DBW6"), 41);
     const std::string key = kKavron + "\\PLC\\HYBDB";

@@ -99,7 +99,8 @@ TEST_F(ManualModeRunTest, AbortReelSendsTheTapeBlocksManualModeOnlyWhileTheMachi
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
-    const auto abort4 = op_.Command("CLICK frmManualMode btnTape4NewReel");
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    const auto abort4 = OnItsPage("CLICK frmManualMode btnTape4NewReel");
     ASSERT_TRUE(abort4.ok) << abort4.text;
     EXPECT_TRUE(kvtest::WaitFor([&] { return Logged("MAILBOX MR " + kText02); }, 30s))
         << "the abort of station 4 with mode 2";
@@ -114,7 +115,8 @@ TEST_F(ManualModeRunTest, AbortReelSendsTheTapeBlocksManualModeOnlyWhileTheMachi
     const std::string length = Text("frmMainForm", "lblTapeLengthTS6");
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     const size_t before = Boxes().size();
-    ASSERT_TRUE(op_.Command("CLICK frmManualMode btnTape6NewReel").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(OnItsPage("CLICK frmManualMode btnTape6NewReel").ok);
     boxes = Boxes();
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().caption, "Manual Mode - Tape6");
@@ -154,17 +156,21 @@ TEST_F(ManualModeRunTest, AbortReelEndsAPendingQaSampleAndDropsItsAutoCutBit)
         SCOPED_TRACE("station " + std::to_string(s.n));
         const std::string sampling =
             "CLICK frmMachineDataSetup btnTS" + std::to_string(s.n) + "Sampling";
-        const auto request = op_.Command(sampling);
+        // The operator goes from the machine setup's window to manual mode's and back.
+        ASSERT_TRUE(op_.Command("SHOW frmMachineDataSetup").ok);
+        const auto request = OnItsPage(sampling);
         ASSERT_TRUE(request.ok) << request.text;
         ASSERT_TRUE(kvtest::WaitFor([&] { return Get(s.bit) == 1; }, 30s));
         ASSERT_FALSE(op_.Command(sampling).ok) << "the request button waits for the sample";
 
         ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+        ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
         const auto abort =
-            op_.Command("CLICK frmManualMode btnTape" + std::to_string(s.n) + "NewReel");
+            OnItsPage("CLICK frmManualMode btnTape" + std::to_string(s.n) + "NewReel");
         ASSERT_TRUE(abort.ok) << abort.text;
         EXPECT_TRUE(kvtest::WaitFor([&] { return Logged(s.mailbox); }, 30s));
         EXPECT_EQ(Get(s.bit), s.after);
+        ASSERT_TRUE(op_.Command("SHOW frmMachineDataSetup").ok);
         const auto again = op_.Command(sampling);
         EXPECT_TRUE(again.ok) << "the request button is free again: " << again.text;
     }
@@ -199,15 +205,17 @@ TEST_F(ManualModeRunTest, TheWindowShowsTheCycleAndSendsAndReadsItsBlocks)
 
     ASSERT_EQ(Menu("mnuLogout"), "");
     ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "SUP8");
-    ASSERT_TRUE(op_.Command("SET frmManualMode meditTestGRRQty 12").ok);
-    ASSERT_TRUE(op_.Command("SET frmManualMode meditTestGRRCycle 07").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(OnItsPage("SET frmManualMode meditTestGRRQty 12").ok);
+    ASSERT_TRUE(OnItsPage("SET frmManualMode meditTestGRRCycle 07").ok);
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
     ASSERT_TRUE(op_.Command("CLICK frmManualMode btnTestGRR").ok);
     EXPECT_TRUE(kvtest::WaitFor([&] { return Logged("MAILBOX TR " + kText01); }, 30s));
     EXPECT_EQ(Get("DB52.DBW200"), 12);
     EXPECT_EQ(Get("DB52.DBW202"), 7);
 
-    ASSERT_TRUE(op_.Command("CHECK frmModuleSetupForm cbTest1 1").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmModuleSetupForm").ok);
+    ASSERT_TRUE(OnItsPage("CHECK frmModuleSetupForm cbTest1 1").ok);
     for (const auto& row :
          {std::tuple{"1", kRed, "Probe Close"}, std::tuple{"0", kLime, "Probe Open"}}) {
         const char* bit = std::get<0>(row);
@@ -295,7 +303,8 @@ TEST_F(ManualModeRunTest, EachRunStartReportsEveryCounterOverItsLimitUntilItIsRe
     ASSERT_EQ(Menu("mnuLogout"), "");
     ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "OP5");
     const size_t before = Boxes().size();
-    ASSERT_TRUE(op_.Command("DBLCLICK frmManualMode txtTestProbe2").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(OnItsPage("DBLCLICK frmManualMode txtTestProbe2").ok);
     const std::vector<apptest::Box> boxes = Boxes();
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().caption, "LifeSpan Counter");

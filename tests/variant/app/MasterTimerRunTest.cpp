@@ -172,7 +172,7 @@ TEST_F(MasterTimerRunTest, EveryModalWindowOfALevelIsClosedByTheTickAfterTheLogO
         {"mnuVisionBinMapSecsGemQM", sup8, {"frmVisionBinMapSecsGemQM"}},
         {"mnuOtherRejectBinMapQM", sup8, {"frmOtherRejectBinMapQM"}},
         {"mnuHiwinTapeMotorSetup", op5, {"frmHiwinTapeMotorConfiguration"}},
-        {"mnuModules", sup8, {"frmModuleSetupForm|btnRegisterDB", "frmPLCDBList"}},
+        {"mnuModules", sup8, {"frmModuleSetupForm|ctlTab10|btnRegisterDB", "frmPLCDBList"}},
         {"mnuStartLot", op5, {"frmStartLot|btnNewLot", "frmCreateNewLot"}},
     };
     // A window named in several cases takes its lines in turn, as the cases show it.

@@ -35,7 +35,8 @@ TEST_F(PlcBlockListRunTest, RegisterDbOpensTheBlockListWhichRegistersABlock)
         "frmPLCDBList|txtDBNumber=256|btnRegister|btnClose\n"
         "frmPLCDBList|txtDBNumber=38|btnRegister|btnClose";
     ASSERT_TRUE(StartProgram()) << "no operator socket";
-    ASSERT_TRUE(op_.Command("CLICK frmModuleSetupForm btnRegisterDB").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmModuleSetupForm").ok);
+    ASSERT_TRUE(OnItsPage("CLICK frmModuleSetupForm btnRegisterDB").ok);
     ASSERT_TRUE(kvtest::WaitFor([&] { return Boxes().size() == 1; }, 30s));
     EXPECT_EQ(Boxes()[0], "Invalid DB Number!!");
     ASSERT_TRUE(op_.Command("CLICK frmModuleSetupForm btnRegisterDB").ok);

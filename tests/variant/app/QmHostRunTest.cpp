@@ -360,6 +360,8 @@ void QmHostRunTest::StepperReferenceSummary(const std::string& button, const std
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(op.Command("MENU frmMainForm mnuLogout").ok);  // nobody logged in: the login
     Ask("LOG CLEAR");
+    // The operator brings up the button's window first.
+    ASSERT_TRUE(op.Command("SHOW " + button.substr(0, button.find(' '))).ok);
     ASSERT_TRUE(op.Command("POST " + button).ok);
     const auto requested = [&] {
         for (const qmhostsim::LotFrame& f : host.LotFrames())

@@ -85,8 +85,15 @@ protected:
                  sorter
                      ? "[" + kKavron + "\\FlexiBin]\r\n\"SorterActivated\"=dword:00000001\r\n\r\n"
                      : std::string());
+        // The tester form's diagnostic box is for a logged-in user: nobody's windows of a level
+        // are closed again on each tick.
+        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"TOP10", "Cy Ng", 10, "1010"}}));
+        modal_ += "frmPassword|txtEditStaffID=TOP10|txtEditPassword=1010|btnPasswordOK\n";
         Start();
-        ASSERT_TRUE(Diagnostics());
+        ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
+        ASSERT_TRUE(op_.Command("SHOW frmOrvonet").ok);
+        const auto tick = OnItsPage("CHECK frmOrvonet chkDiagnosticMode 1");
+        ASSERT_TRUE(tick.ok) << tick.text;
     }
     std::vector<std::string> TesterLog()
     {
@@ -104,7 +111,11 @@ protected:
         return r.ok ? r.text : "ERR " + r.text;
     }
     // The host file link window's diagnostic mode, which the tester form's lines follow.
-    bool Diagnostics() { return op_.Command("CHECK frmOrvonet chkDiagnosticMode 1").ok; }
+    bool Diagnostics()
+    {
+        return op_.Command("SHOW frmOrvonet").ok &&
+               OnItsPage("CHECK frmOrvonet chkDiagnosticMode 1").ok;
+    }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
 
     kvtest::PtyPair pty1_, pty2_;
@@ -219,7 +230,7 @@ TEST_F(SerialTesterRunTest, TheSetupsOkSavesTheTesterTypeItGave)
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
     ASSERT_EQ(Text("frmSystemSetupForm", "rgTester2Type"), "Def");
-    const auto set = op_.Command("SET frmSystemSetupForm rgTester2Type QM");
+    const auto set = OnItsPage("SET frmSystemSetupForm rgTester2Type QM");
     ASSERT_TRUE(set.ok) << set.text;
     ASSERT_TRUE(op_.Command("POST frmSystemSetupForm btnOK").ok);
     // OK has saved once its notice is shown (the exit it then asks for is the main window's).
@@ -265,7 +276,8 @@ TEST_P(SerialTesterDadudoRunTest, TheStepperReferenceAsksTheTesterOfType5ForItsD
     tester1_.ClearReceived();
     tester2_.ClearReceived();
     ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
-    ASSERT_TRUE(op_.Command("POST frmManualMode btnReferenceWithoutTurntable").ok);
+    ASSERT_TRUE(op_.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(OnItsPage("POST frmManualMode btnReferenceWithoutTurntable").ok);
     // The confirmation comes after the request: once the soft PLC has the reference request,
     // the request has gone.
     EXPECT_TRUE(kvtest::WaitFor(
@@ -393,6 +405,7 @@ protected:
         ASSERT_TRUE(TwoExchanges());
         ASSERT_EQ(Text("frmMainForm", "lblTape1BauNo"), "BAU-4711");
         ASSERT_EQ(Text("frmMainForm", "lblTape1Qty"), "25");
+        ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
         const auto r = op_.Command("CHECK frmStartLot cbScanOption 1");
         ASSERT_TRUE(r.ok) << r.text;
     }

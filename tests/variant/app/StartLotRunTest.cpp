@@ -184,6 +184,38 @@ protected:
     }
 };
 
+// With SECS/GEM on, the Start Lot window offers the host's New Lot in place of the operator's,
+// and the operator's is not there to press: a modal script's step on it and the scripted
+// operator's click are refused, and no lot is created; the window's shown and enabled Close is
+// pressed, and a tool button the user's level leaves disabled is refused.
+TEST_F(StartLotRunTest, WithSecsGemOnTheHiddenNewLotCannotBePressed)
+{
+    modal_ = kLogin + "frmStartLot|btnNewLot|btnClose\n";
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + "[" + kKavron +
+          "\\VelmSECSGEM]\r\n\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
+          "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:00000001\r\n"
+          "\"Activate\"=dword:00000001\r\n\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    std::vector<std::string> refused;
+    for (const apptest::Box& b : Boxes())
+        if (b.kind == "Refused") refused.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(refused, std::vector<std::string>{
+                           "frmStartLot: btnNewLot: btnNewLot cannot be reached: it is hidden"});
+    EXPECT_TRUE(ShownCaptions("frmCreateNewLot").empty()) << "a New Lot nobody could press ran";
+
+    ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
+    const auto newLot = op_.Command("CLICK frmStartLot btnNewLot");
+    EXPECT_FALSE(newLot.ok);
+    EXPECT_EQ(newLot.text, "btnNewLot cannot be reached: it is hidden");
+    EXPECT_TRUE(ShownCaptions("frmCreateNewLot").empty());
+    const auto close = op_.Command("CLICK frmStartLot btnClose");
+    EXPECT_TRUE(close.ok) << close.text;
+    EXPECT_EQ(op_.Command("VISIBLE frmStartLot").text, "0");
+    // Level 5 leaves the system password setup's tool button disabled.
+    EXPECT_EQ(op_.Command("CLICK frmMainForm btnSysPwdSetup").text, "btnSysPwdSetup is disabled");
+    Terminate();
+}
+
 // Continue on the open lot whose programs are the directory's: the confirmation, no program
 // to send (no tester in use), "LA" to the soft PLC and the lot-start handshake of side A.
 TEST_F(StartLotRunTest, ContinueChecksTheRunningProgramsAgainstTheDirectoryAndTellsThePlc)

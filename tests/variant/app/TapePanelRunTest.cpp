@@ -89,7 +89,8 @@ TEST_F(TapePanelRunTest, TheStartShowsTheLastReelsAndATapeButtonOfAClosedStation
             << panel;
 
     ASSERT_TRUE(reel.Command("LOG CLEAR").ok);
-    ASSERT_TRUE(op_.Command("CLICK frmMainForm btnTape1").ok);
+    const auto tape1 = op_.Command("CLICK frmMainForm btnTape1");
+    ASSERT_TRUE(tape1.ok) << tape1.text;
     EXPECT_TRUE(Boxes().empty());
     for (const std::string& line : reel.Command("LOG").lines)
         EXPECT_EQ(line.find("<~>"), std::string::npos) << line;

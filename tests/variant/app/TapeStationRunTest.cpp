@@ -159,7 +159,8 @@ TEST_F(TapeStationRunTest, AnOperatorsQaSampleEndsInTheQaDialogWithItsRequestBit
     ASSERT_TRUE(TwoExchanges());
     ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
 
-    const auto request = op_.Command("CLICK frmMachineDataSetup btnTS1Sampling");
+    ASSERT_TRUE(op_.Command("SHOW frmMachineDataSetup").ok);
+    const auto request = OnItsPage("CLICK frmMachineDataSetup btnTS1Sampling");
     ASSERT_TRUE(request.ok) << request.text;
     ASSERT_TRUE(kvtest::WaitFor([&] { return Get("DB51.DBX12.0") == 1; }, 30s));
     EXPECT_FALSE(op_.Command("CLICK frmMachineDataSetup btnTS1Sampling").ok)

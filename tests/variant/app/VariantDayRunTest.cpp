@@ -485,8 +485,11 @@ void VariantDayRunTest::Day(const DayPlan& plan)
     EXPECT_EQ(op_.Command("TEXT frmMainForm txtStaffID").text, "SUP8");
     // The demo's last shot is the vision window's log: its TCP diagnostic is ticked, as an
     // operator watching the vision PC's exchanges does, so the log holds them.
-    if (!plan.shots.empty())
-        ASSERT_TRUE(op_.Command("CHECK frmVision cbVisionTcpIpResultDiagnostic 1").ok);
+    if (!plan.shots.empty()) {
+        ASSERT_TRUE(op_.Command("SHOW frmVision").ok);
+        const auto tick = OnItsPage("CHECK frmVision cbVisionTcpIpResultDiagnostic 1");
+        ASSERT_TRUE(tick.ok) << tick.text;
+    }
     const auto testersIn = [&] {
         return std::all_of(testers_.begin(), testers_.end(),
                            [](const auto& t) { return t->Peer().HasClient(); });

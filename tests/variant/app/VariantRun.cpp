@@ -342,6 +342,23 @@ std::string ProgramRun::Menu(const std::string& item)
     return r.ok ? std::string() : r.text;
 }
 
+softplc::ControlClient::Reply ProgramRun::OnItsPage(const std::string& line)
+{
+    softplc::ControlClient::Reply r = op_.Command(line);
+    const std::string form =
+        line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+    // A page within a page: each picked in turn, the outermost first.
+    for (int depth = 0; depth < 3 && !r.ok; ++depth) {
+        const std::string before = "its page ", after = " is not picked";
+        const size_t at = r.text.find(before), end = r.text.find(after);
+        if (at == std::string::npos || end == std::string::npos || end < at) break;
+        const std::string page = r.text.substr(at + before.size(), end - at - before.size());
+        if (const auto pick = op_.Command("CLICK " + form + " " + page); !pick.ok) return pick;
+        r = op_.Command(line);
+    }
+    return r;
+}
+
 std::vector<std::string> ProgramRun::Trace() const
 {
     return apptest::ReadLines(home_ / "trace.txt");

@@ -118,6 +118,9 @@ protected:
     std::string Text(const std::string& form, const std::string& control);
     // A menu item of the main window as the operator picks it: "" when it ran, else the refusal.
     std::string Menu(const std::string& item);
+    // A command on a control that lies on a page of its window, once the operator has picked
+    // that page by its tab (the hook names the page it is not picked for), as they go to it.
+    softplc::ControlClient::Reply OnItsPage(const std::string& line);
     // The program's trace so far, one event a line; whether it holds `line`.
     std::vector<std::string> Trace() const;
     bool Traced(const std::string& line) const;
