@@ -7,11 +7,15 @@
 // row, each lot has one "started." and one "ended." line, its template report and its statistics
 // report count the units the soft PLC sorted in it, its count report its own insertions, and the
 // machine statistics' table one row; the PLC was told each lot's clear once and the QM host
-// answered once.
+// answered once. A bag-scan row scans a full bin's bag of the open lot with the handheld reader:
+// one label with the bag's own count and the bin's clear once.
+#include "sim/handheld/HandheldSim.h"
 #include "sim/masterdata/MasterDataSim.h"
+#include "sim/printer/PrintServer.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/SoftPlcProcess.h"
 #include "tests/support/TextFiles.h"
 #include "tests/variant/app/VariantRun.h"
@@ -40,7 +44,8 @@ const std::string kSettingsRoot = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavro
 const std::string kOperatorLogin =
     "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK";
 
-enum class Flow { NewLot, ContinuedLot, EndLot, QmLot };
+// BagScan: a full bin's bag scanned with the handheld reader in the open lot.
+enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan };
 
 // MailboxRefuses: the mailbox DB9 takes no write. ClearRefused: it refuses the clear of the last
 // lot's bin counts ("US") and takes every other command; UpdateRefused: it refuses the bin update
@@ -160,6 +165,23 @@ protected:
                 varianttest::LinkKey("QM", host_.LotPort()) +
                 varianttest::Key(kSettingsRoot + "\\Orvonet\\Settings",
                                  "\"ProductDirectoryPath\"=\"C:\\\\SHARE\\\\PRODUCT\\\\\"\r\n");
+        }
+        if (flow() == Flow::BagScan) {
+            // The handheld reader on COM7 (a pseudo-terminal), a barcode printer, and a sort bin
+            // full at 5 units.
+            pty_ = std::make_unique<kvtest::PtyPair>();
+            reader_ = std::make_unique<handheldsim::Handheld>(pty_->FarFd());
+            printer_ =
+                std::make_unique<printersim::PrintServer>(printersim::PrintServer::Options{});
+            env_["KAVRON_SERIAL_MAP"] = "COM7=" + pty_->DevicePath();
+            settings += varianttest::Key(
+                            kSettingsRoot + "\\BinBarcode",
+                            "\"ActivateScanner\"=dword:00000001\r\n\"ComPort\"=dword:00000006\r\n"
+                            "\"BaudRate\"=\"9600\"\r\n\"Parity\"=dword:00000000\r\n"
+                            "\"DataBits\"=\"8\"\r\n\"StopBits\"=\"1\"\r\n\"PrinterName\"=\"" +
+                                printer_->PrinterName() + "\"\r\n") +
+                        varianttest::Key(kSettingsRoot + "\\BinSorter\\Settings",
+                                         "\"BinQtyLimit\"=dword:00000005\r\n");
         }
         ASSERT_TRUE(LayOut(settings));
         ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
@@ -386,6 +408,76 @@ protected:
         lot_ = lot;
     }
 
+    // Bin 7 of the open lot filled to its bag's 5 units, as the bin display shows it.
+    void FillBin7()
+    {
+        ASSERT_NO_FATAL_FAILURE(Units(5, 7));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
+            << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    }
+    // The bag of bin 7 scanned with the handheld reader: its label is the `label`-th, with the
+    // bin, the bag's own count and the open lot, the bin cleared in the soft PLC and shown so.
+    void ExpectBagScanned(size_t label, size_t boxes)
+    {
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s))
+            << "bin 7's clear; " << Text("frmDisplayBinsQty", "lblCondition") << Boxed(boxes);
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "0"; }, 30s))
+            << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+        EXPECT_EQ(Text("frmDisplayBinsQty", "lblCondition"), "Ready") << Boxed(boxes);
+        EXPECT_EQ(Text("frmDisplayBinsQty", "lblQty"), "5") << "the last scan's count";
+        const std::vector<std::string> jobs = printer_->Jobs();
+        ASSERT_EQ(jobs.size(), label) << "the bags' labels";
+        // The label's 2D code: type, binning, quantity, brightness group and lot.
+        EXPECT_NE(jobs.back().find("@7@5@"), std::string::npos) << jobs.back();
+        EXPECT_NE(jobs.back().find("@" + lot_ + "\""), std::string::npos) << jobs.back();
+    }
+    bool ScannerConnected()
+    {
+        return kvtest::WaitFor(
+            [&] { return Text("frmSystemSetupForm", "lblStatus") == "Status:Connected"; }, 30s);
+    }
+
+    // The open lot's full bag of bin 7 scanned with the handheld reader under the condition:
+    // one label with the bag's own count and the bin's clear once. A restarted soft PLC gets
+    // the bin's count back from the program first; a program killed right after the clear was
+    // handed over leaves the bin cleared after its restart, and the bin's next bag is labelled
+    // with its own count.
+    void BagScanUnder(Condition c)
+    {
+        EXPECT_TRUE(ScannerConnected()) << Text("frmSystemSetupForm", "lblStatus");
+        ASSERT_NO_FATAL_FAILURE(FillBin7());
+        ASSERT_NO_FATAL_FAILURE(Account());
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        if (c == Condition::PlcRestarted) {
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 5; }, 30s))
+                << "bin 7's count in the new soft PLC: " << Get("DB12.DBW12");
+        }
+        const size_t boxes = MessageBoxes().size();
+        if (c == Condition::Killed) {
+            ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+            ASSERT_TRUE(op_.Command("KILLAT 1 mailbox US 7").ok);
+            ASSERT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+            ASSERT_EQ(program_->Wait(), 128 + SIGKILL) << "not killed at the bag's clear";
+            EXPECT_EQ(Told("MAILBOX US 7"), 1) << "the bag's clear";
+            ASSERT_EQ(printer_->Jobs().size(), 1u) << "the bag's label";
+            ASSERT_NO_FATAL_FAILURE(RunProgram());
+            ASSERT_TRUE(TwoExchanges());
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot_) << "the restarted program's lot";
+            EXPECT_EQ(Get("DB12.DBW12"), 0) << "the full bag's count went back into the bin";
+            EXPECT_TRUE(ScannerConnected()) << Text("frmSystemSetupForm", "lblStatus");
+            ASSERT_NO_FATAL_FAILURE(FillBin7());
+            ASSERT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+            ASSERT_NO_FATAL_FAILURE(ExpectBagScanned(2, 0));
+            EXPECT_EQ(Told("MAILBOX US 7"), 2) << "each bag's clear once";
+            return;
+        }
+        ASSERT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+        ASSERT_NO_FATAL_FAILURE(ExpectBagScanned(1, boxes));
+        EXPECT_EQ(Told("MAILBOX US 7"), 1) << "the bag's clear";
+    }
+
     // The lot's reports, history, count report and statistics row agree with what the soft PLC
     // sorted in it.
     void ExpectLotAgrees(const std::string& lot)
@@ -421,6 +513,9 @@ protected:
     std::string lot_;                                // the lot open now, "" between lots
     std::map<std::string, long> sorted_, inserted_;  // the units sorted and inserted, by lot
     std::vector<std::string> told_;                  // the soft PLC's log of the row
+    std::unique_ptr<kvtest::PtyPair> pty_;           // the bag scan's reader and printer
+    std::unique_ptr<handheldsim::Handheld> reader_;
+    std::unique_ptr<printersim::PrintServer> printer_;
 };
 
 TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
@@ -444,6 +539,10 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             break;
         case Flow::QmLot:
             ScriptEndLot();
+            break;
+        case Flow::BagScan:
+            ScriptEndLot();
+            ScriptNewLot("LOTB", true);
             break;
     }
     ScriptEndLot();
@@ -470,6 +569,16 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
             ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
             ASSERT_NO_FATAL_FAILURE(QmLotUnder(c, "LOTB"));
+            break;
+        case Flow::BagScan:
+            // The new lot froze the bins' counts until the machine's reference, which the
+            // operator runs before the lot's first units.
+            ASSERT_TRUE(TwoExchanges());
+            ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStepperRef").ok);
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(BagScanUnder(c));
+            ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
+            ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
             break;
     }
     ASSERT_NO_FATAL_FAILURE(Units(3, 3, 2));
@@ -523,7 +632,10 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"QmLot_Healthy", Flow::QmLot, Condition::Healthy},
         FlowRow{"QmLot_MailboxRefuses", Flow::QmLot, Condition::MailboxRefuses},
         FlowRow{"QmLot_LinkDown", Flow::QmLot, Condition::LinkDown},
-        FlowRow{"QmLot_KilledOnceStarted", Flow::QmLot, Condition::Killed}),
+        FlowRow{"QmLot_KilledOnceStarted", Flow::QmLot, Condition::Killed},
+        FlowRow{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
+        FlowRow{"BagScan_PlcRestarted", Flow::BagScan, Condition::PlcRestarted},
+        FlowRow{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed}),
     RowName);
 
 }  // namespace
