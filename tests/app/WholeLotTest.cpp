@@ -2713,6 +2713,14 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
             ASSERT_NO_FATAL_FAILURE(Insert(4));
             // A new lot follows an ended lot; a continued lot ends the open one itself.
             if (continued) {
+                // The count engine has taken LOTA's insertions before the continued lot's start
+                // ends it, as it has by the time an operator presses New Lot: an insertion still
+                // unread when a condition kills the soft PLC is known to no one, and a lot with
+                // none gets no count report.
+                ASSERT_TRUE(kvtest::WaitFor(
+                    [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == "4"; },
+                    20s))
+                    << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
                 ASSERT_NO_FATAL_FAILURE(Account());
                 lot_.clear();
             } else {
@@ -2817,6 +2825,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
         FlowCase{"ContinuedLot_LinkDown", Flow::ContinuedLot, Condition::LinkDown},
         FlowCase{"ContinuedLot_Db1Refuses", Flow::ContinuedLot, Condition::Db1Refuses},
+        FlowCase{"ContinuedLot_PlcRestarted", Flow::ContinuedLot, Condition::PlcRestarted},
         FlowCase{"ContinuedLot_KilledOnceStarted", Flow::ContinuedLot, Condition::Killed},
         FlowCase{"EndLot_Healthy", Flow::EndLot, Condition::Healthy},
         FlowCase{"EndLot_MailboxRefuses", Flow::EndLot, Condition::MailboxRefuses},
