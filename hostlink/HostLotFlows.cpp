@@ -329,8 +329,7 @@ bool COrvoNet::LotContinue()
     if (Tester1 || Tester2) WaitTester(1000, 10);
     // A start killed once its record was on disk and before its history line left the lot the
     // side's without "started.": the line is written once, before the lot is continued.
-    if (!HistoryHolds(" - LotID " + LotID + " started."))
-        LotHistory(" - LotID " + LotID + " started.");
+    TellLotStartedOnce();
     LotHistory(" - LotID " + LotID + " continued.");
     // Such a start also left its number marked as starting, which the next start would give
     // back: the lot is the station's, so its start is finished.
@@ -393,8 +392,10 @@ void COrvoNet::TellLotEndedOnce(const AnsiString& side)
 
 void COrvoNet::TellLotStartedOnce()
 {
+    // A start-up that continues without a lot has no start to tell.
+    if (Trim(LotID).empty()) return;
     const AnsiString line = " - LotID " + LotID + " started.";
-    if (AllowMachineToRun && !LotID.empty() && !HistoryHolds(line)) LotHistory(line);
+    if (!HistoryHolds(line)) LotHistory(line);
 }
 
 bool COrvoNet::LotEnd()

@@ -158,7 +158,7 @@ void TfrmOrvonet::StartUp()
     const bool hasLot = side && !Trim(side->LotID).empty();
     // A start the stop cut short once the side had stored its lot (before the lot history's
     // "started." line) is that lot's start: the history gets the line before it goes on.
-    if (hasLot) side->TellLotStartedOnce();
+    if (hasLot && side->AllowMachineToRun) side->TellLotStartedOnce();
     if (hasLot && side->AllowMachineToRun && Links.EndLotOwed && Links.EndLotOwed(side->LotID))
         Log(" # OrvoNet: Lot " + Trim(side->LotID) +
             " was being ended; its end is completed, not the lot continued.");

@@ -1986,7 +1986,8 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
         lotFiles.push_back(e.path().filename().string());
     EXPECT_EQ(lotFiles, std::vector<std::string>{}) << "no lot file";
     EXPECT_FALSE(fs::exists(home_ / "x.M"));
-    EXPECT_EQ(ReadFile(home_ / "LotInfo.Log").find("started."), std::string::npos);
+    EXPECT_EQ(ReadFile(home_ / "LotInfo.Log").find("started."), std::string::npos)
+        << ReadFile(home_ / "LotInfo.Log");
 }
 
 // The settings file held by another process (a backup's transaction, say), so that nothing the
