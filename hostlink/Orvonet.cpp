@@ -64,10 +64,11 @@ const PathField kPaths[] = {
      &TfrmOrvonet::btnClearTestprograms, &COrvoNet::SetTestProgramPath, &COrvoNet::TestProgramPath},
 };
 
+// Either program's settings object: the variant's main window gives no TMainServices.
 TGlobalVariable* StationSettings()
 {
-    TMainServices* main = StationMain();
-    return main ? main->GlobalVar.get() : nullptr;
+    if (TMainServices* main = StationMain()) return main->GlobalVar.get();
+    return StationGlobalVar();
 }
 
 // The integer of a field, or the fallback when it holds none.

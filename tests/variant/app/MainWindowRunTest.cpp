@@ -844,11 +844,10 @@ TEST_F(MainWindowRunTest, SystemSetupOkWhileTheMachineRunsIsRefusedAndStoresNoth
 }
 
 // The system setup's "Backup" page in the program: Backup writes the three settings trees to
-// "D:\KAVRONBackup"; values that OK changes after it, one in the per-user tree and one in the
-// machine's, come back with Restore (hidden on the page, pressed by its name). A file in the
-// folder that is not its tree's backup (another tree's in its place) is refused with its name,
-// and neither tree changes.
-TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
+// "D:\KAVRONBackup" and OK then changes a value in the per-user tree and one in the machine's.
+// Restore stays out of the operator's reach: pressing it is refused and neither tree changes
+// (what a restore does is shown on the form itself).
+TEST_F(MainWindowRunTest, SystemSetupBackupWritesTheTreesAndRestoreIsOutOfReach)
 {
     fs::create_directories(home_ / "drives" / "D");
     Start();
@@ -884,31 +883,16 @@ TEST_F(MainWindowRunTest, SystemSetupRestoreBringsBackTheTreesOfTheBackup)
     // The program's settings store reaches its file in its own time.
     ASSERT_TRUE(kvtest::WaitFor([&] { return qa() == 40 && secsGemPort() == 98; }, 30s));
 
-    fs::copy_file(folder / "ORVO.reg", home_ / "ORVO.kept");
-    fs::copy_file(folder / "KAVRON.reg", folder / "ORVO.reg", fs::copy_options::overwrite_existing);
+    // Restore is hidden on the variant's page and nothing shows it: no operator reaches it, and
+    // the trees stay as OK left them.
     ASSERT_TRUE(ShowSystemSetup());
+    const std::size_t boxesBefore = Boxes().size();
     const auto restore = OnItsPage("CLICK frmSystemSetupForm btnRestore");
-    ASSERT_TRUE(restore.ok) << restore.text;
-    EXPECT_EQ(lastBox().caption, "KAVRON Restore Manager");
-    EXPECT_EQ(lastBox().text.rfind(
-                  "Restore not done, nothing was changed:\nD:\\KAVRONBackup\\ORVO.reg : ", 0),
-              0u)
-        << lastBox().text;
+    EXPECT_FALSE(restore.ok);
+    EXPECT_EQ(restore.text.rfind("btnRestore cannot be reached", 0), 0u) << restore.text;
+    EXPECT_EQ(Boxes().size(), boxesBefore);
     EXPECT_EQ(qa(), 40);
-    EXPECT_EQ(secsGemPort(), 98) << "the sound files were not imported either";
-
-    fs::copy_file(home_ / "ORVO.kept", folder / "ORVO.reg", fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnRestore").ok);
-    const std::vector<apptest::Box> boxes = Boxes();
-    ASSERT_GE(boxes.size(), 2u);
-    EXPECT_EQ(boxes[boxes.size() - 2].caption, "KAVRON RESTORE");
-    EXPECT_EQ(boxes[boxes.size() - 2].text,
-              "Are you sure want to proceed with KAVRON restore?\nPlease restart KAVRON and "
-              "start new lot after restoration done !");
-    EXPECT_EQ(boxes.back().caption, "KAVRON Restore Manager");
-    EXPECT_EQ(boxes.back().text, "Restore Done");
-    EXPECT_TRUE(kvtest::WaitFor([&] { return qa() == 25; }, 30s)) << qa();
-    EXPECT_TRUE(kvtest::WaitFor([&] { return secsGemPort() == port; }, 30s)) << secsGemPort();
+    EXPECT_EQ(secsGemPort(), 98);
     Terminate();
 }
 

@@ -91,7 +91,7 @@ protected:
         modal_ += "frmPassword|txtEditStaffID=TOP10|txtEditPassword=1010|btnPasswordOK\n";
         Start();
         ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
-        ASSERT_TRUE(op_.Command("SHOW frmOrvonet").ok);
+        ASSERT_TRUE(BringUpOrvonet());
         const auto tick = OnItsPage("CHECK frmOrvonet chkDiagnosticMode 1");
         ASSERT_TRUE(tick.ok) << tick.text;
     }
@@ -110,11 +110,16 @@ protected:
         const auto r = op_.Command("TEXT " + form + " " + control);
         return r.ok ? r.text : "ERR " + r.text;
     }
+    // The host file link window waits minimised while nobody is logged in; the operator brings it
+    // back from its title bar, whose new size refreshes it for the level now logged in.
+    bool BringUpOrvonet()
+    {
+        return op_.Command("SHOW frmOrvonet").ok && op_.Command("RESTORE frmOrvonet").ok;
+    }
     // The host file link window's diagnostic mode, which the tester form's lines follow.
     bool Diagnostics()
     {
-        return op_.Command("SHOW frmOrvonet").ok &&
-               OnItsPage("CHECK frmOrvonet chkDiagnosticMode 1").ok;
+        return BringUpOrvonet() && OnItsPage("CHECK frmOrvonet chkDiagnosticMode 1").ok;
     }
     std::vector<apptest::Box> Boxes() const { return apptest::ReadBoxes(home_ / "dialogs.txt"); }
 
@@ -379,12 +384,12 @@ TEST_F(SerialTesterRunTest, TesterOnesResultThatCannotReachThePlcIsToldInTheLog)
 }
 
 // The tape reel reports to the QM host behind tester 1 (type 5), reached from the soft PLC's tape
-// 1 abort: station 1 shows its reel (Bau No. and the required 25), its scanner is on and the lot
-// start's barcode-scan option is ticked. A reel that holds the required quantity goes out as
-// complete (TCR) and the host's acknowledgement is logged; the next reel, one unit short, goes out
-// as incomplete (TAR) with its own count, not the last reel's; three refusals: two re-sends of the
-// same frame, then the give-up line and no fourth send, and the hand-over thread tells no
-// acknowledgement for them.
+// 1 abort: station 1 shows its reel (Bau No. and the required 25), its scanner is on and the
+// running lot's control file has "#BS", which ticks the lot start's barcode-scan option. A reel
+// that holds the required quantity goes out as complete (TCR) and the host's acknowledgement is
+// logged; the next reel, one unit short, goes out as incomplete (TAR) with its own count, not the
+// last reel's; three refusals: two re-sends of the same frame, then the give-up line and no fourth
+// send, and the hand-over thread tells no acknowledgement for them.
 class SerialTesterReelReportRunTest : public SerialTesterRunTest {
 protected:
     // `extra` more lines of settings.
@@ -400,14 +405,19 @@ protected:
                      "[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
                      "\"ActivateScanner1\"=dword:00000001\r\n\r\n"
                      "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n"
-                     "\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanQty\"=\"25\"\r\n\r\n");
+                     "\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanQty\"=\"25\"\r\n"
+                     "\"ControlFile\"=\"#BS\"\r\n\r\n");
         Start();
         ASSERT_TRUE(TwoExchanges());
         ASSERT_EQ(Text("frmMainForm", "lblTape1BauNo"), "BAU-4711");
         ASSERT_EQ(Text("frmMainForm", "lblTape1Qty"), "25");
+        // The running lot's control file asks for the scan: the lot start's box shows it.
         ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
-        const auto r = op_.Command("CHECK frmStartLot cbScanOption 1");
-        ASSERT_TRUE(r.ok) << r.text;
+        const auto ticked = [&] {
+            const auto r = op_.Command("STATE frmStartLot cbScanOption");
+            return r.ok && r.text == "1";
+        };
+        ASSERT_TRUE(kvtest::WaitFor(ticked, 30s));
     }
     // Tape 1 holding `taped` units aborts, the abort handing over `detape` (tape 1's detape
     // words, "detaper running splice taped"; none: as they stand): once the program answers, the
@@ -438,7 +448,14 @@ protected:
         }));
     }
     // The hand-over thread's own lines shown, the ends of its jobs among them.
-    bool SystemLines() { return op_.Command("CHECK frmTester cbTestSystemDiagnostic 1").ok; }
+    // The operator brings the tester window up to tick its box.
+    ::testing::AssertionResult SystemLines()
+    {
+        if (!op_.Command("SHOW frmTester").ok) return ::testing::AssertionFailure() << "no show";
+        const auto r = op_.Command("CHECK frmTester cbTestSystemDiagnostic 1");
+        if (r.ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << r.text;
+    }
 };
 
 TEST_F(SerialTesterReelReportRunTest, TheReelGoesOutCompleteOrIncompleteByItsTapedQuantity)

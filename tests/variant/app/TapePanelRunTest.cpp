@@ -54,7 +54,7 @@ protected:
 // The last-use group's reel of station 1 on its panel; the station's reader opens at the start.
 // Its button reaches the reader without a word (the station's processor waits for the reel
 // setup, so nothing is triggered yet); station 4, whose scanner is off, is told in the box with
-// its caption.
+// its caption. Stations 1 and 4 are activated, so their panels are shown to be pressed.
 TEST_F(TapePanelRunTest, TheStartShowsTheLastReelsAndATapeButtonOfAClosedStationSaysSo)
 {
     const std::string dir = kvtest::Home();
@@ -70,8 +70,9 @@ TEST_F(TapePanelRunTest, TheStartShowsTheLastReelsAndATapeButtonOfAClosedStation
         "\\LastUseData]\r\n\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n" +
         "\"Tape1ScanGroup\"=\"G07\"\r\n\"Tape1ScanQty\"=\"2500\"\r\n" +
         "\"Tape1DisplayTapeQty\"=\"12\"\r\n\"TapeLengthTS1\"=dword:" + Hex(1000) +
-        "\r\n\"CTapeLengthTS1\"=dword:" + Hex(900) + "\r\n\r\n" + "[" + kKavron +
-        "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n";
+        "\r\n\"CTapeLengthTS1\"=dword:" + Hex(900) + "\r\n\r\n" + "[" + kOrvo +
+        "\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\"ActivatedTS4\"=dword:00000001\r\n\r\n" +
+        "[" + kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n";
     ASSERT_TRUE(LayOut(settings));
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(Text("lblTape1BauNo"), "BAU-4711");
