@@ -868,18 +868,24 @@ TEST_P(EndLotStopUnreachableRunTest, TheLotEndsOnlyOnceTheStopCanReachThePlc)
                varianttest::Hex(converter_.Port()) + "\r\n\"Activate\"=dword:00000001\r\n\r\n";
     }
     varianttest::WriteReportTemplates(home_);
-    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + host);
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
     if (c.end == LotEnd::HostAbort) {
+        // Under the SECS/GEM host the Start Lot window has no New Lot for the operator: LOT8 is
+        // started before the station is put under the host, and runs on after the restart.
+        Terminate();
+        ASSERT_TRUE(varianttest::ImportSettings(home_, host));
+        ASSERT_NO_FATAL_FAILURE(StartAgain());
         ASSERT_TRUE(kvtest::WaitFor([&] { return converter_.HasHandler(); }, 60s))
             << "the program does not connect to the SECS/GEM converter";
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
     }
     const auto output = [&](int units) {
         return kvtest::WaitFor(
             [&] { return Text("frmMachineStats", "txtTotalOutput") == std::to_string(units); },
             30s);
     };
-    ASSERT_EQ(Menu("mnuStartLot"), "");
-    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
     ASSERT_TRUE(IntoAuto(60s)) << "the machine does not go into auto";
     ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
     ASSERT_TRUE(output(5)) << Text("frmMachineStats", "txtTotalOutput");
