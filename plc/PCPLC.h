@@ -450,6 +450,9 @@ private:
     // them back to it.
     unsigned long long varianceGeneration_ = 0;
     std::vector<std::uint32_t> seenLotCounts_;
+    // Set when a new or continued lot's "LN"/"LC" was handed over: the soft PLC clears the lot's
+    // counts with it, so what was seen of the lot before is no longer the lot's to give back.
+    std::atomic<bool> lotCountsCleared_{false};
     // The words of one counter block's read that count a bag (a sort bin, a multi-bin, a reject
     // class) or a mounted reel (a tape station's taped count). A soft PLC restarted under them
     // starts them at 0 with the bag or reel still there: what the one before was last seen

@@ -94,6 +94,7 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
     } else if (first == 'U' && second == 'V') {
         if (value >= 1 && value <= 40) words.push_back(1700 + 2 * (value - 1));  // vision reject
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
+        lotCountsCleared_ = true;  // the lot's insertions and rejects
         for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes
     } else if (first == 'M' && second >= 'O' && second <= 'T') {
         words.push_back(kTapeCountAddress[second - 'O']);  // the station's reel ends

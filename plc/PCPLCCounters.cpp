@@ -229,6 +229,8 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     // A soft PLC restarted under the lot starts its counters from nothing: what the one before
     // was last seen holding of the lot goes on top of what the new one counted since, or the
     // count report would divide the new soft PLC's counts by its insertions alone.
+    // A lot started since the last read: the ended lot's counts go back to no soft PLC.
+    if (lotCountsCleared_.exchange(false)) seenLotCounts_.assign(n, 0);
     if (generation && varianceGeneration_ && generation != varianceGeneration_) {
         if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
         const std::array<std::uint32_t, n> before = counts, none{};
