@@ -2634,6 +2634,10 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
         if (c == Condition::PlcRestarted) {
+            // Whether the link read in the gap between the two soft PLCs, and so was lost and
+            // voided the test program's verification, is the moment's timing: the operator
+            // takes the lot up again either way, as the box of a lost link would ask.
+            ASSERT_NO_FATAL_FAILURE(ContinueLot());
             // The units still to run went with the old soft PLC.
             ASSERT_NO_FATAL_FAILURE(RunUnits(n - sorted_[lot_]));
             return;
