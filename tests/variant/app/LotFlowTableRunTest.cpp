@@ -8,11 +8,16 @@
 // report count the units the soft PLC sorted in it, its count report its own insertions, and the
 // machine statistics' table one row; the PLC was told each lot's clear once and the QM host
 // answered once. A bag-scan row scans a full bin's bag of the open lot with the handheld reader:
-// one label with the bag's own count and the bin's clear once.
+// one label with the bag's own count and the bin's clear once. The SECS/GEM rows put the station
+// under the SECS/GEM host, online, which hides the operator's New Lot: the host's recipe selects
+// start LOTA and LOTC, and LOTB through the remote start or the operator's offline dialog, each
+// through the QM host's new lot. A refused start tells the QM host (and the dialog's operator) its
+// true reason once; each lot started tells the QM host once, and the SECS/GEM host each remote one.
 #include "sim/handheld/HandheldSim.h"
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/printer/PrintServer.h"
 #include "sim/qmhost/QmHost.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
@@ -44,8 +49,10 @@ const std::string kSettingsRoot = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavro
 const std::string kOperatorLogin =
     "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK";
 
-// BagScan: a full bin's bag scanned with the handheld reader in the open lot.
-enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan };
+// BagScan: a full bin's bag scanned with the handheld reader in the open lot. SecsGemLot: the
+// SECS/GEM host's recipe select (PP-SELECT) starts the lot; OfflineLot: the operator's
+// "S.GEM New Lot " dialog does.
+enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan, SecsGemLot, OfflineLot };
 
 // MailboxRefuses: the mailbox DB9 takes no write. ClearRefused: it refuses the clear of the last
 // lot's bin counts ("US") and takes every other command; UpdateRefused: it refuses the bin update
@@ -86,6 +93,7 @@ protected:
     static constexpr std::chrono::seconds kHostWait{120};
 
     Flow flow() const { return GetParam().flow; }
+    bool UnderSecsGem() const { return flow() == Flow::SecsGemLot || flow() == Flow::OfflineLot; }
     Condition condition() const { return GetParam().condition; }
     bool Refuses(Condition c) const
     {
@@ -121,9 +129,12 @@ protected:
     {
         std::string script = kOperatorLogin + "\n";
         for (const auto& [lines, taken] :
-             {std::pair{&create_, createShown_}, std::pair{&startLot_, startShown_}})
+             {std::pair{&create_, createShown_}, std::pair{&startLot_, startShown_},
+              std::pair{&dialog_, dialogShown_}})
             for (size_t i = std::min(taken, lines->size() - 1); i < lines->size(); ++i)
                 script += (*lines)[i] + "\n";
+        // The QM host's reply wait closes itself on the host's answer.
+        if (UnderSecsGem()) script += "frmVisionWait|~btnCancel\n";
         return script;
     }
     // The Start Lot window opened for a lot start (its Create New Lot too) or an end.
@@ -149,10 +160,11 @@ protected:
             "\"ActivateTesterNo3\"=dword:00000000\r\n\r\n" +
             varianttest::LastUse(varianttest::NoRunningLot()) +
             varianttest::HostSide("Orvonet", false) + varianttest::CountEngineOn();
-        if (flow() == Flow::QmLot) {
+        if (flow() == Flow::QmLot || UnderSecsGem()) {
             // The host's product directory holds the station's product: its order's copy of the
             // tables brings the same chip type.
             std::string error;
+            host_.ChipType = "DEMO-SOT23";
             ASSERT_TRUE(host_.Start(&error)) << error;
             const fs::path share = home_ / "drives" / "C" / "SHARE" / "PRODUCT";
             fs::create_directories(share);
@@ -165,6 +177,15 @@ protected:
                 varianttest::LinkKey("QM", host_.LotPort()) +
                 varianttest::Key(kSettingsRoot + "\\Orvonet\\Settings",
                                  "\"ProductDirectoryPath\"=\"C:\\\\SHARE\\\\PRODUCT\\\\\"\r\n");
+        }
+        if (UnderSecsGem()) {
+            std::string error;
+            ASSERT_TRUE(converter_.Start(&error)) << error;
+            settings += varianttest::Key(
+                kSettingsRoot + "\\VelmSECSGEM",
+                "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
+                "\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+                    varianttest::Hex(converter_.Port()) + "\r\n\"Activate\"=dword:00000001\r\n");
         }
         if (flow() == Flow::BagScan) {
             // The handheld reader on COM7 (a pseudo-terminal), a barcode printer, and a sort bin
@@ -212,6 +233,19 @@ protected:
         ASSERT_TRUE(StartProgram()) << "no operator socket";
         ASSERT_TRUE(HandOverReleased());
         ASSERT_EQ(Menu("mnuLogout"), "");
+        if (UnderSecsGem()) {
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return host_.Lot().HasClient() && converter_.HasHandler(); }, 60s))
+                << "the program does not connect to both hosts";
+            // The SECS/GEM host puts the machine online (control state 3), which a program
+            // started again has forgotten.
+            const std::string tid = std::to_string(++tid_);
+            ASSERT_TRUE(converter_.SendCommand("VID_UPDATE", "EQ01", tid, "20,3"));
+            secsgemsim::Frame ack;
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return converter_.FindReply("VID_UPDATE_ACK", tid, ack); }, 30s));
+            ASSERT_EQ(ack.Value("ECD"), "0") << ack.raw;
+        }
     }
 
     // The soft PLC's log so far joins the row's (a restarted soft PLC starts a log of its own).
@@ -317,6 +351,22 @@ protected:
         return shown.empty() ? " no box" : shown;
     }
 
+    // The program killed once `step` has started `lot`, and started again: the lot is the
+    // restarted program's.
+    void KilledOnceStarted(const std::function<void()>& step, const std::string& lot)
+    {
+        ASSERT_NO_FATAL_FAILURE(KillAndRestart(step, "LotID " + lot + " started."));
+        EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
+    }
+    // A refused start of `lot` began nothing: no start in the lot history, its number free
+    // again and the lot `shown` before still shown.
+    void ExpectNothingBegun(const std::string& lot, const std::string& shown, size_t boxes)
+    {
+        EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << Boxed(boxes);
+        EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
+        EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "the lot shown";
+    }
+
     // The operator's start of `lot` under the condition: refused with its box and nothing
     // begun, then taken once the fault is gone; killed once it started, the restarted program's
     // lot.
@@ -324,9 +374,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Account());
         if (c == Condition::Killed) {
-            ASSERT_NO_FATAL_FAILURE(
-                KillAndRestart([&] { (void)OpenStartLot(true); }, "LotID " + lot + " started."));
-            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
+            ASSERT_NO_FATAL_FAILURE(KilledOnceStarted([&] { (void)OpenStartLot(true); }, lot));
             lot_ = lot;
             return;
         }
@@ -347,9 +395,7 @@ protected:
                 EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot: Lot not started")
                     << Boxed(boxes);
             }
-            EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << Boxed(boxes);
-            EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
-            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "the lot shown";
+            ExpectNothingBegun(lot, shown, boxes);
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
         const size_t boxes = MessageBoxes().size();
@@ -383,10 +429,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Account());
         const std::string order = "LNP;" + lot + ";DEMO-SOT23;OP5;P-100;G1";
         if (c == Condition::Killed) {
-            ASSERT_NO_FATAL_FAILURE(KillAndRestart([&] { (void)host_.SendOrder(order); },
-                                                   "LotID " + lot + " started."));
+            ASSERT_NO_FATAL_FAILURE(KilledOnceStarted([&] { (void)host_.SendOrder(order); }, lot));
             ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s));
-            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
             EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;2")
                 << "the host's repeat";
             lot_ = lot;
@@ -398,12 +442,125 @@ protected:
             const size_t boxes = MessageBoxes().size();
             const std::string shown = Text("frmMainForm", "txtLotNo");
             EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;3") << Boxed(boxes);
-            EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << Boxed(boxes);
-            EXPECT_FALSE(fs::exists(home_ / "LotID.DB" / (lot + ".dat"))) << "the number kept";
-            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "the lot shown";
+            ExpectNothingBegun(lot, shown, boxes);
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
         ASSERT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), order) << Boxed(0);
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot);
+        lot_ = lot;
+    }
+
+    // The QM host's new-lot answer of a SECS/GEM lot: its start "LNP;<lot>;<chip type>;<staff
+    // ID>;<product>;" or its refusal "LNP;<code>;<text>".
+    static std::string LotStarted(const std::string& lot)
+    {
+        return "LNP;" + lot + ";DEMO-SOT23;OP5;P-100;";
+    }
+    // The SECS/GEM lot `lot` ordered (`offline`: through the operator's dialog in the Start Lot
+    // window, else the host's recipe select); "" when the order was not taken, else why not.
+    std::string SendSecsGemOrder(const std::string& lot, bool offline)
+    {
+        if (offline) {
+            ++dialogShown_;
+            return OpenStartLot(false);
+        }
+        return converter_.SendCommand(
+                   "PP-SELECT", "EQ01", std::to_string(++tid_),
+                   "PPID,RCP1;LOTID," + lot + ";OPID,OP5;LOTQTY,1000;PRODUCT,P-100")
+                   ? ""
+                   : "the converter could not send the recipe select";
+    }
+    // That order, and the first "LNP;" the QM host got after it ("" when none came in the
+    // host's wait).
+    std::string OrderSecsGemLot(const std::string& lot, bool offline)
+    {
+        const size_t before = host_.LotFrameCount();
+        EXPECT_EQ(SendSecsGemOrder(lot, offline), "");
+        std::string answer;
+        kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> p = varianttest::Payloads(host_);
+                for (size_t i = before; i < p.size() && answer.empty(); ++i)
+                    if (p[i].rfind("LNP;", 0) == 0) answer = p[i];
+                return !answer.empty();
+            },
+            kHostWait);
+        return answer;
+    }
+    // The SECS/GEM host's lot-start events 103 of `lot` (its VID 101).
+    size_t LotStartEvents(const std::string& lot) const
+    {
+        const std::vector<secsgemsim::Frame> frames = converter_.Frames();
+        return size_t(std::count_if(frames.begin(), frames.end(), [&](const secsgemsim::Frame& f) {
+            return f.Value("EVENT_ID") == "103" && f.Value("VID").rfind("101," + lot + ";", 0) == 0;
+        }));
+    }
+    // The script's lines of one start of LOTB through the offline dialog: the Start Lot
+    // window's SECS/GEM New Lot and the dialog's entries; a refused start leaves the dialog open
+    // with its box, and the operator cancels it.
+    void ScriptOfflineLot(const std::string& lot, bool refused)
+    {
+        startLot_.push_back("frmStartLot|btnSecsGemNewLot|btnClose");
+        dialog_.push_back("frmSecsGEMCreateNewLot|txtPPID=RCP1|txtLotID=" + lot +
+                          "|txtOperatorID=OP5|txtLotQty=1000|txtProductNo=P-100|btnOK" +
+                          (refused ? "|btnCancel" : ""));
+    }
+    // What a refusal under the condition names after the code's head: the step the PLC did not
+    // take, not the yield data the code's own text speaks of. With the link down the yield read
+    // fails without refusing the start, and the new lot's command is the first step refused.
+    static std::string ReasonOf(Condition c)
+    {
+        switch (c) {
+            case Condition::ClearRefused:
+            case Condition::UpdateRefused:
+                return "The PLC did not take the clear of the last lot's bin counts";
+            case Condition::Db11Refuses:
+                return "The PLC did not take the tape settings";
+            default:
+                return "The PLC did not take the new lot's command";
+        }
+    }
+
+    // A SECS/GEM lot `lot` started as the row's flow starts LOTB, under the condition: refused
+    // to the QM host with code 3 and its true reason (the dialog's box says the same) and nothing
+    // begun, then taken once the fault is gone; killed once it started, the restarted program's
+    // lot, and the host's repeat refused as the lot running (2).
+    void SecsGemLotUnder(Condition c, const std::string& lot)
+    {
+        const bool offline = flow() == Flow::OfflineLot;
+        ASSERT_NO_FATAL_FAILURE(Account());
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(
+                KilledOnceStarted([&] { (void)SendSecsGemOrder(lot, offline); }, lot));
+            // The host's remote repeat: the code's text, as the host reads it.
+            EXPECT_EQ(OrderSecsGemLot(lot, false),
+                      "LNP;2;TH unable to complete start new lot process with Error Code: 2, "
+                      "Error Message: Previous Lot is not end properly !!")
+                << Boxed(0);
+            lot_ = lot;
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Apply(c));
+        if (Refuses(c)) {
+            SCOPED_TRACE("the host's start refused");
+            const size_t boxes = MessageBoxes().size();
+            const std::string shown = Text("frmMainForm", "txtLotNo");
+            const std::string answer = OrderSecsGemLot(lot, offline);
+            const std::string head =
+                offline ? "TH unable to complete start new lot process with error code: 3: "
+                        : "TH unable to complete start new lot process with Error Code: 3, "
+                          "Error Message: ";
+            EXPECT_EQ(answer.rfind("LNP;3;" + head, 0), 0u) << answer << Boxed(boxes);
+            EXPECT_NE(answer.find(ReasonOf(c)), std::string::npos) << answer;
+            if (offline) {
+                EXPECT_TRUE(HasBox("SECSGEM - Offline Create New Lot", answer.substr(6)))
+                    << Boxed(boxes);
+            }
+            ExpectNothingBegun(lot, shown, boxes);
+            EXPECT_EQ(LotStartEvents(lot), 0u) << "the SECS/GEM host told of a lot not started";
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
+        ASSERT_EQ(OrderSecsGemLot(lot, offline), LotStarted(lot)) << Boxed(0);
         ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot);
         lot_ = lot;
     }
@@ -508,8 +665,12 @@ protected:
     }
 
     qmhostsim::QmHost host_{"127.0.0.1", 0, 0};
-    std::vector<std::string> create_, startLot_;     // the modal script's lines of the two forms
-    size_t createShown_ = 0, startShown_ = 0;        // and their showings so far
+    secsgemsim::Converter converter_{"127.0.0.1", 0};
+    int tid_ = 0;  // the SECS/GEM host's last transaction
+    // The modal script's lines of Create New Lot, Start Lot and the offline dialog, and their
+    // showings so far.
+    std::vector<std::string> create_, startLot_, dialog_;
+    size_t createShown_ = 0, startShown_ = 0, dialogShown_ = 0;
     std::string lot_;                                // the lot open now, "" between lots
     std::map<std::string, long> sorted_, inserted_;  // the units sorted and inserted, by lot
     std::vector<std::string> told_;                  // the soft PLC's log of the row
@@ -522,8 +683,9 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
 {
     const Condition c = condition();
     const int starts = Refuses(c) ? 2 : 1;  // the starts the row's own start takes
-    // The row's script: LOTA started, LOTB through the flow, LOTC started.
-    ScriptNewLot("LOTA", true);
+    // The row's script: LOTA started, LOTB through the flow, LOTC started (under SECS/GEM by the
+    // host's recipe select).
+    if (!UnderSecsGem()) ScriptNewLot("LOTA", true);
     switch (flow()) {
         case Flow::NewLot:
             ScriptEndLot();
@@ -544,12 +706,24 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             ScriptEndLot();
             ScriptNewLot("LOTB", true);
             break;
+        case Flow::SecsGemLot:
+            ScriptEndLot();
+            break;
+        case Flow::OfflineLot:
+            ScriptEndLot();
+            for (int i = 0; i < starts; ++i) ScriptOfflineLot("LOTB", i + 1 < starts);
+            break;
     }
     ScriptEndLot();
-    ScriptNewLot("LOTC", true);
+    if (!UnderSecsGem()) ScriptNewLot("LOTC", true);
     ASSERT_NO_FATAL_FAILURE(Begin());
 
-    ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kNewProgram));
+    if (UnderSecsGem()) {
+        ASSERT_EQ(OrderSecsGemLot("LOTA", false), LotStarted("LOTA")) << Boxed(0);
+        lot_ = "LOTA";
+    } else {
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTA", kNewProgram));
+    }
     switch (flow()) {
         case Flow::NewLot:
             ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
@@ -580,10 +754,20 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
             ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
             break;
+        case Flow::SecsGemLot:
+        case Flow::OfflineLot:
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
+            ASSERT_NO_FATAL_FAILURE(SecsGemLotUnder(c, "LOTB"));
+            break;
     }
     ASSERT_NO_FATAL_FAILURE(Units(3, 3, 2));
     ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
-    ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTC", kNewProgram));
+    if (UnderSecsGem()) {
+        ASSERT_EQ(OrderSecsGemLot("LOTC", false), LotStarted("LOTC")) << Boxed(0);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTC", kNewProgram));
+    }
     ASSERT_NO_FATAL_FAILURE(Account());
     std::string log;
     for (const std::string& l : told_)
@@ -603,6 +787,27 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
         EXPECT_EQ(std::count(answers.begin(), answers.end(), "LNP;LOTB;DEMO-SOT23;OP5;P-100;G1"),
                   c == Condition::Killed ? 0 : 1)
             << ::testing::PrintToString(answers);
+    }
+    if (UnderSecsGem()) {
+        // The QM host heard of each lot once: its start, or one refusal before it (the repeat
+        // after a kill refused as the lot running); a start killed once it began is not told.
+        std::vector<std::string> answers;
+        for (const std::string& p : varianttest::Payloads(host_))
+            if (p.rfind("LNP;", 0) == 0) answers.push_back(p);
+        std::vector<std::string> expected{LotStarted("LOTA")};
+        if (Refuses(c)) expected.push_back("LNP;3;");
+        if (c == Condition::Killed) expected.push_back("LNP;2;");
+        if (c != Condition::Killed) expected.push_back(LotStarted("LOTB"));
+        expected.push_back(LotStarted("LOTC"));
+        ASSERT_EQ(answers.size(), expected.size()) << ::testing::PrintToString(answers);
+        for (size_t i = 0; i < answers.size(); ++i)
+            EXPECT_EQ(answers[i].rfind(expected[i], 0), 0u) << ::testing::PrintToString(answers);
+        // The SECS/GEM host heard of each remote start once (LOTC's event follows its "LNP;").
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LotStartEvents("LOTC") > 0; }, 30s));
+        EXPECT_EQ(LotStartEvents("LOTA"), 1u);
+        EXPECT_EQ(LotStartEvents("LOTB"),
+                  flow() == Flow::SecsGemLot && c != Condition::Killed ? 1u : 0u);
+        EXPECT_EQ(LotStartEvents("LOTC"), 1u);
     }
     Terminate();
 }
@@ -635,7 +840,13 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"QmLot_KilledOnceStarted", Flow::QmLot, Condition::Killed},
         FlowRow{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
         FlowRow{"BagScan_PlcRestarted", Flow::BagScan, Condition::PlcRestarted},
-        FlowRow{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed}),
+        FlowRow{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed},
+        FlowRow{"SecsGemLot_NewLotCommandRefused", Flow::SecsGemLot, Condition::MailboxRefuses},
+        FlowRow{"SecsGemLot_ClearRefused", Flow::SecsGemLot, Condition::ClearRefused},
+        FlowRow{"SecsGemLot_LinkDown", Flow::SecsGemLot, Condition::LinkDown},
+        FlowRow{"SecsGemLot_KilledOnceStarted", Flow::SecsGemLot, Condition::Killed},
+        FlowRow{"OfflineLot_ClearRefused", Flow::OfflineLot, Condition::ClearRefused},
+        FlowRow{"OfflineLot_PlcRestarted", Flow::OfflineLot, Condition::PlcRestarted}),
     RowName);
 
 }  // namespace
