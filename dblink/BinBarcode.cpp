@@ -198,12 +198,13 @@ bool CBinBarcode::SendLabel(bool usePrinter2, Layout layout, const LabelFields& 
     return Send(usePrinter2, BuildLabel(layout, f));
 }
 
-bool CBinBarcode::Send(bool usePrinter2, const AnsiString& job) const
+bool CBinBarcode::Send(bool usePrinter2, const AnsiString& job)
 {
     const AnsiString& printer = usePrinter2 ? PrinterName2 : PrinterName;
     lastJobReachedPrinter_ = false;
     if (printer.empty()) return false;
-    const print::SendResult sent = print::RawPrinter::Send(printer, "My Document", job);
+    const print::SendResult sent =
+        print::RawPrinter::Send(printer, "My Document", job, [this] { NoteBagDelivered(); });
     lastJobReachedPrinter_ = sent.opened;
     return bool(sent);
 }

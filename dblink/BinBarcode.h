@@ -69,16 +69,24 @@ public:
     //             the counts shows it (the current count below the held one, or the accumulated
     //             count moved), as the copy lags the soft PLC's clear;
     //   Labelled  the label printed, the clear did not reach the PLC: the next scan only clears;
-    //   Printing  the label went to the printer as the program ended: whether it came out is not
-    //             known, so the operator says whether it is printed again;
+    //   Begun     the scan was recorded and the program ended before its label was with the
+    //             printer: the label never came out, so the rescan prints it;
+    //   Printing  the label was with the printer as the program ended (or the printer never
+    //             ended its job): whether it came out is not known, so the operator says whether
+    //             it is printed again (a kill in the moment between the printer taking the whole
+    //             job and this step's flush leaves the bag Begun, and a second label);
     //   InHand    another scan of the bag is under way (its print still going out): not taken.
     // A bag whose counts no longer match is a new bag. A new lot forgets them all.
-    enum class BagStep { New, Cleared, Labelled, Printing, InHand };
+    enum class BagStep { New, Cleared, Labelled, Begun, Printing, InHand };
     BagStep BagScan(const AnsiString& bag, uint32_t current, int accumulated);
     // Before the label goes out (the bag is in hand until one of the next two); false when the
     // settings store could not write it or make it durable: the label must not go out then, as a
     // kill during its print would leave no record of it.
-    bool NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated);
+    // The bag is Begun until its label's whole job is with the printer (PrintBinBagLabel and the
+    // other label prints tell it), then Printing. deliveryTold false: the job goes out another
+    // way, which does not tell its delivery, so the bag is Printing from the start.
+    bool NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated,
+                         bool deliveryTold = true);
     // Each step below is made durable; false when the settings store could not (the step stays
     // for this run and is written by the store's next flush that succeeds).
     bool NoteBagPrinted(const AnsiString& bag);
@@ -219,6 +227,10 @@ public:
     std::map<AnsiString, Bag> bags_;
     bool bagsLoaded_ = false;
     mutable bool lastJobReachedPrinter_ = false;
+    // The bag whose label is going out (NoteBagPrinting until its outcome is noted): the label's
+    // job, once with its printer, makes it Printing.
+    AnsiString printingBag_;
+    void NoteBagDelivered();
     std::set<AnsiString> heldBags_;
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;
@@ -236,7 +248,7 @@ private:
     // The record joins the scan list with its pending line, unless its bin is listed already.
     void AddPendingLine(const stBinBarcode& record, const AnsiString& line);
     bool SendLabel(bool usePrinter2, Layout layout, const LabelFields& f);
-    bool Send(bool usePrinter2, const AnsiString& job) const;
+    bool Send(bool usePrinter2, const AnsiString& job);
     void RemoveEntry(const AnsiString& bin, const AnsiString& entry, vcl::TMemo* memo);
     void LoadBags();
     bool StoreBag(const AnsiString& bag, bool durable);

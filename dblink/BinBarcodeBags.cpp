@@ -19,6 +19,8 @@ char StepLetter(CBinBarcode::BagStep step)
             return 'C';
         case CBinBarcode::BagStep::Labelled:
             return 'L';
+        case CBinBarcode::BagStep::Begun:
+            return 'B';
         case CBinBarcode::BagStep::Printing:
             return 'P';
         default:
@@ -33,6 +35,8 @@ CBinBarcode::BagStep StepOf(char letter)
             return CBinBarcode::BagStep::Cleared;
         case 'L':
             return CBinBarcode::BagStep::Labelled;
+        case 'B':
+            return CBinBarcode::BagStep::Begun;
         case 'P':
             return CBinBarcode::BagStep::Printing;
         default:
@@ -109,15 +113,30 @@ CBinBarcode::BagStep CBinBarcode::BagScan(const AnsiString& bag, uint32_t curren
     return BagStep::New;
 }
 
-bool CBinBarcode::NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated)
+bool CBinBarcode::NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated,
+                                  bool deliveryTold)
 {
     LoadBags();
-    bags_[bag] = Bag{BagStep::Printing, current, accumulated, true};
+    // Printing before the job is with the printer would make a kill here ask the operator about
+    // a label that never went out; its default, No, would leave the bag without one.
+    bags_[bag] = Bag{deliveryTold ? BagStep::Begun : BagStep::Printing, current, accumulated, true};
+    printingBag_ = deliveryTold ? bag : AnsiString();
     return StoreBag(bag, true);
+}
+
+void CBinBarcode::NoteBagDelivered()
+{
+    const auto it = bags_.find(printingBag_);
+    if (printingBag_.empty() || it == bags_.end() || it->second.step != BagStep::Begun) return;
+    it->second.step = BagStep::Printing;
+    // From here the label may come out: a kill must leave the question, not a second label. A
+    // store that cannot be made durable now leaves only that (the label is already out).
+    StoreBag(printingBag_, true);
 }
 
 bool CBinBarcode::NoteBagPrinted(const AnsiString& bag)
 {
+    if (bag == printingBag_) printingBag_.clear();
     const auto it = bags_.find(bag);
     if (it == bags_.end()) return true;
     it->second.step = BagStep::Labelled;
@@ -134,13 +153,20 @@ void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag)
 
 void CBinBarcode::NoteBagNotPrinted(const AnsiString& bag, bool reachedPrinter)
 {
+    if (bag == printingBag_) printingBag_.clear();
     const auto it = bags_.find(bag);
     if (!reachedPrinter || it == bags_.end()) return ForgetBag(bag);
     it->second.inHand = false;
+    if (it->second.step == BagStep::Begun) {
+        // Opened but not told delivered: part of the job may be with the printer.
+        it->second.step = BagStep::Printing;
+        StoreBag(bag, true);
+    }
 }
 
 void CBinBarcode::ForgetBag(const AnsiString& bag)
 {
+    if (bag == printingBag_) printingBag_.clear();
     LoadBags();
     bags_.erase(bag);
     StoreBag(bag, false);

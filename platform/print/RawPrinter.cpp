@@ -151,7 +151,7 @@ int Connect(const std::string& host, const std::string& port, std::string& why)
 // A printer that keeps talking (status bytes) without ever closing would restart an idle limit
 // for as long as it talks: the whole job has one deadline.
 SendResult SendToSocket(const std::string& target, const AnsiString& bytes,
-                        Clock::time_point deadline)
+                        Clock::time_point deadline, const std::function<void()>& delivered)
 {
     // host:port, [v6 address]:port; anything after the port ("/...", "?...") is not ours.
     std::string address = target.substr(0, target.find_first_of("/?"));
@@ -191,6 +191,7 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes,
         }
     }
     if (shutdown(fd, SHUT_WR) != 0) return fail("cannot end the job on", errno);
+    delivered();
 
     // The printer closes its side once it has read the whole job; what it says meanwhile (status
     // bytes) is of no interest here.
@@ -222,7 +223,8 @@ SendResult SendToSocket(const std::string& target, const AnsiString& bytes,
     return Sent();
 }
 
-SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, const AnsiString& bytes)
+SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, const AnsiString& bytes,
+                       const std::function<void()>& delivered)
 {
     // The print service takes job titles as UTF-8.
     const std::string title = rtl::Cp1252ToUtf8(jobName);
@@ -246,25 +248,28 @@ SendResult SendToQueue(const std::string& queue, const AnsiString& jobName, cons
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
         return r;
     }
+    delivered();
     if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) != IPP_STATUS_OK)
         return failure("the job was not accepted");
     return Sent();
 }
 
 SendResult SendNow(const AnsiString& printerName, const AnsiString& jobName,
-                   const AnsiString& bytes, Clock::time_point deadline)
+                   const AnsiString& bytes, Clock::time_point deadline,
+                   const std::function<void()>& delivered)
 {
     if (printerName.empty()) return Failed("no printer named");
     if (StartsWith(printerName, "socket://"))
-        return SendToSocket(printerName.substr(9), bytes, deadline);
+        return SendToSocket(printerName.substr(9), bytes, deadline, delivered);
+    // A file's job is delivered once it is written whole, which is its success.
     if (StartsWith(printerName, "file:")) return SendToFile(printerName.substr(5), bytes);
-    return SendToQueue(printerName, jobName, bytes);
+    return SendToQueue(printerName, jobName, bytes, delivered);
 }
 
 }  // namespace
 
 SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& jobName,
-                            const AnsiString& bytes)
+                            const AnsiString& bytes, const std::function<void()>& delivered)
 {
     const Clock::time_point deadline =
         Clock::now() + std::chrono::seconds(RawPrinter::JobDeadlineSeconds);
@@ -275,11 +280,15 @@ SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& job
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
+        bool delivered = false;
         SendResult result;
     };
     const auto job = std::make_shared<Job>();
     std::thread([job, printerName, jobName, bytes, deadline] {
-        SendResult r = SendNow(printerName, jobName, bytes, deadline);
+        SendResult r = SendNow(printerName, jobName, bytes, deadline, [&job] {
+            std::lock_guard<std::mutex> lock(job->mutex);
+            job->delivered = true;
+        });
         std::lock_guard<std::mutex> lock(job->mutex);
         job->result = std::move(r);
         job->finished = true;
@@ -288,10 +297,23 @@ SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& job
     // The socket's own waits end at the deadline; the queue's and the file's have none.
     const Clock::time_point giveUp = deadline + kAckGrace;
     const std::function<void()> serve = ServeHook();
+    // The caller hears of the delivery once, on its own thread, before Send returns.
+    bool told = !delivered;
     std::unique_lock<std::mutex> lock(job->mutex);
+    const auto tell = [&] {
+        if (told || !(job->delivered || (job->finished && job->result.ok))) return;
+        told = true;
+        lock.unlock();
+        delivered();
+        lock.lock();
+    };
     while (!job->finished) {
-        if (Clock::now() >= giveUp)
+        tell();
+        if (job->finished) break;
+        if (Clock::now() >= giveUp) {
+            tell();
             return FailedSending("the printer " + printerName + " did not end the job in time");
+        }
         if (serve) {
             lock.unlock();
             serve();
@@ -301,6 +323,7 @@ SendResult RawPrinter::Send(const AnsiString& printerName, const AnsiString& job
             job->done.wait_until(lock, giveUp, [&] { return job->finished; });
         }
     }
+    tell();
     // A job the printer took is told once: a label or slip printed again is a second one.
     if (job->result.ok && !bytes.empty()) rtl::durable::Sent("printer", bytes);
     return job->result;

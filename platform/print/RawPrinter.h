@@ -35,8 +35,12 @@ public:
     // the GUI thread's events with it. None: the caller just waits.
     static void ServeWhileWaiting(std::function<void()> serve);
 
+    // delivered (when given) is called once, on the caller's thread and before Send returns,
+    // as soon as the whole job is with the printer (every byte written to its connection, the
+    // queue or the file), whether or not the printer then ends the job: from then on the job may
+    // come out.
     static SendResult Send(const AnsiString& printerName, const AnsiString& jobName,
-                           const AnsiString& bytes);
+                           const AnsiString& bytes, const std::function<void()>& delivered = {});
     // The print service's queues, by name (what the printer dialogs offer); empty when the
     // service cannot be reached.
     static std::vector<AnsiString> Queues();

@@ -1572,14 +1572,19 @@ TEST_F(WholeLotTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
     EXPECT_NE(printer.Jobs()[0].find("Quantity"), std::string::npos) << printer.Jobs()[0];
 }
 
-// The program killed while the label is with the printer, before the clear: after the restart
-// the rescan does not know whether the label came out, so it asks; the default (No) clears the
-// bag without printing it again.
+// The program killed while the label is with the printer (the bag's record says so: the scan's
+// second flush, once the printer has the whole job), before the clear: after the restart the
+// rescan does not know whether the label came out, so it asks; the default (No) clears the bag
+// without printing it again.
 TEST_F(WholeLotTest, ALabelCutOffByAKillIsPrintedAgainOnlyOnTheOperatorsWord)
 {
     printersim::PrintServer printer(Talking());
-    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT43", printer));
-    ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+    ASSERT_NO_FATAL_FAILURE(FullBinsOnPrinter("LOT43", printer));
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT 2 store flush"}));
+    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+    ASSERT_EQ(program_->Wait(std::chrono::seconds(60)), 128 + SIGKILL) << AllBoxes();
+    ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
+    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
     printer.SetChatter(0);
     ASSERT_TRUE(printer.WaitForConnections(1, 30000));
     ASSERT_FALSE(PlcLogHas("MAILBOX US 12"));
@@ -2879,12 +2884,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Points that fail for a fault not mended yet, by flow: the write's name and which of the flow's
 // writes of that name it is (1 the first). CI's sample leaves them out (the full sweep still runs
 // them). Each says what fails there.
-const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
-    // The first store flush, which marks the bag "Printing" before its job goes out: the
-    // restart's rescan asks "Print the label again?", and the scripted operator can only answer
-    // a box with its default, No, which clears the bag without the label the printer never had.
-    {"BagScan", {{"store flush", 1}}},
-};
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
 int KillSweepSample()
 {

@@ -99,6 +99,9 @@ private:
 constexpr const char* kEndLotLotValue = "EndLotUnfinishedLot";
 constexpr const char* kEndLotSideValue = "EndLotUnfinishedSide";
 constexpr const char* kEndLotStageValue = "EndLotUnfinishedStage";
+// Set with the committed mark of an end without the QM host, whose testers are told after the
+// mark is on disk: a restart finds them still owed the end until it is cleared.
+constexpr const char* kEndLotTestersValue = "EndLotUnfinishedTestersOwed";
 enum EndLotStage : int {
     kCommitted = 1,    // the testers or the QM host told
     kRecorded = 2,     // the FC bin, the generic reports, the count engine's end of lot
@@ -127,12 +130,13 @@ bool MarkEndLot(const TGlobalVariable* g, const AnsiString& lot, const AnsiStrin
     if (!g) return true;
     try {
         TRegistry reg;
-        if (!reg.OpenKey(g->KeyLastUseData, true)) return true;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return false;
         reg.WriteString(kEndLotLotValue, lot);
         reg.WriteString(kEndLotSideValue, side);
         reg.WriteInteger(kEndLotStageValue, stage);
     } catch (const ERegistryException&) {
-        return true;
+        // Not taken: a restart would not know how far the end got.
+        return false;
     }
     return registry::Store::MakeDurable(MarkStep(stage));
 }
@@ -144,9 +148,37 @@ void ClearEndLotMark(const TGlobalVariable* g)
     try {
         TRegistry reg;
         if (!reg.OpenKey(g->KeyLastUseData, false)) return;
-        for (const char* name : {kEndLotLotValue, kEndLotSideValue, kEndLotStageValue})
+        for (const char* name :
+             {kEndLotLotValue, kEndLotSideValue, kEndLotStageValue, kEndLotTestersValue})
             if (reg.ValueExists(name)) reg.DeleteValue(name);
     } catch (const ERegistryException&) {
+    }
+}
+
+// The testers owed the end (true) or told it (false); written with the next flush.
+void NoteTestersOwed(const TGlobalVariable* g, bool owed)
+{
+    if (!g) return;
+    try {
+        TRegistry reg;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+        if (owed)
+            reg.WriteBool(kEndLotTestersValue, true);
+        else if (reg.ValueExists(kEndLotTestersValue))
+            reg.DeleteValue(kEndLotTestersValue);
+    } catch (const ERegistryException&) {
+    }
+}
+
+bool TestersOwed(const TGlobalVariable* g)
+{
+    if (!g) return false;
+    try {
+        TRegistry reg;
+        return reg.OpenKeyReadOnly(g->KeyLastUseData) && reg.ValueExists(kEndLotTestersValue) &&
+               reg.ReadBool(kEndLotTestersValue);
+    } catch (const ERegistryException&) {
+        return false;
     }
 }
 
@@ -353,15 +385,10 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
             return 0;
         }
     } else {
-        // 4. Without the QM host the testers are told, and the high-yield pre-run ends. The
-        // end is under way from here.
+        // 4. Without the QM host the testers are told (at the end's first step, after a
+        // restart if need be), and the high-yield pre-run ends. The end is under way from here.
+        NoteTestersOwed(g, true);
         MarkEndLot(g, lot, SideText, kCommitted);
-        for (int t = 1; t <= 3; ++t) SendEndLotToTester(t);
-        if (L.HighYield) L.HighYield->PreRunActive = false;
-        if (UserSettings) {
-            UserSettings->SetHandshakeBit(db52::HighYieldPreRunActive, false);
-            UserSettings->WriteUserSettings();
-        }
     }
 
     return FinishEndLot(lot, SideText, kCommitted, false);
@@ -408,6 +435,18 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
         warning.Check(MarkEndLot(g, lot, side, stage), "its progress");
     };
 
+    if (TestersOwed(g)) {
+        // The end's committed mark is on disk before the testers hear of it: a kill before the
+        // mark's clear leaves them told again by the restart, never not told.
+        for (int t = 1; t <= 3; ++t) SendEndLotToTester(t);
+        if (L.HighYield) L.HighYield->PreRunActive = false;
+        if (UserSettings) {
+            UserSettings->SetHandshakeBit(db52::HighYieldPreRunActive, false);
+            UserSettings->WriteUserSettings();
+        }
+        NoteTestersOwed(g, false);
+        warning.Check(registry::Store::MakeDurable("end lot testers told"), "its progress");
+    }
     // 5. No FC bin outlives the lot.
     if (FlexiBin) FlexiBin->SetFCBinNo(0);
     if (doneStage < kRecorded) {

@@ -60,14 +60,15 @@ private:
 // only clear it (its label is out), or leave it (already cleared, or another scan has it in hand).
 enum class BagTurn { Label, ClearOnly, Leave };
 
-// A label that went to the printer as the program ended, or whose printer took it but never
+// A label that was with the printer as the program ended, or whose printer took it but never
 // ended the job, is printed again only when the operator says so (No is the default): one bag,
-// one label.
+// one label. One the program ended before sending is printed.
 inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
                        int accumulated, const AnsiString& shown, const AnsiString& caption)
 {
     switch (bb.BagScan(bag, current, accumulated)) {
         case CBinBarcode::BagStep::New:
+        case CBinBarcode::BagStep::Begun:
             return BagTurn::Label;
         case CBinBarcode::BagStep::Labelled:
             return BagTurn::ClearOnly;
@@ -88,10 +89,12 @@ inline BagTurn TakeBag(CBinBarcode& bb, const AnsiString& bag, std::uint32_t cur
 // The bag's record made durable before its label or slip goes out; when it cannot be, the print
 // is refused with a box (a kill during the print would leave no trace of the bag's label, and
 // its rescan would print a second one). false: refused, the bag as it was.
+// deliveryTold: the print is one of CBinBarcode's own, which tells when its job is with the
+// printer (CBinBarcode::NoteBagPrinting).
 inline bool RecordPrinting(CBinBarcode& bb, const AnsiString& bag, std::uint32_t current,
-                           int accumulated, const AnsiString& caption)
+                           int accumulated, const AnsiString& caption, bool deliveryTold = true)
 {
-    if (bb.NoteBagPrinting(bag, current, accumulated)) return true;
+    if (bb.NoteBagPrinting(bag, current, accumulated, deliveryTold)) return true;
     bb.ForgetBag(bag);
     Box("The bag's record could not be stored in the settings file, so its label is not "
         "printed.\r\nPlease check the settings file's disk, then scan the bin again.",

@@ -321,7 +321,8 @@ bool SlipScans::PrintSlip(Slip& s, bool debug, bool again)
     // goes out: a kill during the print, or a printer that never ends the job, leaves a bag
     // whose rescan asks the operator, and a row that the next re-upload pass stores.
     const CBinSlip::BinSlipSqlInfo row = slip_->GetSqlInfo();
-    if (!binscans::RecordPrinting(*bb_, s.bagName, s.current, s.accumulated, s.printerCaption)) {
+    if (!binscans::RecordPrinting(*bb_, s.bagName, s.current, s.accumulated, s.printerCaption,
+                                  false)) {
         s.setBag(before);
         Condition("Printing refused");
         return false;

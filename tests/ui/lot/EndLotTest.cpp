@@ -17,6 +17,7 @@
 #include "model/LotManagement.h"
 #include "model/TapeStation.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Threads.h"
@@ -424,6 +425,21 @@ TEST_F(EndLot, ASummaryTheDiskRefusesIsTold)
     form_->LotManagement = nullptr;
 }
 
+// A progress mark the settings store does not take (its key refused) is a failure, not a mark
+// kept: the end goes on, and the operator is told once that a stop would leave it unfinished.
+TEST_F(EndLot, AProgressMarkTheSettingsStoreRefusesIsTold)
+{
+    settings_.KeyLastUseData = "Software\\\\Orvo";  // an empty key name: no key opens
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+    const std::string told =
+        "End Lot - Settings File: The end of lot LOT42 goes on, but its progress could not be "
+        "stored in the settings file: a stop before the settings file takes it would leave the "
+        "lot's end unfinished.\r\nPlease check the settings file's disk.";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << ::testing::PrintToString(texts);
+}
+
 TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)
 {
     struct Case {
@@ -448,16 +464,35 @@ TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)
 
 namespace {
 
-// The QM host behind tester link 1 (tester type 5) is the tester simulator on a pty.
-class EndLotQM : public EndLot {
+// Tester link 1 on a pty, the tester simulator of `type` at its far end.
+class EndLotOnTesterLine : public EndLot {
 protected:
-    void SetUp() override
+    void OpenLine(int type)
     {
         serial::SetComDeviceResolver(
             [this](unsigned n) { return n == 1 ? pty_.DevicePath() : std::string(); });
-        sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), 5);
-        qm_.TesterType = 5;
-        ASSERT_TRUE(qm_.OpenConnection(1, "9600,n,8,1", CommDeviceRS232::fcKeep));
+        sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), type);
+        line_.TesterType = static_cast<unsigned char>(type);
+        ASSERT_TRUE(line_.OpenConnection(1, "9600,n,8,1", CommDeviceRS232::fcKeep));
+    }
+    void CloseLine()
+    {
+        line_.CloseConnection();
+        sim_.reset();
+        serial::SetComDeviceResolver({});
+    }
+
+    kvtest::PtyPair pty_;
+    std::unique_ptr<testersim::TesterSim> sim_;
+    TMC300B line_{nullptr};
+};
+
+// The QM host behind tester link 1 (tester type 5) is the tester simulator on a pty.
+class EndLotQM : public EndLotOnTesterLine {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenLine(5));
         master_.SetActivated(true);
         TEndLotLinks& L = form_->EndLotLinks;
         L.QuelmMaster = &master_;
@@ -474,12 +509,10 @@ protected:
     {
         stop_ = true;
         ticker_.join();
-        qm_.CloseConnection();
-        sim_.reset();
-        serial::SetComDeviceResolver({});
+        CloseLine();
     }
 
-    kvtest::PtyPair pty_;
+    TMC300B& qm_ = line_;
     // The link's pauses between frames pass on the fake clock as soon as it sleeps in them.
     std::atomic<bool> stop_{false};
     std::thread ticker_{[this] {
@@ -487,8 +520,6 @@ protected:
             if (clock_.WaitForSleepers(1, std::chrono::milliseconds(2)))
                 clock_.Advance(std::chrono::milliseconds(10));
     }};
-    std::unique_ptr<testersim::TesterSim> sim_;
-    TMC300B qm_{nullptr};
     CQuelmMaster master_;
     bool combine_ = false, confirmed_ = true, link_ = true;
     std::vector<std::string> posted_;
@@ -537,6 +568,50 @@ TEST_F(EndLotQM, EndAndCombineFramesAndTheirRefusals)
             EXPECT_EQ(master_.CombinedLot, c.combine);
         }
     }
+}
+
+// Tester 1 (type 3, told of a lot's end with :S "Off") on a pty, without the QM host.
+class EndLotTester : public EndLotOnTesterLine {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenLine(3));
+        settings_.ActivateTesterNo1 = true;
+        form_->Testers[0] = &line_;
+    }
+    void TearDown() override
+    {
+        rtl::durable::SetObserver(nullptr);
+        CloseLine();
+    }
+};
+
+// The program stopped dead (as a kill would) right after a write the observer names.
+struct KilledAtWrite {};
+
+// Killed once the end's committed mark is on disk, before the testers heard of the end: the
+// restart's completion of the end tells them, once.
+TEST_F(EndLotTester, AnEndKilledOnceCommittedTellsTheTestersAtTheRestart)
+{
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what == "store flush end lot committed") throw KilledAtWrite{};
+    });
+    EXPECT_THROW(form_->RunEndLotModule(true), KilledAtWrite);
+    rtl::durable::SetObserver(nullptr);
+    EXPECT_EQ(sim_->ReceivedSize(), 0u);
+
+    // The restart: a new window over the same settings store and tester.
+    TfrmStartLot restarted(nullptr);
+    restarted.Plc = &link_;
+    restarted.Settings = &settings_;
+    restarted.UserSettings = &db52_;
+    restarted.HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+    restarted.Testers[0] = &line_;
+    EXPECT_TRUE(restarted.CompleteInterruptedEndLot());
+    ASSERT_TRUE(sim_->WaitForReceived(9));
+    EXPECT_EQ(sim_->Log(), (std::vector<std::string>{":S \"Off\"<CR>"}));
+    const std::vector<std::string> captions = Captions();
+    EXPECT_EQ(std::count(captions.begin(), captions.end(), "Start Lot"), 1) << "the end told done";
 }
 
 // The end of lot with the QM host sends the lot side's summary through the host link's window,

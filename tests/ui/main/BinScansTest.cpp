@@ -842,7 +842,9 @@ TEST_F(BinSlipScans, ABagMarkedPrintingWithoutItsRowIsPrintedAgainWithoutAsking)
     CBin& bin = *sorter_->GetBin(12);
     bin.CounterCurrent = 100;
     bin.SetBagNo(1);
-    ASSERT_TRUE(barcode_->NoteBagPrinting(CBinBarcode::SortBag(12), 100, bin.CounterAccumulated));
+    // As the slip's scan records it: its print does not tell when the printer has the job.
+    ASSERT_TRUE(
+        barcode_->NoteBagPrinting(CBinBarcode::SortBag(12), 100, bin.CounterAccumulated, false));
     ASSERT_TRUE(registry::Store::Flush());
     barcode_ = std::make_unique<CBinBarcode>(printer_->PrinterName(), "");  // the restart
     barcode_->ActivateScanner = true;

@@ -543,23 +543,17 @@ protected:
         EXPECT_LE(Get("DB12.DBW12"), atKill) << "bin 7's count raised from the full bag's copy";
         size_t labels = printer_->Jobs().size();
         if (labels == 0) {
-            // The bag has no label: the operator scans it again. Killed once its record said
-            // printing, the program cannot tell whether the label came out and asks; the
-            // operator, who saw none, would answer Yes, but the recorded boxes take their
-            // default (No): the bag is cleared without a second print then.
+            // The printer never had the label: the program was killed before its job was with
+            // the printer, so the rescan prints it without asking whether it came out.
             const std::vector<std::string> before = Shown();
             const size_t asked = size_t(std::count(before.begin(), before.end(), kAskAgain));
             Scan();
-            EXPECT_TRUE(kvtest::WaitFor(
-                [&] {
-                    const std::vector<std::string> shown = Shown();
-                    const bool ask =
-                        size_t(std::count(shown.begin(), shown.end(), kAskAgain)) > asked;
-                    return Labelled(ask ? 0 : 1);
-                },
-                30s))
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Labelled(1); }, 30s))
                 << "the first bag: " << printer_->Jobs().size() << " labels, bin 7 at "
                 << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+            const std::vector<std::string> shown = Shown();
+            EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), kAskAgain)), asked)
+                << "asked about a label the printer never had";
             labels = printer_->Jobs().size();
         } else if (Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") != "0") {
             // Labelled, but the bin still shows the bag's count: the operator scans the bag

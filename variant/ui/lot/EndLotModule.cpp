@@ -180,12 +180,13 @@ bool MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
     if (!g) return true;
     try {
         TRegistry reg;
-        if (!reg.OpenKey(g->KeyLastUseData, true)) return true;
+        if (!reg.OpenKey(g->KeyLastUseData, true)) return false;
         reg.WriteString(kCloseLotValue, LotKey(g));
         reg.WriteInteger(kCloseStageValue, stage);
         reg.WriteBool(kCloseSecsGemValue, secsGem);
     } catch (const ERegistryException&) {
-        return true;
+        // Not taken: a restart would not know how far the close got.
+        return false;
     }
     static const char* const steps[] = {"lot close",
                                         "lot close begun",

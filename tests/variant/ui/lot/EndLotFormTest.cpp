@@ -285,6 +285,23 @@ TEST_F(VariantEndLot, AnEndedLotHasItsReportsBinScansEvent102AndItsDb52BitsClear
     for (int s = 0; s < 6; ++s) EXPECT_EQ(Db52("160." + std::to_string(s)), 0) << s;
 }
 
+// A progress mark the settings store does not take (its key refused) is a failure, not a mark
+// kept: the close goes on, and the operator is told once that a stop would leave it unfinished.
+TEST_F(VariantEndLot, AProgressMarkTheSettingsStoreRefusesIsTold)
+{
+    ConnectSecsGem();
+    settings_.KeyLastUseData = "Software\\\\KAVRON";  // an empty key name: no key opens
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 1);
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+    const std::string told =
+        "End Lot - Settings File: The end of lot LOT-7 goes on, but its progress could not be "
+        "stored in the settings file: a stop before the settings file takes it would leave the "
+        "lot's end unfinished.\r\nPlease check the settings file's disk.";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << ::testing::PrintToString(texts);
+}
+
 TEST_F(VariantEndLot, AnsweredNoTheLotStaysOpenAndNothingIsSent)
 {
     ConnectSecsGem();
