@@ -374,21 +374,24 @@ void TfrmLifespanCounter::SetAllCounterSelections(bool checked)
 
 // ---- Display refresh ----
 
-void TfrmLifespanCounter::RefreshCounterDisplay()
+void TfrmLifespanCounter::RefreshCounterDisplay(bool asked)
 {
     CCounterLifeSpan* store = Store();
     if (!store) return;
-    store->ReadCounters();
+    // An operator's refresh that finds no block says so each time, not only once per streak of
+    // the master timer's reads: the counters shown are then the last good read's.
+    const bool read = asked ? store->ReadCountersAsked() : store->ReadCounters();
     for (const structLifeSpanDetail& e : LifespanCatalogue())
         SetCounterValue(e.CounterEditName, store->GetCounter(e.Kind, e.Number),
                         NameKindCounterEdit);
     for (const structLifeSpanDetail& e : LifespanCatalogue())
         SetCounterValue(e.ActualCounterEditName, store->GetAccumulated(e.Kind, e.Number),
                         NameKindActualCounterEdit);
-    if (store->Activated) store->SaveSettings();
+    // Without the block the save has no counter to store (and would ask the soft PLC again).
+    if (store->Activated && read) store->SaveSettings();
 }
 
-void TfrmLifespanCounter::btnRefreshReadCounterClick(vcl::TObject*) { RefreshCounterDisplay(); }
+void TfrmLifespanCounter::btnRefreshReadCounterClick(vcl::TObject*) { RefreshCounterDisplay(true); }
 
 void TfrmLifespanCounter::btnRefreshReadCounter2Click(vcl::TObject*)
 {

@@ -76,8 +76,9 @@ public:
 
     // ---- Display refresh and the main window's slots ----
     // Reads DB18, shows the 62 current and 62 accumulated counters, and saves the store's group
-    // while it is activated: the Refresh buttons, and the master timer in advanced mode.
-    void RefreshCounterDisplay();
+    // while it is activated and the block was read: the Refresh buttons (asked: every failed read
+    // shows its box), and the master timer in advanced mode (one box per streak of failures).
+    void RefreshCounterDisplay(bool asked = false);
     void btnRefreshReadCounterClick(vcl::TObject* Sender);
     void btnRefreshReadCounter2Click(vcl::TObject* Sender);
     void btnRefreshReadCounter3Click(vcl::TObject* Sender);

@@ -2,7 +2,6 @@
 
 #include "core/Exception.h"
 #include "platform/vcl/Dialogs.h"
-#include "plc/CounterRaise.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
 
@@ -12,7 +11,6 @@ constexpr unsigned kBins = 82;
 constexpr unsigned kSingleBins = 32;
 constexpr unsigned kModuleBins = 10;
 constexpr unsigned kRecordBins = 6;  // bins of a module that have a merged-result record
-constexpr int kResultBase = 210;
 constexpr int kRecordBase = 500;
 constexpr int kRecordBytes = 30;
 
@@ -25,24 +23,7 @@ void ShowBox(const char* text, const char* caption, int icon)
 
 }  // namespace
 
-CHandlerBin::CHandlerBin(unsigned number) : CHandlerBin(number, PlcWordsLater)
-{
-    if (manager_) {
-        counterBlock_ = manager_->GetDataBlock(CountBlock);
-        resultBlock_ = manager_->GetDataBlock(ResultBlock);
-    }
-    if (ReadForStart(counterBlock_, CountBlockWords,
-                     "Unable to read DB94. Size must > 81 Word !")) {
-        RestoreCounterDB94(number);
-    }
-    if (ReadForStart(resultBlock_, ResultBlockWords,
-                     "Unable to read DB11. Size must > 699 Word !")) {
-        WriteResultDB11(number);
-        WriteMultipleResultsDB11(number);
-    }
-}
-
-CHandlerBin::CHandlerBin(unsigned number, TPlcWordsLater)
+CHandlerBin::CHandlerBin(unsigned number)
     : CCountedBin(int(number), "", "Handler Bin " + std::to_string(number))
 {
     if (number > kSingleBins) {
@@ -64,8 +45,17 @@ CHandlerBin::CHandlerBin(unsigned number, TPlcWordsLater)
     } catch (const EException&) {
         manager_ = nullptr;  // logged by the exception; both blocks then count as unreadable
     }
-    // The blocks come with the soft PLC's words: the bin's own (the constructor above) or the
-    // sorter's for all bins (CHandlerBinSorter::SendPlcWords).
+    // The blocks come with the soft PLC's words, the sorter's for all bins
+    // (CHandlerBinSorter::SendPlcWords).
+}
+
+int CHandlerBin::MultipleResultsAddress(unsigned n)
+{
+    if (n <= kSingleBins || n > kBins) return -1;
+    const unsigned m = (n - kSingleBins - 1) / kModuleBins + 1;
+    const unsigned k = (n - kSingleBins - 1) % kModuleBins + 1;
+    if (k > kRecordBins) return -1;
+    return kRecordBase + kRecordBytes * int(kRecordBins * (m - 1) + (k - 1));
 }
 
 CRegistryRecord CHandlerBin::Record(bool /*forLoad*/)
@@ -159,13 +149,6 @@ bool CHandlerBin::Clear()
     return Save();
 }
 
-bool CHandlerBin::ReadForStart(CPLCDataBlock* block, int words, const char* text)
-{
-    if (block && block->Read() && block->LengthWords >= words) return true;
-    ShowBox(text, "Handler Bin Counter", vcl::MB_ICONERROR);
-    return false;
-}
-
 bool CHandlerBin::WriteWord(CPLCDataBlock* block, int address, int value, const char* text,
                             const char* caption, bool wordOnly)
 {
@@ -186,39 +169,24 @@ bool CHandlerBin::WriteCounterDB94(unsigned n)
 {
     if (n < 1 || n > kBins) return false;
     // The soft PLC counts every bin in DB94: only this bin's word goes back.
-    return WriteWord(counterBlock_, int(2 * (n - 1)), int(CounterCurrent),
+    return WriteWord(counterBlock_, CountAddress(n), int(CounterCurrent),
                      "Unable to write counter to DB 94 !",
                      "DB94 Handler Bin Counter - Write Counter", true);
-}
-
-bool CHandlerBin::RestoreCounterDB94(unsigned n)
-{
-    if (n < 1 || n > kBins || !counterBlock_) return false;
-    if (plcraise::RaiseCounters(*counterBlock_,
-                                {{int(2 * (n - 1)), std::uint32_t(CounterCurrent), false}}))
-        return true;
-    ShowBox("Unable to write counter to DB 94 !", "DB94 Handler Bin Counter - Write Counter",
-            vcl::MB_ICONWARNING);
-    return false;
 }
 
 bool CHandlerBin::WriteResultDB11(unsigned n)
 {
     if (n < 1 || n > kBins) return false;
-    return WriteWord(resultBlock_, int(2 * n) + kResultBase, BinResult, kWriteDB11,
+    return WriteWord(resultBlock_, ResultAddress(n), BinResult, kWriteDB11,
                      "DB11 Handler Bin Counter - Write Counter");
 }
 
 bool CHandlerBin::WriteMultipleResultsDB11(unsigned n)
 {
-    if (n <= kSingleBins || n > kBins) return false;
-    const unsigned m = (n - kSingleBins - 1) / kModuleBins + 1;
-    const unsigned k = (n - kSingleBins - 1) % kModuleBins + 1;
-    if (k > kRecordBins) return false;
-    const int record = int(kRecordBins * (m - 1) + (k - 1));
+    const int record = MultipleResultsAddress(n);
+    if (record < 0) return false;
     for (unsigned i = 0; i < MultipleResults; ++i) {
-        const int address = kRecordBase + kRecordBytes * record + int(2 * i);
-        if (!WriteWord(resultBlock_, address, multipleResults_[i], kWriteDB11,
+        if (!WriteWord(resultBlock_, record + int(2 * i), multipleResults_[i], kWriteDB11,
                        "DB11 Handler Bin Counter - Write Multiple Results")) {
             return false;
         }

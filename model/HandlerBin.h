@@ -23,15 +23,17 @@ public:
     static constexpr int NoResult = 1000;
     static constexpr unsigned MultipleResults = 15;
 
-    // Sets the defaults and module indices, loads the bin, then gives the soft PLC the stored
-    // count (DB94) and the result assignments (DB11). A block that cannot be read, or that is too
-    // short for all 82 bins, shows its box and is left untouched.
+    // Sets the defaults and module indices and loads the bin. The soft PLC's words (the stored
+    // count in DB94, the result assignments in DB11) come from the sorter for all its bins at
+    // once (CHandlerBinSorter::SendPlcWords), one call for each run of neighbouring words.
     explicit CHandlerBin(unsigned number);
-    // The same without the soft PLC's words: the sorter gives them for all its bins at once
-    // (CHandlerBinSorter::SendPlcWords), one call for each run of neighbouring words.
-    struct TPlcWordsLater {};
-    static constexpr TPlcWordsLater PlcWordsLater{};
-    CHandlerBin(unsigned number, TPlcWordsLater);
+
+    // Where bin n's words stand, the byte addresses of both the bin's own writes and the sorter's:
+    // its count in DB94, its result in DB11, and the first of its merged results in DB11 (-1 for
+    // a bin without a record: single bins and bins 7 to 10 of each module).
+    static int CountAddress(unsigned n) { return int(2 * (n - 1)); }
+    static int ResultAddress(unsigned n) { return int(2 * n) + 210; }
+    static int MultipleResultsAddress(unsigned n);
 
     // The counter rule while the soft PLC has this bin's stored count; ignored while the sorter
     // still owes it (a count read then would be taken for the PLC's reset, and the stored count
@@ -95,13 +97,6 @@ private:
     friend class CCountedBin<CHandlerBin>;
     friend class CHandlerBinSorter;
     CRegistryRecord Record(bool forLoad);
-    // The constructor's write-back of this bin's stored count into DB94 as just read: only when
-    // the soft PLC holds it lower (it lost it); a count it holds as high or higher went on while
-    // the program was down and stays. A failed write shows WriteCounterDB94's box.
-    bool RestoreCounterDB94(unsigned n);
-    // Reads a block for the constructor: false (and the box) when the manager cannot supply it,
-    // the read fails or it holds fewer than `words` words.
-    bool ReadForStart(CPLCDataBlock* block, int words, const char* text);
     // Sets the word and writes the block; on failure the box and false.
     // Sets the word in the image and writes the whole block, or with wordOnly only that word.
     bool WriteWord(CPLCDataBlock* block, int address, int value, const char* text,

@@ -36,7 +36,7 @@ void Box(const char* text, const char* caption, int icon)
 
 CHandlerBinSorter::CHandlerBinSorter(int count)
 {
-    BuildBins<unsigned>(count > 0 ? unsigned(count) : 0, CHandlerBin::PlcWordsLater);
+    BuildBins<unsigned>(count > 0 ? unsigned(count) : 0);
     OweBins(true);
     SendPlcWords();
     LoadSettings();
@@ -85,7 +85,7 @@ bool CHandlerBinSorter::SendPlcWords()
         std::vector<plcraise::TStoredCounter> counters;
         std::vector<unsigned> lower;  // the bins whose count goes back
         for (unsigned n = 1; n <= count; ++n) {
-            const int address = int(2 * (n - 1));
+            const int address = CHandlerBin::CountAddress(n);
             if (address + 1 >= 2 * counts->LengthWords) break;
             const std::uint32_t stored = GetBin(n)->CounterCurrent;
             counters.push_back({address, stored, false});
@@ -112,16 +112,12 @@ bool CHandlerBinSorter::SendPlcWords()
     try {
         for (unsigned n = 1; n <= count; ++n) {
             CHandlerBin& bin = *GetBin(n);
-            results->SetDataWord(int(2 * n) + 210, std::uint16_t(bin.BinResult));
-            if (n <= 32) continue;
-            const unsigned m = (n - 33) / 10 + 1;
-            const unsigned k = (n - 33) % 10 + 1;
-            if (k > 6) continue;
+            results->SetDataWord(CHandlerBin::ResultAddress(n), std::uint16_t(bin.BinResult));
+            const int record = CHandlerBin::MultipleResultsAddress(n);
+            if (record < 0) continue;
             hasRecord[n] = true;
-            const int record = int(6 * (m - 1) + (k - 1));
             for (unsigned i = 0; i < CHandlerBin::MultipleResults; ++i)
-                results->SetDataWord(500 + 30 * record + int(2 * i),
-                                     std::uint16_t(bin.multipleResults_[i]));
+                results->SetDataWord(record + int(2 * i), std::uint16_t(bin.multipleResults_[i]));
         }
     } catch (const EException&) {
         // Past the block's end: only more than 82 bins get there; their words are not written.

@@ -5,13 +5,10 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Types.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace statsrows {
 
@@ -139,26 +136,8 @@ bool Run(Owner& m, const char* const (&pieces)[N], const Row& row, bool mcStats)
 inline AnsiString LotReportOf(const AnsiString& folder, const AnsiString& lotNo)
 {
     if (lotNo.empty()) return {};
-    const auto upper = [](std::string s) {
-        for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
-    const std::string prefix = upper(std::string(lotNo)) + "_";
-    std::error_code ec;
-    const std::filesystem::path dir(
-        rtl::FindFileNoCase(folder.empty() ? "." : std::string(folder)));
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string n = upper(name);
-        if (n.size() != prefix.size() + 16 || n.compare(0, prefix.size(), prefix) != 0 ||
-            n.compare(n.size() - 4, 4, ".TXT") != 0)
-            continue;
-        bool stamp = true;
-        for (std::size_t i = prefix.size(); i < n.size() - 4; ++i)
-            stamp = stamp && std::isdigit(static_cast<unsigned char>(n[i])) != 0;
-        if (stamp) return name;
-    }
-    return {};
+    return rtl::FindStampedFile(folder.empty() ? "." : std::string(folder),
+                                std::string(lotNo) + "_", ".txt", true);
 }
 
 }  // namespace statsrows

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -324,6 +325,35 @@ NewFileResult CreateNewFile(std::string_view path, std::string_view bytes)
         return NewFileResult::Created;
     }
     return temp.Error() == EEXIST ? NewFileResult::Taken : NewFileResult::NotCreated;
+}
+
+std::string FindStampedFile(std::string_view folder, std::string_view prefix,
+                            std::string_view suffix, bool anyCase)
+{
+    constexpr std::size_t kStamp = 12;
+    const auto same = [anyCase](std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (anyCase ? std::toupper(x) != std::toupper(y) : x != y) return false;
+        }
+        return true;
+    };
+    std::error_code ec;
+    const std::filesystem::path dir(FindFileNoCase(folder));
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kStamp + suffix.size()) continue;
+        const std::string_view n(name);
+        if (!same(n.substr(0, prefix.size()), prefix) ||
+            !same(n.substr(prefix.size() + kStamp), suffix))
+            continue;
+        bool stamp = true;
+        for (std::size_t i = prefix.size(); i < prefix.size() + kStamp; ++i)
+            stamp = stamp && std::isdigit(static_cast<unsigned char>(name[i])) != 0;
+        if (stamp) return name;
+    }
+    return {};
 }
 
 }  // namespace rtl

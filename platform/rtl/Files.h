@@ -63,6 +63,14 @@ std::string ReadWholeFile(std::string_view path);
 // opened or another opener holds it; nothing is written then.
 std::FILE* OpenHeld(std::string_view path);
 
+// The name of a file in `folder` (found without regard to case) named `prefix`, a minute's stamp
+// of 12 digits ("yyyymmddhhnn") and `suffix`; "" when there is none. The name's prefix and suffix
+// are compared exactly, or without regard to letter case with `anyCase`. A report written once
+// per lot under the minute it was written is found again so (a repeat after a kill would name a
+// second one).
+std::string FindStampedFile(std::string_view folder, std::string_view prefix,
+                            std::string_view suffix, bool anyCase);
+
 // Replaces the file with `bytes` all at once: a temporary file in the same folder, flushed to
 // disk, renamed over the target. Readers see the old or the new content, never a part. Raises
 // EFCreateError (the target untouched) when it cannot.

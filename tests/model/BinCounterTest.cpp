@@ -36,7 +36,7 @@ protected:
     using Traits = kvtest::BinKindTraits<Bin>;
     void SetUp() override { kvtest::DeleteKey(Traits::Key(1)); }
     std::string Stored(const char* name) { return kvtest::Value(Traits::Key(1), name); }
-    // A handler bin without the soft PLC shows its boxes; they are answered here.
+    // Any box a bin shows without the soft PLC is answered here.
     vcl::ScriptedDialogs dialogs_;
 };
 

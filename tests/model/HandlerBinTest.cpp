@@ -114,11 +114,12 @@ TEST_F(HandlerBinTest, ConstructionWritesStoredCountsAndResults)
 }
 
 // The sorter gives the soft PLC every bin's words at once: a read of each block, one write of
-// DB94 for the run of counts it holds lower, one of DB11; the blocks end as each bin's own reads
-// and writes, one after the other, leave them (every count lower in the PLC but bin 40's, whose
-// PLC count is higher and stays; results and merged results of every bin; DB11's other words
-// as the PLC had them).
-TEST_F(HandlerBinTest, TheSortersStartLeavesTheBlocksAsTheBinsOwnWritesInAFewCalls)
+// DB94 for the run of counts it holds lower, one of DB11; the blocks end with each bin's words
+// where the soft PLC keeps them (the count of bin n at DB94.DBW(2(n-1)), its result at
+// DB11.DBW(2n+210), the merged results i of bins 1 to 6 of module m at DB11.DBW(500 + 30r +
+// 2(i-1)), record r = 6(m-1) + (k-1)): every count lower in the PLC but bin 40's, whose PLC count
+// is higher and stays; DB11's other words as the PLC had them.
+TEST_F(HandlerBinTest, TheSortersStartLeavesEachBinsWordsInItsPlaceInAFewCalls)
 {
     for (int n = 1; n <= 82; ++n) {
         kvtest::PutInteger(BinKey(n), "CounterCurrent", 100 + n);
@@ -126,32 +127,38 @@ TEST_F(HandlerBinTest, TheSortersStartLeavesTheBlocksAsTheBinsOwnWritesInAFewCal
         for (int i = 1; i <= 15; ++i)
             kvtest::PutInteger(BinKey(n), "MultipleBinResult" + std::to_string(i), 20 * n + i);
     }
-    const auto prepare = [&] {
-        FillBlock(94, 0x00);
-        FillBlock(11, 0xEE);
-        plc32::Image::Lock lock(*image_);
-        image_->Bytes('D', 94)[2 * 39] = 0x7F;  // bin 40: the PLC counted on
-    };
+    FillBlock(94, 0x00);
+    FillBlock(11, 0xEE);
     const auto blocks = [&] {
         plc32::Image::Lock lock(*image_);
         auto a = image_->Bytes('D', 94), b = image_->Bytes('D', 11);
         return std::make_pair(std::vector<uint8_t>(a.begin(), a.end()),
                               std::vector<uint8_t>(b.begin(), b.end()));
     };
-    prepare();
     {
-        std::vector<std::unique_ptr<CHandlerBin>> own;
-        for (unsigned n = 1; n <= 82; ++n) own.push_back(std::make_unique<CHandlerBin>(n));
+        plc32::Image::Lock lock(*image_);
+        image_->Bytes('D', 94)[2 * 39] = 0x7F;  // bin 40: the PLC counted on
     }
-    const auto byEachBin = blocks();
-    EXPECT_EQ(Word(94, 2 * 39), 0x7F00);
-    EXPECT_EQ(Word(94, 0), 101);
+    auto expected = blocks();
+    const auto put = [](std::vector<uint8_t>& block, int address, int value) {
+        block[size_t(address)] = uint8_t(value >> 8);
+        block[size_t(address) + 1] = uint8_t(value);
+    };
+    for (int n = 1; n <= 82; ++n) {
+        if (n != 40) put(expected.first, 2 * (n - 1), 100 + n);
+        put(expected.second, 2 * n + 210, 300 + n);
+        const int m = (n - 33) / 10 + 1, k = (n - 33) % 10 + 1;
+        if (n <= 32 || k > 6) continue;
+        for (int i = 1; i <= 15; ++i)
+            put(expected.second, 500 + 30 * (6 * (m - 1) + (k - 1)) + 2 * (i - 1), 20 * n + i);
+    }
 
-    prepare();
     image_->ClearCalls();
     CHandlerBinSorter sorter(82);
     EXPECT_EQ(dialogs_.count(), 0u);
-    EXPECT_EQ(blocks(), byEachBin);
+    EXPECT_EQ(blocks(), expected);
+    EXPECT_EQ(Word(94, 2 * 39), 0x7F00);
+    EXPECT_EQ(Word(94, 0), 101);
     // The counts are two runs, bin 40's word between them.
     EXPECT_LE(image_->Calls('D', 94), 1 + 2);
     EXPECT_LE(image_->Calls('D', 11), 1 + 1);

@@ -47,10 +47,11 @@ const ProgramFile kProgramFiles[] = {
      &P::btnTesterNo2CalProgClick, "ZU300No2CalFile", &TGlobalVariable::TesterNo2CalDir},
 };
 
+// Either program's settings: the variant's main window gives no TMainServices.
 AnsiString Folder(AnsiString TGlobalVariable::*dir)
 {
-    return StationMain() && StationMain()->GlobalVar ? (*StationMain()->GlobalVar).*dir
-                                                     : AnsiString();
+    const TGlobalVariable* g = setup::Settings();
+    return g ? g->*dir : AnsiString();
 }
 
 }  // namespace

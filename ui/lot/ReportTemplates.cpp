@@ -7,11 +7,8 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 
-#include <cctype>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace endlot {
 
@@ -20,17 +17,7 @@ namespace {
 // Whether "Report" holds "<yyyymmddhhnn><tail>": the lot's report of that template is written.
 bool ReportWritten(const std::string& tail)
 {
-    std::error_code ec;
-    const std::filesystem::path dir(rtl::FindFileNoCase("Report"));
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != 12 + tail.size() || name.compare(12, tail.size(), tail) != 0) continue;
-        bool stamp = true;
-        for (std::size_t i = 0; i < 12; ++i)
-            stamp = stamp && std::isdigit(static_cast<unsigned char>(name[i])) != 0;
-        if (stamp) return true;
-    }
-    return false;
+    return !rtl::FindStampedFile("Report", "", tail, false).empty();
 }
 
 }  // namespace

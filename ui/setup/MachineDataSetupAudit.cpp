@@ -139,8 +139,9 @@ void TfrmMachineDataSetup::WriteAuditLines(const std::vector<AuditEntry>& entrie
                                            bool binLimit, bool tubeLimit, bool tubeBins) const
 {
     if (!StationAuditTrail()) return;
-    const AnsiString staff = StationMain() ? StationMain()->StaffIDText() : AnsiString();
-    const AnsiString op = StationMain() ? StationMain()->OperatorText() : AnsiString();
+    // The user panel of either program's main window (the variant's gives no TMainServices).
+    const AnsiString staff = StationStaffID();
+    const AnsiString op = StationOperator();
     const AnsiString stamp = setupaudit::Stamp();
     for (const AuditEntry& e : entries) {
         const bool stored =

@@ -467,7 +467,7 @@ TEST_F(LifespanWindow, TheDialogsGiveBackWhatWasTypedAndKeepTheirFields)
 }
 
 // The master timer reads DB18 once a second: a soft PLC that cannot be read shows its box once
-// per streak of failures, not on every tick.
+// per streak of failures, not on every tick; a Refresh the operator presses shows it each time.
 TEST_F(LifespanWindow, AnUnreadableBlockShowsOneBoxPerStreak)
 {
     const auto reads = [this] {
@@ -487,6 +487,12 @@ TEST_F(LifespanWindow, AnUnreadableBlockShowsOneBoxPerStreak)
     Tick();
     Tick();
     EXPECT_EQ(reads(), 2u) << "a new streak, a new box";
+
+    // The operator's Refresh within the streak was asked for: each press shows its own box.
+    ASSERT_TRUE(Reachable(W().btnRefreshReadCounter));
+    W().btnRefreshReadCounter->Click();
+    W().btnRefreshReadCounter3->Click();
+    EXPECT_EQ(reads(), 4u);
 }
 
 }  // namespace

@@ -1077,7 +1077,7 @@ TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
 // The machine data setup window in the program: its making at the start hands the soft PLC the
 // bin limit in force ("BL" 2000 on a fresh machine); on its "Bin Sorter" page, Save & Send with
 // 1500, pressed by a supervisor (it asks the window's level 5), sends "BL" 1500, stores it in the
-// window's key and says "Sending Done".
+// window's key and says "Sending Done"; its audit line names the supervisor.
 TEST_F(MainWindowRunTest, MachineSetupSaveAndSendHandsTheBinLimitToTheSoftPlc)
 {
     ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}}));
@@ -1104,6 +1104,14 @@ TEST_F(MainWindowRunTest, MachineSetupSaveAndSendHandsTheBinLimitToTheSoftPlc)
     // The store reaches the disk a moment after the write.
     EXPECT_TRUE(kvtest::WaitFor(
         [&] { return varianttest::ExportIntegers(home_, key)[key + "\\BinLimit"] == 1500; }, 30s));
+    // The change's audit line quotes the supervisor as the user panel shows them.
+    const auto audit = op_.Command("LINES frmSystemLog txtRESystemLog");
+    ASSERT_TRUE(audit.ok) << audit.text;
+    EXPECT_TRUE(std::any_of(audit.lines.begin(), audit.lines.end(), [](const std::string& l) {
+        return l.find(
+                   ", SUP8, Ann Lee, Machine Data Setup (Bin Sorter): \"Bin Sorter Limit \", "
+                   "Before: \"2000\", After: \"1500\"") != std::string::npos;
+    })) << (audit.lines.empty() ? std::string("no line") : audit.lines.back());
     Terminate();
 }
 

@@ -1,9 +1,9 @@
 // The primary's small setup windows in the variant program, judged from outside: each opens from
 // the main window's Edit menu for a supervisor and its edit reaches the master-data store (the
-// bin definitions, reel information and shift schedule of the chip data module, the error
-// catalogue and its categories of the error data module); the lot control window reads the lot
-// table the host handed over; the module timer window shows the DB98 timers the soft PLC
-// measures while the machine runs.
+// bin definitions, reel information and shift schedule of the chip data module, the product
+// directory's programs picked in the tester folders, the error catalogue and its categories of
+// the error data module); the lot control window reads the lot table the host handed over; the
+// module timer window shows the DB98 timers the soft PLC measures while the machine runs.
 #include "platform/db/Pxlib.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -153,6 +153,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{"shiftsetup.db", "Shift"}, "2"},
                     {{"shiftsetup.db", "Day"}, "Tue"},
                     {{"shiftsetup.db", "DayInNo"}, "2"}}},
+        // The product directory's file pickers start in the tester folders of the variant's
+        // own settings (the first start's defaults): a bare name picked there is stored as the
+        // dialog gives it, its full path (the drive as the system names it) with the default
+        // extension.
+        EditorCase{
+            "ProductDirectory",
+            "mnuProductDirectory",
+            "frmProductDirectory|btnAdd|txtDBEditChipType=CHIPX|btnTesterNo1TestProg|"
+            "btnTesterNo2CalProg|btnOK|btnClose\n"
+            "OpenDialog|PROG1\nOpenDialog|CAL2\n",
+            {"Product Directory"},
+            {{{"Chip_Type.DB", "ChipType"}, "CHIPX"},
+             {{"Chip_Type.DB", "ZU300No1TestFile"}, "C:\\Tester\\program\\First\\PROG1.QSC"},
+             {{"Chip_Type.DB", "ZU300No2CalFile"}, "C:\\Tester\\calibration\\Second\\CAL2.QSC"}}},
         // A category added in the category editor, then an error message of it in the add
         // dialog: the first number of an empty catalogue is 1.
         EditorCase{"ErrorMessages",
