@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -351,6 +352,11 @@ protected:
             if (std::find(skip.begin(), skip.end(), n) == skip.end() &&
                 int(points.size()) < Sample())
                 points.push_back(n);
+        // The draw above holds the points not mended yet too: the ones that run are these.
+        std::string run;
+        for (int n : points) run += (run.empty() ? "" : ",") + std::to_string(n);
+        std::fprintf(stderr, "kill sweep %s: less the points not mended, running %s\n",
+                     flow.c_str(), run.c_str());
         return points;
     }
 };
@@ -697,6 +703,7 @@ struct HostFlow {
     const char* name;
     HostStart start;
 };
+void PrintTo(const HostFlow& f, std::ostream* os) { *os << f.name; }
 
 class KillSweepHostLotRunTest : public KillSweepRunTest,
                                 public ::testing::WithParamInterface<HostFlow> {
