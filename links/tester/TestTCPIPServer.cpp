@@ -256,8 +256,14 @@ void TTestTCPIPServer::Dispatch(const AnsiString& frame, bool combined)
 void TTestTCPIPServer::WriteToClients(const AnsiString& frame)
 {
     net::TServerWinSocket* clients = ServerSocket->Socket();
-    for (int i = 0; i < clients->ActiveConnections(); ++i) clients->Connections(i)->SendText(frame);
-    if (clients->ActiveConnections() > 0) rtl::durable::Sent("qmhost", frame);
+    // The host is told once the system has the frame for each of its connections: bytes left
+    // in a socket's own buffer die with the program.
+    bool out = clients->ActiveConnections() > 0;
+    for (int i = 0; i < clients->ActiveConnections(); ++i) {
+        net::TCustomWinSocket* c = clients->Connections(i);
+        out = c->SendText(frame) == int(frame.size()) && c->PushToSystem() && out;
+    }
+    if (out) rtl::durable::Sent("qmhost", frame);
 }
 
 AnsiString TTestTCPIPServer::GetLastDatalog() const

@@ -359,7 +359,10 @@ void TTcpClientLink::FileLine(const AnsiString& text)
 void TTcpClientLink::Write(const AnsiString& frame)
 {
     if (!socket_->Active()) return;
-    if (socket_->Socket()->SendText(frame) == int(frame.size())) Announce(frame);
+    // Told as sent only once the system has the bytes: left in the socket's own buffer, they
+    // die with the program, and a peer told "once" by the record would never have heard it.
+    TCustomWinSocket* s = socket_->Socket();
+    if (s->SendText(frame) == int(frame.size()) && s->PushToSystem()) Announce(frame);
 }
 
 void TTcpClientLink::Announce(const AnsiString& frame) const

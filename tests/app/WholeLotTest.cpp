@@ -31,6 +31,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -2886,6 +2887,47 @@ INSTANTIATE_TEST_SUITE_P(
 // them). Each says what fails there.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
+// The current test's failures so far: a sweep names the points that added any.
+int FailedParts()
+{
+    const ::testing::TestResult* r =
+        ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < r->total_part_count(); ++i)
+        if (r->GetTestPartResult(i).failed()) ++failed;
+    return failed;
+}
+
+// Each point of a flow run by `point` under a trace that names its write; a point that failed
+// is listed at the end with the program's last words (the runs' logs in `home`), for a point
+// where it ended otherwise than killed.
+void RunSweepPoints(const char* flow, const std::vector<std::string>& writes,
+                    const std::vector<int>& points, const std::function<void(int)>& point,
+                    const fs::path& home)
+{
+    std::string failed;
+    for (int n : points) {
+        const int before = FailedParts();
+        [&] {
+            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " +
+                         std::to_string(writes.size()) + ": " + writes[size_t(n - 1)]);
+            ASSERT_NO_FATAL_FAILURE(point(n));
+        }();
+        if (FailedParts() == before) continue;
+        failed += " " + std::to_string(n);
+        for (const char* log : {"halbreck.log", "halbreck-restarted.log"}) {
+            const std::vector<std::string> lines = apptest::ReadLines(home / log);
+            std::string tail;
+            for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
+                tail += "    " + lines[i] + "\n";
+            std::fprintf(stderr, "kill sweep %s: point %d, %s ends:\n%s", flow, n, log,
+                         tail.c_str());
+        }
+    }
+    std::fprintf(stderr, "kill sweep %s: points failed:%s\n", flow,
+                 failed.empty() ? " none" : failed.c_str());
+}
+
 int KillSweepSample()
 {
     const char* given = std::getenv("KAVRON_SWEEP_SAMPLE");
@@ -2894,16 +2936,6 @@ int KillSweepSample()
 
 class WholeLotKillSweepTest : public WholeLotFlowTest {
 protected:
-    static int FailedParts()
-    {
-        const ::testing::TestResult* r =
-            ::testing::UnitTest::GetInstance()->current_test_info()->result();
-        int failed = 0;
-        for (int i = 0; i < r->total_part_count(); ++i)
-            if (r->GetTestPartResult(i).failed()) ++failed;
-        return failed;
-    }
-
     // The case begun again from nothing: no program, simulators or home left of the last.
     void Fresh()
     {
@@ -3260,24 +3292,18 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
     for (int i : kvtest::sweep::Points(GetParam().name, int(candidates.size()), KillSweepSample()))
         points.push_back(candidates[size_t(i - 1)]);
     // KAVRON_SWEEP_ONLY=n,m,...: those points alone (a failed point run again).
-    if (const char* only = std::getenv("KAVRON_SWEEP_ONLY"); only != nullptr && *only != '\0') {
+    if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size()))) {
         points.clear();
-        std::stringstream list(only);
-        for (std::string n; std::getline(list, n, ',');)
-            if (!n.empty() && std::stoi(n) >= 1 && std::stoi(n) <= int(writes.size()) &&
-                writes[size_t(std::stoi(n) - 1)] != "mailbox UB 0")
-                points.push_back(std::stoi(n));
+        for (int n : *only)
+            if (writes[size_t(n - 1)] != "mailbox UB 0") points.push_back(n);
     }
     std::string chosen;
     for (int n : points) chosen += " " + std::to_string(n);
     std::fprintf(stderr, "kill sweep %s: killing right after writes%s\n", GetParam().name,
                  chosen.empty() ? " none" : chosen.c_str());
-    std::string failed;
-    for (int n : points) {
-        const int before = FailedParts();
-        [&] {
-            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " +
-                         std::to_string(writes.size()) + ": " + writes[size_t(n - 1)]);
+    RunSweepPoints(
+        GetParam().name, writes, points,
+        [&](int n) {
             ASSERT_NO_FATAL_FAILURE(Fresh());
             printersim::PrintServer printer(printersim::PrintServer::Options{});
             ASSERT_NO_FATAL_FAILURE(Begin(printer));
@@ -3285,22 +3311,8 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
             ASSERT_NO_FATAL_FAILURE(KilledAt(n, printer));
             ASSERT_NO_FATAL_FAILURE(After());
             ExpectAgrees(printer, label, false);
-        }();
-        if (FailedParts() > before) {
-            failed += " " + std::to_string(n);
-            // The program's last words, for a point where it ended otherwise than killed.
-            for (const char* log : {"halbreck.log", "halbreck-restarted.log"}) {
-                const std::vector<std::string> lines = apptest::ReadLines(home_ / log);
-                std::string tail;
-                for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
-                    tail += "    " + lines[i] + "\n";
-                std::fprintf(stderr, "kill sweep %s: point %d, %s ends:\n%s", GetParam().name, n,
-                             log, tail.c_str());
-            }
-        }
-    }
-    std::fprintf(stderr, "kill sweep %s: points failed:%s\n", GetParam().name,
-                 failed.empty() ? " none" : failed.c_str());
+        },
+        home_);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
@@ -3311,5 +3323,128 @@ INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
                                            FlowCase{"EndLot", Flow::EndLot, Condition::Healthy},
                                            FlowCase{"BagScan", Flow::BagScan, Condition::Healthy}),
                          FlowCaseName);
+
+// A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the
+// limit in force. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no
+// other limit; before it, the operator presses Save & Send again; either way the limit stored
+// and the soft PLC's last are 7. The flow's writes are learned healthy, as the lot flows' are.
+class WholeLotSetupKillSweepTest : public WholeLotTest {
+protected:
+    static constexpr const char* kSent = "Machine Data Setup: Sending Done";
+
+    // The program on a fresh home (`fresh`) or again on the last one, logged in, its start's
+    // bin limit handed to the soft PLC.
+    void Up(bool fresh)
+    {
+        if (fresh) {
+            TearDown();
+            std::error_code ec;
+            fs::remove_all(home_, ec);
+            SetUp();
+            ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+            ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+            ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA"));
+        } else {
+            ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+        }
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_TRUE(kvtest::WaitFor([&] { return !Limits().empty(); }, 30s))
+            << "no bin limit handed to the soft PLC at the start";
+    }
+    // The bin limits the soft PLC took since its log was cleared, in order.
+    std::vector<std::string> Limits()
+    {
+        std::vector<std::string> limits;
+        for (const std::string& l : plcControl_.Command("LOG").lines)
+            if (l.rfind("MAILBOX BL ", 0) == 0) limits.push_back(l.substr(11));
+        return limits;
+    }
+    void SaveAndSend()
+    {
+        (void)Operate("SHOW frmMachineDataSetup");
+        (void)Operate("CLICK frmMachineDataSetup ctlTabBinSorter");
+        (void)Operate("SET frmMachineDataSetup meBinLimit 00007");
+        (void)Operate("CLICK frmMachineDataSetup btnSaveAndSend");
+    }
+    bool Sent() const { return HasBox(kSent); }
+    // The bin limit the settings file holds; -1 when it cannot be read.
+    long StoredLimit()
+    {
+        const std::string key = "HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData";
+        const fs::path exported = home_ / "machinedata.reg";
+        fs::remove(exported);
+        if (apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"export", key, exported.string()}, home_,
+                              Env()) != 0)
+            return -1;
+        std::string text;
+        for (const std::string& line : apptest::ReadLines(exported))
+            for (char c : line)
+                if (c != '\0') text += c;
+        std::smatch m;
+        return std::regex_search(text, m, std::regex(R"re("BinLimit"=dword:([0-9a-fA-F]{8}))re"))
+                   ? std::stol(m[1].str(), nullptr, 16)
+                   : -1;
+    }
+    void Point(const std::vector<std::string>& writes, int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(Up(true));
+        // The k-th write of its name from now, as the lot flows' points.
+        static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
+        const std::string& name = writes[size_t(n - 1)];
+        std::smatch m;
+        std::string key =
+            std::regex_search(name, m, stamp) ? name.substr(0, size_t(m.position(0))) : name;
+        key = key.substr(0, 60);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        long k = 0;
+        for (int i = 0; i < n; ++i) k += writes[size_t(i)].find(key) != std::string::npos;
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT " + std::to_string(k) + " " + key}));
+        std::thread taken([&] { SaveAndSend(); });
+        const int status = program_->Wait(std::chrono::seconds(60));
+        taken.join();
+        ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        const bool sent = Sent();
+        ASSERT_NO_FATAL_FAILURE(Up(false));
+        if (sent) {
+            EXPECT_EQ(Limits(), std::vector<std::string>{"7"})
+                << "the restart after \"Sending Done\" handed the soft PLC another limit";
+        } else {
+            const size_t before = BoxCount(kSent);
+            SaveAndSend();
+            EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(kSent) > before; }, 30s))
+                << AllBoxes();
+            ASSERT_FALSE(Limits().empty());
+            EXPECT_EQ(Limits().back(), "7");
+        }
+        program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly";
+        EXPECT_EQ(StoredLimit(), 7);
+    }
+};
+
+TEST_F(WholeLotSetupKillSweepTest, KillSweepEachWriteOfMachineDataSaveAndSendKeepsTheSentLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(Up(true));
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+    SaveAndSend();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Sent(); }, 30s)) << AllBoxes();
+    const auto listed = Operate("WRITES");
+    ASSERT_TRUE(listed.ok) << listed.text;
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+    const std::vector<std::string> writes = listed.lines;
+    ASSERT_EQ(Limits().back(), "7");
+    std::string all;
+    for (size_t i = 0; i < writes.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
+    std::fprintf(stderr, "kill sweep MachineDataSaveAndSend: the flow's writes\n%s", all.c_str());
+    ASSERT_FALSE(writes.empty()) << "the flow announced no write";
+    std::vector<int> points =
+        kvtest::sweep::Points("MachineDataSaveAndSend", int(writes.size()), KillSweepSample());
+    if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
+        points = *only;
+    RunSweepPoints(
+        "MachineDataSaveAndSend", writes, points, [&](int n) { Point(writes, n); }, home_);
+}
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,19 @@ inline std::vector<int> Points(const std::string& flow, int total, int sample)
     std::fprintf(stderr, "kill sweep %s: %d writes, killing at %s (KAVRON_SWEEP_SEED=%u%s)\n",
                  flow.c_str(), total, listed.empty() ? "none" : listed.c_str(), Seed(),
                  All() ? ", KAVRON_SWEEP=all" : "");
+    return points;
+}
+
+// KAVRON_SWEEP_ONLY=n,m,...: those points of a flow of `total` writes alone (a failed point run
+// again, scripts/kill-sweep --only); none given, no such list.
+inline std::optional<std::vector<int>> Only(int total)
+{
+    const char* only = std::getenv("KAVRON_SWEEP_ONLY");
+    if (only == nullptr || *only == '\0') return std::nullopt;
+    std::vector<int> points;
+    std::stringstream list(only);
+    for (std::string n; std::getline(list, n, ',');)
+        if (const int k = std::atoi(n.c_str()); k >= 1 && k <= total) points.push_back(k);
     return points;
 }
 

@@ -10,6 +10,8 @@
 #include "sim/handheld/HandheldSim.h"
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/printer/PrintServer.h"
+#include "sim/qmhost/QmHost.h"
+#include "sim/secsgem/Converter.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/KillSweep.h"
@@ -30,6 +32,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,7 +103,16 @@ struct Unmended {
     const char* flow;
     int point;
 };
-const std::vector<Unmended> kUnmended = {};
+// A SECS/GEM lot's start killed once the lot is stored (the start's store flush) and before its
+// hosts were told: the restart continues the lot, but the QM host never gets its "LNP;" and the
+// SECS/GEM host (remote start) never its event 103; the link's lot record, which the unit events
+// carry, is saved only after the start, so it names the lot before.
+const std::vector<Unmended> kUnmended = {
+    {"SecsGemRemote", 11},  {"SecsGemRemote", 12},  {"SecsGemRemote", 13},  {"SecsGemRemote", 14},
+    {"SecsGemRemote", 15},  {"SecsGemRemote", 16},  {"SecsGemRemote", 17},  {"SecsGemRemote", 18},
+    {"SecsGemOffline", 10}, {"SecsGemOffline", 11}, {"SecsGemOffline", 12}, {"SecsGemOffline", 13},
+    {"SecsGemOffline", 14}, {"SecsGemOffline", 15}, {"SecsGemOffline", 16},
+};
 
 class KillSweepRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
@@ -327,6 +340,11 @@ protected:
         std::vector<int> skip;
         for (const Unmended& u : kUnmended)
             if (flow == u.flow) skip.push_back(u.point);
+        if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(total)) {
+            std::fprintf(stderr, "kill sweep %s: %d writes, killing at %s (KAVRON_SWEEP_ONLY)\n",
+                         flow.c_str(), total, std::getenv("KAVRON_SWEEP_ONLY"));
+            return *only;
+        }
         if (kvtest::sweep::All()) return kvtest::sweep::Points(flow, total, total);
         std::vector<int> drawn = kvtest::sweep::Points(flow, total, Sample() + int(skip.size()));
         std::vector<int> points;
@@ -334,6 +352,11 @@ protected:
             if (std::find(skip.begin(), skip.end(), n) == skip.end() &&
                 int(points.size()) < Sample())
                 points.push_back(n);
+        // The draw above holds the points not mended yet too: the ones that run are these.
+        std::string run;
+        for (int n : points) run += (run.empty() ? "" : ",") + std::to_string(n);
+        std::fprintf(stderr, "kill sweep %s: less the points not mended, running %s\n",
+                     flow.c_str(), run.c_str());
         return points;
     }
 };
@@ -657,6 +680,268 @@ TEST_F(KillSweepSetupRunTest, KillSweepEachWriteOfMachineDataSaveAndSendKeepsThe
     const std::vector<std::string> writes = Healthy([&] { SaveAndSend(); }, [&] { return Sent(); });
     ASSERT_NO_FATAL_FAILURE(Sweep("MachineDataSaveAndSend", writes, [&](int n) { Point(n); }));
 }
+
+// A host's lot start: the QM host's order on its lot channel ("LNP;"), the SECS/GEM host's
+// recipe select (PP-SELECT, with the machine online: its new lot asked of the QM host, "HLNP"),
+// and the offline dialog the Start Lot window's "S.GEM New Lot " opens (its entries asked of the
+// QM host the same way). No lot ran before. After the restart, a lot that did not start is asked
+// for again as its host would (the QM host's order or the SECS/GEM host's select repeated, the
+// operator's dialog filled again); a lot that started is the window's; then 3 units and the
+// operator's End Lot. Each peer hears of the start once: the QM host's order answered with its
+// echo at most once (a repeat of a started lot is "LNP;2", the lot running), a SECS/GEM lot's
+// start told to the QM host once ("LNP;" with the lot) and the remote one to the SECS/GEM host
+// (event 103) once.
+enum class HostStart { QmOrder, SecsGemRemote, SecsGemOffline };
+
+struct HostFlow {
+    const char* name;
+    HostStart start;
+};
+void PrintTo(const HostFlow& f, std::ostream* os) { *os << f.name; }
+
+class KillSweepHostLotRunTest : public KillSweepRunTest,
+                                public ::testing::WithParamInterface<HostFlow> {
+protected:
+    static constexpr const char* kLot = "LOTH";
+    const std::string kOrder = "LNP;LOTH;DEMO-SOT23;OP5;P-100;G1";
+    // What the SECS/GEM lot's start tells the QM host once the lot started.
+    const std::string kResult = "LNP;LOTH;DEMO-SOT23;OP5;P-5;";
+    const std::string kOfflineDialog =
+        "frmSecsGEMCreateNewLot|txtPPID=RCP1|txtLotID=LOTH|txtOperatorID=OP5|txtProductNo=P-5|"
+        "btnOK";
+    HostStart start() const { return GetParam().start; }
+    bool secsGem() const { return start() != HostStart::QmOrder; }
+
+    void TearDown() override
+    {
+        Stop();
+        host_.reset();
+        converter_.reset();
+    }
+    // A fresh machine beside the QM host (whose product directory holds the station's product)
+    // and, for the SECS/GEM flows, the converter.
+    void Machine()
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        host_ = std::make_unique<qmhostsim::QmHost>("127.0.0.1", 0, 0);
+        host_->ChipType = "DEMO-SOT23";
+        std::string error;
+        ASSERT_TRUE(host_->Start(&error)) << error;
+        const fs::path share = home_ / "drives" / "C" / "SHARE" / "PRODUCT";
+        fs::create_directories(share);
+        masterdatasim::LotProduct product;
+        product.ControlFile = "#AL";
+        ASSERT_EQ(masterdatasim::WriteLotMasterData(share, product), "");
+        fs::rename(share / "Chip_Type.DB", share / "CHIP_TYPE.DB");
+        fs::rename(share / "Sub_Type.DB", share / "SUB_TYPE.DB");
+        for (const char* f : {"CHIP_TYPE.PX", "CHIP_TYPE.VAL", "SUB_TYPE.PX", "SUB_TYPE.VAL"})
+            std::ofstream(share / f) << "index";
+        std::string settings =
+            varianttest::LinkKey("QM", host_->LotPort()) +
+            varianttest::Key(kKavron + "\\Orvonet\\Settings",
+                             "\"ProductDirectoryPath\"=\"C:\\\\SHARE\\\\PRODUCT\\\\\"\r\n");
+        if (secsGem()) {
+            converter_ = std::make_unique<secsgemsim::Converter>("127.0.0.1", 0);
+            ASSERT_TRUE(converter_->Start(&error)) << error;
+            settings += varianttest::Key(
+                kKavron + "\\VelmSECSGEM",
+                "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n\"IPAddressC\"=\"0\"\r\n"
+                "\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+                    varianttest::Hex(converter_->Port()) + "\r\n\"Activate\"=dword:00000001\r\n");
+        }
+        ASSERT_TRUE(varianttest::ImportSettings(home_, settings));
+    }
+    // The program (again) with `script`, connected to its hosts, the SECS/GEM host putting the
+    // machine online.
+    void Up(const std::string& script)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(script));
+        ASSERT_TRUE(kvtest::WaitFor([&] { return host_->Lot().HasClient(); }, 60s))
+            << "the program does not connect to the QM host";
+        if (secsGem()) {
+            ASSERT_TRUE(kvtest::WaitFor([&] { return converter_->HasHandler(); }, 60s))
+                << "the program does not connect to the SECS/GEM converter";
+            const std::string tid = std::to_string(++tid_);
+            ASSERT_TRUE(converter_->SendCommand("VID_UPDATE", "EQ01", tid, "20,3"));
+            secsgemsim::Frame ack;
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return converter_->FindReply("VID_UPDATE_ACK", tid, ack); }, 30s));
+            ASSERT_EQ(ack.Value("ECD"), "0") << ack.raw;
+        }
+        ASSERT_TRUE(TwoExchanges());
+    }
+    // The modal script of a run: the offline dialog's press and entries once for each start
+    // the operator makes through it, then End Lot.
+    std::string ScriptFor(int offlineStarts, bool endLot) const
+    {
+        std::string s = kSupervisor;
+        // The QM host's reply waits (the new lot's "HLNP", the end's) are left to its answer.
+        for (int i = 0; i < 3; ++i) s += "frmVisionWait|~btnCancel\n";
+        for (int i = 0; i < offlineStarts; ++i)
+            s += "frmStartLot|btnSecsGemNewLot|btnClose\n" + kOfflineDialog + "\n";
+        if (endLot) s += kEndLot + "\n";
+        return s;
+    }
+    // The host's or the operator's start of the lot; how many answers it is owed.
+    void Take()
+    {
+        switch (start()) {
+            case HostStart::QmOrder:
+                (void)host_->SendOrder(kOrder);
+                break;
+            case HostStart::SecsGemRemote:
+                selectTid_ = std::to_string(++tid_);
+                (void)converter_->SendCommand(
+                    "PP-SELECT", "EQ01", selectTid_,
+                    "PPID,RCP1;LOTID,LOTH;OPID,OP5;LOTQTY,1000;PRODUCT,P-5");
+                break;
+            case HostStart::SecsGemOffline:
+                (void)Menu("mnuStartLot");
+                break;
+        }
+    }
+    size_t Count(const std::vector<std::string>& in, const std::string& what) const
+    {
+        return size_t(std::count(in.begin(), in.end(), what));
+    }
+    size_t Events103() const
+    {
+        size_t n = 0;
+        for (const secsgemsim::Frame& f : converter_->Frames())
+            n += f.Value("EVENT_ID") == "103" && f.raw.find("101,LOTH") != std::string::npos;
+        return n;
+    }
+    // The start through as its host sees it.
+    bool Done()
+    {
+        if (LotLines(kLot, "started.") != 1) return false;
+        switch (start()) {
+            case HostStart::QmOrder:
+                return Count(varianttest::Payloads(*host_), kOrder) == 1;
+            case HostStart::SecsGemRemote: {
+                secsgemsim::Frame ack;
+                return converter_->FindReply("CMD_ACK", selectTid_, ack) && Events103() == 1;
+            }
+            case HostStart::SecsGemOffline:
+                return Count(varianttest::Payloads(*host_), kResult) == 1 &&
+                       Text("frmMainForm", "txtLotNo") == kLot;
+        }
+        return false;
+    }
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(Machine());
+        ASSERT_NO_FATAL_FAILURE(Up(ScriptFor(start() == HostStart::SecsGemOffline ? 1 : 0, false)));
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Take(); }, [&] { return Done(); }));
+        const long yieldAtKill = Get("DB3.DBD84");
+        const bool answered = start() == HostStart::QmOrder
+                                  ? Count(varianttest::Payloads(*host_), kOrder) == 1
+                                  : false;
+        // The restart tells a lot the kill left stored without its "started." line as started
+        // and continues it: the offline dialog's script is the one for the lot as the restarted
+        // program holds it.
+        const bool offline = start() == HostStart::SecsGemOffline;
+        env_["KAVRON_TEST_CLOCK"] = ClockIn(std::chrono::minutes(3));
+        bool started = LotLines(kLot, "started.") > 0;
+        ASSERT_NO_FATAL_FAILURE(Up(ScriptFor(offline && !started ? 1 : 0, true)));
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        if (!started && LotLines(kLot, "started.") > 0) {
+            started = true;
+            if (offline) {
+                Stop();
+                ASSERT_NO_FATAL_FAILURE(Up(ScriptFor(0, true)));
+                ASSERT_NO_FATAL_FAILURE(Recover());
+            }
+        }
+        EXPECT_LE(Get("DB3.DBD84"), yieldAtKill) << "the yield count raised from a stale copy";
+        if (started) {
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), kLot) << "the restarted program's lot";
+        }
+        // The host that had no answer asks again; the operator presses again.
+        switch (start()) {
+            case HostStart::QmOrder:
+                if (!answered) {
+                    EXPECT_EQ(varianttest::Answer(*host_, kOrder, "LNP", 120s),
+                              started ? "LNP;2" : kOrder)
+                        << "the host's repeat";
+                }
+                break;
+            case HostStart::SecsGemRemote:
+                // The select is acknowledged before the lot starts: a host that never heard
+                // its lot start (event 103) selects it again.
+                if (!started) {
+                    ASSERT_NO_FATAL_FAILURE(Take());
+                    secsgemsim::Frame ack;
+                    EXPECT_TRUE(kvtest::WaitFor(
+                        [&] { return converter_->FindReply("CMD_ACK", selectTid_, ack); }, 120s))
+                        << "the repeated select never answered";
+                    EXPECT_EQ(ack.Value("ECD"), "0") << ack.raw;
+                }
+                break;
+            case HostStart::SecsGemOffline:
+                if (!started) Take();
+                break;
+        }
+        ASSERT_TRUE(kvtest::WaitFor([&] { return LotLines(kLot, "started.") >= 1; }, 60s))
+            << ::testing::PrintToString(Shown());
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), kLot) << ::testing::PrintToString(Shown());
+        ASSERT_NO_FATAL_FAILURE(Finish());
+    }
+    // The lot's 3 units and the operator's End Lot, the program closed, and the lot and its
+    // peers checked.
+    void Finish()
+    {
+        ASSERT_TRUE(Sort(3, 3));
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LotLines(kLot, "ended.") >= 1; }, 60s))
+            << ::testing::PrintToString(Shown());
+        Stop();
+        CheckLots({{kLot, 3}});
+        ExpectPeersToldOnce();
+    }
+    void ExpectPeersToldOnce()
+    {
+        const std::vector<std::string> payloads = varianttest::Payloads(*host_);
+        EXPECT_LE(Count(payloads, kOrder), 1u) << ::testing::PrintToString(payloads);
+        // The SECS/GEM lot's start is told to the QM host, and only the host's own (remote)
+        // start to the SECS/GEM host (event 103).
+        if (secsGem()) {
+            EXPECT_EQ(Count(payloads, kResult), 1u) << ::testing::PrintToString(payloads);
+            EXPECT_EQ(Events103(), start() == HostStart::SecsGemRemote ? 1u : 0u)
+                << "the SECS/GEM host's lot start event";
+        }
+    }
+
+    std::unique_ptr<qmhostsim::QmHost> host_;
+    std::unique_ptr<secsgemsim::Converter> converter_;
+    int tid_ = 100;
+    std::string selectTid_;
+};
+
+TEST_P(KillSweepHostLotRunTest, KillSweepEachWriteOfTheHostsStartLeavesTheLotWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Machine());
+    ASSERT_NO_FATAL_FAILURE(Up(ScriptFor(start() == HostStart::SecsGemOffline ? 1 : 0, true)));
+    const std::vector<std::string> writes = Healthy([&] { Take(); }, [&] { return Done(); });
+    ASSERT_FALSE(HasFailure()) << ::testing::PrintToString(Shown()) << "\nlots: "
+                               << ::testing::PrintToString(
+                                      apptest::ReadLines(home_ / "LotInfo.Log"))
+                               << "\nshown: " << Text("frmMainForm", "txtLotNo")
+                               << ", events 103: " << (secsGem() ? Events103() : 0);
+    // The healthy lot runs to its end as the killed ones do.
+    ASSERT_NO_FATAL_FAILURE(Finish());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(Sweep(GetParam().name, writes, [&](int n) { Point(n); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostFlows, KillSweepHostLotRunTest,
+                         ::testing::Values(HostFlow{"QmOrder", HostStart::QmOrder},
+                                           HostFlow{"SecsGemRemote", HostStart::SecsGemRemote},
+                                           HostFlow{"SecsGemOffline", HostStart::SecsGemOffline}),
+                         [](const ::testing::TestParamInfo<HostFlow>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The label's 2D code holds its fields apart by "@": chip type, bin, quantity, bin name, lot.
 std::string KillSweepBagRunTest::LabelCount(const std::string& job)

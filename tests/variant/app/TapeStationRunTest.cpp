@@ -220,9 +220,10 @@ protected:
     }
     void OrderLot()
     {
-        ASSERT_TRUE(host_.SendOrder("LNP;Q-1;CHIP-Q;E7;P9;G2"));
-        ASSERT_TRUE(host_.WaitForLotFrames(1, 60000));
-        ASSERT_EQ(host_.LotFrames().back().payload, "LNP;Q-1;CHIP-Q;E7;P9;G2")
+        // The order's answer, whatever the program tells the host before it (its "E;" line
+        // of the remote start comes in a frame of its own).
+        const std::string order = "LNP;Q-1;CHIP-Q;E7;P9;G2";
+        ASSERT_EQ(varianttest::Answer(host_, order, "LNP", 60s), order)
             << "the lot was not started";
     }
     // Neither the machine statistics nor the variance report's printer refused its step.
