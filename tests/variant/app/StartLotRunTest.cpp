@@ -905,6 +905,9 @@ TEST_P(EndLotStopUnreachableRunTest, TheLotEndsOnlyOnceTheStopCanReachThePlc)
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
 
     ASSERT_TRUE(plc_.Command(c.cleared).ok) << c.cleared;
+    // The operator ends the lot again once the link is back: an end asked for before the
+    // program's next good exchange still meets the failing link, and is refused as the first.
+    ASSERT_TRUE(TwoExchanges()) << "the program never exchanged again";
     EXPECT_TRUE(output(7)) << Text("frmMachineStats", "txtTotalOutput");
     // The host's abort has ended the lot once the end's last box is shown.
     ASSERT_NO_FATAL_FAILURE(EndTheLot([&] {
