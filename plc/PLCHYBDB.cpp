@@ -109,8 +109,24 @@ bool CPLCHYBDB::ReadBlock(CPLCDataBlock& block)
     if (!ok) {
         plcmsg::ShowFailure(ReadMessage(block.DBNumber), "CPLCHYBDB - ReadCounter");
         Told(block) = true;
+    } else if (&block == DB84.get()) {
+        for (int n = 1; n < Words && 2 * n <= block.MaxWordIndex; ++n) {
+            const int32_t q = block.GetDataWord(2 * n);
+            if (lowestDB84_[size_t(n)] < 0 || q < lowestDB84_[size_t(n)])
+                lowestDB84_[size_t(n)] = q;
+        }
     }
     return ok;
+}
+
+int CPLCHYBDB::LowestDB84Word(int n) const
+{
+    return n >= 1 && n < Words ? lowestDB84_[size_t(n)] : -1;
+}
+
+void CPLCHYBDB::WatchContainer(int n, int from)
+{
+    if (n >= 1 && n < Words) lowestDB84_[size_t(n)] = from;
 }
 
 bool CPLCHYBDB::ReadHYBBlocks() { return ReadBlock(*DB84) && ReadBlock(*DB86) && ReadBlock(*DB87); }

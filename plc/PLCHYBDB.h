@@ -39,6 +39,12 @@ public:
     // takes the value, and while Activated DB84 word n takes it too and DB84 is written.
     // false when the soft PLC did not take it (a box has said so); the copy then keeps its count.
     bool SetDB84Word(int n, int value);
+    // The lowest quantity container n (1 to 32) was read at since the program started, or since
+    // WatchContainer(n, from) with its quantity then; -1 when none was read. A container read
+    // lower than the bag recorded for it was emptied since (its reset reached the soft PLC, then
+    // the program was killed before it stored that), however much it holds again now.
+    int LowestDB84Word(int n) const;
+    void WatchContainer(int n, int from);
 
     // Switches the feature on and brings the soft PLC's DB88 into line with the registry; the
     // result of the DB88 write.
@@ -101,5 +107,10 @@ private:
     std::unique_ptr<CPLCDataBlock> DB86;
     std::unique_ptr<CPLCDataBlock> DB87;
     std::unique_ptr<CPLCDataBlock> DB88;
+    std::array<int32_t, Words> lowestDB84_ = [] {
+        std::array<int32_t, Words> none{};
+        none.fill(-1);
+        return none;
+    }();
     std::array<bool, 4> told_{};  // DB84, DB86, DB87, DB88: the read box is up or was shown
 };

@@ -2077,10 +2077,26 @@ enum class Condition {
     KilledOnceRecorded
 };
 
+// The bag a bag's scan takes: what the handheld reads, where the soft PLC counts the bag's units,
+// the clear it is told and the settings that put the kind on. A sorted bin's bag (bin 12, full at
+// the lot's limit) unless a case names another.
+struct BagKind {
+    const char* scan;
+    const char* word;
+    const char* clear;
+    const char* settings;
+};
+const BagKind kSortBinBag{"Bin 12", "DB12.DBW22", "MAILBOX US 12", ""};
+// High-yield can 7, the HYB block on: its 5 units are in DB84's word 7 however the lot sorted.
+const BagKind kContainerBag{"Can H7", "DB84.DBW14", "MAILBOX UH 7",
+                            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
+                            "\"Activated\"=dword:00000001\r\n"};
+
 struct FlowCase {
     const char* name;
     Flow flow;
     Condition condition;
+    const BagKind* bag = &kSortBinBag;
 };
 
 void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
@@ -2125,6 +2141,7 @@ protected:
                 "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
                 "\"AllowContinueReel\"=dword:00000001\r\n";
         }
+        if (flow() == Flow::BagScan) reg += GetParam().bag->settings;
         // A restarted program runs its open lot once the operator has continued it.
         moreModal_ += "frmConfirmSelection|btnOK\n";
         ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", reg));
@@ -2936,6 +2953,10 @@ int KillSweepSample()
 
 class WholeLotKillSweepTest : public WholeLotFlowTest {
 protected:
+    const BagKind& Bag() const { return *GetParam().bag; }
+    // The units of the scanned bag in the soft PLC.
+    long BagCount() { return PlcBit(Bag().word); }
+
     // The case begun again from nothing: no program, simulators or home left of the last.
     void Fresh()
     {
@@ -2985,7 +3006,19 @@ protected:
             case Flow::BagScan:
                 ASSERT_NO_FATAL_FAILURE(Account());
                 ExpectDisplayEqualsPlc();
-                ASSERT_EQ(PlcCount(12), 5);
+                if (&Bag() != &kSortBinBag) {
+                    // The can's units, posted as a sorter change, and the program's copy of
+                    // them: its bag is known by it.
+                    ASSERT_TRUE(plcControl_.Command(std::string("SET ") + Bag().word + " 5").ok);
+                    ASSERT_TRUE(plcControl_.Command("SET DB1.DBX4.0 1").ok);
+                    ASSERT_TRUE(kvtest::WaitFor(
+                        [&] {
+                            return Operate("TEXT frmDisplayBinsQty meHighYieldBinQty7").text == "5";
+                        },
+                        30s))
+                        << Operate("TEXT frmDisplayBinsQty meHighYieldBinQty7").text;
+                }
+                ASSERT_EQ(BagCount(), 5);
                 break;
             case Flow::Units:
                 FAIL() << "no sweep of the units' run";
@@ -3005,7 +3038,7 @@ protected:
                 (void)Operate("CLICK frmStartLot btnEndLot");
                 break;
             case Flow::BagScan:
-                (void)handheld_.Command("SCAN Bin 12");
+                (void)handheld_.Command(std::string("SCAN ") + Bag().scan);
                 break;
             case Flow::HostLot:
                 OrderHostLot("LOTB");
@@ -3025,7 +3058,7 @@ protected:
             case Flow::EndLot:
                 return BoxCount(kEnded) == endedBefore + 1;
             case Flow::BagScan:
-                return PlcCount(12) == 0 && printer.Jobs().size() == 1 && Operate("PING").ok;
+                return BagCount() == 0 && printer.Jobs().size() == 1 && Operate("PING").ok;
             case Flow::HostLot:
                 return !HostAnswer().empty();
             case Flow::Units:
@@ -3173,9 +3206,9 @@ protected:
                 lot_ = "LOTB";
                 break;
             case Flow::BagScan:
-                if (!labelOut || PlcCount(12) != 0) {
-                    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
-                    EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(12) == 0; }, 30s))
+                if (!labelOut || BagCount() != 0) {
+                    ASSERT_TRUE(handheld_.Command(std::string("SCAN ") + Bag().scan).ok);
+                    EXPECT_TRUE(kvtest::WaitFor([&] { return BagCount() == 0; }, 30s))
                         << AllBoxes();
                     ASSERT_TRUE(Operate("PING").ok);
                 }
@@ -3226,7 +3259,7 @@ protected:
         if (flow() == Flow::BagScan) {
             EXPECT_EQ(jobs.size(), 1u) << "the bag's labels";
             if (!jobs.empty() && !label.empty()) EXPECT_EQ(jobs[0], label) << "the bag's label";
-            EXPECT_EQ(Told("MAILBOX US 12"), 1) << "the bag's clear";
+            EXPECT_EQ(Told(Bag().clear), 1) << "the bag's clear";
         } else {
             EXPECT_EQ(jobs.size(), 0u) << "labels of no bag";
         }
@@ -3321,7 +3354,9 @@ INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
                                                     Condition::Healthy},
                                            FlowCase{"HostLot", Flow::HostLot, Condition::Healthy},
                                            FlowCase{"EndLot", Flow::EndLot, Condition::Healthy},
-                                           FlowCase{"BagScan", Flow::BagScan, Condition::Healthy}),
+                                           FlowCase{"BagScan", Flow::BagScan, Condition::Healthy},
+                                           FlowCase{"BagScanContainer", Flow::BagScan,
+                                                    Condition::Healthy, &kContainerBag}),
                          FlowCaseName);
 
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the

@@ -3,6 +3,9 @@
 #include "plc/PLCHYBDB.h"
 
 #include "plc/BlockMessage.h"
+#include "platform/rtl/DurableWrite.h"
+
+#include <string>
 
 bool CPLCHYBDB::SetDB84Word(int n, int value)
 {
@@ -17,7 +20,12 @@ bool CPLCHYBDB::SetDB84Word(int n, int value)
     // the while, and a whole-block write would put back their counts as read a moment ago. A
     // block shorter than the container's word cannot take it; the write box says so.
     if (inBlock) DB84->SetDataWord(2 * n, uint16_t(value));
-    if (DB84->WriteRange(2 * n, 2)) return true;
+    if (DB84->WriteRange(2 * n, 2)) {
+        // The soft PLC holds the reset from here: a kill before the caller's record of it is
+        // a point the program must recover from, as after a mailbox clear.
+        rtl::durable::Written("plc DB84.DBW" + std::to_string(2 * n) + " " + std::to_string(value));
+        return true;
+    }
     // The copy keeps what the soft PLC still holds: a scan after the failed reset sees the
     // container's count, not an empty container.
     DB84Words[size_t(n)] = cached;

@@ -495,17 +495,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace killsweeprun {
 
-// A bag's scan on the handheld reader: bin 7 full at the bin-full limit of 5, its bag's scan
-// labels it (the printer's job) and clears the bin in the soft PLC ("US 7"). After the restart
-// the operator scans the bag again only when it has no label; then the bin's next bag fills and
-// is scanned. Each bag has one label with its own count, and bin 7's count is never raised
-// from the full bag's copy.
-const std::string kAskAgain =
-    "Bin Barcode Scanner - Label: The label of bin A7 may not have come out: the program ended "
-    "or the printer did not end the job; its count was not cleared.\r\nPrint the label again?";
+// A bag's scan on the handheld reader, for each kind of bag the variant labels: a sorter bin (bin
+// 7 full at the bin-full limit of 5, cleared by "US 7"), an other reject bin (top vision's all
+// reject on side A, RA20, its 5 units in DB12.DBW920, cleared by "UR 20" once the operator agreed
+// to its retest) and a high-yield container (Can H7, its 5 units in DB84.DBW14, which the program
+// zeroes itself). Each kind's scan is a code path of its own, so each has its own sweep. After
+// the restart the operator scans the bag again only when it has no label; then the bag fills
+// again and is scanned. Each bag has one label with its own count, its count is never raised
+// from the full bag's copy, and the soft PLC is told of each bag's clear once.
+struct BagKind {
+    const char* name;
+    const char* flow;      // the sweep's stream of points
+    std::string settings;  // the kind's own part of the machine's settings
+    std::string scan;      // what the reader reads
+    std::string word;      // where the soft PLC counts the bag's units
+    std::string shown;     // the bag as its scan's boxes name it
+    std::string caption;   // their caption
+    std::string form;      // the window that shows the program's copy of the bag's count
+    std::string display;   // its edit, if it shows one
+    std::string clear;     // the soft PLC's log of the bag's clear, if it takes one
+};
 
-class KillSweepBagRunTest : public KillSweepRunTest {
+void PrintTo(const BagKind& kind, std::ostream* os) { *os << kind.name; }
+
+const std::string kOtherRejectOn = "[" + kKavron +
+                                   "\\OtherRejectBin\\Settings]\r\n"
+                                   "\"Activated\"=dword:00000001\r\n\r\n";
+const std::string kContainersOn = "[" + kKavron +
+                                  "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
+                                  "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
+
+class KillSweepBagRunTest : public KillSweepRunTest, public ::testing::WithParamInterface<BagKind> {
 protected:
+    const BagKind& Kind() const { return GetParam(); }
+    std::string AskAgain() const
+    {
+        return Kind().caption + ": The label of bin " + Kind().shown +
+               " may not have come out: the program ended or the printer did not end the job; its "
+               "count was not cleared.\r\nPrint the label again?";
+    }
     void TearDown() override
     {
         Stop();
@@ -527,7 +555,7 @@ protected:
                        "\"PrinterName\"=\"" +
                        printer_->PrinterName() + "\"\r\n\r\n[" + kKavron +
                        "\\BinSorter\\Settings]\r\n\"BinQtyLimit\"=dword:00000005\r\n\r\n[" +
-                       kLastUse + "]\r\n\"StartLotNo\"=\"LOTBAG\"\r\n\r\n"));
+                       kLastUse + "]\r\n\"StartLotNo\"=\"LOTBAG\"\r\n\r\n" + Kind().settings));
         env_["KAVRON_SERIAL_MAP"] = "COM7=" + pty_->DevicePath();
     }
     // The program (again), its scanner's port open and its PLC link through two exchanges.
@@ -539,59 +567,96 @@ protected:
             << Text("frmSystemSetupForm", "lblStatus");
         ASSERT_TRUE(TwoExchanges());
     }
-    // Bin 7's bag full, as the bin display shows it.
+    // The bag full: its 5 units counted in the soft PLC and taken by the program (as the bin
+    // display shows them, or through the worker's next pass).
     void Fill()
     {
-        ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
-        ASSERT_TRUE(kvtest::WaitFor(
-            [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "5"; }, 30s))
-            << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+        if (Kind().word == "DB12.DBW12") {
+            ASSERT_TRUE(plc_.Command("BIN 7 5").ok);
+        } else if (Kind().word == "DB84.DBW14") {
+            ASSERT_TRUE(CountIntoContainer(Kind().word, 5));
+        } else {
+            ASSERT_TRUE(plc_.Command("SET " + Kind().word + " 5").ok);
+        }
+        if (!Kind().display.empty())
+            ASSERT_TRUE(
+                kvtest::WaitFor([&] { return Text(Kind().form, Kind().display) == "5"; }, 30s))
+                << Text(Kind().form, Kind().display);
+        ASSERT_TRUE(TwoExchanges());
     }
-    void Scan() { EXPECT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u); }
-    // The bag labelled and its bin cleared, as the bin display shows it.
+    void Scan() { EXPECT_EQ(reader_->Execute("SCAN " + Kind().scan).rfind("OK", 0), 0u); }
+    // The bag labelled and its count cleared, in the soft PLC and in the program's copy (so
+    // the next bag's units count from 0 there too).
     bool Labelled(size_t labels)
     {
-        return printer_->Jobs().size() == labels && Get("DB12.DBW12") == 0 &&
-               Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "0";
+        return printer_->Jobs().size() == labels && Get(Kind().word) == 0 &&
+               (Kind().display.empty() || Text(Kind().form, Kind().display) == "0");
+    }
+    // The bag's count as the program shows it cleared, where it shows one.
+    bool ShownCleared()
+    {
+        return Kind().display.empty() ? Get(Kind().word) == 0
+                                      : Text(Kind().form, Kind().display) == "0";
+    }
+    size_t Clears()
+    {
+        size_t n = 0;
+        for (const std::string& l : plc_.Command("LOG").lines)
+            if (l == Kind().clear) ++n;
+        return n;
     }
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(Machine());
         ASSERT_NO_FATAL_FAILURE(Up());
         ASSERT_NO_FATAL_FAILURE(Fill());
+        ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
         ASSERT_TRUE(KilledAt(
             n, [&] { Scan(); }, [&] { return Labelled(1); }));
-        const long atKill = Get("DB12.DBW12");
+        const long atKill = Get(Kind().word);
         ASSERT_NO_FATAL_FAILURE(Up());
-        EXPECT_LE(Get("DB12.DBW12"), atKill) << "bin 7's count raised from the full bag's copy";
+        EXPECT_LE(Get(Kind().word), atKill)
+            << Kind().shown << "'s count raised from the full bag's copy";
+        // The operator looks once the program shows the soft PLC's count (the count window
+        // takes a reject class's word a pass after the link is up).
+        if (!Kind().display.empty())
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    return Text(Kind().form, Kind().display) == std::to_string(Get(Kind().word));
+                },
+                30s))
+                << Text(Kind().form, Kind().display) << " shown, " << Get(Kind().word) << " in "
+                << Kind().word;
         size_t labels = printer_->Jobs().size();
         if (labels == 0) {
             // The printer never had the label: the program was killed before its job was with
             // the printer, so the rescan prints it without asking whether it came out.
             const std::vector<std::string> before = Shown();
-            const size_t asked = size_t(std::count(before.begin(), before.end(), kAskAgain));
+            const size_t asked = size_t(std::count(before.begin(), before.end(), AskAgain()));
             Scan();
             EXPECT_TRUE(kvtest::WaitFor([&] { return Labelled(1); }, 30s))
-                << "the first bag: " << printer_->Jobs().size() << " labels, bin 7 at "
-                << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+                << "the first bag: " << printer_->Jobs().size() << " labels, " << Kind().word
+                << " at " << Get(Kind().word) << ": " << ::testing::PrintToString(Shown());
             const std::vector<std::string> shown = Shown();
-            EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), kAskAgain)), asked)
+            EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), AskAgain())), asked)
                 << "asked about a label the printer never had";
             labels = printer_->Jobs().size();
-        } else if (Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") != "0") {
-            // Labelled, but the bin still shows the bag's count: the operator scans the bag
-            // again, which clears it without a second label.
+        } else if (!ShownCleared()) {
+            // Labelled, but the bag's count stands: the operator scans the bag again, which
+            // clears it without a second label.
             Scan();
             EXPECT_TRUE(kvtest::WaitFor([&] { return Labelled(labels); }, 30s))
-                << "the labelled bag: " << printer_->Jobs().size() << " labels, bin 7 at "
-                << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+                << "the labelled bag: " << printer_->Jobs().size() << " labels, " << Kind().word
+                << " at " << Get(Kind().word) << ": " << ::testing::PrintToString(Shown());
         }
+        if (!Kind().clear.empty()) EXPECT_EQ(Clears(), 1u) << "the first bag's clear";
         ASSERT_NO_FATAL_FAILURE(Fill());
         Scan();
         EXPECT_TRUE(kvtest::WaitFor([&] { return Labelled(labels + 1); }, 30s))
-            << "the next bag: " << printer_->Jobs().size() << " labels, bin 7 at "
-            << Get("DB12.DBW12") << ": " << ::testing::PrintToString(Shown());
+            << "the next bag: " << printer_->Jobs().size() << " labels, " << Kind().word << " at "
+            << Get(Kind().word) << ": " << ::testing::PrintToString(Shown());
         EXPECT_EQ(Labels(), std::vector<std::string>(labels + 1, "5")) << "each bag's count";
+        if (!Kind().clear.empty()) EXPECT_EQ(Clears(), 2u) << "each bag's clear";
     }
     // The count each label gives its bag.
     std::vector<std::string> Labels() const
@@ -607,15 +672,27 @@ protected:
     std::unique_ptr<printersim::PrintServer> printer_;
 };
 
-TEST_F(KillSweepBagRunTest, KillSweepEachWriteOfABagsScanLeavesItOneLabelWithItsCount)
+TEST_P(KillSweepBagRunTest, KillSweepEachWriteOfABagsScanLeavesItOneLabelWithItsCount)
 {
     ASSERT_NO_FATAL_FAILURE(Machine());
     ASSERT_NO_FATAL_FAILURE(Up());
     ASSERT_NO_FATAL_FAILURE(Fill());
     const std::vector<std::string> writes = Healthy([&] { Scan(); }, [&] { return Labelled(1); });
     ASSERT_EQ(Labels(), std::vector<std::string>{"5"}) << "the healthy bag's label";
-    ASSERT_NO_FATAL_FAILURE(Sweep("BagScan", writes, [&](int n) { Point(n); }));
+    ASSERT_NO_FATAL_FAILURE(Sweep(Kind().flow, writes, [&](int n) { Point(n); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KillSweepBagRunTest,
+    ::testing::Values(BagKind{"SortBin", "BagScan", "", "Bin A7", "DB12.DBW12", "A7",
+                              "Bin Barcode Scanner - Label", "frmDisplayBinsQty",
+                              "txtMEditSortBin7Qty", "MAILBOX US 7"},
+                      BagKind{"OtherRejectBin", "BagScanOtherRejectBin", kOtherRejectOn, "Bin RA20",
+                              "DB12.DBW920", "RA20", "Bin Scan RA", "TfrmVarianceCount",
+                              "edtTopVisionAllRejectA", "MAILBOX UR 20"},
+                      BagKind{"Container", "BagScanContainer", kContainersOn, "Can H7",
+                              "DB84.DBW14", "Can H7", "Printer", "", "", ""}),
+    [](const ::testing::TestParamInfo<BagKind>& info) { return std::string(info.param.name); });
 
 // A setup's OK: Machine Data Setup's Save & Send with bin limit 7 over the 2000 in force, by a
 // supervisor. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no other

@@ -18,6 +18,7 @@
 #include "plc/PLCHYBDB.h"
 #include "ui/main/BinScanCalls.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -383,8 +384,13 @@ void THandheldScans::HandheldScannerBinHBarcodeRcv(vcl::TObject*, AnsiString vSt
         if (count == 0) return;
         bb->ForgetBag(bag);
     }
-    const binscans::BagTurn turn = binscans::TakeBag(*bb, bag, count, 0, container, "Printer");
+    // The container's bag is known by its count alone: one read lower since its bag was recorded
+    // was emptied since, so the units in it now are a new bag even where they count as many.
+    const int lowest = hyb->LowestDB84Word(int(n));
+    const uint32_t since = lowest >= 0 ? std::min(count, uint32_t(lowest) & 0xFFFF) : count;
+    const binscans::BagTurn turn = binscans::TakeBag(*bb, bag, since, 0, container, "Printer");
     if (turn == binscans::BagTurn::Leave) return;
+    hyb->WatchContainer(int(n), int(count));
     std::function<bool()> print;
     if (!bb->PrinterName.empty())
         print = [&] {
