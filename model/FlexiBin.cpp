@@ -35,15 +35,6 @@ CFlexiBin::CFlexiBin(int maximumBinCount, CFlexiBinLinks links)
     : MaximumBinCount(maximumBinCount), links_(std::move(links))
 {
     LoadSettings();
-
-    SendBit(db52::FlexiBinActivated, Activated);
-    SendBit(db52::RS232TestResultActivated, RS232TestResultActivated);
-    SendBit(db52::ResultStrobe, false);
-    SendBit(db52::FullBinMapRequest, false);
-    SendBit(db52::SorterActivated, SorterActivated);
-    SendBit(db52::SmartBinActivated, SmartBinActivated);
-    if (links_.UserSettings) links_.UserSettings->WriteUserSettings();
-
     // The caps follow the count the map covers; a stored count outside 1 to 256 still leaves a
     // usable block.
     const int mapWords = 2 * std::clamp(MaximumBinCount, 1, MapEntries);
@@ -64,15 +55,32 @@ CFlexiBin::CFlexiBin(int maximumBinCount, CFlexiBinLinks links)
     };
     for (const Block& b : blocks) {
         b.image = std::make_unique<CPLCDataBlock>(b.number, b.capWords, 0u);
+        readMessages_.push_back({b.image.get(), b.message});
+    }
+    SendStartUp();
+
+    for (auto& entry : locationMap_) entry = 0;
+}
+
+bool CFlexiBin::SendStartUp()
+{
+    SendBit(db52::FlexiBinActivated, Activated);
+    SendBit(db52::RS232TestResultActivated, RS232TestResultActivated);
+    SendBit(db52::ResultStrobe, false);
+    SendBit(db52::FullBinMapRequest, false);
+    SendBit(db52::SorterActivated, SorterActivated);
+    SendBit(db52::SmartBinActivated, SmartBinActivated);
+    bool taken = !links_.UserSettings || links_.UserSettings->WriteUserSettings();
+    for (const auto& [image, message] : readMessages_) {
         bool read;
         {
             std::lock_guard lock(mapBlocksLock_);
-            read = b.image->Read();
+            read = image->Read();
         }
-        if (!read) plcmsg::ShowFailure(b.message, "CFlexiBin - Read");
+        if (!read) plcmsg::ShowFailure(message, "CFlexiBin - Read");
+        taken = taken && read;
     }
-
-    for (auto& entry : locationMap_) entry = 0;
+    return taken;
 }
 
 CFlexiBin::~CFlexiBin() { SaveSettings(); }

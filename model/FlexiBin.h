@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class CBinSorter;
 class CPLCDataBlock;
@@ -65,6 +67,10 @@ public:
     // false, without a message. SaveSettings writes every value but PrintLocBin.
     bool LoadSettings();
     bool SaveSettings();
+    // The start-up transfers, which the constructor makes and a start beside a link that was
+    // down makes again once it is up: the fields' DB52 bits sent, then the seven blocks read.
+    // True when all were taken.
+    bool SendStartUp();
 
     // Store a different value and save; then, on every call, send the field's DB52 bit.
     void SetActivated(bool on);
@@ -173,6 +179,8 @@ private:
 
     CFlexiBinLinks links_;
     std::unique_ptr<CPLCDataBlock> DB61, DB108, DB118, DB128, DB182, DB183, DB184;
+    // The seven blocks in the order the start reads them, each with its failure's text.
+    std::vector<std::pair<CPLCDataBlock*, const char*>> readMessages_;
     // Entry b for location bin b; entry 0 is never used.
     std::array<std::atomic<int>, MapEntries + 1> locationMap_{};
     std::array<bool, FullReachFlags + 1> SendBinFullReachCommand{};  // flag n for sort bin n

@@ -1,4 +1,5 @@
 #include "plc/BlockMessage.h"
+#include "plc/StartUpOwed.h"
 
 #include "core/Exception.h"
 
@@ -9,6 +10,8 @@ namespace plcmsg {
 
 void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags)
 {
+    // A start still waiting for the link has told the operator once that there is none.
+    if (plcstartup::AwaitingLink() && !plcstartup::LinkAnswers()) return;
     const int boxFlags = vcl::MB_OK | flags;
     if (vcl::IsGuiThread()) {
         vcl::Dialogs::MessageBox(text, caption, boxFlags);

@@ -103,6 +103,8 @@ CPLCHYBDB::CPLCHYBDB()
 
 CPLCHYBDB::~CPLCHYBDB() = default;
 
+bool CPLCHYBDB::SendStartUp() { return ReadHYBBlocks() && ReadDB88() && SendMap(); }
+
 bool CPLCHYBDB::ReadBlock(CPLCDataBlock& block)
 {
     const bool ok = block.Read();

@@ -23,6 +23,9 @@ public:
 
     // DB84, DB86, DB87 in turn, stopping at the first failure.
     bool ReadHYBBlocks();
+    // The start-up transfers again (a start beside a link that was down owes them): the
+    // constructor's read and write of the block. True when taken.
+    bool SendStartUp();
     bool WriteDB88();
     bool SaveSettings();
 

@@ -48,6 +48,13 @@ CPLCTape::CPLCTape() : DB51(std::make_unique<CPLCDataBlock>(51, 128, 0))
 
 CPLCTape::~CPLCTape() = default;
 
+bool CPLCTape::SendStartUp()
+{
+    if (!ReadDB51()) return false;
+    FillImage();
+    return !Activated || WriteDB51();
+}
+
 bool CPLCTape::ReadDB51()
 {
     const bool ok = DB51->Read();

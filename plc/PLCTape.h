@@ -22,6 +22,9 @@ public:
 
     bool ReadDB51();
     bool WriteDB51();
+    // The start-up transfers again (a start beside a link that was down owes them): the
+    // constructor's read and write of the block. True when taken.
+    bool SendStartUp();
     bool SaveSettings();
 
     // Profile 1 (AB1) or 2 (AB2); another profile answers 0 and sets nothing.

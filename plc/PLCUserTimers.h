@@ -22,6 +22,9 @@ public:
 
     bool ReadDB50();
     bool WriteDB50();
+    // The start-up transfers again (a start beside a link that was down owes them): the block
+    // read once and the twenty timers written. True when taken.
+    bool SendStartUp() { return SendTimers(); }
     // Timer n from 1 to 20; another n answers 0 and sets nothing.
     int GetTimerSet(int timer) const;
     bool SaveSettings();

@@ -9,6 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "plc/StartUpOwed.h"
 #include "reports/MachineData.h"
 #include "reports/MachineErrorLog.h"
 #include "reports/MachineStatsTables.h"
@@ -307,8 +308,10 @@ void TfrmMachineStats::StatsTimerTimer(vcl::TObject*)
         PlcReadErrorShown = false;
         if (!md.RefreshFromPLC()) {
             // One box per failure streak: an unreadable block would otherwise stack a box on
-            // every tick for as long as it stays unreadable.
-            if (!PlcReadErrorShown && !readFailureTold_) {
+            // every tick for as long as it stays unreadable. A start still waiting for the link
+            // has told the operator once that there is none.
+            const bool startWaits = plcstartup::AwaitingLink() && !plcstartup::LinkAnswers();
+            if (!PlcReadErrorShown && !readFailureTold_ && !startWaits) {
                 PlcReadErrorShown = readFailureTold_ = true;
                 vcl::Dialogs::MessageBox(kReadError, kReadCaption,
                                          vcl::MB_OK | vcl::MB_ICONWARNING);

@@ -8,6 +8,7 @@
 #include "core/GlobalVariable.h"
 #include "hostlink/HostFileLink.h"
 #include "lifespan/LifespanCounter.h"
+#include "plc/StartUpOwed.h"
 #include "links/scan/DetapeForm.h"
 #include "links/scan/Scanner.h"
 #include "links/tester/CommUnitIDTester.h"
@@ -198,8 +199,10 @@ TMainFormDevices ProgramDevices()
     };
     // The handler bins' words a start beside a link that was down still owes the soft PLC.
     d.SendHandlerBinWords = [] {
-        return !frmTester || !frmTester->HandlerBinSorter ||
-               frmTester->HandlerBinSorter->SendPlcWords();
+        const bool bins = !frmTester || !frmTester->HandlerBinSorter ||
+                          frmTester->HandlerBinSorter->SendPlcWords();
+        // The blocks' start-up transfers owed the same way (plcstartup).
+        return plcstartup::SendOwed() && bins;
     };
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);

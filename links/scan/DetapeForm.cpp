@@ -12,6 +12,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/StartUpOwed.h"
 
 #include <chrono>
 #include <filesystem>
@@ -163,6 +164,7 @@ TfrmDetape::TfrmDetape(vcl::TComponent* owner) : vcl::TForm(owner)
 
 TfrmDetape::~TfrmDetape()
 {
+    plcstartup::Forget(this);
     for (int d = 1; d <= 3; ++d) {
         TCommDetapeScanner& s = *DetapeScanner[size_t(d - 1)];
         if (!s.Connected()) continue;
@@ -179,15 +181,20 @@ void TfrmDetape::Restore()
 {
     if (!EnsureFolder()) Box("Fail to create Detape directory!!", "Detape", vcl::MB_OK);
     for (int d = 1; d <= 3; ++d) objDetape[size_t(d - 1)]->RestoreRunningIDTable(int16_t(d));
+    plcstartup::Run(this, [this] { return SendStartUp(); });
+    for (int d = 1; d <= 3; ++d) ColourGroup(d);
+}
+
+bool TfrmDetape::SendStartUp()
+{
     const bool db38 = blockDB38->Read();
     if (!db38) Box("Unable to read DB38!", "CDetape DB38 - Read", vcl::MB_OK);
-    if (!blockDB39->Read()) Box("Unable to read DB39!", "CDetape DB39 - Read", vcl::MB_OK);
-    if (db38) {
-        blockDB38->SetDataWord(300, uint16_t(objDetape[0]->MinConsecutiveEmptyPocketBetweenSplice));
-        blockDB38->SetDataWord(302, uint16_t(objDetape[0]->MaxConsecutiveEmptyPocketBetweenSplice));
-        blockDB38->Write();
-    }
-    for (int d = 1; d <= 3; ++d) ColourGroup(d);
+    const bool db39 = blockDB39->Read();
+    if (!db39) Box("Unable to read DB39!", "CDetape DB39 - Read", vcl::MB_OK);
+    if (!db38) return false;
+    blockDB38->SetDataWord(300, uint16_t(objDetape[0]->MinConsecutiveEmptyPocketBetweenSplice));
+    blockDB38->SetDataWord(302, uint16_t(objDetape[0]->MaxConsecutiveEmptyPocketBetweenSplice));
+    return blockDB38->Write() && db39;
 }
 
 AnsiString TfrmDetape::ParityLetter(unsigned parity)

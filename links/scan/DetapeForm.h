@@ -76,6 +76,9 @@ public:
     // the lot's input logs, DB38 and DB39 read, the splice limits into DB38, the group colours.
     // The program runs it once its links are bound (the constructor restores the taped lists).
     void Restore();
+    // Restore's transfers: DB38 and DB39 read, the splice limits into DB38. A start beside a soft
+    // PLC that answers nothing owes them (plcstartup). True when all were taken.
+    bool SendStartUp();
 
     void ProcessDetapeInfo(int detapeID, int runningID, int spliceNo, int tapedQty, int tape,
                            int abortStatus);

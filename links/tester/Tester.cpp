@@ -29,6 +29,7 @@
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
+#include "plc/StartUpOwed.h"
 #include "station/Station.h"
 
 TfrmTester* frmTester = nullptr;
@@ -181,7 +182,14 @@ void TfrmTester::CreateModel(int machineType)
     flexiLinks.UserSettings = StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
     flexiLinks.MachineType = [] { return StationMain() ? StationMain()->MachineType : 0; };
     // flexiLinks.LotPrerunActive: side 1's host file link, once it exists.
-    FlexiBin = new CFlexiBin(128, flexiLinks);
+    // Beside a soft PLC that answers nothing, its start-up transfers are owed (plcstartup).
+    plcstartup::Run(
+        this,
+        [&] {
+            FlexiBin = new CFlexiBin(128, flexiLinks);
+            return plcstartup::LinkAnswers();
+        },
+        [this] { return !FlexiBin || FlexiBin->SendStartUp(); });
     LotManagement =
         new CLotManagement(machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,
                            HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter);
@@ -189,6 +197,7 @@ void TfrmTester::CreateModel(int machineType)
 
 void TfrmTester::FreeModel()
 {
+    plcstartup::Forget(this);
     for (CTapeStation*& station : TapeStations) {
         delete station;
         station = nullptr;

@@ -898,11 +898,15 @@ TEST_F(StartTest, TheReleaseProgramIgnoresEveryTestHookVariable)
 
 }  // namespace
 
-// A start beside a soft PLC whose link is down: the handler bins' words wait for the link,
-// without a box of their own (the operator is told once that there is no link), and reach the
-// soft PLC once it answers: handler bin 33's stored count into DB94, every bin's result (DB11
-// DBW212 to DBW374) and bin 78's last merged result (DBW1398), all 1000 on a fresh home.
-TEST_F(StartTest, AStartBesideALinkThatIsDownGivesTheHandlerBinsTheirWordsOnceItIsUp)
+// A start beside a soft PLC whose link is down tells the operator once that there is no link and
+// shows no box of any block; every start-up transfer waits for the link and is made once it
+// answers: the handler bins' words (bin 33's stored count into DB94, every bin's result, DB11
+// DBW212 to DBW374, and bin 78's last merged result, DBW1398, all 1000 on a fresh home), the
+// user timers' twenty words (10 in the 10 ms base, 16 in S5TIME), the tube limit (200,
+// DB11.DBW144), the collet and clamper flags (0 for every enabled position, over a 1 the soft PLC
+// held), and the reads of the flexible bins' seven blocks, the unit-ID counters, the
+// high-yield blocks, the detape blocks and the tape settings block.
+TEST_F(StartTest, AStartBesideALinkThatIsDownTellsItOnceAndMakesEveryStartUpTransferOnceItIsUp)
 {
     kvtest::SoftPlcProcess plc;
     softplc::ControlClient control;
@@ -918,41 +922,53 @@ TEST_F(StartTest, AStartBesideALinkThatIsDownGivesTheHandlerBinsTheirWordsOnceIt
         const auto r = control.Command("GET " + address);
         return r.ok ? std::stol(r.text) : -1;
     };
+    const auto calls = [&](const std::string& block) {
+        const auto r = control.Command("CALLS " + block);
+        return r.ok ? std::stol(r.text) : -1;
+    };
+    for (const char* position : {"DB107.DBW324", "DB117.DBW362", "DB127.DBW402"})
+        ASSERT_TRUE(control.Command(std::string("SET ") + position + " 1").ok) << position;
     ASSERT_TRUE(control.Command("LINK DOWN").ok);
     const Start s = Run("linkdown", -1);
-    const auto told = [&](const std::string& text) {
-        size_t n = 0;
-        for (const Box& b : s.Boxes()) n += b.text == text;
-        return n;
-    };
     const auto shown = [&] {
         std::string all;
         for (const Box& b : s.Boxes()) all += b.caption + " | " + b.text + "\n";
         return all;
     };
+    const auto toldOnce = [&] {
+        const std::vector<Box> boxes = s.Boxes();
+        return boxes.size() == 1 && boxes[0].caption == "PC<>PLC Link Error" &&
+               boxes[0].text == "There is no link between PC and PLC";
+    };
     // A loaded machine makes a start under the sanitizers slow; nothing here waits on a timing.
     ASSERT_TRUE(s.WaitForTrace("run", 300s)) << shown();
-    ASSERT_TRUE(
-        kvtest::WaitFor([&] { return told("There is no link between PC and PLC") > 0; }, 120s))
-        << shown();
-    size_t handlerBoxes = 0;
-    for (const Box& b : s.Boxes())
-        handlerBoxes += b.caption.find("Handler Bin Counter") != std::string::npos;
-    EXPECT_EQ(handlerBoxes, 0u);
-    EXPECT_EQ(told("There is no link between PC and PLC"), 1u);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return !s.Boxes().empty(); }, 120s)) << shown();
+    EXPECT_TRUE(toldOnce()) << shown();
 
+    ASSERT_TRUE(control.Command("CALLS CLEAR").ok);
     ASSERT_TRUE(control.Command("LINK UP").ok);
-    EXPECT_TRUE(
-        kvtest::WaitFor([&] { return get("DB94.DBW64") == 7 && get("DB11.DBW1398") == 1000; }, 60s))
-        << get("DB94.DBW64") << " " << get("DB11.DBW1398");
+    const auto given = [&] {
+        if (get("DB94.DBW64") != 7 || get("DB11.DBW1398") != 1000) return false;
+        if (get("DB11.DBW144") != 200) return false;
+        for (int n = 1; n <= 20; ++n)
+            if (get("DB50.DBW" + std::to_string(2 * (n - 1))) != 16) return false;
+        for (const char* position : {"DB107.DBW324", "DB117.DBW362", "DB127.DBW402"})
+            if (get(position) != 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(kvtest::WaitFor(given, 60s))
+        << get("DB94.DBW64") << " " << get("DB11.DBW1398") << " " << get("DB11.DBW144") << " "
+        << get("DB50.DBW38") << " " << get("DB117.DBW362");
     for (int n : {1, 32, 33, 82}) EXPECT_EQ(get("DB11.DBW" + std::to_string(2 * n + 210)), 1000);
     EXPECT_EQ(get("DB11.DBW500"), 1000);
+    for (const char* block :
+         {"DB61", "DB108", "DB118", "DB128", "DB182", "DB183", "DB184", "DB201", "DB211", "DB221",
+          "DB84", "DB86", "DB87", "DB88", "DB38", "DB39", "DB51", "DB52"})
+        EXPECT_GT(calls(block), 0) << block;
+    EXPECT_TRUE(toldOnce()) << shown();
     s.process->Signal(SIGTERM);
     EXPECT_EQ(s.process->Wait(120s), 0);
-    handlerBoxes = 0;
-    for (const Box& b : s.Boxes())
-        handlerBoxes += b.caption.find("Handler Bin Counter") != std::string::npos;
-    EXPECT_EQ(handlerBoxes, 0u);
+    EXPECT_TRUE(toldOnce()) << shown();
 }
 
 // A slow link answers each call in its own time, so the start's calls on the handler bins'

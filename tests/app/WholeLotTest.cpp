@@ -198,6 +198,9 @@ protected:
         lots.insert(lots.end(), moreLots_.begin(), moreLots_.end());
         env["KAVRON_TEST_MODAL"] = ModalScript(lots);
         env_ = env;
+        if (linkDownAtStart_) {
+            ASSERT_TRUE(plcControl_.Command("LINK DOWN").ok);
+        }
         ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck.log"));
     }
 
@@ -547,7 +550,9 @@ protected:
     }
 
     // What a test adds to the program's start: the master data in "DB\" (or none written
-    // there), more lot numbers, more modal scripts and COM ports.
+    // there), more lot numbers, more modal scripts and COM ports, the soft PLC's link down from
+    // the program's start (its home laid out beside a link that is up).
+    bool linkDownAtStart_ = false;
     masterdatasim::LotProduct localProduct_;
     bool writeLocalMasterData_ = true;
     std::vector<std::string> moreLots_;
@@ -2060,9 +2065,11 @@ enum class Flow { NewLot, ContinuedLot, EndLot, BagScan, Units, HostLot };
 // End Lot stored its reports written, the testers told and the host link's end still to come.
 // ClearRefused: the mailbox refuses the host link's clear of the last lot's bin counts ("US")
 // and takes every other command; NewLotRefused: it refuses the new lot's "LN" once it has taken
-// the start's clear.
+// the start's clear. LinkDownAtStartUp: the program starts beside a soft PLC whose link is down,
+// which comes up before the operator logs in.
 enum class Condition {
     Healthy,
+    LinkDownAtStartUp,
     MailboxRefuses,
     ClearRefused,
     NewLotRefused,
@@ -2144,8 +2151,26 @@ protected:
         if (flow() == Flow::BagScan) reg += GetParam().bag->settings;
         // A restarted program runs its open lot once the operator has continued it.
         moreModal_ += "frmConfirmSelection|btnOK\n";
+        linkDownAtStart_ = c == Condition::LinkDownAtStartUp;
         ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", reg));
+        if (c == Condition::LinkDownAtStartUp) ASSERT_NO_FATAL_FAILURE(BringTheLinkUp());
         ASSERT_NO_FATAL_FAILURE(LogIn());
+    }
+
+    // The operator is told once that there is no link, and by no box of any block; once the link
+    // is up, the start's transfers reach the soft PLC: the user timers' words (10 in the 10 ms
+    // base, 16 in S5TIME) and the tube limit (200, DB11.DBW144) stand for them.
+    void BringTheLinkUp()
+    {
+        const std::vector<std::string> told = {
+            "PC<>PLC Link Error: There is no link between PC and PLC"};
+        ASSERT_TRUE(kvtest::WaitFor([&] { return !BoxTexts().empty(); }, 120s));
+        EXPECT_EQ(BoxTexts(), told);
+        ASSERT_TRUE(plcControl_.Command("LINK UP").ok);
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return PlcBit("DB50.DBW38") == 16 && PlcBit("DB11.DBW144") == 200; }, 60s))
+            << PlcBit("DB50.DBW38") << " " << PlcBit("DB11.DBW144");
+        EXPECT_EQ(BoxTexts(), told);
     }
 
     // Continue Lot in the start-lot window, as the operator takes up the open lot after a
@@ -2636,7 +2661,7 @@ protected:
     void RunUnitsUnder(Condition c, long n)
     {
         ASSERT_NO_FATAL_FAILURE(Account());
-        if (c == Condition::Healthy) return RunUnits(n);
+        if (c == Condition::Healthy || c == Condition::LinkDownAtStartUp) return RunUnits(n);
         ASSERT_NO_FATAL_FAILURE(StartRunning());
         const long before = Done();
         ASSERT_TRUE(plcControl_.Command("UNITS RUN " + std::to_string(n)).ok);
@@ -2866,6 +2891,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"BagScan_PlcRestarted", Flow::BagScan, Condition::PlcRestarted},
         FlowCase{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed},
         FlowCase{"Units_Healthy", Flow::Units, Condition::Healthy},
+        FlowCase{"Units_LinkDownAtStartUp", Flow::Units, Condition::LinkDownAtStartUp},
         FlowCase{"Units_Db1Refuses", Flow::Units, Condition::Db1Refuses},
         FlowCase{"Units_LinkDown", Flow::Units, Condition::LinkDown},
         FlowCase{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},

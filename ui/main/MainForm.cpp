@@ -40,6 +40,7 @@
 #include "plc/PLCUnitIDCounter.h"
 #include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/StartUpOwed.h"
 #include "plc/PLCUserTimers.h"
 #include "plc/Retest.h"
 #include "platform/vcl/Design.h"
@@ -320,16 +321,41 @@ void TfrmMainForm::BuildOwnedObjects()
     // Each block reads its data block and its registry group in its own constructor and reports
     // its own failures. The module timers of another subsystem take their place in this order
     // when they come (after the collet and clamper activation).
+    // Beside a soft PLC that answers nothing, a block's start-up transfers are owed (the PLC
+    // initialisation makes them once the link is up) and their boxes left out.
     RegisterFixedDataBlocks();
+    const auto build = [this](const std::function<void()>& make, std::function<bool()> redo) {
+        plcstartup::Run(
+            this,
+            [&] {
+                make();
+                return plcstartup::LinkAnswers();
+            },
+            std::move(redo));
+    };
     PLCTimersDB = std::make_unique<CPLCTimersDB>();
-    PLCUserTimers = std::make_unique<CPLCUserTimers>();
-    PLCTape = std::make_unique<CPLCTape>();
-    PLCUserSettings = std::make_unique<CPLCUserSettings>();
-    PLCReadDB53 = std::make_unique<CPLCReadDB53>();
-    PLCHYBDB = std::make_unique<CPLCHYBDB>();
-    CounterLifeSpan = std::make_unique<CCounterLifeSpan>();
-    PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
-    ColletOrClamper = std::make_unique<CColletOrClamperActivation>();
+    build([&] { PLCUserTimers = std::make_unique<CPLCUserTimers>(); },
+          [this] { return !PLCUserTimers || PLCUserTimers->SendStartUp(); });
+    build([&] { PLCTape = std::make_unique<CPLCTape>(); },
+          [this] { return !PLCTape || PLCTape->SendStartUp(); });
+    build([&] { PLCUserSettings = std::make_unique<CPLCUserSettings>(); },
+          [this] {
+              return !PLCUserSettings ||
+                     (PLCUserSettings->ReadUserSettings() && PLCUserSettings->WriteUserSettings());
+          });
+    build([&] { PLCReadDB53 = std::make_unique<CPLCReadDB53>(); },
+          [this] { return !PLCReadDB53 || PLCReadDB53->RefreshDB53(); });
+    build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(); },
+          [this] { return !PLCHYBDB || PLCHYBDB->SendStartUp(); });
+    build([&] { CounterLifeSpan = std::make_unique<CCounterLifeSpan>(); },
+          [this] { return !CounterLifeSpan || CounterLifeSpan->ReadCounters(); });
+    build([&] { PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>(); },
+          [this] { return !PLCUnitIDCounter || PLCUnitIDCounter->ReadDataBlocks(); });
+    build([&] { ColletOrClamper = std::make_unique<CColletOrClamperActivation>(); },
+          [this] {
+              return !ColletOrClamper ||
+                     ColletOrClamper->SetAllDeactivations(ColletOrClamper->Flags());
+          });
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
     BinSlipFeature = std::make_unique<CBinSlip>();
@@ -697,6 +723,7 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
 void TfrmMainForm::FreeOwnedObjects()
 {
     StopMainThread();
+    plcstartup::Forget(this);
     // Only the first call releases the singletons; a second (the destructor after FormDestroy)
     // must not release those made since.
     const bool built = Base != nullptr;

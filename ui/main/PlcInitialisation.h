@@ -15,7 +15,7 @@ struct TPlcInitSteps {
     std::function<void()> UpdateTestStationControls, UpdateModuleControls;
     std::function<bool()> SendAllTapeSettings, SendBinLimit, SendTubeBinNumbers;
     // Words the model's start could not give a soft PLC whose link was down (the primary's
-    // handler bins); true once given.
+    // handler bins, the blocks' start-up transfers); true once given.
     std::function<bool()> SendOwedModelWords;
 };
 

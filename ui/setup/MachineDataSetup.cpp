@@ -17,6 +17,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/Retest.h"
+#include "plc/StartUpOwed.h"
 #include "station/Station.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSettings.h"
@@ -124,6 +125,9 @@ bool TfrmMachineDataSetup::LoggedInAtLeast(int level) const
     return g && g->PasswordOk && int(g->AccessLevel) >= level;
 }
 
+// The start-up transfers still owed die with the window.
+TfrmMachineDataSetup::~TfrmMachineDataSetup() { plcstartup::Forget(this); }
+
 // ---- Creation ----
 
 void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
@@ -131,7 +135,7 @@ void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
     ShowSettingsAtMaking();
     grpHighYieldBinLimit->setVisible(HighYieldActivated());
     LoadAndSendMachineData();
-    if (HighYieldActivated()) SendHighYieldBinLimit();
+    if (HighYieldActivated()) plcstartup::Run(this, [this] { return SendHighYieldBinLimit(); });
 }
 
 void TfrmMachineDataSetup::ShowMachineData()

@@ -29,6 +29,7 @@ class TPCPLC;
 class TfrmMachineDataSetup : public vcl::TForm {
 public:
     explicit TfrmMachineDataSetup(vcl::TComponent* owner);
+    ~TfrmMachineDataSetup() override;
 
     static constexpr int kTubes = build::kTubes;
 #include "ui/setup/MachineDataMembers.h"

@@ -9,6 +9,7 @@
 #include "platform/vcl/Design.h"
 #include "plc/PCPLC.h"
 #include "plc/Retest.h"
+#include "plc/StartUpOwed.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/MachineDataSettings.h"
@@ -422,17 +423,18 @@ void TfrmMachineDataSetup::ShowSettingsAtMaking()
 }
 
 // The registry group and the first hand-over to the soft PLC, whose failures show their own
-// boxes.
+// boxes. Beside a soft PLC that answers nothing, the tube limit is owed (plcstartup) and the bin
+// limit and tube bins, which the PLC initialisation sends once the link is up, show no box.
 void TfrmMachineDataSetup::LoadAndSendMachineData()
 {
     TubeLimit = 200;
     CreateMachineDataKey();
     LoadMachineData();
     LoadTubeLimit();
-    SendTubeLimit();
+    plcstartup::Run(this, [this] { return SendTubeLimit(); });
     ShowMachineData();
-    SendBinLimit();
-    SendTubeBinNumbers();
+    plcstartup::Held([this] { return SendBinLimit(); });
+    plcstartup::Held([this] { return SendTubeBinNumbers(); });
     ApplyTapeStationActivation();
 }
 

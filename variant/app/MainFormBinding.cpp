@@ -16,6 +16,7 @@
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/Password.h"
 #include "links/scan/Scanner.h"
+#include "plc/StartUpOwed.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
 
@@ -205,5 +206,7 @@ TPlcInitSteps VariantPlcInitSteps()
         if (frmManualMode) frmManualMode->UpdateModuleControls();
     };
     BindMachineDataInitSteps(s);
+    // The start-up transfers a start beside a link that was down still owes.
+    s.SendOwedModelWords = [] { return plcstartup::SendOwed(); };
     return s;
 }

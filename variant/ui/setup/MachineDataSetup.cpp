@@ -13,6 +13,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/Retest.h"
+#include "plc/StartUpOwed.h"
 #include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSettings.h"
 #include "ui/setup/SetupLinks.h"
@@ -72,6 +73,9 @@ void TfrmMachineDataSetup::Box(const AnsiString& text, const AnsiString& caption
 
 // No high-yield container limit here: nothing of it is shown, checked or sent.
 bool TfrmMachineDataSetup::CheckOwnFields() { return true; }
+
+// The start-up transfers still owed die with the window.
+TfrmMachineDataSetup::~TfrmMachineDataSetup() { plcstartup::Forget(this); }
 
 // ---- Making ----
 

@@ -38,6 +38,7 @@ struct TMachineDataSetupLinks {
 class TfrmMachineDataSetup : public vcl::TForm {
 public:
     explicit TfrmMachineDataSetup(vcl::TComponent* owner);
+    ~TfrmMachineDataSetup() override;
 
     static constexpr int kTubes = build::kTubes;  // 16
 #include "ui/setup/MachineDataMembers.h"

@@ -1,0 +1,109 @@
+#include "plc/StartUpOwed.h"
+
+#include "platform/plc32/Plc32.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace plcstartup {
+
+namespace {
+
+struct TOwed {
+    const void* owner;
+    std::function<bool()> redo;
+};
+
+std::vector<TOwed>& Owed()
+{
+    static std::vector<TOwed> owed;
+    return owed;
+}
+
+std::atomic<bool> g_awaiting{false};
+
+void Update() { g_awaiting = !Owed().empty(); }
+
+// Keeps the boxes of one transfer, answering each with its OK (a block's boxes have only OK).
+class THeldBoxes : public vcl::DialogBackend {
+public:
+    std::vector<vcl::DialogBox> boxes;
+    int ShowBox(vcl::DialogBox& box) override
+    {
+        box.result = vcl::IDOK;
+        boxes.push_back(box);
+        return box.result;
+    }
+    bool InputQuery(vcl::DialogBox&, AnsiString&) override { return false; }
+    vcl::TModalResult ShowModal(vcl::TForm&) override { return vcl::mrCancel; }
+};
+
+// Runs step with its boxes held; dropped tells whether they were left out.
+bool RunHeld(const std::function<bool()>& step, bool& dropped)
+{
+    THeldBoxes held;
+    vcl::DialogBackend* before = vcl::Dialogs::Install(&held);
+    bool taken = false;
+    try {
+        taken = step();
+    } catch (...) {
+        vcl::Dialogs::Install(before);
+        throw;
+    }
+    vcl::Dialogs::Install(before);
+    dropped = !taken && !LinkAnswers();
+    if (!dropped)
+        for (const vcl::DialogBox& box : held.boxes)
+            vcl::Dialogs::MessageBox(box.text, box.caption, box.flags);
+    return taken;
+}
+
+}  // namespace
+
+bool LinkAnswers()
+{
+    std::uint16_t word = 0;
+    return ReadVals('D', 0, 1, 1, &word) != 0;
+}
+
+bool Held(const std::function<bool()>& step)
+{
+    bool dropped = false;
+    return RunHeld(step, dropped);
+}
+
+bool Run(const void* owner, const std::function<bool()>& step, std::function<bool()> redo)
+{
+    bool dropped = false;
+    const bool taken = RunHeld(step, dropped);
+    if (dropped) {
+        Owed().push_back({owner, redo ? std::move(redo) : step});
+        Update();
+    }
+    return taken;
+}
+
+bool SendOwed()
+{
+    std::vector<TOwed> owed;
+    owed.swap(Owed());
+    Update();
+    for (TOwed& o : owed) {
+        bool dropped = false;
+        if (!RunHeld(o.redo, dropped)) Owed().push_back(std::move(o));
+    }
+    Update();
+    return Owed().empty();
+}
+
+void Forget(const void* owner)
+{
+    std::erase_if(Owed(), [owner](const TOwed& o) { return o.owner == owner; });
+    Update();
+}
+
+bool AwaitingLink() { return g_awaiting.load(); }
+
+}  // namespace plcstartup
