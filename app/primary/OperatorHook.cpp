@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <cerrno>
@@ -228,10 +229,13 @@ Reply FormState(const Call& c)
     }
 }
 
-// Where the window stands on the screen.
+// Where the window stands on the screen; a minimised MDI child, where its icon stands.
 Reply FormBounds(const Call& c)
 {
     const QWidget* window = c.form.Window();
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
+        sub && sub->isMinimized())
+        return "OK " + RectText(QRect(sub->mapToGlobal(QPoint(0, 0)), sub->size()));
     return "OK " + RectText(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
 }
 

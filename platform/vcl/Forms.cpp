@@ -223,6 +223,7 @@ void TForm::ApplyVisible()
 
 void TForm::ShowWindow()
 {
+    stateAskedInShow_ = false;
     if (formStyle_ == fsMDIChild && !subWindow_) {
         if (TForm* host = MdiHost()) {
             AttachToHost(host);
@@ -452,11 +453,22 @@ TWindowState TForm::WindowState() const
 // activation from the MDI child in front, and the MDI area would hand that child's maximised
 // state over to this one (a minimised child closed again on each tick restored the maximised
 // bin display to its title bar).
+//
+// The frame's first show shows each child's window in turn, sending it first the resize events
+// it was given hidden (the MDI area maximising a child as the frame comes up), and marks it shown
+// only after them. A state asked for there (a child's FormResize minimising it again) would hide
+// it before it is marked shown: it would stay marked shown inside its icon and be drawn over the
+// icon at its maximised size (a black rectangle). Such a state waits for the window's show.
 void TForm::setWindowState(TWindowState state)
 {
     const bool same = Visible() && subWindow_ && WindowState() == state;
     windowState_ = state;
-    if (Visible() && !same) ShowWindow();
+    if (!Visible() || same) return;
+    if (subWindow_ && subWindow_->isVisible() && !Window()->isVisible() && !Window()->isHidden()) {
+        stateAskedInShow_ = true;
+        return;
+    }
+    ShowWindow();
 }
 
 void TForm::setBorderStyle(TFormBorderStyle style)
@@ -617,6 +629,12 @@ bool TForm::WidgetEvent(QObject* watched, QEvent* event)
                 return true;
             case QEvent::Resize:
                 Fire(OnResize);
+                break;
+            case QEvent::Show:
+                if (stateAskedInShow_) {
+                    stateAskedInShow_ = false;
+                    if (Visible() && WindowState() != windowState_) ShowWindow();
+                }
                 break;
             case QEvent::WindowActivate:
                 if (!subWindow_) Fire(OnActivate);

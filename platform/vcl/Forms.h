@@ -226,7 +226,8 @@ private:
     bool positioned_ = false;
     bool releasing_ = false;
     bool releaseAfterModal_ = false;
-    bool arranging_ = false;  // a cascade runs
+    bool arranging_ = false;         // a cascade runs
+    bool stateAskedInShow_ = false;  // a state waits for the window's show to end
 };
 
 class TApplication : public TComponent {

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,38 @@ public:
         return names;
     }
 
+    // The screen as the X server holds it, row after row of red, green, blue bytes; empty when it
+    // cannot be grabbed.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb;
+        // The colour at (x, y) as 0xRRGGBB; -1 off the picture.
+        long At(int x, int y) const
+        {
+            if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+            const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+            return long(rgb[i]) << 16 | long(rgb[i + 1]) << 8 | long(rgb[i + 2]);
+        }
+    };
+    Picture Grab() const
+    {
+        Picture p;
+        const std::string command =
+            "import -display " + name_ + " -window root -depth 8 ppm:- 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) return p;
+        int maxValue = 0;
+        if (std::fscanf(out, "P6 %d %d %d", &p.width, &p.height, &maxValue) == 3 &&
+            maxValue == 255 && std::fgetc(out) != EOF) {
+            p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
+            if (std::fread(p.rgb.data(), 1, p.rgb.size(), out) != p.rgb.size()) p = Picture{};
+        } else {
+            p = Picture{};
+        }
+        pclose(out);
+        return p;
+    }
+
 private:
     std::filesystem::path log_;
     std::unique_ptr<ProgramProcess> server_;
@@ -101,6 +135,69 @@ inline ::testing::AssertionResult ComesOnTopOf(const XDisplay& display, const st
                    << "\"" << above << "\" not over \"" << below << "\"; from the top:";
     for (const std::string& n : names) failure << " \"" << n << "\"";
     return failure;
+}
+
+// The main window is the top window on `display`, and every minimised window of its MDI area
+// shows there as an icon drawn with its title bar (its caption, its buttons), none of them a
+// rectangle of one colour, or comes to within `timeout`. `ask` is the program's operator hook.
+inline ::testing::AssertionResult EveryMinimisedIconIsDrawn(
+    const XDisplay& display, const std::function<std::string(const std::string&)>& ask,
+    std::chrono::milliseconds timeout)
+{
+    struct Icon {
+        std::string form;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::vector<Icon> icons;
+    std::string children = ask("CHILDREN frmMainForm");
+    for (size_t at = 0; at < children.size();) {
+        const size_t end = std::min(children.find(' ', at), children.size());
+        const std::string form = children.substr(at, end - at);
+        at = end + 1;
+        if (form.empty() || ask("STATE " + form) != "minimized") continue;
+        Icon icon{form};
+        const std::string bounds = ask("BOUNDS " + form);
+        if (std::sscanf(bounds.c_str(), "%d %d %d %d", &icon.left, &icon.top, &icon.right,
+                        &icon.bottom) != 4)
+            return ::testing::AssertionFailure() << form << " minimised at " << bounds;
+        icons.push_back(icon);
+    }
+    if (icons.empty()) return ::testing::AssertionFailure() << "no minimised window: " << children;
+    const std::string main = ask("TEXT frmMainForm");
+    std::string uniform;
+    if (kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> names = display.TopLevelNamesTopFirst();
+                if (names.empty() || names.front() != main) {
+                    uniform = " (the main window is not on top)";
+                    return false;
+                }
+                const XDisplay::Picture screen = display.Grab();
+                uniform.clear();
+                if (screen.rgb.empty()) uniform = " (the screen could not be grabbed)";
+                // Inside its outline, which the MDI area may draw round a window never painted:
+                // a title bar shows at least its face, its caption's ink and its buttons' edges.
+                for (const Icon& icon : icons) {
+                    std::set<long> colours;
+                    for (int y = icon.top + 2; y < icon.bottom - 2; ++y)
+                        for (int x = icon.left + 2; x < icon.right - 2; ++x)
+                            colours.insert(screen.At(x, y));
+                    if (colours.size() < 3) {
+                        char colour[16];
+                        std::snprintf(colour, sizeof colour, "#%06lx",
+                                      colours.empty() ? -1L : *colours.begin());
+                        uniform += " " + icon.form + " (" + std::to_string(icon.left) + "," +
+                                   std::to_string(icon.top) + " " +
+                                   std::to_string(icon.right - icon.left) + "x" +
+                                   std::to_string(icon.bottom - icon.top) + ": " +
+                                   std::to_string(colours.size()) + " colour(s), " + colour + ")";
+                    }
+                }
+                return uniform.empty();
+            },
+            timeout))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "icons not drawn:" << uniform;
 }
 
 }  // namespace apptest

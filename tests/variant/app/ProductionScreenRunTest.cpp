@@ -84,7 +84,8 @@ TEST_F(ProductionScreenRunTest, TheStartLeavesTheBinDisplayMaximised)
 }
 
 // The detape window is a window of its own, shown while the main window's frame is not up yet: on
-// an X server it ends the start over that frame, not under it.
+// an X server it ends the start over that frame, not under it. The windows the start minimised
+// are icons in the frame, each drawn with its caption as the frame is brought up over it.
 TEST_F(ProductionScreenRunTest, WithDetapeOnTheStartLeavesTheDetapeWindowMaximisedOnTop)
 {
     ASSERT_TRUE(varianttest::ImportSettings(
@@ -95,6 +96,9 @@ TEST_F(ProductionScreenRunTest, WithDetapeOnTheStartLeavesTheDetapeWindowMaximis
     EXPECT_NE(Ask("BOUNDS frmMainForm btnDetape"), "hidden");
     EXPECT_TRUE(
         apptest::ComesOnTopOf(*display_, Ask("TEXT frmDetape"), Ask("TEXT frmMainForm"), 20s));
+    // Under it, the windows the start minimised are icons the operator can read, none black.
+    ASSERT_EQ(Ask("SHOW frmMainForm"), "");
+    EXPECT_TRUE(apptest::EveryMinimisedIconIsDrawn(*display_, Hook(), 20s));
 }
 
 // Window > Cascade with manual mode, Scanner Diagnostic, the PLC I/O monitor and the bin display
