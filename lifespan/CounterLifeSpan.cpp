@@ -2,6 +2,7 @@
 
 #include "platform/plc32/Plc32.h"
 #include "plc/BlockMessage.h"
+#include "plc/StartUpOwed.h"
 #include "platform/registry/Registry.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -55,11 +56,12 @@ CCounterLifeSpan::CCounterLifeSpan()
 bool CCounterLifeSpan::ReadBlock(int db, std::vector<uint8_t>& image, const char* failure,
                                  bool everyFailure)
 {
+    const bool startWaits = plcstartup::AwaitingLink();
     std::vector<uint16_t> words(image.size() / 2);
     int length = int(words.size());
     if (!ReadDB(db, words.data(), &length, 0) || length < int(words.size())) {
         if (db == DB && !everyFailure)
-            readFailures_->Failed(failure, "Lifespan Counter - ReadCounter");
+            readFailures_->Failed(failure, "Lifespan Counter - ReadCounter", startWaits);
         else
             vcl::Dialogs::MessageBox(failure, "Lifespan Counter - ReadCounter", vcl::MB_OK);
         return false;

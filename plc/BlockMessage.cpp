@@ -22,8 +22,11 @@ void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags)
     });
 }
 
-void CFailureStreak::Failed(const AnsiString& text, const AnsiString& caption)
+void CFailureStreak::Failed(const AnsiString& text, const AnsiString& caption, bool startWaited)
 {
+    // Asking the link now would be too late: it may have come back, and the start's wait ended,
+    // since this transfer met it down.
+    if (startWaited || plcstartup::AwaitingLink()) return;
     if (vcl::IsGuiThread() && gui_ == TOnGuiThread::EveryFailure) {
         ShowFailure(text, caption);
         return;

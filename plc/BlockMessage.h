@@ -20,13 +20,18 @@ void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags = 
 // application log. A soft PLC away for a few seconds so gives one box, not one per pass. On the
 // GUI thread every failure shows its box, as ShowFailure does, unless the streak is made
 // OncePerStreak: a transfer the master timer repeats once a second on the GUI thread (the lifespan
-// counters' DB18) shows one box per streak there too.
+// counters' DB18) shows one box per streak there too. While a start waits for the link
+// (plcstartup::AwaitingLink) a failure opens no streak and shows nothing: the transfer repeats,
+// and a fault of its own is told by its first failure after the wait.
 class CFailureStreak {
 public:
     enum class TOnGuiThread { EveryFailure, OncePerStreak };
     explicit CFailureStreak(TOnGuiThread gui = TOnGuiThread::EveryFailure) : gui_(gui) {}
 
-    void Failed(const AnsiString& text, const AnsiString& caption);
+    // startWaited: plcstartup::AwaitingLink() asked before the transfer was made. The wait may
+    // end while a worker's transfer is under way, and a failure it met while the link was still
+    // down is the link's all the same.
+    void Failed(const AnsiString& text, const AnsiString& caption, bool startWaited);
     // Cheap while no streak is open: the hand-over calls it on every pass.
     void Succeeded();
 

@@ -2,6 +2,7 @@
 
 #include "plc/BlockMessage.h"
 #include "plc/RegistryValues.h"
+#include "plc/StartUpOwed.h"
 
 #include <mutex>
 
@@ -20,6 +21,7 @@ CPLCReadDB53::~CPLCReadDB53() = default;
 
 bool CPLCReadDB53::RefreshDB53()
 {
+    const bool startWaits = plcstartup::AwaitingLink();
     bool ok;
     {
         std::unique_lock lock(lock_);
@@ -28,7 +30,8 @@ bool CPLCReadDB53::RefreshDB53()
     if (ok)
         readFailures_.Succeeded();
     else
-        readFailures_.Failed("Unable to read user timers DB53!!", "CPLCReadDB53 - ReadCounter");
+        readFailures_.Failed("Unable to read user timers DB53!!", "CPLCReadDB53 - ReadCounter",
+                             startWaits);
     return ok;
 }
 

@@ -4,6 +4,7 @@
 #include "core/BuildTraits.h"
 #include "core/PasswordHash.h"
 #include "plc/RegistryValues.h"
+#include "plc/StartUpOwed.h"
 
 #include <algorithm>
 #include <mutex>
@@ -51,6 +52,7 @@ CPLCUserSettings::~CPLCUserSettings() = default;
 
 bool CPLCUserSettings::ReadUserSettings()
 {
+    const bool startWaits = plcstartup::AwaitingLink();
     bool ok;
     {
         std::unique_lock lock(lock_);
@@ -64,12 +66,13 @@ bool CPLCUserSettings::ReadUserSettings()
         readFailures_.Succeeded();
     else
         readFailures_.Failed("Unable to read user PLC settings DB52!!",
-                             "CPLCUserSettings - ReadCounter");
+                             "CPLCUserSettings - ReadCounter", startWaits);
     return ok;
 }
 
 bool CPLCUserSettings::WriteUserSettings()
 {
+    const bool startWaits = plcstartup::AwaitingLink();
     bool ok;
     {
         std::unique_lock lock(lock_);
@@ -83,7 +86,7 @@ bool CPLCUserSettings::WriteUserSettings()
         writeFailures_.Succeeded();
     else
         writeFailures_.Failed("Unable to write user PLC settings DB52!!",
-                              "CPLCUserSettings - WriteCounter");
+                              "CPLCUserSettings - WriteCounter", startWaits);
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/plc32/Plc32.h"
 #include "platform/vcl/Dialogs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,8 @@ namespace {
 struct TOwed {
     const void* owner;
     std::function<bool()> redo;
+    // Last tried while the link answered nothing, not refused by a soft PLC that answers.
+    bool unanswered = true;
 };
 
 std::vector<TOwed>& Owed()
@@ -23,8 +26,16 @@ std::vector<TOwed>& Owed()
 }
 
 std::atomic<bool> g_awaiting{false};
+// The transfers this thread makes inside Run, Held or SendOwed, whose boxes are held here.
+thread_local int t_held = 0;
 
-void Update() { g_awaiting = !Owed().empty(); }
+// The start waits for the link while a transfer is owed because the link answered nothing; one a
+// soft PLC that answers refused has shown its boxes and is only tried again at the next send.
+void Update()
+{
+    g_awaiting = std::any_of(Owed().begin(), Owed().end(),
+                             [](const TOwed& o) { return o.unanswered; });
+}
 
 // Keeps the boxes of one transfer, answering each with its OK (a block's boxes have only OK).
 class THeldBoxes : public vcl::DialogBackend {
@@ -46,12 +57,15 @@ bool RunHeld(const std::function<bool()>& step, bool& dropped)
     THeldBoxes held;
     vcl::DialogBackend* before = vcl::Dialogs::Install(&held);
     bool taken = false;
+    ++t_held;
     try {
         taken = step();
     } catch (...) {
+        --t_held;
         vcl::Dialogs::Install(before);
         throw;
     }
+    --t_held;
     vcl::Dialogs::Install(before);
     dropped = !taken && !LinkAnswers();
     if (!dropped)
@@ -87,12 +101,16 @@ bool Run(const void* owner, const std::function<bool()>& step, std::function<boo
 
 bool SendOwed()
 {
+    // The start waits on until every owed transfer has been made: a worker's transfer that
+    // needs an earlier one (the hand-over's DB52 write needs the block's first read) fails until
+    // then.
     std::vector<TOwed> owed;
     owed.swap(Owed());
-    Update();
     for (TOwed& o : owed) {
         bool dropped = false;
-        if (!RunHeld(o.redo, dropped)) Owed().push_back(std::move(o));
+        if (RunHeld(o.redo, dropped)) continue;
+        o.unanswered = dropped;
+        Owed().push_back(std::move(o));
     }
     Update();
     return Owed().empty();
@@ -104,6 +122,6 @@ void Forget(const void* owner)
     Update();
 }
 
-bool AwaitingLink() { return g_awaiting.load(); }
+bool AwaitingLink() { return t_held == 0 && g_awaiting.load(); }
 
 }  // namespace plcstartup

@@ -29,9 +29,13 @@ bool SendOwed();
 // The owed transfers of owner, which is going, are forgotten.
 void Forget(const void* owner);
 
-// Whether a start-up transfer is owed, the start still waiting for the link (any thread): the
-// boxes of the transfers that repeat meanwhile (a timer's reads) are then left out as well while
-// the link answers nothing.
+// Whether a start-up transfer is owed because the link answered nothing when it was last tried,
+// the start still waiting for the link (any thread; cheap), outside the transfers Run, Held and
+// SendOwed make on this thread, whose boxes they hold and show or drop themselves. The transfers that repeat
+// meanwhile (a timer's reads, the hand-over's passes) show no box then, whether or not the link
+// answers at the moment they fail: a failure met while the link was down and told just after it
+// came back is the link's, and a transfer that is faulty on its own fails again once the owed
+// transfers have been made, and tells it then.
 bool AwaitingLink();
 
 }  // namespace plcstartup

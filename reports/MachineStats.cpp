@@ -309,8 +309,9 @@ void TfrmMachineStats::StatsTimerTimer(vcl::TObject*)
         if (!md.RefreshFromPLC()) {
             // One box per failure streak: an unreadable block would otherwise stack a box on
             // every tick for as long as it stays unreadable. A start still waiting for the link
-            // has told the operator once that there is none.
-            const bool startWaits = plcstartup::AwaitingLink() && !plcstartup::LinkAnswers();
+            // has told the operator once that there is none; a fault of the block's own is told
+            // at the first tick that fails after the wait.
+            const bool startWaits = plcstartup::AwaitingLink();
             if (!PlcReadErrorShown && !readFailureTold_ && !startWaits) {
                 PlcReadErrorShown = readFailureTold_ = true;
                 vcl::Dialogs::MessageBox(kReadError, kReadCaption,

@@ -1,11 +1,14 @@
 #include "plc/PLCReadDB53.h"
+#include "plc/StartUpOwed.h"
 
 #include "tests/plc/ParamBlockFixture.h"
+#include "platform/plc32/TestHooks.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -168,6 +171,85 @@ TEST_F(ReadDB53, TheHandOverThreadsFailingRefreshesQueueOneBox)
     kvtest::Spin(100ms);
     ASSERT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(dialogs_.last().caption, "CPLCReadDB53 - ReadCounter");
+}
+
+// A start beside a link that is down owes its transfers until a good exchange shows the link. Meanwhile the hand-over's passes that meet the link down show no
+// box: not while the link stays down, nor when the link comes back and the owed transfers are
+// made while a pass is under way (the hook lets the GUI thread make them between the pass's
+// failed read and its telling of it). Once the wait is over, a DB53 that fails on its own is told
+// by its first failure.
+TEST_F(ReadDB53, TheHandOversFailuresWhileAStartWaitsForTheLinkShowNoBoxButAFaultAfterTheWaitDoes)
+{
+    auto block = Make(true);
+    struct Forgotten {
+        const void* owner;
+        ~Forgotten() { plcstartup::Forget(owner); }
+    } forgotten{this};
+    Sim("LINK DOWN");
+    // Another block's start-up read: the pass holds DB53's lock while the hook holds it.
+    ASSERT_FALSE(plcstartup::Run(this, [] {
+        std::uint16_t word = 0;
+        return ReadVals('D', 0, 52, 1, &word) != 0;
+    }));
+    ASSERT_TRUE(plcstartup::AwaitingLink());
+    const auto pass = [&] {
+        std::thread handOver([&] { EXPECT_FALSE(block->RefreshDB53()); });
+        handOver.join();
+    };
+    pass();
+    {
+        std::promise<void> failed, sent;
+        std::future<void> sentDone = sent.get_future();
+        const std::thread::id gui = std::this_thread::get_id();
+        plc32::test::ScopedCallHook linkBack([&](plc32::test::Call, char, int db) {
+            if (db != 53 || std::this_thread::get_id() == gui) return;
+            failed.set_value();
+            sentDone.wait();
+        });
+        std::thread handOver([&] { EXPECT_FALSE(block->RefreshDB53()); });
+        failed.get_future().wait();
+        Sim("LINK UP");
+        EXPECT_TRUE(plcstartup::SendOwed());
+        sent.set_value();
+        handOver.join();
+    }
+    EXPECT_FALSE(plcstartup::AwaitingLink());
+    kvtest::Spin(100ms);
+    EXPECT_EQ(dialogs_.count(), 0u);
+
+    Sim("FAULT DB53 UNREADABLE");
+    pass();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return dialogs_.count() > 0; }));
+    EXPECT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Unable to read user timers DB53!!");
+}
+
+// An owed transfer that a soft PLC which answers refuses is the block's own fault: made again,
+// it shows its box, and the start no longer waits for the link, so the hand-over's pass, whose
+// failures met the link down while the start waited, tells its own failure too.
+TEST_F(ReadDB53, AnOwedReadTheAnsweringSoftPlcRefusesEndsTheWaitWithItsBox)
+{
+    auto block = Make(true);
+    struct Forgotten {
+        const void* owner;
+        ~Forgotten() { plcstartup::Forget(owner); }
+    } forgotten{this};
+    Sim("LINK DOWN");
+    ASSERT_FALSE(plcstartup::Run(this, [&] { return block->RefreshDB53(); }));
+    {
+        std::thread handOver([&] { EXPECT_FALSE(block->RefreshDB53()); });
+        handOver.join();
+    }
+    Sim("LINK UP");
+    Sim("FAULT DB53 UNREADABLE");
+    EXPECT_FALSE(plcstartup::SendOwed());
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Unable to read user timers DB53!!");
+    EXPECT_FALSE(plcstartup::AwaitingLink());
+    std::thread handOver([&] { EXPECT_FALSE(block->RefreshDB53()); });
+    handOver.join();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return dialogs_.count() > 1; }));
+    EXPECT_EQ(dialogs_.count(), 2u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "plc/PLCUserSettings.h"
+#include "plc/StartUpOwed.h"
 
 #include "core/PasswordHash.h"
 #include "platform/vcl/Dialogs.h"
@@ -383,6 +384,40 @@ TEST_F(UserSettings, AFailureOnAWorkerThreadQueuesOneBoxAndDoesNotWait)
     burst();
     kvtest::Spin(100ms);
     EXPECT_EQ(dialogs_.count(), 2u);
+}
+
+// A start beside a link that is down owes the block's first read, and the hand-over's writes of
+// the block fail until it is made (there is no image to write). The start waits until every owed
+// transfer has been made, so the hand-over's writes made while the owed transfers before the
+// block's are still being made (here, on a worker thread inside the first of them) show no box;
+// once the wait is over, the writes work.
+TEST_F(UserSettings, TheHandOversWritesShowNoBoxWhileTheOwedTransfersBeforeTheFirstReadAreMade)
+{
+    Sim("LINK DOWN");
+    std::unique_ptr<CPLCUserSettings> block;
+    struct Forgotten {
+        const void* owner;
+        ~Forgotten() { plcstartup::Forget(owner); }
+    } forgotten{this};
+    const auto handOver = [&] {
+        std::thread([&] {
+            for (int pass = 0; pass < 20; ++pass) block->WriteUserSettings();
+        }).join();
+    };
+    ASSERT_FALSE(plcstartup::Run(this, [&] {
+        if (block) handOver();
+        std::uint16_t word = 0;
+        return ReadVals('D', 0, 1, 1, &word) != 0;
+    }));
+    ASSERT_FALSE(plcstartup::Run(this, [&] {
+        block = std::make_unique<CPLCUserSettings>();
+        return false;
+    }, [&] { return block->ReadUserSettings() && block->WriteUserSettings(); }));
+    Sim("LINK UP");
+    EXPECT_TRUE(plcstartup::SendOwed());
+    kvtest::Spin(100ms);
+    EXPECT_EQ(dialogs_.count(), 0u) << dialogs_.last().caption << ": " << dialogs_.last().text;
+    std::thread([&] { EXPECT_TRUE(block->WriteUserSettings()); }).join();
 }
 
 }  // namespace
