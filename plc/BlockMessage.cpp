@@ -10,8 +10,9 @@ namespace plcmsg {
 
 void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags)
 {
-    // A start still waiting for the link has told the operator once that there is none.
-    if (plcstartup::AwaitingLink() && !plcstartup::LinkAnswers()) return;
+    // A start still waiting for the link has told the operator once that there is none. Not
+    // asked of the link itself: it may have come back since this transfer met it down.
+    if (plcstartup::AwaitingLink()) return;
     const int boxFlags = vcl::MB_OK | flags;
     if (vcl::IsGuiThread()) {
         vcl::Dialogs::MessageBox(text, caption, boxFlags);

@@ -11,7 +11,7 @@ namespace plcmsg {
 // thread the box shows at once. From any other thread (the 1 ms result hand-over above all) it is
 // queued to the GUI thread and the caller goes on; the same box is not queued again while one is
 // pending or showing. Callers release their block's lock before they call this. While a start
-// waits for a link that answers nothing (plcstartup), no box is shown.
+// waits for the link (plcstartup::AwaitingLink), no box is shown.
 void ShowFailure(const AnsiString& text, const AnsiString& caption, int flags = 0);
 
 // The failures of one transfer that a worker thread repeats on every pass (the hand-over's DB52

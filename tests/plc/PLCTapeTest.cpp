@@ -1,5 +1,7 @@
 #include "plc/PLCTape.h"
+#include "plc/StartUpOwed.h"
 
+#include "platform/plc32/TestHooks.h"
 #include "tests/plc/ParamBlockFixture.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,36 @@ TEST_F(Tape, AFailedReadWritesNothing)
     EXPECT_FALSE(tape.SetTapeFlag(12, 1));
     EXPECT_EQ(dialogs_.last().text, "Unable to write user timers DB51!!");
     EXPECT_EQ(dialogs_.last().caption, "CPLCTape - WriteCounter");
+}
+
+// While a start waits for the link (a block's first read is owed), a read the GUI thread makes
+// and that meets the link down shows no box, even when the link is back by the time the failure
+// is told (the hook brings it back right after the failed call); once the owed read is made, a
+// failing read shows its box again.
+TEST_F(Tape, AReadThatMetTheLinkDownWhileAStartWaitsShowsNoBoxThoughTheLinkIsBackWhenItIsTold)
+{
+    CPLCTape tape;
+    struct Forgotten {
+        const void* owner;
+        ~Forgotten() { plcstartup::Forget(owner); }
+    } forgotten{this};
+    Sim("LINK DOWN");
+    ASSERT_FALSE(plcstartup::Run(this, [] {
+        std::uint16_t word = 0;
+        return ReadVals('D', 0, 52, 1, &word) != 0;
+    }));
+    {
+        plc32::test::ScopedCallHook linkBack([&](plc32::test::Call, char, int db) {
+            if (db == 51) image_->SetLinkDown(false);
+        });
+        EXPECT_FALSE(tape.ReadDB51());
+    }
+    EXPECT_EQ(dialogs_.count(), 0u);
+    ASSERT_TRUE(plcstartup::SendOwed());
+    Sim("FAULT DB51 UNREADABLE");
+    EXPECT_FALSE(tape.ReadDB51());
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().text, "Unable to read user timers DB51!!");
 }
 
 TEST_F(Tape, AFlagOutsideTheBlockIsRefused)
