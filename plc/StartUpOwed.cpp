@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace plcstartup {
@@ -33,8 +34,8 @@ thread_local int t_held = 0;
 // soft PLC that answers refused has shown its boxes and is only tried again at the next send.
 void Update()
 {
-    g_awaiting = std::any_of(Owed().begin(), Owed().end(),
-                             [](const TOwed& o) { return o.unanswered; });
+    g_awaiting =
+        std::any_of(Owed().begin(), Owed().end(), [](const TOwed& o) { return o.unanswered; });
 }
 
 // Keeps the boxes of one transfer, answering each with its OK (a block's boxes have only OK).
@@ -97,6 +98,17 @@ bool Run(const void* owner, const std::function<bool()>& step, std::function<boo
         Update();
     }
     return taken;
+}
+
+bool Make(const void* owner, const std::function<void()>& make, std::function<bool()> redo)
+{
+    return Run(
+        owner,
+        [&] {
+            make();
+            return LinkAnswers();
+        },
+        std::move(redo));
 }
 
 bool SendOwed()

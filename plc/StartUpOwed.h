@@ -22,6 +22,11 @@ bool Held(const std::function<bool()>& step);
 bool Run(const void* owner, const std::function<bool()>& step,
          std::function<bool()> redo = nullptr);
 
+// Run for make, the making of a block or form whose constructor makes its start-up transfers and
+// shows its own boxes: taken when the link answers, its boxes then shown; redo makes the
+// transfers again.
+bool Make(const void* owner, const std::function<void()>& make, std::function<bool()> redo);
+
 // Makes the owed transfers again in the order they were owed, with their boxes; a transfer taken
 // is no longer owed. True once none is owed.
 bool SendOwed();
@@ -31,11 +36,11 @@ void Forget(const void* owner);
 
 // Whether a start-up transfer is owed because the link answered nothing when it was last tried,
 // the start still waiting for the link (any thread; cheap), outside the transfers Run, Held and
-// SendOwed make on this thread, whose boxes they hold and show or drop themselves. The transfers that repeat
-// meanwhile (a timer's reads, the hand-over's passes) show no box then, whether or not the link
-// answers at the moment they fail: a failure met while the link was down and told just after it
-// came back is the link's, and a transfer that is faulty on its own fails again once the owed
-// transfers have been made, and tells it then.
+// SendOwed make on this thread, whose boxes they hold and show or drop themselves. The transfers
+// that repeat meanwhile (a timer's reads, the hand-over's passes) show no box then, whether or not
+// the link answers at the moment they fail: a failure met while the link was down and told just
+// after it came back is the link's, and a transfer that is faulty on its own fails again once the
+// owed transfers have been made, and tells it then.
 bool AwaitingLink();
 
 }  // namespace plcstartup

@@ -183,12 +183,8 @@ void TfrmTester::CreateModel(int machineType)
     flexiLinks.MachineType = [] { return StationMain() ? StationMain()->MachineType : 0; };
     // flexiLinks.LotPrerunActive: side 1's host file link, once it exists.
     // Beside a soft PLC that answers nothing, its start-up transfers are owed (plcstartup).
-    plcstartup::Run(
-        this,
-        [&] {
-            FlexiBin = new CFlexiBin(128, flexiLinks);
-            return plcstartup::LinkAnswers();
-        },
+    plcstartup::Make(
+        this, [&] { FlexiBin = new CFlexiBin(128, flexiLinks); },
         [this] { return !FlexiBin || FlexiBin->SendStartUp(); });
     LotManagement =
         new CLotManagement(machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,

@@ -325,13 +325,7 @@ void TfrmMainForm::BuildOwnedObjects()
     // initialisation makes them once the link is up) and their boxes left out.
     RegisterFixedDataBlocks();
     const auto build = [this](const std::function<void()>& make, std::function<bool()> redo) {
-        plcstartup::Run(
-            this,
-            [&] {
-                make();
-                return plcstartup::LinkAnswers();
-            },
-            std::move(redo));
+        plcstartup::Make(this, make, std::move(redo));
     };
     PLCTimersDB = std::make_unique<CPLCTimersDB>();
     build([&] { PLCUserTimers = std::make_unique<CPLCUserTimers>(); },

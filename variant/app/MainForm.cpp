@@ -36,6 +36,7 @@
 #include "plc/PLCUnitIDCounter.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/StartUpOwed.h"
 #include "reports/ReportParser.h"
 #include "reports/ReportVariableLists.h"
 #include "platform/registry/Registry.h"
@@ -53,6 +54,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -147,6 +149,7 @@ TfrmMainForm::~TfrmMainForm()
 {
     StopMainThread();
     StopExchange();
+    plcstartup::Forget(this);
     if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     ReleaseMachineData(*this);
 }
@@ -161,12 +164,32 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     txtStaffID->setCaption(GlobalVariable->StaffID);
     ShowLot(GlobalVariable->ChipType, GlobalVariable->TimeStamp, GlobalVariable->StartLotNo);
     PCPLC = std::make_unique<TPCPLC>();
-    PLCUserSettings = std::make_unique<CPLCUserSettings>();
-    PLCUserSettings->Activate();
-    PLCReadDB53 = std::make_unique<CPLCReadDB53>();
-    PLCReadDB53->Activate();
-    PLCHYBDB = std::make_unique<CPLCHYBDB>();
-    PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>();
+    // Beside a soft PLC that answers nothing, a block's start-up transfers are owed (the PLC
+    // initialisation makes them once the link is up) and their boxes left out.
+    const auto build = [this](const std::function<void()>& make, std::function<bool()> redo) {
+        plcstartup::Make(this, make, std::move(redo));
+    };
+    // The stored user values wait in the image as pending over a read that failed; the first good
+    // read takes them and the write sends them.
+    build(
+        [&] {
+            PLCUserSettings = std::make_unique<CPLCUserSettings>();
+            PLCUserSettings->Activate();
+        },
+        [this] {
+            return !PLCUserSettings ||
+                   (PLCUserSettings->ReadUserSettings() && PLCUserSettings->WriteUserSettings());
+        });
+    build(
+        [&] {
+            PLCReadDB53 = std::make_unique<CPLCReadDB53>();
+            PLCReadDB53->Activate();
+        },
+        [this] { return !PLCReadDB53 || PLCReadDB53->RefreshDB53(); });
+    build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(); },
+          [this] { return !PLCHYBDB || PLCHYBDB->SendStartUp(); });
+    build([&] { PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>(); },
+          [this] { return !PLCUnitIDCounter || PLCUnitIDCounter->ReadDataBlocks(); });
     // Made with the window, so the windows that paint it are bound to it before the worker runs.
     CycleDisplay = std::make_unique<TCycleDisplay>();
     MakeMachineData(*this);
@@ -267,6 +290,8 @@ void TfrmMainForm::FormDestroy(vcl::TObject*)
     Destroying = true;
     StopMainThread();
     StopExchange();
+    // The owed transfers use the blocks that go here.
+    plcstartup::Forget(this);
     PLCHYBDB.reset();
     if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     PLCUnitIDCounter.reset();

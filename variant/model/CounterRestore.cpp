@@ -6,8 +6,10 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
+#include "plc/StartUpOwed.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace db12 {
@@ -40,10 +42,12 @@ CPLCDataBlock* ReadBlock()
 
 // One read of the block for every kind given, then each kind's counters the block holds lower
 // written, one write for each run of neighbouring words. A missing block is told once per kind;
-// the first kind whose write fails tells it and the others are still written.
-bool Give(std::vector<TKind>& kinds)
+// the first kind whose write fails tells it and the others are still written. read tells
+// whether the block was read.
+bool Give(std::vector<TKind>& kinds, bool& read)
 {
     CPLCDataBlock* block = ReadBlock();
+    read = block != nullptr;
     if (!block) {
         for (const TKind& k : kinds)
             vcl::Dialogs::MessageBox("Unable to read DB12. Size must > 900 Word !", k.ReadCaption,
@@ -122,17 +126,24 @@ bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCap
         return true;
     }
     std::vector<TKind> one{TKind{readCaption, writeCaption, std::move(counters)}};
-    return Give(one);
+    bool read = false;
+    return Give(one, read);
 }
 
-COneBoxPerKind::COneBoxPerKind() { ++oneBoxRounds; }
+COneBoxPerKind::COneBoxPerKind(const void* owner) : owner_(owner) { ++oneBoxRounds; }
 
 COneBoxPerKind::~COneBoxPerKind()
 {
     if (--oneBoxRounds > 0) return;
-    std::vector<TKind> kinds;
-    kinds.swap(queued);
-    if (!kinds.empty()) Give(kinds);
+    auto kinds = std::make_shared<std::vector<TKind>>();
+    kinds->swap(queued);
+    if (kinds->empty()) return;
+    // Taken once the block was read and every kind written. Made again, the restore writes the
+    // same stored values over what is still lower, and nothing over a count that rose.
+    plcstartup::Run(owner_, [kinds] {
+        bool read = false;
+        return Give(*kinds, read) && read;
+    });
 }
 
 }  // namespace db12

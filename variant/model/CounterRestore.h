@@ -43,12 +43,19 @@ bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCap
 // 128 sorter bins, 400 other-reject bins, tape stations and lot inputs in place of a read and a
 // write each, which a slow link answers one by one), and a missing block told once per caption.
 // Each restore answers true while queued. Held around the making of the model at the start.
+// Beside a soft PLC that answers nothing the queued restores are owed under owner
+// (plcstartup) and their boxes left out; made again once the link is up, they still raise only
+// what the block holds lower, so a count the soft PLC made meanwhile is neither lowered nor added
+// to.
 class COneBoxPerKind {
 public:
-    COneBoxPerKind();
+    explicit COneBoxPerKind(const void* owner);
     ~COneBoxPerKind();
     COneBoxPerKind(const COneBoxPerKind&) = delete;
     COneBoxPerKind& operator=(const COneBoxPerKind&) = delete;
+
+private:
+    const void* owner_;
 };
 
 }  // namespace db12

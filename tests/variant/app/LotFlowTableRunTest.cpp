@@ -204,6 +204,15 @@ protected:
                         varianttest::Key(kSettingsRoot + "\\BinSorter\\Settings",
                                          "\"BinQtyLimit\"=dword:00000005\r\n");
         }
+        if (condition() == Condition::LinkDownAtStart) {
+            // A stored user word of DB52 and a stored count of bin 50 (DB12.DBW154), which the
+            // start puts into the soft PLC once the link is up.
+            settings += varianttest::Key(kSettingsRoot + "\\PLC\\UserSettings",
+                                         "\"Activated\"=dword:00000001\r\n"
+                                         "\"DBW[ref+5]\"=dword:000004d2\r\n") +
+                        varianttest::Key(kSettingsRoot + "\\BinSorter\\Bin50",
+                                         "\"CounterCurrent\"=dword:00000004\r\n");
+        }
         ASSERT_TRUE(LayOut(settings));
         ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
         if (condition() == Condition::LinkDownAtStart) {
@@ -216,12 +225,85 @@ protected:
         }
         if (condition() == Condition::LinkDownAtStart) {
             ASSERT_EQ(Mailbox("BL 2000"), 0u) << "the bin limit went through a link that is down";
-            ASSERT_TRUE(plc_.Command("LINK UP").ok);
+            ASSERT_NO_FATAL_FAILURE(LinkUpAfterTheStart());
         }
         ASSERT_TRUE(TwoExchanges()) << "the program does not exchange with the soft PLC";
         // The start-up values reach the PLC once, also when they waited for the link.
         EXPECT_TRUE(kvtest::WaitFor([&] { return Mailbox("BL 2000") == 1; }, 30s))
             << "the bin limit: " << ::testing::PrintToString(plc_.Command("LOG").lines);
+    }
+
+    // A start beside a link that is down tells it once, with the link box, and no box of the
+    // blocks' start-up transfers;
+    // once the link is up every start-up transfer is made: the user settings' block with its
+    // stored word, DB53, the high-yield and unit-ID blocks, the flexible bins' block and the
+    // counters' restore into DB12. The link is still told once.
+    void LinkUpAfterTheStart()
+    {
+        const auto shown = [&] {
+            std::string all;
+            for (const apptest::Box& b : MessageBoxes())
+                all += " [" + b.caption + ": " + b.text + "]";
+            return all;
+        };
+        // The link box once, and none of the boxes of these blocks' start-up transfers.
+        const auto toldOnce = [&] {
+            static const char* const owed[] = {"PLC User Setting - DB52 Read",
+                                               "CPLCUserSettings - ReadCounter",
+                                               "CPLCUserSettings - WriteCounter",
+                                               "CPLCReadDB53 - ReadCounter",
+                                               "CPLCHYBDB - ReadCounter",
+                                               "CPLCHYBDB - WriteCounter",
+                                               "PLC Unit ID Counter - Read",
+                                               "UnitID Counter - ReadCounter",
+                                               "CFlexiBin - Read",
+                                               "CFlexiBin - Write PrintLocBin",
+                                               "Tape Counter",
+                                               "Sorter Bin Counter",
+                                               "Other Reject Bin Counter",
+                                               "Input Counter",
+                                               "Insertion Counter",
+                                               "DB12 Bin Counter - Write Counter"};
+            long links = 0;
+            for (const apptest::Box& b : MessageBoxes()) {
+                links += b.caption == "PC<>PLC Link Error" &&
+                         b.text == "There is no link between PC and PLC";
+                if (std::find(std::begin(owed), std::end(owed), b.caption) != std::end(owed))
+                    return false;
+            }
+            return links == 1;
+        };
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return HasBox("PC<>PLC Link Error", "There is no link between PC and PLC"); },
+            120s))
+            << shown();
+        EXPECT_TRUE(toldOnce()) << shown();
+        const auto get = [&](const std::string& address) {
+            const auto r = plc_.Command("GET " + address);
+            return r.ok ? std::stol(r.text) : -1;
+        };
+        const auto calls = [&](const std::string& block) {
+            const auto r = plc_.Command("CALLS " + block);
+            return r.ok ? std::stol(r.text) : -1;
+        };
+        ASSERT_TRUE(plc_.Command("CALLS CLEAR").ok);
+        ASSERT_TRUE(plc_.Command("LINK UP").ok);
+        const std::vector<std::string> blocks = {"DB52",  "DB53",  "DB84",  "DB86", "DB87", "DB88",
+                                                 "DB201", "DB211", "DB221", "DB12", "DB61"};
+        const auto given = [&] {
+            if (get("DB52.DBW10") != 1234 || get("DB12.DBW154") != 4) return false;
+            for (const std::string& block : blocks)
+                if (calls(block) <= 0) return false;
+            return true;
+        };
+        std::string unmade;
+        EXPECT_TRUE(kvtest::WaitFor(given, 60s)) << [&] {
+            for (const std::string& block : blocks)
+                unmade += " " + block + ":" + std::to_string(calls(block));
+            return "DB52.DBW10 " + std::to_string(get("DB52.DBW10")) + " DB12.DBW154 " +
+                   std::to_string(get("DB12.DBW154")) + unmade;
+        }();
+        EXPECT_TRUE(toldOnce()) << shown();
     }
 
     // The program started with the script's showings still to come, its start through and the

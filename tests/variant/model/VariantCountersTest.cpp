@@ -316,7 +316,7 @@ TEST_F(VariantCounters, TheStartsRoundGivesTheBlockInAReadAndOneWriteForEachRun)
     Fill(0);
     image_->ClearCalls();
     {
-        db12::COneBoxPerKind round;
+        db12::COneBoxPerKind round(this);
         CBinSorter bins(128);
         COtherRejectBinSorter rejects(400);
     }
@@ -332,7 +332,7 @@ TEST_F(VariantCounters, AMissingBlockIsToldOncePerKindAndAFailedWriteSaysSo)
     CPLCManager::DestroyInstance();
     kvtest::PutInteger(BinKey(3), "CounterCurrent", 5);
     {
-        db12::COneBoxPerKind round;
+        db12::COneBoxPerKind round(this);
         CBinSorter bins(128);
         COtherRejectBinSorter rejects(400);
         EXPECT_EQ(bins.GetBin(3)->CounterCurrent, 5u);

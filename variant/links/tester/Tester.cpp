@@ -25,6 +25,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Threads.h"
 #include "plc/PLCUserSettings.h"
+#include "plc/StartUpOwed.h"
 
 TfrmTester* frmTester = nullptr;
 
@@ -154,7 +155,7 @@ TfrmTester::~TfrmTester()
 // back into DB12 as it is made; a missing block is told once per kind.
 void TfrmTester::CreateModel()
 {
-    db12::COneBoxPerKind restore;
+    db12::COneBoxPerKind restore(this);
     for (int n = 1; n <= 12; ++n) TapeStations[n - 1] = new CTapeStation(n);
     BinSorter = new CBinSorter(BinCount);
     QuelmMaster = new CQuelmMaster();
@@ -180,7 +181,10 @@ void TfrmTester::CreateModel()
     flexiLinks.MachineType = [this] { return Links.MachineType ? Links.MachineType() : 0; };
     // Side 1's pre-run gives every unit bin 0.
     flexiLinks.LotPrerunActive = [this] { return OrvoNet1 && OrvoNet1->LotPrerunActive; };
-    FlexiBin = new CFlexiBin(128, flexiLinks);
+    // Beside a soft PLC that answers nothing, its start-up transfers are owed (plcstartup).
+    plcstartup::Make(
+        this, [&] { FlexiBin = new CFlexiBin(128, flexiLinks); },
+        [this] { return !FlexiBin || FlexiBin->SendStartUp(); });
 }
 
 void TfrmTester::CreateTcpLinks()
@@ -384,6 +388,7 @@ void TfrmTester::FormDestroy(vcl::TObject*)
 
 void TfrmTester::FreeAll()
 {
+    plcstartup::Forget(this);
     for (CTapeStation*& station : TapeStations) {
         delete station;
         station = nullptr;
