@@ -173,11 +173,11 @@ TEST_F(ReadDB53, TheHandOverThreadsFailingRefreshesQueueOneBox)
     EXPECT_EQ(dialogs_.last().caption, "CPLCReadDB53 - ReadCounter");
 }
 
-// A start beside a link that is down owes its transfers until a good exchange shows the link. Meanwhile the hand-over's passes that meet the link down show no
-// box: not while the link stays down, nor when the link comes back and the owed transfers are
-// made while a pass is under way (the hook lets the GUI thread make them between the pass's
-// failed read and its telling of it). Once the wait is over, a DB53 that fails on its own is told
-// by its first failure.
+// A start beside a link that is down owes its transfers until a good exchange shows the link.
+// Meanwhile the hand-over's passes that meet the link down show no box: not while the link stays
+// down, nor when the link comes back and the owed transfers are made while a pass is under way (the
+// hook lets the GUI thread make them between the pass's failed read and its telling of it). Once
+// the wait is over, a DB53 that fails on its own is told by its first failure.
 TEST_F(ReadDB53, TheHandOversFailuresWhileAStartWaitsForTheLinkShowNoBoxButAFaultAfterTheWaitDoes)
 {
     auto block = Make(true);

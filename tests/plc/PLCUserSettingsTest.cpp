@@ -409,10 +409,13 @@ TEST_F(UserSettings, TheHandOversWritesShowNoBoxWhileTheOwedTransfersBeforeTheFi
         std::uint16_t word = 0;
         return ReadVals('D', 0, 1, 1, &word) != 0;
     }));
-    ASSERT_FALSE(plcstartup::Run(this, [&] {
-        block = std::make_unique<CPLCUserSettings>();
-        return false;
-    }, [&] { return block->ReadUserSettings() && block->WriteUserSettings(); }));
+    ASSERT_FALSE(plcstartup::Run(
+        this,
+        [&] {
+            block = std::make_unique<CPLCUserSettings>();
+            return false;
+        },
+        [&] { return block->ReadUserSettings() && block->WriteUserSettings(); }));
     Sim("LINK UP");
     EXPECT_TRUE(plcstartup::SendOwed());
     kvtest::Spin(100ms);

@@ -25,6 +25,7 @@
 #include "ui/lot/StartLot.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "platform/registry/Registry.h"
+#include "plc/StartUpOwed.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkHost.h"
 #include "plc/PLCLinkSettings.h"
@@ -124,7 +125,15 @@ void HandTapeSwitchesTo(tManageXmtTestResultWtPLC& thread, CPLCUserSettings& db5
 void MakeModuleSetupOwners()
 {
     if (!Timer()) Timer() = std::make_unique<CModuleTimer>();
-    if (!Lifespan()) Lifespan() = std::make_unique<CCounterLifeSpan>();
+    // Beside a soft PLC that answers nothing, the counters' first read is owed (plcstartup).
+    if (!Lifespan())
+        plcstartup::Make(
+            &Lifespan(), [] { Lifespan() = std::make_unique<CCounterLifeSpan>(); },
+            [] {
+                CCounterLifeSpan* l = Lifespan().get();
+                return !l || (l->ReadCounters() && (CCounterLifeSpan::ImqValues == 0 ||
+                                                    (l->ReadIMQData() && l->WriteIMQData())));
+            });
     if (!UserTimers()) UserTimers() = std::make_unique<CPLCUserTimers>();
     if (!TimerBlock()) TimerBlock() = std::make_unique<CPLCTimersDB>();
     if (frmMainForm && frmMainForm->PCPLC && frmMainForm->GlobalVariable)

@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/Design.h"
 #include "platform/vcl/Dialogs.h"
+#include "plc/StartUpOwed.h"
 #include "plc/PLCDataBlock.h"
 
 #include <string>
@@ -101,9 +102,21 @@ TfrmMachineDatalog::TfrmMachineDatalog(vcl::TComponent* owner) : vcl::TForm(owne
     } blocks[] = {{db100_, kTableA1Block, "Unable to read DB100!", "MT1 Status Read"},
                   {db110_, kTurretA1Block, "Unable to read DB110!", "MT2 Status Read"},
                   {db120_, kTableB1Block, "Unable to read DB120!", "MT3 Status Read"}};
+    // Beside a soft PLC that answers nothing, the first reads are owed (plcstartup).
     for (const auto& b : blocks) {
         b.status.block = std::make_unique<CPLCDataBlock>(b.number, kBlockWords, kBlockWords);
-        if (!b.status.block->Read()) vcl::Dialogs::MessageBox(b.text, b.caption, vcl::MB_OK);
+        StatusBlock* status = &b.status;
+        const AnsiString text = b.text, caption = b.caption;
+        const auto read = [status, text, caption] {
+            bool ok;
+            {
+                std::lock_guard<std::mutex> hold(status->lock);
+                ok = status->block && status->block->Read();
+            }
+            if (!ok) vcl::Dialogs::MessageBox(text, caption, vcl::MB_OK);
+            return ok;
+        };
+        plcstartup::Run(this, read);
     }
 }
 
@@ -111,6 +124,7 @@ TfrmMachineDatalog::~TfrmMachineDatalog() { FreeAll(); }
 
 void TfrmMachineDatalog::FreeAll()
 {
+    plcstartup::Forget(this);
     for (StatusBlock* s : {&db100_, &db110_, &db120_}) {
         std::lock_guard<std::mutex> hold(s->lock);
         s->block.reset();

@@ -11,6 +11,7 @@
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/StdCtrls.h"
 #include "reports/MachineData.h"
+#include "plc/StartUpOwed.h"
 #include "reports/MachineErrorLog.h"
 
 #include <cmath>
@@ -147,7 +148,9 @@ void TfrmMachineStats::StatsTimerTimer(vcl::TObject*)
         ShowStatistics();
         return;
     }
-    if (ReadErrorShown) return;
+    // A start still waiting for the link has told the operator once that there is none; a fault
+    // of the block's own is told at the first tick that fails after the wait.
+    if (ReadErrorShown || plcstartup::AwaitingLink()) return;
     ReadErrorShown = true;
     ReadFailed();
 }

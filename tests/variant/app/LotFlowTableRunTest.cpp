@@ -236,8 +236,9 @@ protected:
     // A start beside a link that is down tells it once, with the link box, and no box of the
     // blocks' start-up transfers;
     // once the link is up every start-up transfer is made: the user settings' block with its
-    // stored word, DB53, the high-yield and unit-ID blocks, the flexible bins' block and the
-    // counters' restore into DB12. The link is still told once.
+    // stored word, DB53, the high-yield and unit-ID blocks, the flexible bins' block, the
+    // counters' restore into DB12, the machine datalog's three status blocks and the lifespan
+    // counters' DB18 and DB19. The link is still told once.
     void LinkUpAfterTheStart()
     {
         const auto shown = [&] {
@@ -263,7 +264,15 @@ protected:
                                                "Other Reject Bin Counter",
                                                "Input Counter",
                                                "Insertion Counter",
-                                               "DB12 Bin Counter - Write Counter"};
+                                               "DB12 Bin Counter - Write Counter",
+                                               "MT1 Status Read",
+                                               "MT2 Status Read",
+                                               "MT3 Status Read",
+                                               "Counter Life Span - DB18 Read",
+                                               "Counter Life Span - DB19 Read",
+                                               "Lifespan Counter - ReadCounter",
+                                               "Lifespan Counter - WriteCounter",
+                                               "Machine Statistic"};
             long links = 0;
             for (const apptest::Box& b : MessageBoxes()) {
                 links += b.caption == "PC<>PLC Link Error" &&
@@ -289,7 +298,8 @@ protected:
         ASSERT_TRUE(plc_.Command("CALLS CLEAR").ok);
         ASSERT_TRUE(plc_.Command("LINK UP").ok);
         const std::vector<std::string> blocks = {"DB52",  "DB53",  "DB84",  "DB86", "DB87", "DB88",
-                                                 "DB201", "DB211", "DB221", "DB12", "DB61"};
+                                                 "DB201", "DB211", "DB221", "DB12", "DB61", "DB100",
+                                                 "DB110", "DB120", "DB18",  "DB19"};
         const auto given = [&] {
             if (get("DB52.DBW10") != 1234 || get("DB12.DBW154") != 4) return false;
             for (const std::string& block : blocks)
