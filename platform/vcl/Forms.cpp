@@ -793,6 +793,28 @@ void TForm::Tile()
     if (mdiArea_ && mdiArea_->isVisible()) mdiArea_->tileSubWindows();
 }
 
+// The toolkit's tile spreads over the whole area, the minimised icons' rows too, and a window
+// left normal while the frame was hidden keeps the title bar the hidden area gave it. Here the
+// normal windows are given columns of the room above the highest icon, and nothing is activated
+// (an activation may maximise a window that maximises itself when active).
+void TForm::TileAboveIcons()
+{
+    if (!mdiArea_ || !mdiArea_->isVisible()) return;
+    QRect room = mdiArea_->viewport()->rect();
+    std::vector<QMdiSubWindow*> normal;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isVisible()) continue;
+        if (sub->isMinimized())
+            room.setBottom(std::min(room.bottom(), sub->geometry().top() - 1));
+        else if (!sub->isMaximized())
+            normal.push_back(sub);
+    }
+    if (normal.empty() || room.height() <= 0) return;
+    const int width = room.width() / int(normal.size());
+    for (size_t i = 0; i < normal.size(); ++i)
+        normal[i]->setGeometry(room.left() + int(i) * width, room.top(), width, room.height());
+}
+
 // --- TApplication ---
 
 TApplication::TApplication() : TComponent(nullptr)

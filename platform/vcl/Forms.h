@@ -142,6 +142,9 @@ public:
     TForm* ActiveMDIChild() const;
     void Cascade();
     void Tile();
+    // Once the frame is up: the shown windows that are neither minimised nor maximised share
+    // the area above the minimised icons' rows, side by side; the icons stay where they are.
+    void TileAboveIcons();
 
     // Fires OnCreate unless it has fired.
     void DoCreate();

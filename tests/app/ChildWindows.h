@@ -67,6 +67,31 @@ inline ::testing::AssertionResult MaximisedOverTheArea(const AskHook& ask, const
     return ::testing::AssertionSuccess();
 }
 
+// `form` a normal window of its own size in the MDI area, clear of every minimised window's
+// icon: more than a title bar, its top left inside the area, its bottom above the icons.
+inline ::testing::AssertionResult NormalAboveTheIcons(const AskHook& ask, const std::string& form)
+{
+    Bounds area, shown;
+    if (auto r = MdiArea(ask, area); !r) return r;
+    const std::string state = ask("STATE " + form), bounds = ask("BOUNDS " + form);
+    if (state != "normal" || !ParseBounds(bounds, shown) || shown.Height() < 150 ||
+        shown.Width() < 400 || shown.left < area.left || shown.top < area.top ||
+        shown.right > area.right || shown.bottom > area.bottom)
+        return ::testing::AssertionFailure()
+               << form << " is " << state << " at " << bounds << ", the area " << area;
+    std::istringstream children(ask("CHILDREN frmMainForm"));
+    for (std::string child; children >> child;) {
+        Bounds icon;
+        if (ask("STATE " + child) != "minimized" || !ParseBounds(ask("BOUNDS " + child), icon))
+            continue;
+        if (icon.left < shown.right && shown.left < icon.right && icon.top < shown.bottom &&
+            shown.top < icon.bottom)
+            return ::testing::AssertionFailure()
+                   << form << " at " << shown << " over the icon of " << child << " at " << icon;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Window > Cascade over the given shown windows: each is normal again at its own size (a
 // maximised one at least `least`, its normal size), each a step right of and below the one
 // before it, all with their title bars in the area.

@@ -412,9 +412,14 @@ void TfrmMainForm::FormShow(vcl::TObject*)
         Devices.ShowWindow(detape ? TStartWindow::Detape : TStartWindow::DisplayBinsQty,
                            vcl::wsMaximized);
         // The detape window is a window of its own, shown before this frame is on the screen:
-        // the frame would come up over it. It is brought to the front once the frame is up.
+        // the frame would come up over it. It is brought to the front once the frame is up. The
+        // bin display under it stays normal, a title bar alone while the frame was hidden: it is
+        // given the room above the icons then.
         if (detape)
-            vcl::Queue([this] { Devices.ShowWindow(TStartWindow::Detape, vcl::wsMaximized); });
+            vcl::Queue([this] {
+                TileAboveIcons();
+                Devices.ShowWindow(TStartWindow::Detape, vcl::wsMaximized);
+            });
     }
     StepSplash();
     // 19-21. DB52 start-up bits, the count report's bin count, the QA sample.

@@ -232,9 +232,12 @@ void TfrmMainForm::FormShow(vcl::TObject*)
         screen->setWindowState(vcl::wsMaximized);
     }
     // The detape window is a window of its own, shown before this frame is on the screen: the
-    // frame would come up over it. It is brought to the front once the frame is up.
+    // frame would come up over it. It is brought to the front once the frame is up. The bin
+    // display under it stays normal, a title bar alone while the frame was hidden: it is given
+    // the room above the icons then.
     if (detape)
-        vcl::Queue([] {
+        vcl::Queue([this] {
+            TileAboveIcons();
             if (frmDetape && frmDetape->Visible()) frmDetape->Show();
         });
     StartExchange(*this);

@@ -99,6 +99,8 @@ TEST_F(ProductionScreenRunTest, WithDetapeOnTheStartLeavesTheDetapeWindowMaximis
     // Under it, the windows the start minimised are icons the operator can read, none black.
     ASSERT_EQ(Ask("SHOW frmMainForm"), "");
     EXPECT_TRUE(apptest::EveryMinimisedIconIsDrawn(*display_, Hook(), 20s));
+    // The bin display, left normal under it, is a window the operator can read, not a title bar.
+    EXPECT_TRUE(apptest::NormalAboveTheIcons(Hook(), "frmDisplayBinsQty"));
 }
 
 // Window > Cascade with manual mode, Scanner Diagnostic, the PLC I/O monitor and the bin display
