@@ -500,13 +500,20 @@ private:
     int sortBinCarryBins_ = 0;
     TCarrySummary carried_;
     bool LearnErrorBlockLength();
-    // What each program does with its yield counter at the link's start and after each read of
-    // DB3 (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant
-    // mirrors it in the registry.
-    void MirrorYieldCountersAtStart();
+    // What each program does with its yield counter after each read of DB3
+    // (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant mirrors
+    // it in the registry.
     void YieldCountersRead();
 
 public:
+    // What each program does with its yield counter at the link's start: the primary nothing,
+    // the variant puts the registry's copy back into DB3 where the soft PLC restarted since.
+    // Its boxes tell a failure; true when DB3 took it.
+    bool MirrorYieldCountersAtStart();
+    // Set while a start beside a link that answered nothing still owes that: DB3 is not read
+    // until then, or its first read would save a restarted soft PLC's empty counts over the copy.
+    std::atomic<bool> YieldMirrorOwed{false};
+
     // Whether the counts kept in the registry were last saved from the soft PLC that runs now,
     // the one the program started on: it ran on while the program was down and its counts stand,
     // and one it holds lower was cleared there (a lot start or a bag's clear cut short by a kill),

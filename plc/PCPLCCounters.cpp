@@ -398,6 +398,7 @@ int TPCPLC::SetQASamplingQty(const AnsiString& quantity)
 
 bool TPCPLC::ReadYield(int words, bool allBins)
 {
+    if (YieldMirrorOwed) return false;
     uint16_t db3[kYield256Words] = {};
     // A soft PLC restarted under the program starts with empty blocks: the counts read from the
     // one before go back first, or the lot's report would lose the units it already made.

@@ -1,6 +1,6 @@
 // The primary program keeps its yield counter in DB3 only.
 #include "plc/PCPLC.h"
 
-void TPCPLC::MirrorYieldCountersAtStart() {}
+bool TPCPLC::MirrorYieldCountersAtStart() { return true; }
 
 void TPCPLC::YieldCountersRead() {}

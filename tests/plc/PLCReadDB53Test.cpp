@@ -181,17 +181,8 @@ TEST_F(ReadDB53, TheHandOverThreadsFailingRefreshesQueueOneBox)
 TEST_F(ReadDB53, TheHandOversFailuresWhileAStartWaitsForTheLinkShowNoBoxButAFaultAfterTheWaitDoes)
 {
     auto block = Make(true);
-    struct Forgotten {
-        const void* owner;
-        ~Forgotten() { plcstartup::Forget(owner); }
-    } forgotten{this};
-    Sim("LINK DOWN");
-    // Another block's start-up read: the pass holds DB53's lock while the hook holds it.
-    ASSERT_FALSE(plcstartup::Run(this, [] {
-        std::uint16_t word = 0;
-        return ReadVals('D', 0, 52, 1, &word) != 0;
-    }));
-    ASSERT_TRUE(plcstartup::AwaitingLink());
+    // Another block's start-up read is owed: the pass holds DB53's lock while the hook holds it.
+    ASSERT_NO_FATAL_FAILURE(StartWaitingForTheLink());
     const auto pass = [&] {
         std::thread handOver([&] { EXPECT_FALSE(block->RefreshDB53()); });
         handOver.join();
@@ -230,10 +221,6 @@ TEST_F(ReadDB53, TheHandOversFailuresWhileAStartWaitsForTheLinkShowNoBoxButAFaul
 TEST_F(ReadDB53, AnOwedReadTheAnsweringSoftPlcRefusesEndsTheWaitWithItsBox)
 {
     auto block = Make(true);
-    struct Forgotten {
-        const void* owner;
-        ~Forgotten() { plcstartup::Forget(owner); }
-    } forgotten{this};
     Sim("LINK DOWN");
     ASSERT_FALSE(plcstartup::Run(this, [&] { return block->RefreshDB53(); }));
     {

@@ -147,15 +147,7 @@ TEST_F(Tape, AFailedReadWritesNothing)
 TEST_F(Tape, AReadThatMetTheLinkDownWhileAStartWaitsShowsNoBoxThoughTheLinkIsBackWhenItIsTold)
 {
     CPLCTape tape;
-    struct Forgotten {
-        const void* owner;
-        ~Forgotten() { plcstartup::Forget(owner); }
-    } forgotten{this};
-    Sim("LINK DOWN");
-    ASSERT_FALSE(plcstartup::Run(this, [] {
-        std::uint16_t word = 0;
-        return ReadVals('D', 0, 52, 1, &word) != 0;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartWaitingForTheLink());
     {
         plc32::test::ScopedCallHook linkBack([&](plc32::test::Call, char, int db) {
             if (db == 51) image_->SetLinkDown(false);

@@ -395,10 +395,6 @@ TEST_F(UserSettings, TheHandOversWritesShowNoBoxWhileTheOwedTransfersBeforeTheFi
 {
     Sim("LINK DOWN");
     std::unique_ptr<CPLCUserSettings> block;
-    struct Forgotten {
-        const void* owner;
-        ~Forgotten() { plcstartup::Forget(owner); }
-    } forgotten{this};
     const auto handOver = [&] {
         std::thread([&] {
             for (int pass = 0; pass < 20; ++pass) block->WriteUserSettings();

@@ -2,10 +2,12 @@
 // A parameter block against the soft PLC in this process, on an empty registry, with every box
 // recorded instead of shown.
 #include "platform/registry/Registry.h"
+#include "plc/StartUpOwed.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,20 @@ protected:
     {
         ClearRegistry();
         Scans();
+    }
+    // What a test left owed is not made in the next.
+    ~ParamBlockFixture() override { plcstartup::Forget(this); }
+
+    // A start beside a link that is down: another block's first read is owed, and the start
+    // waits for the link until plcstartup::SendOwed makes it.
+    void StartWaitingForTheLink()
+    {
+        Sim("LINK DOWN");
+        ASSERT_FALSE(plcstartup::Run(this, [] {
+            std::uint16_t word = 0;
+            return ReadVals('D', 0, 52, 1, &word) != 0;
+        }));
+        ASSERT_TRUE(plcstartup::AwaitingLink());
     }
 
     static void ClearRegistry() { kvtest::DeleteTrees(); }

@@ -163,12 +163,23 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     tapepanels::ShowLastUse(TapePanelTexts(), *GlobalVariable);
     txtStaffID->setCaption(GlobalVariable->StaffID);
     ShowLot(GlobalVariable->ChipType, GlobalVariable->TimeStamp, GlobalVariable->StartLotNo);
-    PCPLC = std::make_unique<TPCPLC>();
     // Beside a soft PLC that answers nothing, a block's start-up transfers are owed (the PLC
     // initialisation makes them once the link is up) and their boxes left out.
     const auto build = [this](const std::function<void()>& make, std::function<bool()> redo) {
-        plcstartup::Make(this, make, std::move(redo));
+        return plcstartup::Make(this, make, std::move(redo));
     };
+    // The link's start puts the yield counter's copy back into DB3; owed, it is made before DB3
+    // is read at all. Made against a link that answers, it is done, its boxes telling a failure,
+    // as at a start beside such a link.
+    const bool linkStarted = build([&] { PCPLC = std::make_unique<TPCPLC>(); },
+                                   [this] {
+                                       if (!PCPLC) return true;
+                                       PCPLC->MirrorYieldCountersAtStart();
+                                       if (!plcstartup::LinkAnswers()) return false;
+                                       PCPLC->YieldMirrorOwed = false;
+                                       return true;
+                                   });
+    if (!linkStarted) PCPLC->YieldMirrorOwed = true;
     // The stored user values wait in the image as pending over a read that failed; the first good
     // read takes them and the write sends them.
     build(

@@ -45,17 +45,17 @@ bool TPCPLC::CountsSavedFromThisImage()
     return savedFromStartImage && now == startImage;
 }
 
-void TPCPLC::MirrorYieldCountersAtStart()
+bool TPCPLC::MirrorYieldCountersAtStart()
 {
     LoadYieldCounters();
     CPLCDataBlock* db3 = CPLCManager::GetInstance()->GetDataBlock(3);
     if (!db3) {
         vcl::Dialogs::MessageBox("Unable to read DB3. Size must > 552 DWORD !",
                                  "Machine Yield Counter", vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
+        return false;
     }
-    if (CountsSavedFromThisImage()) return;
-    WriteYieldCountersToDB3();
+    if (CountsSavedFromThisImage()) return true;
+    return WriteYieldCountersToDB3();
 }
 
 void TPCPLC::YieldCountersRead()

@@ -205,13 +205,17 @@ protected:
                                          "\"BinQtyLimit\"=dword:00000005\r\n");
         }
         if (condition() == Condition::LinkDownAtStart) {
-            // A stored user word of DB52 and a stored count of bin 50 (DB12.DBW154), which the
-            // start puts into the soft PLC once the link is up.
+            // A stored user word of DB52, a stored count of bin 50 (DB12.DBW154) and the yield
+            // counter's copy of bin 129's count (DB3.DBD552), saved from a soft PLC before this
+            // one, which the start puts into the soft PLC once the link is up.
             settings += varianttest::Key(kSettingsRoot + "\\PLC\\UserSettings",
                                          "\"Activated\"=dword:00000001\r\n"
                                          "\"DBW[ref+5]\"=dword:000004d2\r\n") +
                         varianttest::Key(kSettingsRoot + "\\BinSorter\\Bin50",
-                                         "\"CounterCurrent\"=dword:00000004\r\n");
+                                         "\"CounterCurrent\"=dword:00000004\r\n") +
+                        varianttest::Key(kSettingsRoot + "\\PCPLC",
+                                         "\"SorterBin129_Yield\"=dword:00000007\r\n"
+                                         "\"Yield_Image\"=\"an earlier soft PLC\"\r\n");
         }
         ASSERT_TRUE(LayOut(settings));
         ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
@@ -272,7 +276,9 @@ protected:
                                                "Counter Life Span - DB19 Read",
                                                "Lifespan Counter - ReadCounter",
                                                "Lifespan Counter - WriteCounter",
-                                               "Machine Statistic"};
+                                               "Machine Statistic",
+                                               "Machine Yield Counter",
+                                               "Machine Yield Counter - Write"};
             long links = 0;
             for (const apptest::Box& b : MessageBoxes()) {
                 links += b.caption == "PC<>PLC Link Error" &&
@@ -302,6 +308,7 @@ protected:
                                                  "DB110", "DB120", "DB18",  "DB19"};
         const auto given = [&] {
             if (get("DB52.DBW10") != 1234 || get("DB12.DBW154") != 4) return false;
+            if (get("DB3.DBD552") != 7) return false;
             for (const std::string& block : blocks)
                 if (calls(block) <= 0) return false;
             return true;
@@ -311,7 +318,8 @@ protected:
             for (const std::string& block : blocks)
                 unmade += " " + block + ":" + std::to_string(calls(block));
             return "DB52.DBW10 " + std::to_string(get("DB52.DBW10")) + " DB12.DBW154 " +
-                   std::to_string(get("DB12.DBW154")) + unmade;
+                   std::to_string(get("DB12.DBW154")) + " DB3.DBD552 " +
+                   std::to_string(get("DB3.DBD552")) + unmade;
         }();
         EXPECT_TRUE(toldOnce()) << shown();
     }
