@@ -6,7 +6,8 @@ shard fails with its log and the command that repeats it, and nothing it started
 never passes on the reports of the run before; the shuffled runs are shuffled; a shard whose own
 tests cost more than the floor runs to its end, by the costs CTest measured under its own names;
 a test the list holds and the shard never ran, a listing that fails and a plan of no shards are
-refused; a printed shard plan taken back cuts the same shards.
+refused; a printed shard plan taken back cuts the same shards; the seed's pick of one order runs
+every shard in that order only, and a failed run's repeat line names an order the seed did not pick.
 
 Usage: shard_runs_test.py CASES-BINARY SHARD-RUNS"""
 
@@ -77,12 +78,15 @@ class ShardRunsTest(unittest.TestCase):
         for order in ("declared", "shuffled"):
             self.assertRegex(out, rf"cases_tests {order} shard 1/2: {verdict}; log follows")
 
-    def run_pass(self, tree, case="", plan=None, floor="60", factor="1", env=None):
+    def run_pass(self, tree, case="", plan=None, floor="60", factor="1", env=None, seed="4711",
+                 orders=None):
         env = dict(os.environ, KAVRON_SHARD_CASE=case, **(env or {}))
-        command = [sys.executable, SHARD_RUNS, str(tree), str(tree), "4711", "--jobs", "4",
+        command = [sys.executable, SHARD_RUNS, str(tree), str(tree), seed, "--jobs", "4",
                    "--shard-seconds", "1.5", "--timeout-floor", floor, "--timeout-factor", factor]
         if plan is not None:
             command += ["--plan", plan]
+        if orders is not None:
+            command += ["--orders", orders]
         start = time.monotonic()
         out = subprocess.run(command, env=env, capture_output=True, text=True, timeout=90)
         return out.returncode, out.stdout + out.stderr, time.monotonic() - start
@@ -114,7 +118,8 @@ class ShardRunsTest(unittest.TestCase):
                     self.assertIn(f"cases_tests {order} shard 2/2: passed", out)
                 self.assertIn("[ RUN      ] Cases.Third", out)
                 self.assertIn("the same orders again: KAVRON_TEST_SEED=4711 "
-                              "KAVRON_TEST_PLAN=cases_tests=2 scripts/test", out)
+                              "KAVRON_TEST_PLAN=cases_tests=2 KAVRON_SHARD_ORDERS=both "
+                              "scripts/test", out)
                 if case in hangs:
                     self.assertIn("the last test it started: Cases.Third", out)
                     self.assertLess(took, 30, out)
@@ -183,6 +188,37 @@ class ShardRunsTest(unittest.TestCase):
         for order in ("declared", "shuffled"):
             self.assertRegex(out, rf"cases_tests {order} shard 3/6: passed")
         self.assertNotIn("TIMED OUT", out)
+
+    def test_the_seed_picks_one_order_for_every_shard(self):
+        # scripts/test's choice: an even seed the declared order, an odd one the shuffled.
+        for seed, order, other in (("4712", "declared", "shuffled"),
+                                   ("4711", "shuffled", "declared")):
+            with self.subTest(seed=seed):
+                tree = self.make_tree(cost=0.5)
+                rc, out, _ = self.run_pass(tree, seed=seed, orders="seed")
+                self.assertEqual(rc, 0, out)
+                logs = tree / "shard-runs"
+                self.assertEqual(sorted(p.name for p in logs.glob("*.log")),
+                                 [f"cases_tests.{order}.{i}-of-2.log" for i in (1, 2)])
+                shuffled = [("Randomizing tests' orders with a seed of " + seed) in
+                            (logs / f"cases_tests.{order}.{i}-of-2.log").read_text()
+                            for i in (1, 2)]
+                self.assertEqual(shuffled, [order == "shuffled"] * 2)
+                self.assertIn(f"in 2 shards passed in {'a' if order == 'shuffled' else 'the'} "
+                              f"{order} order (seed {seed})", out)
+                self.assertNotIn(f" {other} shard", out)
+                # A failed shard still fails its run, and its repeat line lets the seed pick again.
+                rc, out, _ = self.run_pass(self.make_tree(cost=0.5), "fail", seed=seed,
+                                           orders="seed")
+                self.assertEqual(rc, 1, out)
+                self.assertRegex(out, rf"cases_tests {order} shard 1/2: FAILED \(exit 1\)")
+                self.assertIn(f"the same orders again: KAVRON_TEST_SEED={seed} "
+                              "KAVRON_TEST_PLAN=cases_tests=2 scripts/test", out)
+        # Both orders asked by name are repeated by name.
+        rc, out, _ = self.run_pass(self.make_tree(cost=0.5), "fail", orders="both")
+        self.assertEqual(rc, 1, out)
+        self.assert_first_shards_failed(out, r"FAILED \(exit 1\)")
+        self.assertIn("KAVRON_TEST_PLAN=cases_tests=2 KAVRON_SHARD_ORDERS=both scripts/test", out)
 
     def test_a_seed_that_googletest_would_take_from_the_clock_is_refused(self):
         tree = self.make_tree(cost=0.5)
