@@ -1,6 +1,7 @@
 #include "sim/softplc/ControlClient.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -92,6 +93,15 @@ ControlClient::Reply ControlClient::Command(const std::string& line)
     reply.lines.clear();
     reply.text = "connection lost";
     return reply;
+}
+
+long ControlClient::Number(const std::string& line)
+{
+    const Reply r = Command(line);
+    long value = -1;
+    if (!r.ok) return -1;
+    const auto [end, ec] = std::from_chars(r.text.data(), r.text.data() + r.text.size(), value);
+    return ec == std::errc() && end == r.text.data() + r.text.size() ? value : -1;
 }
 
 }  // namespace softplc

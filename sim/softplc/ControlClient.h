@@ -27,6 +27,8 @@ public:
 
     // One command; a broken connection gives ok false and text "connection lost".
     Reply Command(const std::string& line);
+    // The number a query ("GET DB3.DBD84", "CALLS DB12") answers; -1 when it answers none.
+    long Number(const std::string& line);
 
 private:
     bool ReadLine(std::string& line);

@@ -918,14 +918,8 @@ TEST_F(StartTest, AStartBesideALinkThatIsDownTellsItOnceAndMakesEveryStartUpTran
     ASSERT_EQ(apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"import", reg.string()}, home_,
                                 {{"KAVRON_REGISTRY", (home_ / "registry.db").string()}}),
               0);
-    const auto get = [&](const std::string& address) {
-        const auto r = control.Command("GET " + address);
-        return r.ok ? std::stol(r.text) : -1;
-    };
-    const auto calls = [&](const std::string& block) {
-        const auto r = control.Command("CALLS " + block);
-        return r.ok ? std::stol(r.text) : -1;
-    };
+    const auto get = [&](const std::string& address) { return control.Number("GET " + address); };
+    const auto calls = [&](const std::string& block) { return control.Number("CALLS " + block); };
     for (const char* position : {"DB107.DBW324", "DB117.DBW362", "DB127.DBW402"})
         ASSERT_TRUE(control.Command(std::string("SET ") + position + " 1").ok) << position;
     ASSERT_TRUE(control.Command("LINK DOWN").ok);

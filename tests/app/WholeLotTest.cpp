@@ -417,11 +417,7 @@ protected:
         return Operate("TEXT frmStartLot paMessage").text;
     }
 
-    long PlcBit(const std::string& address)
-    {
-        const auto reply = plcControl_.Command("GET " + address);
-        return reply.ok ? std::stol(reply.text) : -1;
-    }
+    long PlcBit(const std::string& address) { return plcControl_.Number("GET " + address); }
 
     long PlcCount(int bin) { return PlcBit("DB12.DBW" + std::to_string(2 * (bin - 1))); }
 

@@ -171,14 +171,17 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     // The link's start puts the yield counter's copy back into DB3; owed, it is made before DB3
     // is read at all. Made against a link that answers, it is done, its boxes telling a failure,
     // as at a start beside such a link.
-    const bool linkStarted = build([&] { PCPLC = std::make_unique<TPCPLC>(); },
-                                   [this] {
-                                       if (!PCPLC) return true;
-                                       PCPLC->MirrorYieldCountersAtStart();
-                                       if (!plcstartup::LinkAnswers()) return false;
-                                       PCPLC->YieldMirrorOwed = false;
-                                       return true;
-                                   });
+    const bool linkStarted =
+        build([&] { PCPLC = std::make_unique<TPCPLC>(); },
+              [this] {
+                  if (!PCPLC) return true;
+                  // Taken, or refused by a link that answers (its box
+                  // told it): either way no longer owed.
+                  if (!PCPLC->MirrorYieldCountersAtStart() && !plcstartup::LinkAnswers())
+                      return false;
+                  PCPLC->YieldMirrorOwed = false;
+                  return true;
+              });
     if (!linkStarted) PCPLC->YieldMirrorOwed = true;
     // The stored user values wait in the image as pending over a read that failed; the first good
     // read takes them and the write sends them.

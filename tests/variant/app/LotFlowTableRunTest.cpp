@@ -293,14 +293,8 @@ protected:
             120s))
             << shown();
         EXPECT_TRUE(toldOnce()) << shown();
-        const auto get = [&](const std::string& address) {
-            const auto r = plc_.Command("GET " + address);
-            return r.ok ? std::stol(r.text) : -1;
-        };
-        const auto calls = [&](const std::string& block) {
-            const auto r = plc_.Command("CALLS " + block);
-            return r.ok ? std::stol(r.text) : -1;
-        };
+        const auto get = [&](const std::string& address) { return plc_.Number("GET " + address); };
+        const auto calls = [&](const std::string& block) { return plc_.Number("CALLS " + block); };
         ASSERT_TRUE(plc_.Command("CALLS CLEAR").ok);
         ASSERT_TRUE(plc_.Command("LINK UP").ok);
         const std::vector<std::string> blocks = {"DB52",  "DB53",  "DB84",  "DB86", "DB87", "DB88",

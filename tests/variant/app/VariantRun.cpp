@@ -281,11 +281,7 @@ bool ProgramRun::StartProgram()
     return op_.ConnectWithin(socket, 120s);
 }
 
-long ProgramRun::Get(const std::string& address)
-{
-    const softplc::ControlClient::Reply r = plc_.Command("GET " + address);
-    return r.ok ? std::stol(r.text) : -1;
-}
+long ProgramRun::Get(const std::string& address) { return plc_.Number("GET " + address); }
 
 bool ProgramRun::LayOut(const std::string& settings)
 {
