@@ -395,6 +395,12 @@ public:
     bool ReadHandlerBinCounters(void* buffer);
     // The per-class reject counters of the variant's DB12 (900 bytes).
     bool ReadRejectCounters(void* buffer);
+    // DB84 words 0 to `words` - 1 (the high-yield block as long as it is): the containers' counts
+    // of words 1 to 32 carried over a soft PLC restarted under them, as the other bags' are.
+    bool ReadHighYieldCounts(void* buffer, int words);
+    // Container n's count written to 0 by the program (its bag labelled): what was seen of it
+    // before is no longer the container's to give back.
+    void ForgetHighYieldCount(int container);
     // Zero one retest counter of DB12 (kind 0 to 3, 3 the QA bin; side 0 A, 1 B), handing back
     // what the word held: it is read and zeroed in one step under the soft PLC's lock, so a unit
     // the soft PLC counts meanwhile is either in `taken` or still in the word, never lost. False,
@@ -447,18 +453,18 @@ private:
     bool yieldCarryRefusalTold_ = false;
     // The soft PLC's start the count engine's counters of DB12 were last read from (on the
     // worker thread), and the lot's counts it then held: a read from another one first gives
-    // them back to it.
+    // them back to it. Under carryLock_: a retest counter's take forgets its part.
     unsigned long long varianceGeneration_ = 0;
     std::vector<std::uint32_t> seenLotCounts_;
     // Set when a new or continued lot's "LN"/"LC" was handed over: the soft PLC clears the lot's
     // counts with it, so what was seen of the lot before is no longer the lot's to give back.
     std::atomic<bool> lotCountsCleared_{false};
     // The words of one counter block's read that count a bag (a sort bin, a multi-bin, a reject
-    // class) or a mounted reel (a tape station's taped count). A soft PLC restarted under them
-    // starts them at 0 with the bag or reel still there: what the one before was last seen
-    // holding goes on top of the new one's count before any read of it is handed on, so the
-    // soft PLC fills the bag to its limit, the label counts it whole and no reel looks new. Only
-    // a clear the program asked for (or a reel abort) puts a bag's or reel's count back to 0.
+    // class, a high-yield container) or a mounted reel (a tape station's taped count). A soft PLC
+    // restarted under them starts them at 0 with the bag or reel still there: what the one before
+    // was last seen holding goes on top of the new one's count before any read of it is handed on,
+    // so the soft PLC fills the bag to its limit, the label counts it whole and no reel looks new.
+    // Only a clear the program asked for (or a reel abort) puts a bag's or reel's count back to 0.
     struct TCarriedWords {
         int Db = 0;
         int FirstWord = 0;  // the range read
@@ -492,10 +498,12 @@ private:
     // A tape station's reel abort, sent: its taped count starts again with the next reel.
     void ForgetReelAborted(int station);
     rtl::PiMutex carryLock_;
-    TCarriedWords sortBinCarry_, handlerBinCarry_, rejectClassCarry_, visionRejectCarry_;
-    std::array<TCarriedWords*, 4> CarriedBlocks()
+    TCarriedWords sortBinCarry_, handlerBinCarry_, rejectClassCarry_, visionRejectCarry_,
+        highYieldCarry_;
+    std::array<TCarriedWords*, 5> CarriedBlocks()
     {
-        return {&sortBinCarry_, &handlerBinCarry_, &rejectClassCarry_, &visionRejectCarry_};
+        return {&sortBinCarry_, &handlerBinCarry_, &rejectClassCarry_, &visionRejectCarry_,
+                &highYieldCarry_};
     }
     int sortBinCarryBins_ = 0;
     TCarrySummary carried_;

@@ -87,6 +87,8 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         for (int m = 1; m <= 9; ++m)
             for (int k = 1; k <= 9; ++k)
                 if (value == 9999 || value == 100 * m + k) words.push_back(2 * (10 * m + k + 21));
+    } else if (first == 'U' && second == 'H') {
+        ForgetHighYieldCount(value);  // a high-yield container's count
     } else if (first == 'U' && second == 'R') {
         // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 from DBW1078.
         if (value >= 10 && value <= 60) words.push_back(900 + 2 * (value - 10));

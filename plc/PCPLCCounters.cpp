@@ -50,6 +50,9 @@ constexpr int kMultiBins[] = {33, 34, 35, 36, 43, 44, 45, 46, 53, 54,
 constexpr int kVisionRejectFirstWord = 850;
 // The variant's reject-class words: DB12 words 450 to 899.
 constexpr int kRejectClassFirstWord = 450;
+// The high-yield containers' counts: DB84 word n of container n, 1 to 32.
+constexpr int kHighYieldCountDB = 84;
+constexpr int kHighYieldContainers = 32;
 
 constexpr int kYieldWords = 278;     // DINTs 0 to 138
 constexpr int kYield256Words = 534;  // DINTs 0 to 266
@@ -193,11 +196,18 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
 void TPCPLC::ForgetCarried(int db, std::span<const int> addresses)
 {
     std::lock_guard<rtl::PiMutex> lock(carryLock_);
+    auto forgotten = [&](int address) {
+        return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+    };
+    // A retest counter's take empties a word of the lot's counters too: the taker counts what it
+    // held, so a soft PLC restarted before the next read must not be given it again.
+    if (db == kCounterDB && seenLotCounts_.size() == std::size(kLotCounterAddress))
+        for (size_t i = 0; i < seenLotCounts_.size(); ++i)
+            if (forgotten(kLotCounterAddress[i])) seenLotCounts_[i] = 0;
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
-            if (std::find(addresses.begin(), addresses.end(), c->Addresses[i]) != addresses.end())
-                c->Seen[i] = 0, c->Owed[i] = 0;
+            if (forgotten(c->Addresses[i])) c->Seen[i] = 0, c->Owed[i] = 0;
     }
 }
 
@@ -213,6 +223,8 @@ bool TPCPLC::ReadBinCounters(void* buffer)
 bool TPCPLC::ReadVarianceCounters(void* buffer)
 {
     uint16_t words[VarianceCounterWords] = {};
+    // A take of a retest counter forgets what was seen of it, between this read and the next.
+    std::lock_guard<rtl::PiMutex> lock(carryLock_);
     const unsigned long long generation = ::ImageGeneration();
     if (!ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, words)) return false;
     // Restarted between the look and the read: not known to be the soft PLC last seen.
@@ -297,6 +309,30 @@ bool TPCPLC::ReadRejectCounters(void* buffer)
         }
     }
     return ReadCarried(c, buffer);
+}
+
+bool TPCPLC::ReadHighYieldCounts(void* buffer, int words)
+{
+    TCarriedWords& c = highYieldCarry_;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (c.Words != words) {
+            // Another length of the block: its containers' words are set up again.
+            c = TCarriedWords{};
+            c.Db = kHighYieldCountDB, c.FirstWord = 0, c.Words = std::max(words, 0);
+            for (int n = 1; n <= kHighYieldContainers && n < words; ++n)
+                c.Addresses.push_back(2 * n);
+            c.Reel.assign(c.Addresses.size(), false);
+        }
+    }
+    return ReadCarried(c, buffer);
+}
+
+void TPCPLC::ForgetHighYieldCount(int container)
+{
+    if (container < 1 || container > kHighYieldContainers) return;
+    const int address = 2 * container;
+    ForgetCarried(kHighYieldCountDB, std::span<const int>(&address, 1));
 }
 
 bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)

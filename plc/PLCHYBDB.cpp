@@ -2,6 +2,7 @@
 
 #include "core/BuildTraits.h"
 #include "plc/BlockMessage.h"
+#include "plc/PCPLC.h"
 #include "platform/registry/RegistryRecord.h"
 
 #include <algorithm>
@@ -90,8 +91,9 @@ AnsiString ReadMessage(int db)
 
 }  // namespace
 
-CPLCHYBDB::CPLCHYBDB()
-    : DB84(std::make_unique<CPLCDataBlock>(84, build::kHighYieldBlockWords, 0)),
+CPLCHYBDB::CPLCHYBDB(TPCPLC* link)
+    : link_(link),
+      DB84(std::make_unique<CPLCDataBlock>(84, build::kHighYieldBlockWords, 0)),
       DB86(std::make_unique<CPLCDataBlock>(86, build::kHighYieldBlockWords, 0)),
       DB87(std::make_unique<CPLCDataBlock>(87, build::kHighYieldBlockWords, 0)),
       DB88(std::make_unique<CPLCDataBlock>(88, build::kHighYieldBlockWords, 0))
@@ -105,9 +107,17 @@ CPLCHYBDB::~CPLCHYBDB() = default;
 
 bool CPLCHYBDB::SendStartUp() { return ReadHYBBlocks() && ReadDB88() && SendMap(); }
 
+bool CPLCHYBDB::ReadContainerCounts()
+{
+    if (!link_) return DB84->Read();
+    // The block's own first read learns its length; the link then reads as many words.
+    if (DB84->LengthWords == 0 && (!DB84->Read() || DB84->LengthWords == 0)) return false;
+    return link_->ReadHighYieldCounts(DB84->Buffer.data(), DB84->LengthWords);
+}
+
 bool CPLCHYBDB::ReadBlock(CPLCDataBlock& block)
 {
-    const bool ok = block.Read();
+    const bool ok = &block == DB84.get() ? ReadContainerCounts() : block.Read();
     if (!ok) {
         plcmsg::ShowFailure(ReadMessage(block.DBNumber), "CPLCHYBDB - ReadCounter");
         Told(block) = true;

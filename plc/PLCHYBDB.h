@@ -12,11 +12,15 @@
 // and the pre-run bookkeeping live in HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\PLC\HYBDB"
 // and are saved on every change (the variant build keeps only the switch, the map and the two
 // pre-run values there: build::kHighYieldFullGroup). GUI thread only.
+class TPCPLC;
+
 class CPLCHYBDB {
 public:
     // Reads DB84, DB86 and DB87, loads the group and sends the stored map as DB88, whether the
-    // feature is on or not.
-    CPLCHYBDB();
+    // feature is on or not. With the program's link DB84 is read through it, which gives the
+    // containers' counts back to a soft PLC restarted under them (a fresh image starts them at
+    // 0 with the units still in the containers) and forgets a container its reset emptied.
+    explicit CPLCHYBDB(TPCPLC* link = nullptr);
     ~CPLCHYBDB();
     CPLCHYBDB(const CPLCHYBDB&) = delete;
     CPLCHYBDB& operator=(const CPLCHYBDB&) = delete;
@@ -94,6 +98,8 @@ public:
 private:
     bool LoadSettings();
     bool ReadBlock(CPLCDataBlock& block);
+    // DB84 as the soft PLC holds it, through the link when there is one.
+    bool ReadContainerCounts();
     // Reads DB88 for a change of the map: false (with its box) when the read fails or the block
     // holds fewer than 33 words.
     bool ReadDB88();
@@ -106,6 +112,7 @@ private:
     void TellUnreadable(const CPLCDataBlock& block);
     bool& Told(const CPLCDataBlock& block);
 
+    TPCPLC* link_ = nullptr;
     std::unique_ptr<CPLCDataBlock> DB84;
     std::unique_ptr<CPLCDataBlock> DB86;
     std::unique_ptr<CPLCDataBlock> DB87;

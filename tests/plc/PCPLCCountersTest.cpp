@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/vcl/ScriptedDialogs.h"
+#include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkHost.h"
 #include "tests/plc/SoftPlcFixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,10 +325,23 @@ TEST_F(Counters, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
 // that starts the word at 0: the next read gives the word what the soft PLC before was last
 // seen holding on top of what the new one counted (7 and 3), in the soft PLC itself, once. A
 // clear the program sent before the restart (the bag's scan, the lot start, a reel abort, a
-// take of the count) leaves the word counting from 0.
+// take of the count) leaves the word counting from 0. The lot's reject places and empty pockets
+// (the count engine's read) feed the other-reject bins and the count report the same way; a
+// high-yield container is read as its block is, through the link.
 TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
 {
-    using Read = bool (TPCPLC::*)(void*);
+    using Read = std::function<bool(TPCPLC&, uint16_t*)>;
+    // The high-yield block of the container rows, made on the row's link at its first read.
+    std::unique_ptr<CPLCHYBDB> hyb;
+    const Read containers = [&hyb](TPCPLC& l, uint16_t* words) {
+        if (!hyb) {
+            hyb = std::make_unique<CPLCHYBDB>(&l);
+            hyb->Activated = true;
+        }
+        if (!hyb->ReadHYBBlocks()) return false;
+        for (int n = 0; n < CPLCHYBDB::Words; ++n) words[n] = uint16_t(hyb->GetDB84Word(n));
+        return true;
+    };
     struct Row {
         const char* name;
         int db, address;
@@ -353,6 +368,32 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
              uint16_t taken = 0;
              return l.TakeVisionRetestCounter(20, 1, taken) && taken == 7;
          }},
+        {"high-yield container 7, its clear", 84, 14, containers, 0, CPLCHYBDB::Words,
+         [](TPCPLC& l) { return l.SendClearHYBBinQty(7); }},
+        {"high-yield container 32, the block's last word, its clear", 84, 64, containers, 0,
+         CPLCHYBDB::Words, [](TPCPLC& l) { return l.SendClearHYBBinQty(32); }},
+        {"clear-bin turret A's reject place, a new lot", 12, 328, &TPCPLC::ReadVarianceCounters,
+         164, TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }},
+        {"O/S reject place A, the count engine's take", 12, 336, &TPCPLC::ReadVarianceCounters, 164,
+         TPCPLC::VarianceCounterWords,
+         [](TPCPLC& l) {
+             uint16_t taken = 0;
+             return l.TakeRetestCounter(0, 0, taken) && taken == 7;
+         }},
+        {"vision 3D reject place B, the count engine's take", 12, 372,
+         &TPCPLC::ReadVarianceCounters, 164, TPCPLC::VarianceCounterWords,
+         [](TPCPLC& l) {
+             uint16_t taken = 0;
+             return l.TakeVisionStationRetestCounter(1, 1, taken) && taken == 7;
+         }},
+        {"turntable retest B, the count engine's take", 12, 818, &TPCPLC::ReadVarianceCounters, 164,
+         TPCPLC::VarianceCounterWords,
+         [](TPCPLC& l) {
+             uint16_t taken = 0;
+             return l.TakeTurretRetestCounter(1, 1, taken) && taken == 7;
+         }},
+        {"tape station 6's empty pockets, a new lot", 12, 474, &TPCPLC::ReadVarianceCounters, 164,
+         TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }},
     };
     TapeHost host;
     for (const Row& r : rows) {
@@ -368,7 +409,7 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             plc32::test::ScopedImage first(before);
             softplc::SoftPlc old(before, config_);
             ASSERT_EQ(old.Execute("SET " + word + " 7").rfind("OK", 0), 0u);
-            ASSERT_TRUE((link.*r.read)(words.data()));
+            ASSERT_TRUE(r.read(link, words.data()));
             ASSERT_EQ(words[at], 7);
             if (cleared) ASSERT_TRUE(r.clear(link));
 
@@ -377,12 +418,13 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             softplc::SoftPlc plc(after, config_);
             ASSERT_EQ(plc.Execute("SET " + word + " 3").rfind("OK", 0), 0u);
             const long expected = cleared ? 3 : 10;
-            ASSERT_TRUE((link.*r.read)(words.data()));
+            ASSERT_TRUE(r.read(link, words.data()));
             EXPECT_EQ(words[at], expected);
             EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));
-            ASSERT_TRUE((link.*r.read)(words.data()));
+            ASSERT_TRUE(r.read(link, words.data()));
             EXPECT_EQ(words[at], expected) << "carried once";
             EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));
+            hyb.reset();
             link.SetHost(nullptr);
         }
     }

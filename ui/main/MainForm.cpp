@@ -339,7 +339,7 @@ void TfrmMainForm::BuildOwnedObjects()
           });
     build([&] { PLCReadDB53 = std::make_unique<CPLCReadDB53>(); },
           [this] { return !PLCReadDB53 || PLCReadDB53->RefreshDB53(); });
-    build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(); },
+    build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(PCPLC.get()); },
           [this] { return !PLCHYBDB || PLCHYBDB->SendStartUp(); });
     build([&] { CounterLifeSpan = std::make_unique<CCounterLifeSpan>(); },
           [this] { return !CounterLifeSpan || CounterLifeSpan->ReadCounters(); });

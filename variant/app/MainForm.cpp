@@ -200,7 +200,7 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
             PLCReadDB53->Activate();
         },
         [this] { return !PLCReadDB53 || PLCReadDB53->RefreshDB53(); });
-    build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(); },
+    build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(PCPLC.get()); },
           [this] { return !PLCHYBDB || PLCHYBDB->SendStartUp(); });
     build([&] { PLCUnitIDCounter = std::make_unique<CPLCUnitIDCounter>(); },
           [this] { return !PLCUnitIDCounter || PLCUnitIDCounter->ReadDataBlocks(); });

@@ -3,6 +3,7 @@
 #include "plc/PLCHYBDB.h"
 
 #include "plc/BlockMessage.h"
+#include "plc/PCPLC.h"
 #include "platform/rtl/DurableWrite.h"
 
 #include <string>
@@ -24,6 +25,9 @@ bool CPLCHYBDB::SetDB84Word(int n, int value)
         // The soft PLC holds the reset from here: a kill before the caller's record of it is
         // a point the program must recover from, as after a mailbox clear.
         rtl::durable::Written("plc DB84.DBW" + std::to_string(2 * n) + " " + std::to_string(value));
+        // Emptied by the program: a soft PLC restarted before the next read is not given the
+        // labelled bag's count again.
+        if (link_ && value == 0) link_->ForgetHighYieldCount(n);
         return true;
     }
     // The copy keeps what the soft PLC still holds: a scan after the failed reset sees the

@@ -2,6 +2,8 @@
 // window makes after printing a container's label.
 #include "plc/PLCHYBDB.h"
 
+#include "plc/PCPLC.h"
+
 #include "tests/plc/ParamBlockFixture.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,40 @@ TEST_F(HighYieldBlock, AResetTheBlockCannotTakeIsReportedAndTheCacheKeepsIt)
         EXPECT_EQ(dialogs_.last().caption, "CPLCHYBDB - WriteCounter");
         Sim("FAULT CLEAR");
         EXPECT_EQ(Get("DB84.DBW40"), 44);
+    }
+}
+
+// A container counting 7 when the soft PLC is restarted with a fresh image (which starts it at
+// 0) and 3 more counted by the new one: read through the program's link the container holds 10,
+// in the soft PLC too, so its label and its full check take the whole bag. The main window's
+// reset after the label (the program's own write of 0) before the restart leaves it at 3.
+TEST_F(HighYieldBlock, AContainerResetBeforeASoftPlcRestartIsNotGivenBack)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "not reset");
+        TPCPLC link;
+        auto before = plc32::Image::CreatePrivate(config_.layout);
+        plc32::test::ScopedImage first(before);
+        softplc::SoftPlc old(before, config_);
+        ASSERT_EQ(old.Execute("SET DB84.DBW6 7").rfind("OK", 0), 0u);
+        CPLCHYBDB hyb(&link);
+        hyb.Activated = true;
+        ASSERT_TRUE(hyb.ReadHYBBlocks());
+        ASSERT_EQ(hyb.GetDB84Word(3), 7);
+        if (reset) {
+            ASSERT_TRUE(hyb.SetDB84Word(3, 0));
+        }
+
+        auto after = plc32::Image::CreatePrivate(config_.layout);
+        plc32::test::ScopedImage restarted(after);
+        softplc::SoftPlc plc(after, config_);
+        ASSERT_EQ(plc.Execute("SET DB84.DBW6 3").rfind("OK", 0), 0u);
+        const int expected = reset ? 3 : 10;
+        for (int read = 0; read < 2; ++read) {
+            ASSERT_TRUE(hyb.ReadHYBBlocks());
+            EXPECT_EQ(hyb.GetDB84Word(3), expected) << "read " << read;
+            EXPECT_EQ(plc.Execute("GET DB84.DBW6"), "OK " + std::to_string(expected));
+        }
     }
 }
 
