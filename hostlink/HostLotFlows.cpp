@@ -17,6 +17,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
+#include "station/EndLotStore.h"
 
 #include <chrono>
 #include <exception>
@@ -347,8 +348,10 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     AllowMachineToRun = false;
     SaveSettings(false);
     // On disk before the host's datalog and the lot history say the lot ended: a kill after them
-    // must not reopen it, to be ended and told a second time.
-    registry::Store::MakeDurable("host lot closed");
+    // must not reopen it, to be ended and told a second time. The end cannot be undone here (the
+    // testers or the QM host were told), so one the file does not take is told first.
+    station::CheckEndStepStored(registry::Store::MakeDurable("host lot closed"), LotID,
+                                "its close on the host link");
     if (ActivateOrvoNet) {
         Trace("zn.lotend, orvonet section");
         for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))

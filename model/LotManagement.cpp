@@ -14,6 +14,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
+#include "station/EndLotStore.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -469,8 +470,10 @@ bool CLotManagement::EndLotLayout(unsigned pairedBins)
     AllowMachineToRun = false;
     IsLotRunning = false;
     SaveSettings();
-    // On disk before the lot summary announces the end (a kill must not reopen the lot).
-    registry::Store::MakeDurable();
+    // On disk before the lot summary announces the end (a kill must not reopen the lot); an end
+    // the file does not take goes on (the testers or the QM host were told) and is told first.
+    station::CheckEndStepStored(registry::Store::MakeDurable("lot management lot ended"), LotID,
+                                "its close in lot management");
 
     std::uint32_t total = 0;
     if (binSorter_) {

@@ -13,6 +13,8 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
+#include "platform/vcl/ScriptedDialogs.h"
+#include "station/EndLotStore.h"
 #include "plc/PLCManager.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -295,6 +298,34 @@ TEST_F(LotManagementTest, AFailedStartKeepsTheBinModelAndTheStoredLot)
     EXPECT_FALSE(lot_->StartNewLot("L3"));
     EXPECT_EQ(bins_->GetBin(2)->GetTotal(), 40);
     EXPECT_EQ(lot_->LotID, "L1");
+}
+
+// A lot's end whose record the settings file does not take (another process holds it): the end
+// cannot be undone (the testers or the QM host were told), so it goes on with its summary and a
+// box says so; inside an End Lot under way it is that end's one box.
+TEST_F(LotManagementTest, AnEndWhoseRecordTheSettingsFileDoesNotTakeIsToldBeforeItsSummary)
+{
+    Build(0);
+    const std::string told =
+        "End Lot - Settings File: The end of lot L1 goes on, but its close in lot management "
+        "could not be stored in the settings file: a stop before the settings file takes it "
+        "would leave the lot's end unfinished.\r\nPlease check the settings file's disk.";
+    for (const bool underWay : {false, true}) {
+        SCOPED_TRACE(underWay ? "inside an End Lot" : "alone");
+        vcl::ScriptedDialogs dialogs;
+        ASSERT_TRUE(lot_->StartNewLot("L1"));
+        const std::string summary = "Report/" + lot_->LotSummaryFileName;
+        kvtest::HeldSettingsStore held;
+        ASSERT_TRUE(held.Holding());
+        std::optional<station::EndLotStoreWarning> end;
+        if (underWay) end.emplace("L1");
+        EXPECT_TRUE(lot_->EndLot());
+        EXPECT_NE(rtl::ReadWholeFile(summary).find("Total units"), std::string::npos);
+        if (end) end->Check(false, "its progress");
+        ASSERT_EQ(dialogs.boxes().size(), 1u);
+        EXPECT_EQ(dialogs.boxes()[0].caption + ": " + dialogs.boxes()[0].text, told);
+        EXPECT_FALSE(lot_->IsLotRunning);
+    }
 }
 
 // A settings file that takes nothing now (another process holds it): the lot is refused before

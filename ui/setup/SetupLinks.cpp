@@ -55,26 +55,15 @@ bool MakeValuesDurable(const char* step, const AnsiString& caption)
     return false;
 }
 
-bool EndLotStorable()
+bool EndLotStorable(const char* step)
 {
-    if (registry::Store::MakeDurable("end lot")) return true;
+    if (registry::Store::MakeDurable(step)) return true;
     vcl::Dialogs::MessageBox(
         "The settings file takes nothing now, so the end of the lot could not be kept across a "
         "stop: the lot is not ended.\r\nPlease check the settings file's disk, then end the lot "
         "again.",
         "End Lot - Settings File", vcl::MB_OK | vcl::MB_ICONERROR);
     return false;
-}
-
-void EndLotStoreWarning::Check(bool stored, const char* what)
-{
-    if (stored || told_) return;
-    told_ = true;
-    vcl::Dialogs::MessageBox("The end of lot " + lot_ + " goes on, but " + what +
-                                 " could not be stored in the settings file: a stop before the "
-                                 "settings file takes it would leave the lot's end "
-                                 "unfinished.\r\nPlease check the settings file's disk.",
-                             "End Lot - Settings File", vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
 namespace {

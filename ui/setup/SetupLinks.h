@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/rtl/Types.h"
+#include "station/EndLotStore.h"
 
 #include <utility>
 
@@ -35,19 +36,11 @@ bool MakeValuesDurable(const char* step, const AnsiString& caption);
 // End Lot and the settings file (both programs). Before anything is told of the end: false,
 // after a box refusing the end, when the settings file takes nothing now (its progress could not
 // be kept across a stop, and a stop would lose what the end had told).
-bool EndLotStorable();
-// Past the end's point of no return the testers or the QM host were told the lot ended, so a
-// flush the file does not take cannot undo anything: the end goes on, and the operator is told
-// once per end what was not stored (the store keeps trying; every later flush would tell the same).
-class EndLotStoreWarning {
-public:
-    explicit EndLotStoreWarning(AnsiString lot) : lot_(std::move(lot)) {}
-    void Check(bool stored, const char* what);
-
-private:
-    AnsiString lot_;
-    bool told_ = false;
-};
+// step names the flush ("end lot"; the variant's "LE" kept before it goes out).
+bool EndLotStorable(const char* step = "end lot");
+// Past the end's point of no return: the end goes on and the operator is told once per end what
+// the settings file did not take (station/EndLotStore.h).
+using EndLotStoreWarning = station::EndLotStoreWarning;
 
 // The level a modal window is shown for, while it is shown (the main window's command holds one
 // around its ShowModal). A user logged off or logged in below it meanwhile (the automatic

@@ -131,6 +131,7 @@ void BindEndLot()
     l.SendQMCombineLot = [] { return QmHostLink() && QmHostLink()->SendCombineLot(); };
     l.SendQMEndLot = [] { return QmHostLink() && QmHostLink()->SendEndLot(); };
     l.SendQMAbortLot = [] { return QmHostLink() && QmHostLink()->SendAbortLot(); };
+    l.QMEndLotRefused = [] { return QmHostLink() && QmHostLink()->EndLotRefused; };
     l.ShowLotCombine = [](bool& combine) {
         if (!frmLotCombine) return false;
         frmLotCombine->ShowModal();

@@ -4,14 +4,17 @@
 #include "hostlink/HostFileLink.h"
 #include "platform/registry/Store.h"
 #include "hostlink/Orvonet.h"
+#include "station/EndLotStore.h"
 
 bool COrvoNet::LotEndWithSecsGem()
 {
     Trace("enter zn.lotend with secsgem");
     AllowMachineToRun = false;
     SaveSettings(false);
-    // On disk before the datalog and the history announce the end (a kill must not reopen it).
-    registry::Store::MakeDurable();
+    // On disk before the datalog and the history announce the end (a kill must not reopen it);
+    // an end the file does not take goes on (the hosts were told) and is told first.
+    station::CheckEndStepStored(registry::Store::MakeDurable("host lot closed"), LotID,
+                                "its close on the host link");
     if (ActivateOrvoNet) {
         Trace("zn.lotend with secsgem, orvonet section");
         for (const AnsiString& piece : SummaryBlock(SummaryLayout::Single, false, false))

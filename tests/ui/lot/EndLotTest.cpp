@@ -11,6 +11,7 @@
 #include "platform/serial/SerialPort.h"
 #include "sim/tester/TesterSim.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "model/BinSorter.h"
 #include "dblink/BinBarcode.h"
 #include "model/HandlerBinSorter.h"
@@ -182,16 +183,24 @@ TEST_F(EndLot, UnsafeLotNumberWritesNoReportAndTheLotEnds)
     EXPECT_FALSE(FileExists("x.txt"));
 }
 
+// Host link side 1 with lot LOT42 open, its summary going to protocol file p.txt.
+struct OpenHostSide : COrvoNet {
+    OpenHostSide()
+        : COrvoNet("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+    {
+        ActivateOrvoNet = true;
+        LotID = "LOT42";
+        FilenameProtocol = "p.txt";
+        AllowMachineToRun = true;
+    }
+};
+
 // Without lot management the end of lot closes the lot on the host link's side: the summary
 // block in its protocol file, the lot history, the online log's line, the side's gate off.
 TEST_F(EndLot, TheHostLinkSideEndsItsLotWithTheSummaryBlock)
 {
-    COrvoNet side("1", "\\Software\\Velmarke\\Kavron\\OrvoNet1", 0, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    side.ActivateOrvoNet = true;
-    side.LotID = "LOT42";
-    side.FilenameProtocol = "p.txt";
-    side.AllowMachineToRun = true;
+    OpenHostSide side;
     form_->HostSide = &side;
     kvtest::HostWindow host(&settings_, &link_);
     host.Side = &side;
@@ -438,6 +447,58 @@ TEST_F(EndLot, AProgressMarkTheSettingsStoreRefusesIsTold)
         "stored in the settings file: a stop before the settings file takes it would leave the "
         "lot's end unfinished.\r\nPlease check the settings file's disk.";
     EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << ::testing::PrintToString(texts);
+}
+
+// The settings file taken by another process in the middle of an end (once its recorded stage
+// is on disk) and freed at the next write: the lot's close on the host link's side cannot be made
+// durable. The end goes on, and the operator is told once, before the close is announced (the
+// side's summary block and "ended." line). Lot management's close: LotManagementTest.
+namespace heldmidend {
+std::unique_ptr<kvtest::WriteLockHolder> held;
+std::vector<std::string> writes;
+vcl::ScriptedDialogs* dialogs = nullptr;
+size_t boxesAtAnnouncement = 0;
+void Observe(const std::string& what)
+{
+    writes.push_back(what);
+    if (what == "store flush end lot recorded" && !held) {
+        held = std::make_unique<kvtest::WriteLockHolder>(registry::Store::FileName());
+    } else if (held && held->Holding()) {
+        // The first write after it (the held file took none): the file is free again, so that
+        // the end's later flushes do not each wait out the store's busy time.
+        if (what.rfind("file ", 0) == 0) boxesAtAnnouncement = dialogs->boxes().size() + 1;
+        held->Release();
+    }
+}
+}  // namespace heldmidend
+
+TEST_F(EndLot, AStoreLostMidEndIsToldBeforeTheHostLinksCloseIsAnnounced)
+{
+    OpenHostSide side;
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
+    form_->HostSide = &side;
+    heldmidend::dialogs = &dialogs_;
+    rtl::durable::SetObserver(heldmidend::Observe);
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    rtl::durable::SetObserver(nullptr);
+    form_->HostSide = nullptr;
+    ASSERT_TRUE(heldmidend::held) << ::testing::PrintToString(heldmidend::writes);
+    heldmidend::held.reset();
+
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+    const std::string told =
+        "End Lot - Settings File: The end of lot LOT42 goes on, but its close on the host link "
+        "could not be stored in the settings file: a stop before the settings file takes it "
+        "would leave the lot's end unfinished.\r\nPlease check the settings file's disk.";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << ::testing::PrintToString(texts);
+    // The box came before the first file the close wrote, its summary block.
+    ASSERT_GT(heldmidend::boxesAtAnnouncement, 1u) << ::testing::PrintToString(heldmidend::writes);
+    EXPECT_EQ(texts[heldmidend::boxesAtAnnouncement - 2], told);
+    EXPECT_EQ(texts.back(), "Start Lot: End lot process completed !!");
+    EXPECT_FALSE(side.AllowMachineToRun);
+    EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOT42 ended."), std::string::npos);
 }
 
 TEST(EndLotHelpers, FileMasksMatchAsTheFileSystemDoes)

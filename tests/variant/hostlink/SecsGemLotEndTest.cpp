@@ -11,6 +11,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/model/ModelTestSupport.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,29 @@ TEST_F(VariantHostLotEnd, TheSummaryHasTheVariantsBinLinesAndTheHistoryItsEndedL
     EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOTS1 ended."), std::string::npos);
     EXPECT_FALSE(side_->AllowMachineToRun);
     EXPECT_EQ(kvtest::Value(std::string(kKey) + "\\Settings", "AllowMachineToRun"), "dword:0");
+}
+
+// A SECS/GEM lot's end whose closed lot the settings file does not take (another process holds
+// it): the end goes on with its summary and "ended." line, and a box says so.
+TEST_F(VariantHostLotEnd, AnEndTheSettingsFileDoesNotTakeIsToldAndGoesOn)
+{
+    ForceDirectories("Orvonet\\");
+    side_->SetActivated(true);
+    side_->LotID = "LOTS1";
+    side_->FilenameProtocol = "lots1.txt";
+    side_->AllowMachineToRun = true;
+    kvtest::HeldSettingsStore held;
+    ASSERT_TRUE(held.Holding());
+    const size_t before = dialogs_.boxes().size();
+    ASSERT_TRUE(side_->LotEndWithSecsGem());
+    ASSERT_EQ(dialogs_.boxes().size(), before + 1);
+    EXPECT_EQ(dialogs_.last().caption + ": " + dialogs_.last().text,
+              "End Lot - Settings File: The end of lot LOTS1 goes on, but its close on the host "
+              "link could not be stored in the settings file: a stop before the settings file "
+              "takes it would leave the lot's end unfinished.\r\nPlease check the settings file's "
+              "disk.");
+    EXPECT_NE(Read("LotInfo.Log").find(" - LotID LOTS1 ended."), std::string::npos);
+    EXPECT_FALSE(side_->AllowMachineToRun);
 }
 
 // The end lot's summary to the QM master host: lot id, total, an empty line, the bin lines

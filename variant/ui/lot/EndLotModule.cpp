@@ -15,6 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
 #include "plc/PLCUserSettings.h"
+#include "station/EndLotStore.h"
 #include "station/MotionHold.h"
 #include "ui/setup/SetupLinks.h"
 #include "station/Station.h"
@@ -148,16 +149,52 @@ bool HostSettled(const TGlobalVariable* g)
            reg.ReadString(kHostSettledValue) == LotKey(g);
 }
 
-void MarkHostSettled(const TGlobalVariable* g, bool settled)
+// An "LE" of the lot sent to the QM host whose verdict was not seen yet (a stop cut its wait
+// short, or the wait ran out), kept on disk from before the frame goes out: the host may have
+// ended the lot, and refuse to end it again. Its reply names no reason, so a refusal of the lot's
+// next "LE" is taken as the end the host already has; a refusal seen here clears it.
+constexpr const char* kHostAskedValue = "LotEndAskedOfHost";
+
+bool HostAsked(const TGlobalVariable* g)
+{
+    if (!g || Trim(g->StartLotNo).empty()) return false;
+    TRegistry reg;
+    return reg.OpenKeyReadOnly(g->KeyLastUseData) && reg.ValueExists(kHostAskedValue) &&
+           reg.ReadString(kHostAskedValue) == LotKey(g);
+}
+
+// The lot's "LE" about to go out: on disk first, refused with the settings file's box (nothing
+// told yet) when the file takes nothing now.
+bool MarkHostAsked(const TGlobalVariable* g)
+{
+    if (!g) return true;
+    TRegistry reg;
+    if (reg.OpenKey(g->KeyLastUseData, true)) reg.WriteString(kHostAskedValue, LotKey(g));
+    return setup::EndLotStorable("lot end asked of host");
+}
+
+void ForgetHostAsked(const TGlobalVariable* g)
 {
     if (!g) return;
     TRegistry reg;
-    if (!reg.OpenKey(g->KeyLastUseData, true)) return;
+    if (reg.OpenKey(g->KeyLastUseData, false) && reg.ValueExists(kHostAskedValue))
+        reg.DeleteValue(kHostAskedValue);
+}
+
+// The host's end (settled) on disk before anything else of the close, the ask's mark with it;
+// false when the settings file did not take it.
+bool MarkHostSettled(const TGlobalVariable* g, bool settled)
+{
+    if (!g) return true;
+    TRegistry reg;
+    if (!reg.OpenKey(g->KeyLastUseData, true)) return false;
     if (settled)
         reg.WriteString(kHostSettledValue, LotKey(g));
     else if (reg.ValueExists(kHostSettledValue))
         reg.DeleteValue(kHostSettledValue);
-    registry::Store::MakeDurable(settled ? "lot end settled with host" : "lot end settle cleared");
+    ForgetHostAsked(g);
+    return registry::Store::MakeDurable(settled ? "lot end settled with host"
+                                                : "lot end settle cleared");
 }
 
 // How far the closing sequence got, kept on disk from its start until the operator is told the
@@ -380,7 +417,10 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
         const bool settled = Ask(Links.QMLinkActivated) ? SettleLotOverQMLink(secsGem)
                                                         : SettleLotOverTesterLink(secsGem);
         if (!settled) return 0;
-        MarkHostSettled(Links.Settings, true);
+        // The host has ended the lot: a stop from here must not ask it again.
+        station::CheckEndStepStored(MarkHostSettled(Links.Settings, true),
+                                    Links.Settings ? Links.Settings->StartLotNo : AnsiString(),
+                                    "the QM host's end of it");
     }
     CloseLot(secsGem);
     if (secsGem) {
@@ -461,7 +501,25 @@ bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
         return false;
     }
     Call(Links.Pause, kPauseMs);
+    TGlobalVariable* g = Links.Settings;
+    const bool askedBefore = HostAsked(g);
+    if (!askedBefore && !MarkHostAsked(g)) return false;
     if (!Ask(Links.SendQMEndLot)) {
+        const bool refused = Ask(Links.QMEndLotRefused);
+        if (refused && askedBefore) {
+            // The lot's "LE" went out before and its verdict was never seen: the host ended the
+            // lot then, else the lot could never be ended here.
+            WarningBox("QM refused to end lot " + (g ? g->StartLotNo : AnsiString()) +
+                           " again: its end was asked of QM before and not answered here, so "
+                           "the lot is taken as ended by QM.\r\nPlease check the lot at QM.",
+                       c.tcpEnd);
+            return true;
+        }
+        // A refusal seen is the host's verdict on this ask; a time-out leaves it unknown.
+        if (refused) {
+            ForgetHostAsked(g);
+            registry::Store::MakeDurable("lot end ask refused");
+        }
         ErrorBox("Unable to perform End Lot operation by QM !", c.tcpEnd);
         return false;
     }

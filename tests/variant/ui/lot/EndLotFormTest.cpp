@@ -52,6 +52,9 @@ std::vector<std::string> Files(const fs::path& dir)
     return names;
 }
 
+// The program stopped dead (as a kill would) in the QM host's reply wait.
+struct KilledInWait {};
+
 class VariantEndLot : public SoftPlcFixture {
 protected:
     VariantEndLot() : converter_("127.0.0.1", 0), host_("127.0.0.1", 0, 0)
@@ -105,28 +108,7 @@ protected:
         l.SecsGemEvent102Owed = [this] { return secsGem_->EventReport102Owed(); };
         l.SendSecsGemEvent102 = [this] { secsGem_->SendEventReport102(); };
 
-        // The QM link "QM" to the QM host, its reply wait answered by what the host said.
-        TQMLinks q;
-        q.LotNo = [this] { return settings_.StartLotNo; };
-        q.LotStartTime = [this] { return settings_.TimeStampNewLot; };
-        // The operator in front of the reply wait: it ends with the host's answer at the next
-        // tick of its timer, or offers Cancel, which is taken.
-        q.ShowReplyWait = [this](TQMReplyWaitBox& box) {
-            EXPECT_TRUE(kvtest::SpinUntil([&] {
-                return qm_->EndLotAccepted || qm_->EndLotRefused || qm_->AbortLotAccepted ||
-                       qm_->AbortLotRefused || qm_->CombineLotAccepted || qm_->CombineLotRefused;
-            }));
-            while (box.Result == TQMReplyWaitBox::Open && !box.CancelVisible && wait_->Enabled())
-                wait_->Advance(1000ms);
-            if (box.Result == TQMReplyWaitBox::Open && box.CancelVisible)
-                box.Result = TQMReplyWaitBox::Cancel;
-            return box.Result == TQMReplyWaitBox::OK;
-        };
-        auto wait = std::make_unique<kvtest::FakeLinkTimer>();
-        wait_ = wait.get();
-        qm_ = std::make_unique<TQMTCPIP>("QM", q, std::make_unique<kvtest::FakeLinkTimer>(),
-                                         std::move(wait));
-        qm_->SetPortNo(host_.LotPort());
+        MakeQMLink();
         l.QMLinkActivated = [this] { return qmTcp_; };
         l.QMLinkConnected = [this] { return qm_->Connected.load(); };
         l.SendQMTypedMessage = [this](const AnsiString& type, const AnsiString& text) {
@@ -135,6 +117,7 @@ protected:
         l.SendQMEndLot = [this] { return qm_->SendEndLot(); };
         l.SendQMCombineLot = [this] { return qm_->SendCombineLot(); };
         l.SendQMAbortLot = [this] { return qm_->SendAbortLot(); };
+        l.QMEndLotRefused = [this] { return qm_->EndLotRefused; };
         l.LotBinSummaryWithVision = [](const AnsiString& vision) { return "BIN1,5" + vision; };
         l.ShowLotCombine = [this](bool& combine) {
             combine = combineChosen_;
@@ -192,6 +175,37 @@ protected:
             if (f.Value("EVENT_ID") == "102") return true;
         return false;
     }
+    // The QM link "QM" to the QM host, as the program (again, after a restart) makes it; its
+    // reply wait is answered by what the host said.
+    void MakeQMLink()
+    {
+        TQMLinks q;
+        q.LotNo = [this] { return settings_.StartLotNo; };
+        q.LotStartTime = [this] { return settings_.TimeStampNewLot; };
+        // The operator in front of the reply wait: it ends with the host's answer at the next
+        // tick of its timer, or offers Cancel, which is taken.
+        q.ShowReplyWait = [this](TQMReplyWaitBox& box) {
+            // Killed while the host's answer is awaited (the frame is out).
+            if (killInReplyWait_) {
+                killInReplyWait_ = false;
+                throw KilledInWait{};
+            }
+            EXPECT_TRUE(kvtest::SpinUntil([&] {
+                return qm_->EndLotAccepted || qm_->EndLotRefused || qm_->AbortLotAccepted ||
+                       qm_->AbortLotRefused || qm_->CombineLotAccepted || qm_->CombineLotRefused;
+            }));
+            while (box.Result == TQMReplyWaitBox::Open && !box.CancelVisible && wait_->Enabled())
+                wait_->Advance(1000ms);
+            if (box.Result == TQMReplyWaitBox::Open && box.CancelVisible)
+                box.Result = TQMReplyWaitBox::Cancel;
+            return box.Result == TQMReplyWaitBox::OK;
+        };
+        auto wait = std::make_unique<kvtest::FakeLinkTimer>();
+        wait_ = wait.get();
+        qm_ = std::make_unique<TQMTCPIP>("QM", q, std::make_unique<kvtest::FakeLinkTimer>(),
+                                         std::move(wait));
+        qm_->SetPortNo(host_.LotPort());
+    }
     void ConnectQM()
     {
         qmMaster_ = qmTcp_ = true;
@@ -227,6 +241,7 @@ protected:
     kvtest::FakeLinkTimer* wait_ = nullptr;
     int machineType_ = 0;
     bool qmMaster_ = false, qmTcp_ = false, secsGemOn_ = false, combineChosen_ = false;
+    bool killInReplyWait_ = false;
     int binScanDialogs_ = 0;
     std::vector<AnsiString> dailyLines_, printed_, notices_;
     std::vector<bool> lotActive_;
@@ -399,6 +414,54 @@ TEST_F(VariantEndLot, OverTheQMLinkTheLotEndsOnlyOnTheHostsAcknowledgement)
     EXPECT_EQ(dialogs_.last().caption, "Machine End Lot");
     EXPECT_TRUE(LotEnded());
     EXPECT_EQ(Db52("151.3"), 0);
+}
+
+// Killed once "LE" went out, before the host's verdict was seen (the host ended the lot, its
+// answer lost with the program): the restart's End Lot asks again, and the host refuses a lot it
+// has ended. Its refusal says no more than that, so the lot whose "LE" went out before is taken
+// as ended by the host, with a box that says so; the lot is not left impossible to end. A host
+// that had refused the first "LE" (a verdict seen here) is asked afresh: the test above.
+TEST_F(VariantEndLot, AnEndKilledAwaitingTheHostsVerdictEndsAtTheRestartThoughTheHostRefuses)
+{
+    ConnectQM();
+    host_.Script("LE", {Verdict::Silent, Verdict::Nak});
+    killInReplyWait_ = true;
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_THROW(form_.RunEndLotModule(false), KilledInWait);
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LE");
+    EXPECT_TRUE(lotActive_.empty());
+
+    // The restart: the link made and connected again, the operator's End Lot.
+    qm_.reset();
+    MakeQMLink();
+    ConnectQM();
+    dialogs_.clear();
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 1);
+    ASSERT_TRUE(host_.WaitForLotFrames(4));
+    EXPECT_EQ(host_.LotFrames()[3].payload, "LE");
+    std::vector<std::string> texts;
+    for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "TH-QM End Lot Communication: QM refused to end lot LOT-7 again: its end "
+                         "was asked of QM before and not answered here, so the lot is taken as "
+                         "ended by QM.\r\nPlease check the lot at QM."),
+              1)
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(dialogs_.last().text, "End lot process completed !!");
+    EXPECT_TRUE(LotEnded());
+    EXPECT_EQ(Db52("151.3"), 0);
+
+    // The next lot's End Lot asks the host as any: its refusal keeps that lot open.
+    settings_.StartLotNo = "LOT-8";
+    lotActive_.clear();
+    dialogs_.clear();
+    host_.Script("LE", {Verdict::Nak});
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 0);
+    EXPECT_EQ(dialogs_.last().text, "Unable to perform End Lot operation by QM !");
+    EXPECT_TRUE(lotActive_.empty());
 }
 
 TEST_F(VariantEndLot, ACombinedLotStaysOpenEvenWhenTheHostAcknowledgesIt)
