@@ -516,6 +516,7 @@ struct KillPoint {
     long left = 0;
     std::string match;
     std::vector<std::string> seen;
+    std::string exitFile;  // WRITES EXIT's
 };
 
 KillPoint& TheKillPoint()
@@ -533,9 +534,34 @@ void OnDurableWrite(const std::string& what)
         ::kill(::getpid(), SIGKILL);
 }
 
+// A flow that ends the program (a setup's OK closes it for the restart that takes its values)
+// can no longer be asked for its writes: after "WRITES EXIT <path>" the writes announced since
+// the last KILLAT or WRITES are left in that file, one a line, as the program ends.
+void WritesAtExit()
+{
+    KillPoint& k = TheKillPoint();
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (k.exitFile.empty()) return;
+    if (std::FILE* out = std::fopen(k.exitFile.c_str(), "w")) {
+        for (const std::string& what : k.seen) std::fprintf(out, "%s\n", OneLine(what).c_str());
+        std::fclose(out);
+    }
+}
+
+void Observe()
+{
+    static std::once_flag once;
+    // The kill point first: the exit handler runs before it goes.
+    std::call_once(once, [] {
+        (void)TheKillPoint();
+        std::atexit(WritesAtExit);
+    });
+    rtl::durable::SetObserver(OnDurableWrite);
+}
+
 std::string KillAtCommand(const std::string& line, const std::vector<std::string>& w)
 {
-    rtl::durable::SetObserver(OnDurableWrite);
+    Observe();
     KillPoint& k = TheKillPoint();
     std::lock_guard<std::mutex> hold(k.lock);
     if (w.size() == 2 && w[1] == "OFF") {
@@ -551,12 +577,20 @@ std::string KillAtCommand(const std::string& line, const std::vector<std::string
     return "OK";
 }
 
-// The durable writes announced since the last KILLAT or WRITES, one a line.
-std::string WritesCommand()
+// The durable writes announced since the last KILLAT or WRITES, one a line; "WRITES EXIT <path>"
+// starts the count afresh and names the file the writes are left in as the program ends.
+std::string WritesCommand(const std::string& line, const std::vector<std::string>& w)
 {
-    rtl::durable::SetObserver(OnDurableWrite);
+    if (w.size() != 1 && (w.size() < 3 || w[1] != "EXIT"))
+        return "ERR WRITES takes nothing or EXIT <path>";
+    Observe();
     KillPoint& k = TheKillPoint();
     std::lock_guard<std::mutex> hold(k.lock);
+    if (w.size() > 1) {
+        k.exitFile = RestAfter(line, 2);
+        k.seen.clear();
+        return "OK";
+    }
     std::string out;
     for (const std::string& what : k.seen) out += OneLine(what) + "\n";
     out += "OK " + std::to_string(k.seen.size());
@@ -582,7 +616,7 @@ std::string OperatorCommand(const std::string& line)
     if (cmd == "PING") return "OK";
     if (cmd == "STORE") return StoreCommand(w);
     if (cmd == "KILLAT") return KillAtCommand(line, w);
-    if (cmd == "WRITES" && w.size() == 1) return WritesCommand();
+    if (cmd == "WRITES") return WritesCommand(line, w);
     // Every form the program has made, by name in name order.
     if (cmd == "FORMS" && w.size() == 1) {
         std::vector<std::string> names;

@@ -320,6 +320,10 @@ void SoftPlc::Perform(uint8_t first, uint8_t second, uint16_t value)
         ClearMultiBins(value);
     } else if (first == 'U' && second == 'R' && config_.variant) {
         ClearRejectClass(value);
+    } else if (first == 'U' && second == 'R') {
+        ClearOtherRejectBin(value);
+    } else if (first == 'U' && second == 'V' && !config_.variant) {
+        ClearVisionRejectBin(value);
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
         ClearLotCounters();
     } else if (first == 'M' && second >= 'O' && second <= 'T') {
@@ -407,6 +411,30 @@ void SoftPlc::ClearRejectClass(int code)
     auto db12 = image_->Bytes('D', kCounterBlock);
     if (byte >= 0 && size_t(byte) + 2 <= db12.size())
         std::fill_n(db12.begin() + byte, 2, uint8_t(0));
+}
+
+// The primary's other-reject bins that the PLC counts: each reject place's DB12 word, by the
+// bin the PC keeps its count in. Any other bin has no counter here.
+void SoftPlc::ClearOtherRejectBin(int bin)
+{
+    static constexpr std::pair<int, int> kPlaces[] = {
+        {99, 328}, {299, 330}, {100, 332}, {300, 334}, {103, 336}, {303, 338}, {104, 340},
+        {20, 342}, {40, 344},  {10, 346},  {304, 368}, {220, 370}, {240, 372}, {210, 374},
+    };
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    for (const auto& [place, byte] : kPlaces)
+        if (place == bin && size_t(byte) + 2 <= db12.size())
+            std::fill_n(db12.begin() + byte, 2, uint8_t(0));
+}
+
+// The primary's vision-reject bins 1 to 40 (side A's 1 to 20, side B's as 21 to 40) count at
+// DB12.DBW1700 on, two bytes a bin.
+void SoftPlc::ClearVisionRejectBin(int bin)
+{
+    if (bin < 1 || bin > 40) return;
+    auto db12 = image_->Bytes('D', kCounterBlock);
+    const size_t byte = 1700 + 2 * size_t(bin - 1);
+    if (byte + 2 <= db12.size()) std::fill_n(db12.begin() + long(byte), 2, uint8_t(0));
 }
 
 void SoftPlc::ServeRequests(std::span<uint8_t> db9)

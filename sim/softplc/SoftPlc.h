@@ -101,6 +101,8 @@ private:
     void ClearLotTotals();
     // The variant's "UR": the reject class's counter word of DB12.
     void ClearRejectClass(int code);
+    void ClearOtherRejectBin(int bin);
+    void ClearVisionRejectBin(int bin);
     void ClearMultiBins(uint16_t value);
     // A new lot ("LN", "LC"): the lot's own counts of DB12 start from 0.
     void ClearLotCounters();

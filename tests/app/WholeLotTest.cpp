@@ -2083,23 +2083,46 @@ enum class Condition {
 // The bag a bag's scan takes: what the handheld reads, where the soft PLC counts the bag's units,
 // the clear it is told and the settings that put the kind on. A sorted bin's bag (bin 12, full at
 // the lot's limit) unless a case names another.
+// A bag the soft PLC counts apart from the sorted bins has its count posted, and the program's
+// copy of it shows in `display` ("form edit").
 struct BagKind {
     const char* scan;
     const char* word;
     const char* clear;
     const char* settings;
+    const char* display = "";
+    bool labelled = true;  // the scan prints the bag's label
 };
 const BagKind kSortBinBag{"Bin 12", "DB12.DBW22", "MAILBOX US 12", ""};
 // High-yield can 7, the HYB block on: its 5 units are in DB84's word 7 however the lot sorted.
 const BagKind kContainerBag{"Can H7", "DB84.DBW14", "MAILBOX UH 7",
                             "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
-                            "\"Activated\"=dword:00000001\r\n"};
+                            "\"Activated\"=dword:00000001\r\n",
+                            "frmDisplayBinsQty meHighYieldBinQty7"};
+// Other-reject bin 20 (top vision A's reject place, DB12.DBW342) and vision-reject bin 1
+// (DB12.DBW1700), each kind's label and its bin scan on; the full limit (the PLC's label word 11)
+// stands at 0.
+const BagKind kOtherRejectBag{
+    "Bin RA20", "DB12.DBW342", "MAILBOX UR 20",
+    "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\OtherRejectBin\\Settings]\r\n"
+    "\"Activated\"=dword:00000001\r\n\"ActivateBinScan\"=dword:00000001\r\n",
+    "TfrmVarianceCount edtVisionTopRejectA"};
+const BagKind kVisionRejectBag{
+    "Bin V1", "DB12.DBW1700", "MAILBOX UV 1",
+    "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\VisionRejectBin\\Settings]\r\n"
+    "\"Activated\"=dword:00000001\r\n\"ActivateBinScan\"=dword:00000001\r\n",
+    "TfrmVarianceCount edtVisionRejectBinA1"};
+// Multi-bin 1's bin 2 ("UM 102": handler bin 34, DB94.DBW66): no label, its clear and its record.
+const BagKind kMultiBinBag{"MBinA1-2", "DB94.DBW66", "MAILBOX UM 102", "", "", false};
 
 struct FlowCase {
     const char* name;
     Flow flow;
     Condition condition;
     const BagKind* bag = &kSortBinBag;
+    // In CI's seeded sample; a flow whose healthy run and one point take more than some 20 s
+    // is left to the full sweep (scripts/kill-sweep) and to a point asked for (--only).
+    bool sampled = true;
 };
 
 void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
@@ -2924,7 +2947,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Points that fail for a fault not mended yet, by flow: the write's name and which of the flow's
 // writes of that name it is (1 the first). CI's sample leaves them out (the full sweep still runs
 // them). Each says what fails there.
-const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
+// BagScanMultiBin, killed right after its clear ("UM 102") and before the bag's record: the
+// program keeps no copy of a multi-bin's count, so the restart cannot tell the bag was cleared and
+// the operator's rescan sends the clear again (to an empty multi-bin, the machine stopped: no
+// count is lost, but the soft PLC is told twice).
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
+    {"BagScanMultiBin", {{"mailbox UM 102", 1}}}};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
@@ -3029,16 +3057,15 @@ protected:
                 ASSERT_NO_FATAL_FAILURE(Account());
                 ExpectDisplayEqualsPlc();
                 if (&Bag() != &kSortBinBag) {
-                    // The can's units, posted as a sorter change, and the program's copy of
+                    // The bag's units, posted as a counter change, and the program's copy of
                     // them: its bag is known by it.
                     ASSERT_TRUE(plcControl_.Command(std::string("SET ") + Bag().word + " 5").ok);
                     ASSERT_TRUE(plcControl_.Command("SET DB1.DBX4.0 1").ok);
-                    ASSERT_TRUE(kvtest::WaitFor(
-                        [&] {
-                            return Operate("TEXT frmDisplayBinsQty meHighYieldBinQty7").text == "5";
-                        },
-                        30s))
-                        << Operate("TEXT frmDisplayBinsQty meHighYieldBinQty7").text;
+                    const std::string shown = std::string("TEXT ") + Bag().display;
+                    if (*Bag().display != '\0')
+                        ASSERT_TRUE(
+                            kvtest::WaitFor([&] { return Operate(shown).text == "5"; }, 30s))
+                            << Bag().display << ": " << Operate(shown).text;
                 }
                 ASSERT_EQ(BagCount(), 5);
                 break;
@@ -3080,7 +3107,8 @@ protected:
             case Flow::EndLot:
                 return BoxCount(kEnded) == endedBefore + 1;
             case Flow::BagScan:
-                return BagCount() == 0 && printer.Jobs().size() == 1 && Operate("PING").ok;
+                return BagCount() == 0 && printer.Jobs().size() == (Bag().labelled ? 1u : 0u) &&
+                       Operate("PING").ok;
             case Flow::HostLot:
                 return !HostAnswer().empty();
             case Flow::Units:
@@ -3229,6 +3257,17 @@ protected:
                 break;
             case Flow::BagScan:
                 if (!labelOut || BagCount() != 0) {
+                    // A reject bin is scanned only with the machine stopped: the rescan waits
+                    // for a standing cycle ("UB 0") of the restarted program, which has read
+                    // the machine stopped since its start's reset of the link's state.
+                    ASSERT_NO_FATAL_FAILURE(Account());
+                    EXPECT_TRUE(kvtest::WaitFor(
+                        [&] {
+                            const std::vector<std::string> log = plcControl_.Command("LOG").lines;
+                            return std::find(log.begin(), log.end(), "MAILBOX UB 0") != log.end();
+                        },
+                        30s))
+                        << "no standing cycle after the restart";
                     ASSERT_TRUE(handheld_.Command(std::string("SCAN ") + Bag().scan).ok);
                     EXPECT_TRUE(kvtest::WaitFor([&] { return BagCount() == 0; }, 30s))
                         << AllBoxes();
@@ -3279,7 +3318,7 @@ protected:
             << "only the lots that started hold their numbers:" << register_;
         const std::vector<std::string> jobs = printer.Jobs();
         if (flow() == Flow::BagScan) {
-            EXPECT_EQ(jobs.size(), 1u) << "the bag's labels";
+            EXPECT_EQ(jobs.size(), Bag().labelled ? 1u : 0u) << "the bag's labels";
             if (!jobs.empty() && !label.empty()) EXPECT_EQ(jobs[0], label) << "the bag's label";
             EXPECT_EQ(Told(Bag().clear), 1) << "the bag's clear";
         } else {
@@ -3302,6 +3341,8 @@ protected:
 
 TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
 {
+    if (!GetParam().sampled && !kvtest::sweep::All() && !kvtest::sweep::Only(1))
+        GTEST_SKIP() << GetParam().name << " is swept by scripts/kill-sweep only";
     std::vector<std::string> writes;
     std::string label;
     {
@@ -3318,7 +3359,8 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
             return std::any_of(writes.begin(), writes.end(),
                                [&](const std::string& w) { return w.rfind(start, 0) == 0; });
         };
-        if (flow() == Flow::BagScan) EXPECT_TRUE(wrote("frame printer <LF>S3<LF>"));
+        if (flow() == Flow::BagScan && Bag().labelled)
+            EXPECT_TRUE(wrote("frame printer <LF>S3<LF>"));
         if (flow() == Flow::HostLot)
             EXPECT_TRUE(wrote("frame tester1 <ESC>LNP,LOTB,DEMO-SOT23,A<CR><LF>"));
         if (flow() == Flow::BagScan && !printer.Jobs().empty()) label = printer.Jobs()[0];
@@ -3378,8 +3420,31 @@ INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
                                            FlowCase{"EndLot", Flow::EndLot, Condition::Healthy},
                                            FlowCase{"BagScan", Flow::BagScan, Condition::Healthy},
                                            FlowCase{"BagScanContainer", Flow::BagScan,
-                                                    Condition::Healthy, &kContainerBag}),
+                                                    Condition::Healthy, &kContainerBag},
+                                           FlowCase{"BagScanOtherRejectBin", Flow::BagScan,
+                                                    Condition::Healthy, &kOtherRejectBag, false},
+                                           FlowCase{"BagScanVisionRejectBin", Flow::BagScan,
+                                                    Condition::Healthy, &kVisionRejectBag, false},
+                                           FlowCase{"BagScanMultiBin", Flow::BagScan,
+                                                    Condition::Healthy, &kMultiBinBag, false}),
                          FlowCaseName);
+
+// The kill at write n of a flow's writes as learned: the k-th write from now of its name (time
+// stamps left out), as the lot flows' points, so a write of another name that comes sooner or
+// later this time does not move the point.
+std::string KillAtWrite(const std::vector<std::string>& writes, int n)
+{
+    static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
+    const std::string& name = writes[size_t(n - 1)];
+    std::smatch m;
+    std::string key =
+        std::regex_search(name, m, stamp) ? name.substr(0, size_t(m.position(0))) : name;
+    key = key.substr(0, 60);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    long k = 0;
+    for (int i = 0; i < n; ++i) k += writes[size_t(i)].find(key) != std::string::npos;
+    return "KILLAT " + std::to_string(k) + " " + key;
+}
 
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the
 // limit in force. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no
@@ -3425,11 +3490,11 @@ protected:
         (void)Operate("CLICK frmMachineDataSetup btnSaveAndSend");
     }
     bool Sent() const { return HasBox(kSent); }
-    // The bin limit the settings file holds; -1 when it cannot be read.
-    long StoredLimit()
+    // The double word `name` of settings key `key` as the settings file holds it; -1 when it
+    // cannot be read.
+    long StoredDword(const std::string& key, const std::string& name)
     {
-        const std::string key = "HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData";
-        const fs::path exported = home_ / "machinedata.reg";
+        const fs::path exported = home_ / "stored.reg";
         fs::remove(exported);
         if (apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"export", key, exported.string()}, home_,
                               Env()) != 0)
@@ -3439,24 +3504,18 @@ protected:
             for (char c : line)
                 if (c != '\0') text += c;
         std::smatch m;
-        return std::regex_search(text, m, std::regex(R"re("BinLimit"=dword:([0-9a-fA-F]{8}))re"))
+        return std::regex_search(text, m, std::regex("\"" + name + "\"=dword:([0-9a-fA-F]{8})"))
                    ? std::stol(m[1].str(), nullptr, 16)
                    : -1;
+    }
+    long StoredLimit()
+    {
+        return StoredDword("HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData", "BinLimit");
     }
     void Point(const std::vector<std::string>& writes, int n)
     {
         ASSERT_NO_FATAL_FAILURE(Up(true));
-        // The k-th write of its name from now, as the lot flows' points.
-        static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
-        const std::string& name = writes[size_t(n - 1)];
-        std::smatch m;
-        std::string key =
-            std::regex_search(name, m, stamp) ? name.substr(0, size_t(m.position(0))) : name;
-        key = key.substr(0, 60);
-        while (!key.empty() && key.back() == ' ') key.pop_back();
-        long k = 0;
-        for (int i = 0; i < n; ++i) k += writes[size_t(i)].find(key) != std::string::npos;
-        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT " + std::to_string(k) + " " + key}));
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", KillAtWrite(writes, n)}));
         std::thread taken([&] { SaveAndSend(); });
         const int status = program_->Wait(std::chrono::seconds(60));
         taken.join();
@@ -3502,6 +3561,161 @@ TEST_F(WholeLotSetupKillSweepTest, KillSweepEachWriteOfMachineDataSaveAndSendKee
         points = *only;
     RunSweepPoints(
         "MachineDataSaveAndSend", writes, points, [&](int n) { Point(writes, n); }, home_);
+}
+
+// System Setup's OK in the kill sweep: the QA sample quantity 40 (which the soft PLC takes too,
+// DB51.DBW14) and the scan rate 250 over the values in force, on two pages; the OK closes the
+// program for the restart that takes them. Killed at any write, the restart holds both old values
+// or both new ones, and the soft PLC holds the quantity the settings hold; once "Setting Saved"
+// was shown, the new ones. Before it, the operator presses OK again, which closes the program.
+class WholeLotSystemSetupKillSweepTest : public WholeLotSetupKillSweepTest {
+protected:
+    static constexpr const char* kSaved =
+        "System Setup: Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
+        "effect.\nAfter re-launch KAVRON, please perform stepper and servo reference";
+    static constexpr long kQa = 40, kScanRate = 250;
+
+    long Stored(const std::string& name)
+    {
+        return StoredDword("HKEY_CURRENT_USER\\Software\\Orvo\\Test", name);
+    }
+    // The program up as for Machine Data Setup, and then a standing cycle after the start's sends
+    // ("UB 0" after the bin limit): it has read the machine stopped since the start's reset of the
+    // link's state, so the OK is taken; the start handed the soft PLC the quantity it holds.
+    void Up(bool fresh)
+    {
+        ASSERT_TRUE(fresh || plcControl_.Command("SET DB51.DBW14 0").ok);
+        ASSERT_NO_FATAL_FAILURE(WholeLotSetupKillSweepTest::Up(fresh));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> log = plcControl_.Command("LOG").lines;
+                const auto limit = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+                    return l.rfind("MAILBOX BL ", 0) == 0;
+                });
+                return limit != log.end() &&
+                       std::find(limit, log.end(), "MAILBOX UB 0") != log.end();
+            },
+            30s))
+            << "no standing cycle after the start's sends";
+        const long qa = Stored("QASampleValue");
+        EXPECT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB51.DBW14") == qa; }, 30s))
+            << "the start handed the soft PLC " << PlcBit("DB51.DBW14") << ", the settings hold "
+            << qa;
+    }
+    // A field of the window typed in, its page picked first as the operator picks it.
+    void Type(const std::string& field, long value)
+    {
+        const std::string line = "SET frmSystemSetupForm " + field + " " + std::to_string(value);
+        auto r = Operate(line);
+        const std::string before = "its page ", after = " is not picked";
+        const size_t at = r.text.find(before), end = r.text.find(after);
+        if (!r.ok && at != std::string::npos && end != std::string::npos && end > at) {
+            (void)Operate("CLICK frmSystemSetupForm " +
+                          r.text.substr(at + before.size(), end - at - before.size()));
+            r = Operate(line);
+        }
+        EXPECT_TRUE(r.ok || !program_->Running()) << line << ": " << r.text;
+    }
+    void Ok()
+    {
+        (void)Operate("SHOW frmSystemSetupForm");
+        Type("txtSampleQty", kQa);
+        Type("txtScanRate", kScanRate);
+        (void)Operate("CLICK frmSystemSetupForm btnOK");
+    }
+    // The OK taken healthy, once it said saved. Its close of the program needs a user of the
+    // Exit command's level; the one logged in here is not, so the program is ended here.
+    void OkAndClosed()
+    {
+        const size_t before = BoxCount(kSaved);
+        Ok();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(kSaved) > before; }, 30s)) << AllBoxes();
+        if (program_->Running()) program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
+    }
+    std::string LastWords() const
+    {
+        std::string all;
+        for (const char* log : {"halbreck.log", "halbreck-restarted.log"})
+            for (const std::string& l : apptest::ReadLines(home_ / log)) all += l + "\n";
+        const size_t sanitizer = all.find("ERROR: AddressSanitizer");
+        if (sanitizer != std::string::npos) return all.substr(sanitizer, 6000);
+        return all.size() > 4000 ? all.substr(all.size() - 4000) : all;
+    }
+    void Point(const std::vector<std::string>& writes, int n, long oldQa, long oldScanRate)
+    {
+        ASSERT_NO_FATAL_FAILURE(Up(true));
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", KillAtWrite(writes, n)}));
+        std::thread taken([&] { Ok(); });
+        const int status = program_->Wait(std::chrono::seconds(60));
+        taken.join();
+        ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        const bool saved = HasBox(kSaved);
+        ASSERT_NO_FATAL_FAILURE(Up(false));
+        const long qa = Stored("QASampleValue"), scanRate = Stored("ScanRate");
+        EXPECT_TRUE((qa == kQa && scanRate == kScanRate) ||
+                    (qa == oldQa && scanRate == oldScanRate))
+            << "the settings hold the quantity " << qa << " and the scan rate " << scanRate;
+        if (saved) EXPECT_EQ(qa, kQa) << "said saved, and the restart brought the old values back";
+        EXPECT_EQ(PlcBit("DB51.DBW14"), qa) << "the soft PLC's quantity is not the settings'";
+        if (qa != kQa || scanRate != kScanRate) {
+            ASSERT_NO_FATAL_FAILURE(OkAndClosed());
+        } else {
+            program_->Signal(SIGTERM);
+            EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly";
+        }
+        EXPECT_EQ(Stored("QASampleValue"), kQa);
+        EXPECT_EQ(Stored("ScanRate"), kScanRate);
+        EXPECT_EQ(PlcBit("DB51.DBW14"), kQa);
+    }
+};
+
+TEST_F(WholeLotSystemSetupKillSweepTest, KillSweepEachWriteOfSystemSetupsOkKeepsOneSetOfValues)
+{
+    // Its healthy run and one point take some 30 s: CI's sample leaves the flow to the full
+    // sweep (scripts/kill-sweep) and to a point asked for (--only).
+    if (!kvtest::sweep::All() && !kvtest::sweep::Only(1))
+        GTEST_SKIP() << "System Setup's OK is swept by scripts/kill-sweep only";
+    ASSERT_NO_FATAL_FAILURE(Up(true));
+    const long oldQa = Stored("QASampleValue"), oldScanRate = Stored("ScanRate");
+    ASSERT_NE(oldQa, kQa);
+    ASSERT_NE(oldScanRate, kScanRate);
+    // An OK that ends the program leaves its writes in a file as it ends.
+    const fs::path listed = home_ / "system-setup-writes.txt";
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES EXIT " + listed.string()}));
+    Ok();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return HasBox(kSaved) || !program_->Running(); }, 30s))
+        << AllBoxes();
+    std::vector<std::string> writes;
+    if (program_->Running()) {
+        ASSERT_TRUE(kvtest::WaitFor([&] { return HasBox(kSaved); }, 30s)) << AllBoxes();
+        const auto asked = Operate("WRITES");
+        ASSERT_TRUE(asked.ok) << asked.text;
+        writes = asked.lines;
+        program_->Signal(SIGTERM);
+    }
+    EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
+    if (writes.empty()) writes = apptest::ReadLines(listed);
+    EXPECT_TRUE(HasBox(kSaved)) << AllBoxes();
+    EXPECT_EQ(Stored("QASampleValue"), kQa);
+    EXPECT_EQ(PlcBit("DB51.DBW14"), kQa);
+    std::string all;
+    for (size_t i = 0; i < writes.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
+    std::fprintf(stderr, "kill sweep SystemSetupOk: the flow's writes\n%s", all.c_str());
+    ASSERT_FALSE(writes.empty()) << "the flow announced no write";
+    // Every standing cycle hands the soft PLC "UB 0": no step of the flow.
+    std::vector<int> candidates;
+    for (int n = 1; n <= int(writes.size()); ++n)
+        if (writes[size_t(n - 1)] != "mailbox UB 0") candidates.push_back(n);
+    std::vector<int> points;
+    for (int i : kvtest::sweep::Points("SystemSetupOk", int(candidates.size()), KillSweepSample()))
+        points.push_back(candidates[size_t(i - 1)]);
+    if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
+        points = *only;
+    RunSweepPoints(
+        "SystemSetupOk", writes, points, [&](int n) { Point(writes, n, oldQa, oldScanRate); },
+        home_);
 }
 
 }  // namespace

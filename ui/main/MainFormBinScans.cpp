@@ -560,6 +560,12 @@ void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vStri
     const AnsiString bag = "M" + std::to_string(code);
     const binscans::BagHold hold(*bb, bag);
     if (!hold) return;
+    // The lot's sorted total as the soft PLC holds it now: a program started again after a kill
+    // has no copy of it until the worker reads the yield counts, and the bag's record of its
+    // clear would then not know the bag.
+    if (PCPLC)
+        (void)(MachineType == 4 || MachineType == 5 ? PCPLC->ReadYieldData256Quiet()
+                                                    : PCPLC->ReadYieldDataQuiet());
     const int sorted = PCPLC ? PCPLC->TotalCount : 0;
     if (bb->BagScan(bag, code, sorted) == CBinBarcode::BagStep::Cleared) return;
     if (!PCPLC || !PCPLC->SendClearMultiBinQty(int(code))) {

@@ -474,6 +474,36 @@ TEST_F(SoftPlcTest, UnitsThroughBinsAndCounters)
 // fourteen reject places (the vision places among them). The sort bins stay for the all-bins
 // clear, the reels' taped counts for their reel, and the lot continued after a restart ("LA")
 // keeps everything.
+// The primary's reject-bin scans end in "UR" with the other-reject bin and "UV" with the
+// vision-reject bin: the PLC clears that bin's counter and no other. Other-reject bin 20 is top
+// vision A's place, DBW342; 210 bottom vision B's, DBW374; bin 5 has no counter. Vision-reject
+// bin 1 is DBW1700, 21 (side B's first) DBW1740, 40 DBW1778.
+TEST_F(SoftPlcTest, RejectBinClearsEmptyTheScannedBinsCounterOnly)
+{
+    const struct {
+        char second;
+        uint16_t bin;
+        int word;
+    } cases[] = {{'R', 20, 342}, {'R', 210, 374}, {'R', 99, 328}, {'R', 304, 368},
+                 {'V', 1, 1700}, {'V', 21, 1740}, {'V', 40, 1778}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("U") + c.second + " " + std::to_string(c.bin));
+        for (int w : {328, 342, 344, 368, 374, 1700, 1702, 1740, 1778})
+            ASSERT_EQ(Cmd("SET DB12.DBW" + std::to_string(w) + " 5"), "OK");
+        PostMailbox('U', c.second, c.bin);
+        Scans(1);
+        for (int w : {328, 342, 344, 368, 374, 1700, 1702, 1740, 1778})
+            EXPECT_EQ(Cmd("GET DB12.DBW" + std::to_string(w)), w == c.word ? "OK 0" : "OK 5")
+                << "DB12.DBW" << w;
+    }
+    // A bin the PLC keeps no counter for (other-reject bin 5, vision-reject bin 41) clears none.
+    PostMailbox('U', 'R', 5);
+    Scans(1);
+    PostMailbox('U', 'V', 41);
+    Scans(1);
+    for (int w : {328, 344, 1702}) EXPECT_EQ(Cmd("GET DB12.DBW" + std::to_string(w)), "OK 5");
+}
+
 TEST_F(SoftPlcTest, ANewLotCommandStartsTheLotsOwnCountsAgain)
 {
     const struct {

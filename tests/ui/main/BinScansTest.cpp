@@ -102,6 +102,14 @@ protected:
     // The soft PLC has cleared sorter bin n and the program has read the cleared count back.
     void ClearSeen(unsigned n) { sorter_->GetBin(n)->SetCurrentCounter(0); }
 
+    // The lot's sorted total in the soft PLC (DB3.DBD84, high word first), which a multi-bin
+    // scan reads afresh.
+    void SortedInLot(uint16_t units)
+    {
+        const uint16_t total[2] = {0, units};
+        WriteVals('D', 42, 3, 2, total);
+    }
+
     // The command the soft PLC's mailbox holds ("US 7"), taken out of it as the soft PLC would.
     std::string TakeCommand()
     {
@@ -437,7 +445,7 @@ TEST_F(BinScans, MultiBinCodesThatDoNotReadAreRefused)
 TEST_F(BinScans, AMultiBinScannedTwiceIsClearedOnceUntilUnitsAreSortedAgain)
 {
     Make(0, false);
-    form_->PCPLC->TotalCount = 40;
+    SortedInLot(40);
     ScanOnTheLine("MBinA12-3|MBinA12-3");
     EXPECT_EQ(TakeCommand(), "UM 1203");
     EXPECT_TRUE(ShownBoxes().empty());
@@ -445,7 +453,7 @@ TEST_F(BinScans, AMultiBinScannedTwiceIsClearedOnceUntilUnitsAreSortedAgain)
     EXPECT_EQ(TakeCommand(), "") << "nothing sorted since its clear";
     ScanOnTheLine("MBinA12-4");
     EXPECT_EQ(TakeCommand(), "UM 1204") << "another multi-bin";
-    form_->PCPLC->TotalCount = 41;
+    SortedInLot(41);
     ScanOnTheLine("MBinA12-3");
     EXPECT_EQ(TakeCommand(), "UM 1203");
     EXPECT_TRUE(ShownBoxes().empty());

@@ -758,6 +758,96 @@ TEST_F(KillSweepSetupRunTest, KillSweepEachWriteOfMachineDataSaveAndSendKeepsThe
     ASSERT_NO_FATAL_FAILURE(Sweep("MachineDataSaveAndSend", writes, [&](int n) { Point(n); }));
 }
 
+// System Setup's OK, by a supervisor: the QA sample quantity 40 (which the soft PLC takes too,
+// DB51.DBW14) and the scan rate 250 over the 25 and 300 in force, on two pages; the OK closes the
+// program for the restart that takes them. Killed at any write, the restart holds both old values
+// or both new ones, and the soft PLC holds the quantity the settings hold; once "Setting saved"
+// was shown, the new ones. Before it, the supervisor presses OK again.
+class KillSweepSystemSetupRunTest : public KillSweepSetupRunTest {
+protected:
+    const std::string kKey = "HKEY_CURRENT_USER\\Software\\ORVO\\Test";
+    static constexpr long kQa = 40, kScanRate = 250;
+    // The program up as for Machine Data Setup; its start handed the soft PLC the quantity the
+    // settings hold.
+    void Up()
+    {
+        ASSERT_TRUE(plc_.Command("SET DB51.DBW14 0").ok);
+        ASSERT_NO_FATAL_FAILURE(KillSweepSetupRunTest::Up());
+        const long qa = Stored("QASampleValue");
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB51.DBW14") == qa; }, 30s))
+            << "the start handed the soft PLC " << Get("DB51.DBW14") << ", the settings hold "
+            << qa;
+    }
+    long Stored(const std::string& name)
+    {
+        auto values = varianttest::ExportIntegers(home_, kKey);
+        const auto it = values.find(kKey + "\\" + name);
+        return it == values.end() ? -1 : long(it->second);
+    }
+    void Ok()
+    {
+        (void)op_.Command("SHOW frmSystemSetupForm");
+        (void)OnItsPage("SET frmSystemSetupForm txtSampleQty " + std::to_string(kQa));
+        (void)OnItsPage("SET frmSystemSetupForm txtScanRate " + std::to_string(kScanRate));
+        (void)op_.Command("CLICK frmSystemSetupForm btnOK");
+    }
+    bool Saved() const
+    {
+        const std::vector<std::string> shown = Shown();
+        return std::count(shown.begin(), shown.end(),
+                          "System Setup: Note: Setting saved !\nKAVRON will be close for setting "
+                          "to be taken effect.\nAfter re-launch KAVRON, please perform stepper "
+                          "and servo reference") > 0;
+    }
+    void Point(int n, long oldQa, long oldScanRate)
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Ok(); }, [&] { return Saved(); }));
+        const bool saved = Saved();
+        ASSERT_NO_FATAL_FAILURE(Up());
+        const long qa = Stored("QASampleValue"), scanRate = Stored("ScanRate");
+        EXPECT_TRUE((qa == kQa && scanRate == kScanRate) ||
+                    (qa == oldQa && scanRate == oldScanRate))
+            << "the settings hold the quantity " << qa << " and the scan rate " << scanRate;
+        if (saved) EXPECT_EQ(qa, kQa) << "said saved, and the restart brought the old values back";
+        EXPECT_EQ(Get("DB51.DBW14"), qa) << "the soft PLC's quantity is not the settings'";
+        if (qa != kQa || scanRate != kScanRate) {
+            Ok();
+            EXPECT_TRUE(Saved()) << ::testing::PrintToString(Shown());
+        }
+        Stop();
+        EXPECT_EQ(Stored("QASampleValue"), kQa);
+        EXPECT_EQ(Stored("ScanRate"), kScanRate);
+        EXPECT_EQ(Get("DB51.DBW14"), kQa);
+    }
+};
+
+TEST_F(KillSweepSystemSetupRunTest, KillSweepEachWriteOfSystemSetupsOkKeepsOneSetOfValues)
+{
+    ASSERT_NO_FATAL_FAILURE(FreshMachine());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    const long oldQa = Stored("QASampleValue"), oldScanRate = Stored("ScanRate");
+    ASSERT_NE(oldQa, kQa);
+    ASSERT_NE(oldScanRate, kScanRate);
+    // The supervisor's close of the program as the OK runs it leaves the program up when the
+    // close is refused; a close that ends it would leave its writes in the file.
+    const fs::path listed = home_ / "system-setup-writes.txt";
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    ASSERT_TRUE(op_.Command("WRITES EXIT " + listed.string()).ok);
+    Ok();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Saved() || !program_->Running(); }, 60s));
+    std::vector<std::string> writes;
+    if (program_->Running()) writes = op_.Command("WRITES").lines;
+    Stop();
+    if (writes.empty()) writes = apptest::ReadLines(listed);
+    ASSERT_TRUE(Saved()) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(Stored("QASampleValue"), kQa);
+    ASSERT_NO_FATAL_FAILURE(
+        Sweep("SystemSetupOk", writes, [&](int n) { Point(n, oldQa, oldScanRate); }));
+}
+
 // A host's lot start: the QM host's order on its lot channel ("LNP;"), the SECS/GEM host's
 // recipe select (PP-SELECT, with the machine online: its new lot asked of the QM host, "HLNP"),
 // and the offline dialog the Start Lot window's "S.GEM New Lot " opens (its entries asked of the
