@@ -397,14 +397,16 @@ bool TTcpClientLink::SendFrame(const AnsiString& body, const AnsiString& label)
     return SendLogged(body, label, false);
 }
 
-bool TTcpClientLink::SendFrameNow(const AnsiString& body, const AnsiString& label)
+bool TTcpClientLink::SendFrameNow(const AnsiString& body, const AnsiString& label,
+                                  const std::function<void()>& out)
 {
     if (!vcl::IsGuiThread()) return false;
     std::lock_guard<std::mutex> hold(sendLock_);
-    return SendLogged(body, label, true);
+    return SendLogged(body, label, true, out);
 }
 
-bool TTcpClientLink::SendLogged(const AnsiString& body, const AnsiString& label, bool now)
+bool TTcpClientLink::SendLogged(const AnsiString& body, const AnsiString& label, bool now,
+                                const std::function<void()>& gone)
 {
     const AnsiString frame = AnsiString(1, kSTX) + body + AnsiString(1, kETX);
     const AnsiString what = label.empty() ? AnsiString() : label + " data ";
@@ -413,6 +415,7 @@ bool TTcpClientLink::SendLogged(const AnsiString& body, const AnsiString& label,
         if (now) {
             TCustomWinSocket* s = socket_->Active() ? socket_->Socket() : nullptr;
             out = s && s->SendText(frame) == int(frame.size()) && s->PushToSystem();
+            if (out && gone) gone();
             if (out) Announce(frame);
         } else {
             Post(frame);

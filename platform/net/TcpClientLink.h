@@ -138,8 +138,11 @@ public:
     // As SendFrame, on the GUI thread only and on a connected socket only, and the frame handed
     // to the system at once rather than at the next turn of the event loop: true once every byte
     // of it has left the program, so that a kill from then on cannot lose it. False (the frame
-    // not sent, or only partly, the rest still on its way) otherwise.
-    bool SendFrameNow(const AnsiString& body, const AnsiString& label = "");
+    // not sent, or only partly, the rest still on its way) otherwise. `out`, when given, runs
+    // once every byte has left and before the frame is told as sent (rtl::durable::Sent): what
+    // the program stores of the frame having gone (its owed mark forgotten) is stored by then.
+    bool SendFrameNow(const AnsiString& body, const AnsiString& label = "",
+                      const std::function<void()>& out = {});
     // A whole frame as it is, with no window or file line of its own; true when the socket was
     // active. For a link that logs its sends in its own words.
     bool SendQuiet(const AnsiString& frame);
@@ -182,7 +185,8 @@ private:
     void Announce(const AnsiString& frame) const;
     void Post(const AnsiString& frame);
     // SendFrame's lines and send, under the send lock; `now`: SendFrameNow's.
-    bool SendLogged(const AnsiString& body, const AnsiString& label, bool now);
+    bool SendLogged(const AnsiString& body, const AnsiString& label, bool now,
+                    const std::function<void()>& out = {});
 
     const std::atomic<int>& numberOfRetry_;
     std::unique_ptr<TClientSocket> socket_;

@@ -16,6 +16,8 @@
 #include "secsgem/SecsGemCreateNewLot.h"
 #include "secsgem/SecsGemForm.h"
 
+#include <optional>
+
 void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
                    std::function<bool(const AnsiString& source)> testerDadudo)
 {
@@ -24,11 +26,18 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
         TQMTCPIP* qm = qmLink();
         return qm && qm->SendNewLotRequest(parameters);
     };
-    l.SendNewLotResult = [qmLink](const AnsiString& lotId, const AnsiString& chipType,
-                                  const AnsiString& operatorId, const AnsiString& productNo,
-                                  const AnsiString& fifth) {
+    l.OweNewLotResult = [qmLink](const AnsiString& lotId, const AnsiString& chipType,
+                                 const AnsiString& operatorId, const AnsiString& productNo,
+                                 const AnsiString& fifth) {
+        if (TQMTCPIP* qm = qmLink())
+            qm->OweLotNewProcess(lotId, chipType, operatorId, productNo, fifth);
+    };
+    l.ForgiveNewLotResult = [qmLink] {
+        if (TQMTCPIP* qm = qmLink()) qm->ForgiveLotNewProcess();
+    };
+    l.SendNewLotResult = [qmLink] {
         TQMTCPIP* qm = qmLink();
-        return qm && qm->SendLotNewProcess(lotId, chipType, operatorId, productNo, fifth);
+        return qm && qm->SendOwedFrames();
     };
     l.SendNewLotError = [qmLink](const AnsiString& code, const AnsiString& text) {
         TQMTCPIP* qm = qmLink();
@@ -67,6 +76,24 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
 
 namespace {
 
+// The QM host's order while the lot start makes its lot: what the SECS/GEM link's record takes
+// of it, and the record before, put back should the lot not start.
+struct StartingQmOrder {
+    AnsiString lotId, operatorId, productNo;
+    std::optional<TSecsGemLotRecord> before;
+};
+std::optional<StartingQmOrder>& QmOrderStarting()
+{
+    static std::optional<StartingQmOrder> order;
+    return order;
+}
+
+TSecsGemTHDataClientTCPIP* SecsGemClient()
+{
+    const auto& link = TfrmSecsGEMCreateNewLot::LinkObject();
+    return link ? link() : nullptr;
+}
+
 // The QM host's lot runs under its own ID: the SECS/GEM link's lot record, which its unit and
 // reel events carry, names it too, and keeps nothing of the last SECS/GEM lot (its recipe, its
 // quantity). The unit validation stays as the PLC has it.
@@ -93,10 +120,39 @@ void BindQmRemoteLot(TQMLinks& l)
     l.RemoteNewLot = [](const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side,
                         const AnsiString& employeeId, const AnsiString& productNo,
                         const AnsiString& grouping) {
-        const int code = frmStartLot ? frmStartLot->RemoteNewLot(chipType, lotId, side, employeeId,
-                                                                 productNo, grouping)
-                                     : TfrmStartLot::kRemoteLotFailed;
-        if (code == 0) TakeQmLotIntoSecsGemRecord(Trim(lotId), employeeId, productNo);
+        QmOrderStarting() = StartingQmOrder{Trim(lotId), employeeId, productNo, std::nullopt};
+        int code = TfrmStartLot::kRemoteLotFailed;
+        try {
+            if (frmStartLot)
+                code = frmStartLot->RemoteNewLot(chipType, lotId, side, employeeId, productNo,
+                                                 grouping);
+        } catch (...) {
+            code = TfrmStartLot::kRemoteLotFailed;
+        }
+        const StartingQmOrder order = *QmOrderStarting();
+        QmOrderStarting().reset();
+        TSecsGemTHDataClientTCPIP* client = SecsGemClient();
+        if (code == 0 && !order.before) {
+            TakeQmLotIntoSecsGemRecord(order.lotId, employeeId, productNo);
+        } else if (code != 0 && order.before && client) {
+            client->SetLotRecord(*order.before);
+        }
         return code;
+    };
+}
+
+void BindHostLotAnnouncements(TStartLotFormLinks& l, std::function<TQMTCPIP*()> qmLink)
+{
+    l.OweHostLotStart = [qmLink](bool secsGem) {
+        TSecsGemTHDataClientTCPIP* client = SecsGemClient();
+        if (secsGem) {
+            if (client) client->OweStartingLot();
+            return;
+        }
+        if (TQMTCPIP* qm = qmLink ? qmLink() : nullptr) qm->OweOrderAnswer();
+        std::optional<StartingQmOrder>& order = QmOrderStarting();
+        if (!order || order->before) return;
+        order->before = client ? client->LotRecord() : TSecsGemLotRecord{};
+        TakeQmLotIntoSecsGemRecord(order->lotId, order->operatorId, order->productNo);
     };
 }

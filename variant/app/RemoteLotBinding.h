@@ -5,6 +5,7 @@
 
 class TQMTCPIP;
 struct TQMLinks;
+struct TStartLotFormLinks;
 
 // Gives the SECS/GEM link, before the forms are made, the road of a new lot for its host: the
 // QM host link's new-lot request, its Dunmir request and "DADUDO?", and the "LNP;" outcomes;
@@ -18,3 +19,6 @@ void BindRemoteLot(std::function<TQMTCPIP*()> qmLink,
                    std::function<bool(const AnsiString& source)> testerDadudo = {});
 // The QM host link's "LNP;" lot start: the lot start form's host-driven new lot.
 void BindQmRemoteLot(TQMLinks& links);
+// The lot start's host lots: what their hosts are owed of their start, and the SECS/GEM link's
+// lot record, taken right before the start's flush that stores the lot.
+void BindHostLotAnnouncements(TStartLotFormLinks& links, std::function<TQMTCPIP*()> qmLink);

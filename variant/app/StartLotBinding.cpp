@@ -27,6 +27,7 @@
 #include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "app/QmHostBinding.h"
+#include "app/RemoteLotBinding.h"
 #include "app/ScannerBinding.h"
 #include "app/SystemSetupBinding.h"
 #include "app/TapeStationBinding.h"
@@ -301,6 +302,7 @@ void BindStartLot()
     BindLotHeader();
     if (!frmStartLot) return;
     TStartLotFormLinks& l = frmStartLot->Links;
+    BindHostLotAnnouncements(l, QmHostLink);
     if (frmMainForm) {
         l.Plc = frmMainForm->PCPLC.get();
         l.Settings = frmMainForm->GlobalVariable.get();

@@ -4,6 +4,7 @@
 #include "model/LotID.h"
 #include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
@@ -72,6 +73,7 @@ TQMTCPIP::TQMTCPIP(const AnsiString& linkName, TQMLinks links,
     Link.OnDiagnosticLine = [this](const AnsiString& text) { Diagnostic(text); };
     Link.OnFileLine = [this](const AnsiString& line) { WriteDatalog(line); };
     Link.OnAppLogLine = KV_APP_LOG_LINES();
+    Link.OnConnected = [this] { SendOwedFrames(); };
     waitTimer_->setEnabled(false);
     waitTimer_->OnTick = [this] { ReplyWaitTimerTick(); };
     if (!DirectoryExists("Datalog") && !ForceDirectories("Datalog"))
@@ -271,6 +273,48 @@ bool TQMTCPIP::SendLotNewProcessError(const AnsiString& code, const AnsiString& 
 }
 
 void TQMTCPIP::SendRemoteFullBinMapRequest() { Send("REQRMF"); }
+
+namespace {
+
+// The lot start's "LNP;" owed to the host, under the link's key.
+constexpr const char* kOwedLotNewProcess = "OwedLotNewProcess";
+
+}  // namespace
+
+bool TQMTCPIP::OweChecked(const AnsiString& payload)
+{
+    if (qmhost::HoldsForeignControl(payload)) {
+        // Sent, it would cut the frame: Send refuses it with its lines and nothing is owed.
+        Send(payload);
+        return false;
+    }
+    Owed().Owe(kOwedLotNewProcess, payload);
+    return true;
+}
+
+void TQMTCPIP::OweLotNewProcess(const AnsiString& lotId, const AnsiString& chipType,
+                                const AnsiString& operatorId, const AnsiString& productNo,
+                                const AnsiString& grouping)
+{
+    OweChecked("LNP;" + lotId + ";" + chipType + ";" + operatorId + ";" + productNo + ";" +
+               grouping);
+}
+
+void TQMTCPIP::OweOrderAnswer()
+{
+    if (!order_.empty()) OweChecked("LNP;" + order_);
+}
+
+void TQMTCPIP::ForgiveLotNewProcess()
+{
+    if (!LotNewProcessOwed()) return;
+    Owed().Forgive(kOwedLotNewProcess);
+    registry::Store::MakeDurable();
+}
+
+bool TQMTCPIP::LotNewProcessOwed() const { return Owed().IsOwed(kOwedLotNewProcess); }
+
+bool TQMTCPIP::SendOwedFrames() { return Owed().Send({kOwedLotNewProcess}); }
 
 void TQMTCPIP::SendDadudoRequest() { Send("DADUDO?"); }
 
@@ -783,12 +827,27 @@ void TQMTCPIP::ProcessLotNewProcess(const AnsiString& payload)
         SendReply("LNP", "98");
         return;
     }
-    const int n = links_.RemoteNewLot ? links_.RemoteNewLot(f[2], f[1], "", f[3], f[4], f[5]) : 99;
+    // The lot start owes the echo with the store's flush that stores the lot (OweOrderAnswer),
+    // so that a kill before it has gone leaves it to the next connection.
+    order_ = payload.substr(4);
+    int n = 99;
+    try {
+        n = links_.RemoteNewLot ? links_.RemoteNewLot(f[2], f[1], "", f[3], f[4], f[5]) : 99;
+    } catch (...) {
+        order_.clear();
+        ForgiveLotNewProcess();
+        throw;
+    }
     if (n != 0) {
+        order_.clear();
+        ForgiveLotNewProcess();
         refused(n);
         return;
     }
-    SendReply("LNP", payload.substr(4));
+    // A start that stored its lot without owing the echo owes it now.
+    if (!LotNewProcessOwed()) OweOrderAnswer();
+    order_.clear();
+    SendOwedFrames();
 }
 
 // ---- Pre-runs and bin maps ----

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/net/OwedFrames.h"
 #include "platform/net/TcpClientLink.h"
 #include "platform/rtl/Types.h"
 #include "qmhost/QMDatalog.h"
@@ -215,6 +216,23 @@ public:
     bool SendLotNewProcessError(const AnsiString& code, const AnsiString& text);
     void SendRemoteFullBinMapRequest();
 
+    // ---- What the host is owed of a lot start (GUI thread) ----
+    // The started lot's "LNP;" (a SECS/GEM lot's outcome, or the echo of the host's own order
+    // while ProcessLotNewProcess starts it), kept as owed from the store's flush that stores the
+    // lot until its frame has left the program: sent when the start is through and, while owed,
+    // at each connection (after a restart too). An outcome the link would refuse to send (a
+    // control character in it) is logged as Send logs it and not owed.
+    void OweLotNewProcess(const AnsiString& lotId, const AnsiString& chipType,
+                          const AnsiString& operatorId, const AnsiString& productNo,
+                          const AnsiString& grouping);
+    // The echo of the host's order being started, owed (nothing while no order starts).
+    void OweOrderAnswer();
+    // A lot start that did not go through owes nothing (stored at once).
+    void ForgiveLotNewProcess();
+    bool LotNewProcessOwed() const;
+    // The owed "LNP;" sent now; true when nothing is owed any longer.
+    bool SendOwedFrames();
+
     // ---- Reel reports (hand-over thread) ----
     void SendTapeReport(int station, bool detapeReport, bool withUnitIDs);
     void SendTapeReelReport(bool complete, const AnsiString& station, const AnsiString& part1,
@@ -263,7 +281,14 @@ private:
 
     AnsiString Text(const std::function<AnsiString()>& f) const { return f ? f() : AnsiString(); }
 
+    net::COwedFrames Owed() const
+    {
+        return {const_cast<net::TTcpClientLink&>(Link), RegistryKey()};
+    }
+    bool OweChecked(const AnsiString& payload);
+
     TQMLinks links_;
+    AnsiString order_;  // the host's order ("LNP;" and its fields) while its lot starts
     std::unique_ptr<net::ILinkTimer> waitTimer_;
     TQMDatalogFile datalog_;
     TQMReplyWaitBox box_;

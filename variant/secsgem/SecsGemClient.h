@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/net/LinkDatalog.h"
+#include "platform/net/OwedFrames.h"
 #include "platform/net/TcpClientLink.h"
 #include "platform/rtl/Types.h"
 #include "secsgem/SecsGemFrames.h"
@@ -156,18 +157,29 @@ public:
     // The recipe select's lot: list is what ApplyParameterList answered, ordered the record its
     // parameters make. The lot ID is checked first, then that no lot is open; then the QM host is
     // asked, the lot-start form starts the lot, and the outcome goes to the QM host and, for a
-    // started lot, as event 103 to this host. The link's record, which the running lot's events
-    // carry, becomes the ordered one only once the lot has started (with its unit validation to
-    // the PLC); a lot that does not start leaves it, and the chip type, as they were.
+    // started lot, as event 103 to this host, each owed with the lot's store (OweStartingLot).
+    // The link's record, which the running lot's events carry, becomes the ordered one as the
+    // lot is stored (its unit validation to the PLC once it started); a lot that does not start
+    // leaves it, and the chip type, as they were.
     void StartRemoteNewLot(const AnsiString& list, const TSecsGemLotRecord& ordered);
     // The chip type the link holds now (the QM host's acceptance stores the ordered lot's).
     AnsiString CurrentChipType() const;
     // The lot start of an ordered lot, after the QM host accepted it: start gets the accepted chip
     // type and answers the lot start's code. The ordered record is the starting one while it runs
-    // and the link's (saved) only once the lot has started; a lot that does not start leaves the
-    // record and puts runningChipType back.
+    // and the link's (saved) from the lot's store on (OweStartingLot); a lot that does not start
+    // leaves the record as it was, owes nothing and puts runningChipType back.
+    // remote: the host's recipe select, whose lot start this host hears of (event 103).
     int StartOrderedLot(const TSecsGemLotRecord& ordered, const AnsiString& runningChipType,
-                        const std::function<int(const AnsiString& chipType)>& start);
+                        const std::function<int(const AnsiString& chipType)>& start,
+                        bool remote = false);
+    // Called by the lot start right before the store's flush that stores the ordered lot: the
+    // ordered record becomes the link's (saved), and the lot's announcements are owed, its
+    // "LNP;" to the QM host (OweNewLotResult) and, for a remote lot, its event 103 here, so that
+    // a kill from then on leaves the restarted lot with its record and its hosts told once, when
+    // their links are next up. Nothing while no ordered lot starts.
+    void OweStartingLot();
+    // The started lot's announcements no longer owed (its Dunmir table refused), stored at once.
+    void ForgiveStartingLot();
     // The lot quantity of the lot the lot start is making: the ordered lot's while its start
     // runs (the link's record is still the running lot's then), else the link's.
     AnsiString StartingLotQty() const { return starting_ ? starting_->LotQty : LotQty; }
@@ -198,8 +210,10 @@ public:
     // The lot-end event owed as the lot stands now and sent (LotCompleted set); it stays owed
     // until its frame has left the program. GUI thread.
     void SendEventReport102();
-    // What is still owed to the host, sent while connected; the connection's coming up calls it.
+    // What is still owed to the host, sent while connected, a lot's start (event 103) before a
+    // lot's end (event 102); the connection's coming up calls it.
     void SendOwedEvents();
+    bool EventReport103Owed() const;
     void SendEventReport103();
     void SendUnitResultEvent(const AnsiString& station, const AnsiString& unitId,
                              const AnsiString& pocketNumber, const AnsiString& binResult,
@@ -274,6 +288,11 @@ public:
 
 private:
     const TSecsGemLotRecord* starting_ = nullptr;  // the ordered lot while its start runs
+    bool startingRemote_ = false;
+    // Owed while the start runs: the record the link held before, put back should it not start.
+    std::optional<TSecsGemLotRecord> beforeStart_;
+    AnsiString EventReport103Body(const TSecsGemLotRecord& lot);
+    net::COwedFrames Owed() const { return {const_cast<net::TTcpClientLink&>(Link), RegistryKey}; }
     using HostCommand = secsgem::HostCommand;
     struct Item {
         const char* header;  // " MID/A=", ...

@@ -199,6 +199,7 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
     }
     if (hooks->DunmirFormat && hooks->DunmirFormat()) {
         if (!hooks->RequestDunmirInfo || !hooks->RequestDunmirInfo()) {
+            link->ForgiveStartingLot();
             if (hooks->SendNewLotError)
                 hooks->SendNewLotError("99",
                                        "Unable to process Dunmir Info due to wrong format !!");
@@ -208,8 +209,8 @@ void TfrmSecsGEMCreateNewLot::btnOKClick(vcl::TObject*)
     } else if (hooks->IssueTcpDadudoCommand) {
         hooks->IssueTcpDadudoCommand("mainform->btnStepperRef");
     }
-    if (hooks->SendNewLotResult)
-        hooks->SendNewLotResult(link->LotID, link->ChipType, link->OperatorID, link->ProductNo, "");
+    // Owed since the lot was stored: it goes once, now or when the QM link is next up.
+    if (hooks->SendNewLotResult) hooks->SendNewLotResult();
     link->ClearTapeLabelData();
     if (hooks->SetLotActive) hooks->SetLotActive(true);
     setModalResult(vcl::mrOk);

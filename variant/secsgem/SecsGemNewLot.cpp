@@ -1,6 +1,7 @@
 // The new lot the SECS/GEM host orders with its recipe select: through the QM host, then the
 // lot-start form, then the outcome back to both hosts.
 #include "model/LotID.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 
@@ -62,24 +63,58 @@ AnsiString TSecsGemTHDataClientTCPIP::CurrentChipType() const
 
 int TSecsGemTHDataClientTCPIP::StartOrderedLot(
     const TSecsGemLotRecord& ordered, const AnsiString& runningChipType,
-    const std::function<int(const AnsiString& chipType)>& start)
+    const std::function<int(const AnsiString& chipType)>& start, bool remote)
 {
     starting_ = &ordered;
+    startingRemote_ = remote;
+    beforeStart_.reset();
+    // A start that owed the lot's announcements and then did not go through owes nothing, and
+    // the link's record is the running lot's again.
+    const auto notStarted = [&] {
+        starting_ = nullptr;
+        SetChipType(runningChipType);
+        if (!beforeStart_) return;
+        SetLotRecord(*beforeStart_);
+        beforeStart_.reset();
+        ForgiveStartingLot();
+    };
     int code = 99;
     try {
         code = start ? start(CurrentChipType()) : 99;
     } catch (...) {
-        starting_ = nullptr;
-        SetChipType(runningChipType);
+        notStarted();
         throw;
     }
-    starting_ = nullptr;
     if (code >= 1) {
-        SetChipType(runningChipType);
+        notStarted();
         return code;
     }
-    SetLotRecord(ordered);
+    // A lot start that stored the lot without the call before its flush owes it all now.
+    if (!beforeStart_) OweStartingLot();
+    starting_ = nullptr;
+    beforeStart_.reset();
     return 0;
+}
+
+void TSecsGemTHDataClientTCPIP::OweStartingLot()
+{
+    if (!starting_ || beforeStart_) return;
+    const TSecsGemLotRecord& lot = *starting_;
+    beforeStart_ = LotRecord();
+    SetLotRecord(lot);
+    if (links_.OweNewLotResult)
+        links_.OweNewLotResult(lot.LotID, CurrentChipType(), lot.OperatorID, lot.ProductNo, "");
+    if (startingRemote_) {
+        const AnsiString body = EventReport103Body(lot);
+        if (!body.empty()) Owed().Owe("OwedEventReport103", body);
+    }
+}
+
+void TSecsGemTHDataClientTCPIP::ForgiveStartingLot()
+{
+    if (links_.ForgiveNewLotResult) links_.ForgiveNewLotResult();
+    Owed().Forgive("OwedEventReport103");
+    registry::Store::MakeDurable();
 }
 
 void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
@@ -117,13 +152,14 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
                " Message: Unable to New Lot by QM (" + list + ") !");
         return;
     }
-    AnsiString chipType;
-    const int code = StartOrderedLot(ordered, runningChipType, [&](const AnsiString& accepted) {
-        chipType = accepted;
-        return links_.SecsGemRemoteNewLot
-                   ? links_.SecsGemRemoteNewLot(accepted, lotId, ordered.ProductNo, "")
-                   : 99;
-    });
+    const int code = StartOrderedLot(
+        ordered, runningChipType,
+        [&](const AnsiString& accepted) {
+            return links_.SecsGemRemoteNewLot
+                       ? links_.SecsGemRemoteNewLot(accepted, lotId, ordered.ProductNo, "")
+                       : 99;
+        },
+        true);
     if (code >= 1) {
         refuseWithCode(code, RefusalOf(links_));
         return;
@@ -132,7 +168,9 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
     if (links_.WriteUnitValidationBit) links_.WriteUnitValidationBit(ordered.ActivatePPUpdate);
     if (links_.DunmirFormat && links_.DunmirFormat()) {
         if (!links_.RequestDunmirInfo || !links_.RequestDunmirInfo()) {
-            // The lot stays started; the QM host hears of the refusal, not of the lot.
+            // The lot stays started; the QM host hears of the refusal, not of the lot, and
+            // neither host is owed the lot's start.
+            ForgiveStartingLot();
             Link.FileLine(
                 " Message: Unable to process Dunmir Info due to wrong format at New Lot with QM !");
             if (links_.SendNewLotError)
@@ -143,9 +181,9 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
     } else if (links_.IssueTcpDadudoCommand) {
         links_.IssueTcpDadudoCommand("mainform->btnStepperRef");
     }
-    if (links_.SendNewLotResult)
-        links_.SendNewLotResult(lotId, chipType, ordered.OperatorID, ordered.ProductNo, "");
-    SendEventReport103();
+    // Owed since the lot was stored: each goes once, now or when its link is next up.
+    if (links_.SendNewLotResult) links_.SendNewLotResult();
+    SendOwedEvents();
     ClearTapeLabelData();
     if (links_.SetLotActive) links_.SetLotActive(true);
 }

@@ -14,6 +14,8 @@ namespace {
 // disk from before the close until its frame is out, and sent at the next connection (after a
 // restart too) while it is still owed.
 constexpr const char* kOwedEvent102 = "OwedEventReport102";
+// The lot-start event of a lot the lot start has stored, likewise.
+constexpr const char* kOwedEvent103 = "OwedEventReport103";
 
 }  // namespace
 
@@ -98,17 +100,12 @@ void TSecsGemTHDataClientTCPIP::OweEventReport102()
                                          165, 166, 167, 168, 169, 178})}},
                  body))
         return;
-    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey,
-                      [&](TRegistry& reg) { reg.WriteString(kOwedEvent102, body); });
+    Owed().Owe(kOwedEvent102, body);
 }
 
-bool TSecsGemTHDataClientTCPIP::EventReport102Owed() const
-{
-    bool owed = false;
-    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey,
-                      [&](TRegistry& reg) { owed = reg.ValueExists(kOwedEvent102); });
-    return owed;
-}
+bool TSecsGemTHDataClientTCPIP::EventReport102Owed() const { return Owed().IsOwed(kOwedEvent102); }
+
+bool TSecsGemTHDataClientTCPIP::EventReport103Owed() const { return Owed().IsOwed(kOwedEvent103); }
 
 void TSecsGemTHDataClientTCPIP::SendEventReport102()
 {
@@ -118,19 +115,18 @@ void TSecsGemTHDataClientTCPIP::SendEventReport102()
 
 void TSecsGemTHDataClientTCPIP::SendOwedEvents()
 {
+    if (Owed().IsOwed(kOwedEvent102)) LotCompleted = true;
+    Owed().Send({kOwedEvent103, kOwedEvent102});
+}
+
+AnsiString TSecsGemTHDataClientTCPIP::EventReport103Body(const TSecsGemLotRecord& lot)
+{
     AnsiString body;
-    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
-        if (reg.ValueExists(kOwedEvent102)) body = reg.ReadString(kOwedEvent102);
-    });
-    if (body.empty()) return;
-    LotCompleted = true;
-    if (!Link.SendFrameNow(body)) return;
-    // Gone from the program: the host has it even if the program dies now.
-    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
-        if (reg.ValueExists(kOwedEvent102) && reg.ReadString(kOwedEvent102) == body)
-            reg.DeleteValue(kOwedEvent102);
-    });
-    registry::Store::MakeDurable();
+    if (!Compose("EVENT_REPORT",
+                 {{" EVENT_ID/U4=", "103"}, {" VID/A=", "101," + lot.LotID + ";24," + lot.PPID}},
+                 body))
+        return AnsiString();
+    return body;
 }
 
 void TSecsGemTHDataClientTCPIP::SendEventReport103()

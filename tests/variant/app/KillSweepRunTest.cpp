@@ -98,22 +98,6 @@ struct Script {
     }
 };
 
-// The points whose fault is not mended yet: a sample leaves them out (KAVRON_SWEEP=all runs them).
-struct Unmended {
-    const char* flow;
-    int point;
-};
-// A SECS/GEM lot's start killed once the lot is stored (the start's store flush) and before its
-// hosts were told: the restart continues the lot, but the QM host never gets its "LNP;" and the
-// SECS/GEM host (remote start) never its event 103; the link's lot record, which the unit events
-// carry, is saved only after the start, so it names the lot before.
-const std::vector<Unmended> kUnmended = {
-    {"SecsGemRemote", 11},  {"SecsGemRemote", 12},  {"SecsGemRemote", 13},  {"SecsGemRemote", 14},
-    {"SecsGemRemote", 15},  {"SecsGemRemote", 16},  {"SecsGemRemote", 17},  {"SecsGemRemote", 18},
-    {"SecsGemOffline", 10}, {"SecsGemOffline", 11}, {"SecsGemOffline", 12}, {"SecsGemOffline", 13},
-    {"SecsGemOffline", 14}, {"SecsGemOffline", 15}, {"SecsGemOffline", 16},
-};
-
 class KillSweepRunTest : public ::testing::Test, protected varianttest::ProgramRun {
 protected:
     void TearDown() override { Stop(); }
@@ -334,30 +318,15 @@ protected:
             ->result()
             ->total_part_count();
     }
-    // The points of the sample, or every point, less the points of `kUnmended` in a sample.
+    // The points of the sample, or every point.
     static std::vector<int> SweepPoints(const std::string& flow, int total)
     {
-        std::vector<int> skip;
-        for (const Unmended& u : kUnmended)
-            if (flow == u.flow) skip.push_back(u.point);
         if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(total)) {
             std::fprintf(stderr, "kill sweep %s: %d writes, killing at %s (KAVRON_SWEEP_ONLY)\n",
                          flow.c_str(), total, std::getenv("KAVRON_SWEEP_ONLY"));
             return *only;
         }
-        if (kvtest::sweep::All()) return kvtest::sweep::Points(flow, total, total);
-        std::vector<int> drawn = kvtest::sweep::Points(flow, total, Sample() + int(skip.size()));
-        std::vector<int> points;
-        for (int n : drawn)
-            if (std::find(skip.begin(), skip.end(), n) == skip.end() &&
-                int(points.size()) < Sample())
-                points.push_back(n);
-        // The draw above holds the points not mended yet too: the ones that run are these.
-        std::string run;
-        for (int n : points) run += (run.empty() ? "" : ",") + std::to_string(n);
-        std::fprintf(stderr, "kill sweep %s: less the points not mended, running %s\n",
-                     flow.c_str(), run.c_str());
-        return points;
+        return kvtest::sweep::Points(flow, total, kvtest::sweep::All() ? total : Sample());
     }
 };
 
@@ -854,10 +823,10 @@ TEST_F(KillSweepSystemSetupRunTest, KillSweepEachWriteOfSystemSetupsOkKeepsOneSe
 // QM host the same way). No lot ran before. After the restart, a lot that did not start is asked
 // for again as its host would (the QM host's order or the SECS/GEM host's select repeated, the
 // operator's dialog filled again); a lot that started is the window's; then 3 units and the
-// operator's End Lot. Each peer hears of the start once: the QM host's order answered with its
-// echo at most once (a repeat of a started lot is "LNP;2", the lot running), a SECS/GEM lot's
+// operator's End Lot. Each peer hears of the start once, a lot the kill left stored from the
+// restarted program's links: the QM host's order answered with its echo once, a SECS/GEM lot's
 // start told to the QM host once ("LNP;" with the lot) and the remote one to the SECS/GEM host
-// (event 103) once.
+// (event 103) once; and the SECS/GEM link's lot record, which its unit events carry, is the lot's.
 enum class HostStart { QmOrder, SecsGemRemote, SecsGemOffline };
 
 struct HostFlow {
@@ -1002,9 +971,6 @@ protected:
         ASSERT_TRUE(KilledAt(
             n, [&] { Take(); }, [&] { return Done(); }));
         const long yieldAtKill = Get("DB3.DBD84");
-        const bool answered = start() == HostStart::QmOrder
-                                  ? Count(varianttest::Payloads(*host_), kOrder) == 1
-                                  : false;
         // The restart tells a lot the kill left stored without its "started." line as started
         // and continues it: the offline dialog's script is the one for the lot as the restarted
         // program holds it.
@@ -1028,9 +994,15 @@ protected:
         // The host that had no answer asks again; the operator presses again.
         switch (start()) {
             case HostStart::QmOrder:
-                if (!answered) {
-                    EXPECT_EQ(varianttest::Answer(*host_, kOrder, "LNP", 120s),
-                              started ? "LNP;2" : kOrder)
+                // A lot the kill left stored owes the order its echo, which the restarted link
+                // gives when it connects: that host has its answer and orders nothing again.
+                if (started) {
+                    EXPECT_TRUE(kvtest::WaitFor(
+                        [&] { return Count(varianttest::Payloads(*host_), kOrder) == 1; }, 60s))
+                        << "the order of the lot started never answered: "
+                        << ::testing::PrintToString(varianttest::Payloads(*host_));
+                } else {
+                    EXPECT_EQ(varianttest::Answer(*host_, kOrder, "LNP", 120s), kOrder)
                         << "the host's repeat";
                 }
                 break;
@@ -1066,11 +1038,21 @@ protected:
         Stop();
         CheckLots({{kLot, 3}});
         ExpectPeersToldOnce();
+        if (secsGem()) {
+            // The record the SECS/GEM link's unit and reel events carry is the lot's, as the
+            // program kept it to its end.
+            const std::string key = kKavron + "\\VelmSECSGEM";
+            std::map<std::string, std::string> saved = varianttest::ExportStrings(home_, key);
+            EXPECT_EQ(saved[key + "\\LotID"], kLot) << "the SECS/GEM link's lot record";
+            EXPECT_EQ(saved[key + "\\PPID"], "RCP1") << "the SECS/GEM link's lot record";
+        }
     }
     void ExpectPeersToldOnce()
     {
         const std::vector<std::string> payloads = varianttest::Payloads(*host_);
-        EXPECT_LE(Count(payloads, kOrder), 1u) << ::testing::PrintToString(payloads);
+        // The QM host's order is answered once: its lot's start, owed across a kill.
+        if (!secsGem())
+            EXPECT_EQ(Count(payloads, kOrder), 1u) << ::testing::PrintToString(payloads);
         // The SECS/GEM lot's start is told to the QM host, and only the host's own (remote)
         // start to the SECS/GEM host (event 103).
         if (secsGem()) {

@@ -422,12 +422,17 @@ protected:
     }
 
     // Killed (the store's writer held) once the lot history has `line`, then started again.
-    void KillAndRestart(const std::function<void()>& step, const std::string& line)
+    // at: the write the program kills itself at (KILLAT), so that the kill falls at one point
+    // whatever the test happened to see; none: killed from outside once the line is there.
+    void KillAndRestart(const std::function<void()>& step, const std::string& line,
+                        const std::string& at = "")
     {
         ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+        if (!at.empty()) ASSERT_TRUE(op_.Command("KILLAT 1 " + at).ok);
         std::thread taken(step);
         const bool reached = kvtest::WaitFor([&] { return LotInfoHas(line); }, 60s);
-        program_->Signal(SIGKILL);
+        if (!at.empty()) kvtest::WaitFor([&] { return !program_->Running(); }, 30s);
+        if (program_->Running()) program_->Signal(SIGKILL);
         const int status = program_->Wait();
         taken.join();
         ASSERT_TRUE(reached) << "never: " << line;
@@ -447,9 +452,10 @@ protected:
 
     // The program killed once `step` has started `lot`, and started again: the lot is the
     // restarted program's.
-    void KilledOnceStarted(const std::function<void()>& step, const std::string& lot)
+    void KilledOnceStarted(const std::function<void()>& step, const std::string& lot,
+                           const std::string& at = "")
     {
-        ASSERT_NO_FATAL_FAILURE(KillAndRestart(step, "LotID " + lot + " started."));
+        ASSERT_NO_FATAL_FAILURE(KillAndRestart(step, "LotID " + lot + " started.", at));
         EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
     }
     // A refused start of `lot` began nothing: no start in the lot history, its number free
@@ -516,15 +522,24 @@ protected:
     }
 
     // The QM host's order of lot `lot` under the condition: refused to the host with code 3 and
-    // nothing begun, then its repeat taken once the fault is gone; killed once it started, the
-    // restarted program's lot, and the host's repeat refused as the lot running (2).
+    // nothing begun, then its repeat taken once the fault is gone; killed once its "started."
+    // line was written (before its echo went), the restarted program's lot, its echo owed to the
+    // restarted link, and a repeat of the order refused as the lot running (2).
     void QmLotUnder(Condition c, const std::string& lot)
     {
         ASSERT_NO_FATAL_FAILURE(Account());
         const std::string order = "LNP;" + lot + ";DEMO-SOT23;OP5;P-100;G1";
         if (c == Condition::Killed) {
-            ASSERT_NO_FATAL_FAILURE(KilledOnceStarted([&] { (void)host_.SendOrder(order); }, lot));
+            ASSERT_NO_FATAL_FAILURE(
+                KilledOnceStarted([&] { (void)host_.SendOrder(order); }, lot, "file LotInfo.Log"));
             ASSERT_TRUE(kvtest::WaitFor([&] { return host_.Lot().HasClient(); }, 60s));
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    const std::vector<std::string> p = varianttest::Payloads(host_);
+                    return std::count(p.begin(), p.end(), order) == 1;
+                },
+                kHostWait))
+                << "the order's echo: " << ::testing::PrintToString(varianttest::Payloads(host_));
             EXPECT_EQ(varianttest::Answer(host_, order, "LNP", kHostWait), "LNP;2")
                 << "the host's repeat";
             lot_ = lot;
@@ -617,15 +632,24 @@ protected:
 
     // A SECS/GEM lot `lot` started as the row's flow starts LOTB, under the condition: refused
     // to the QM host with code 3 and its true reason (the dialog's box says the same) and nothing
-    // begun, then taken once the fault is gone; killed once it started, the restarted program's
-    // lot, and the host's repeat refused as the lot running (2).
+    // begun, then taken once the fault is gone; killed once its "started." line was written
+    // (before its hosts were told), the restarted program's lot, told to both hosts by the
+    // restarted links, and the host's repeat refused as the lot running (2).
     void SecsGemLotUnder(Condition c, const std::string& lot)
     {
         const bool offline = flow() == Flow::OfflineLot;
         ASSERT_NO_FATAL_FAILURE(Account());
         if (c == Condition::Killed) {
-            ASSERT_NO_FATAL_FAILURE(
-                KilledOnceStarted([&] { (void)SendSecsGemOrder(lot, offline); }, lot));
+            ASSERT_NO_FATAL_FAILURE(KilledOnceStarted([&] { (void)SendSecsGemOrder(lot, offline); },
+                                                      lot, "file LotInfo.Log"));
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    const std::vector<std::string> p = varianttest::Payloads(host_);
+                    return std::count(p.begin(), p.end(), LotStarted(lot)) == 1;
+                },
+                kHostWait))
+                << "the lot's start owed to the QM host: "
+                << ::testing::PrintToString(varianttest::Payloads(host_));
             // The host's remote repeat: the code's text, as the host reads it.
             EXPECT_EQ(OrderSecsGemLot(lot, false),
                       "LNP;2;TH unable to complete start new lot process with Error Code: 2, "
@@ -876,22 +900,22 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
         std::vector<std::string> answers;
         for (const std::string& p : varianttest::Payloads(host_))
             if (p.rfind("LNP", 0) == 0) answers.push_back(p);
-        // The order killed once its lot started was never answered; its repeat is refused as
-        // the lot running.
-        EXPECT_EQ(std::count(answers.begin(), answers.end(), "LNP;LOTB;DEMO-SOT23;OP5;P-100;G1"),
-                  c == Condition::Killed ? 0 : 1)
+        // The order is answered once, the one killed once its lot started by the restarted
+        // link; its repeat is refused as the lot running.
+        EXPECT_EQ(std::count(answers.begin(), answers.end(), "LNP;LOTB;DEMO-SOT23;OP5;P-100;G1"), 1)
             << ::testing::PrintToString(answers);
     }
     if (UnderSecsGem()) {
-        // The QM host heard of each lot once: its start, or one refusal before it (the repeat
-        // after a kill refused as the lot running); a start killed once it began is not told.
+        // The QM host heard of each lot's start once, a refusal before it, and a start killed
+        // once it began from the restarted link (the host's repeat then refused as the lot
+        // running).
         std::vector<std::string> answers;
         for (const std::string& p : varianttest::Payloads(host_))
             if (p.rfind("LNP;", 0) == 0) answers.push_back(p);
         std::vector<std::string> expected{LotStarted("LOTA")};
         if (Refuses(c)) expected.push_back("LNP;3;");
+        expected.push_back(LotStarted("LOTB"));
         if (c == Condition::Killed) expected.push_back("LNP;2;");
-        if (c != Condition::Killed) expected.push_back(LotStarted("LOTB"));
         expected.push_back(LotStarted("LOTC"));
         ASSERT_EQ(answers.size(), expected.size()) << ::testing::PrintToString(answers);
         for (size_t i = 0; i < answers.size(); ++i)
@@ -899,8 +923,7 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
         // The SECS/GEM host heard of each remote start once (LOTC's event follows its "LNP;").
         EXPECT_TRUE(kvtest::WaitFor([&] { return LotStartEvents("LOTC") > 0; }, 30s));
         EXPECT_EQ(LotStartEvents("LOTA"), 1u);
-        EXPECT_EQ(LotStartEvents("LOTB"),
-                  flow() == Flow::SecsGemLot && c != Condition::Killed ? 1u : 0u);
+        EXPECT_EQ(LotStartEvents("LOTB"), flow() == Flow::SecsGemLot ? 1u : 0u);
         EXPECT_EQ(LotStartEvents("LOTC"), 1u);
     }
     Terminate();

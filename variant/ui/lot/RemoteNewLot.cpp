@@ -285,6 +285,9 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
         // Told before the host link's start, whose flush makes it durable with the lot, as the
         // operator's start does: a kill just after the start leaves the lot with its statistics.
         TellMachineStatistics();
+        // The hosts' announcements go with the lot into the start's flush (a refusal after it
+        // gives them up).
+        Call(Links.OweHostLotStart, kind != HostKind::Qm);
         if (Links.HostLinkStartNewLot) HostLotRefusal = Links.HostLinkStartNewLot();
     }
     if (!HostLotRefusal.empty()) {
