@@ -213,8 +213,9 @@ public:
     // What is still owed to the host, sent while connected, a lot's start (event 103) before a
     // lot's end (event 102); the connection's coming up calls it.
     void SendOwedEvents();
-    bool EventReport103Owed() const;
-    void SendEventReport103();
+    // The started lot's event 103 as the lot start owed it (OweStartingLot), sent while connected
+    // and still owed; true when it is owed no longer. GUI thread.
+    bool SendEventReport103();
     void SendUnitResultEvent(const AnsiString& station, const AnsiString& unitId,
                              const AnsiString& pocketNumber, const AnsiString& binResult,
                              const AnsiString& binResultDescription, const AnsiString& binCode,
@@ -292,6 +293,10 @@ private:
     // Owed while the start runs: the record the link held before, put back should it not start.
     std::optional<TSecsGemLotRecord> beforeStart_;
     AnsiString EventReport103Body(const TSecsGemLotRecord& lot);
+    // The lot-start event of a lot the lot start has stored, kept on disk from before the store's
+    // flush until its frame is out, and sent at the next connection (after a restart too) while
+    // it is still owed.
+    static constexpr const char* kOwedEvent103 = "OwedEventReport103";
     net::COwedFrames Owed() const { return {const_cast<net::TTcpClientLink&>(Link), RegistryKey}; }
     using HostCommand = secsgem::HostCommand;
     struct Item {

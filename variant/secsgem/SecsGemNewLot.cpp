@@ -106,14 +106,14 @@ void TSecsGemTHDataClientTCPIP::OweStartingLot()
         links_.OweNewLotResult(lot.LotID, CurrentChipType(), lot.OperatorID, lot.ProductNo, "");
     if (startingRemote_) {
         const AnsiString body = EventReport103Body(lot);
-        if (!body.empty()) Owed().Owe("OwedEventReport103", body);
+        if (!body.empty()) Owed().Owe(kOwedEvent103, body);
     }
 }
 
 void TSecsGemTHDataClientTCPIP::ForgiveStartingLot()
 {
     if (links_.ForgiveNewLotResult) links_.ForgiveNewLotResult();
-    Owed().Forgive("OwedEventReport103");
+    Owed().Forgive(kOwedEvent103);
     registry::Store::MakeDurable();
 }
 

@@ -14,8 +14,6 @@ namespace {
 // disk from before the close until its frame is out, and sent at the next connection (after a
 // restart too) while it is still owed.
 constexpr const char* kOwedEvent102 = "OwedEventReport102";
-// The lot-start event of a lot the lot start has stored, likewise.
-constexpr const char* kOwedEvent103 = "OwedEventReport103";
 
 }  // namespace
 
@@ -105,8 +103,6 @@ void TSecsGemTHDataClientTCPIP::OweEventReport102()
 
 bool TSecsGemTHDataClientTCPIP::EventReport102Owed() const { return Owed().IsOwed(kOwedEvent102); }
 
-bool TSecsGemTHDataClientTCPIP::EventReport103Owed() const { return Owed().IsOwed(kOwedEvent103); }
-
 void TSecsGemTHDataClientTCPIP::SendEventReport102()
 {
     OweEventReport102();
@@ -116,7 +112,9 @@ void TSecsGemTHDataClientTCPIP::SendEventReport102()
 void TSecsGemTHDataClientTCPIP::SendOwedEvents()
 {
     if (Owed().IsOwed(kOwedEvent102)) LotCompleted = true;
-    Owed().Send({kOwedEvent103, kOwedEvent102});
+    // A lot's start goes before a lot's end; while it cannot leave, the end waits behind it.
+    if (!SendEventReport103()) return;
+    Owed().Send({kOwedEvent102});
 }
 
 AnsiString TSecsGemTHDataClientTCPIP::EventReport103Body(const TSecsGemLotRecord& lot)
@@ -129,15 +127,7 @@ AnsiString TSecsGemTHDataClientTCPIP::EventReport103Body(const TSecsGemLotRecord
     return body;
 }
 
-void TSecsGemTHDataClientTCPIP::SendEventReport103()
-{
-    AnsiString list;
-    {
-        std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        list = "101," + LotID + ";24," + PPID;
-    }
-    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "103"}, {" VID/A=", list}});
-}
+bool TSecsGemTHDataClientTCPIP::SendEventReport103() { return Owed().Send({kOwedEvent103}); }
 
 void TSecsGemTHDataClientTCPIP::SendUnitResultEvent(
     const AnsiString& station, const AnsiString& unitId, const AnsiString& pocketNumber,

@@ -479,8 +479,17 @@ TEST_F(SecsGemClientTest, TheEventsCarryTheirVariablesAsTheConverterExpectsThem)
     EXPECT_EQ(Next().Value("VID"),
               "101,LOT1;105,CHIP-A;106,CTRL1;107,OP7;103,;109,2.5;110,9000;111,0.40;150,4321;"
               "170,2016;141,2001;164,2010;165,2011;166,2012;167,2013;168,2014;169,2015;178,0");
-    client_->SendEventReport103();
-    EXPECT_EQ(Next().Value("VID"), "101,HL-5;24,RCP9");
+    // Event 103 is the started lot's, owed with the lot's store: sent once, then owed no more.
+    TSecsGemLotRecord ordered = client_->LotRecord();
+    ordered.LotID = "HL-5";
+    ordered.PPID = "RCP9";
+    ASSERT_EQ(client_->StartOrderedLot(
+                  ordered, "CHIP-A", [](const AnsiString&) { return 0; }, true),
+              0);
+    EXPECT_TRUE(client_->SendEventReport103());
+    EXPECT_EQ(Next().raw, Framed("CMD/A=EVENT_REPORT MID/A=EQ01 EVENT_ID/U4=103 "
+                                 "VID/A=101,HL-5;24,RCP9"));
+    EXPECT_TRUE(client_->SendEventReport103());
     client_->SendUnitResultEvent("TopVision", "", "12", "Fail", "Reject", "9", "");
     EXPECT_EQ(Next().Value("VID"),
               "171,DMCIsEmpty;101,HL-5;172,12;173,Fail;174,9;175,"
