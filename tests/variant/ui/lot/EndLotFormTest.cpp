@@ -23,6 +23,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/support/MovingClock.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TextFiles.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -597,6 +599,46 @@ TEST_F(VariantEndLot, AnAbortOrEndKilledAwaitingTheQMHostEndsOnceAtTheRestartWho
         EXPECT_FALSE(form_.SecsGemAbortInProgress);
         EXPECT_FALSE(form_.EndLotInProgress);
     }
+}
+
+// The settings file takes nothing once the bin summary is out: the lot's "LA" cannot be kept
+// across a stop, so it does not go out; the lot stays open, the SECS/GEM host is told the abort
+// failed, and once the file takes writes again the host's next abort ends the lot.
+TEST_F(VariantEndLot, AnAbortWhoseAskTheSettingsFileCannotKeepAsksTheQMHostNothing)
+{
+    BindHostAbort();
+    ConnectSecsGem();
+    ConnectQM();
+    std::optional<kvtest::HeldSettingsStore> held;
+    form_.Links.SendQMTypedMessage = [&](const AnsiString& type, const AnsiString& text) {
+        const bool sent = qm_->SendCommand(type, text);
+        if (!held) held.emplace();
+        return sent;
+    };
+    EXPECT_EQ(HostAbort("30"), "0");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !dialogs_.boxes().empty(); }));
+    ASSERT_TRUE(held && held->Holding());
+    EXPECT_EQ(dialogs_.last().caption, "End Lot - Settings File");
+    EXPECT_EQ(dialogs_.last().text,
+              "The settings file takes nothing now, so the end of the lot could not be kept "
+              "across a stop: the lot is not ended.\r\nPlease check the settings file's disk, "
+              "then end the lot again.");
+    kvtest::Spin(20ms);
+    ASSERT_EQ(host_.LotFrameCount(), 1u);
+    EXPECT_EQ(host_.LotFrames()[0].payload, "PROTOCOL;BIN1,5");
+    EXPECT_TRUE(lotActive_.empty());
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
+    EXPECT_FALSE(Event102Sent());
+
+    held->Release();
+    dialogs_.clear();
+    host_.ClearLotFrames();
+    EXPECT_EQ(HostAbort("31"), "0");
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return Event102Sent(); }));
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LA");
+    EXPECT_TRUE(LotEnded());
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
 }
 
 // An end lot that does not end the lot leaves both flags as they were before it: the operator's
