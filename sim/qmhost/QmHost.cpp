@@ -128,10 +128,21 @@ void QmHost::ScriptDatalog(std::vector<Verdict> verdicts)
 Verdict QmHost::Next(const std::string& kind)
 {
     auto& q = scripts_[kind];
-    if (q.empty()) return Verdict::Ack;
+    if (q.empty()) {
+        // Unscripted, the host answers from what it holds: the payloads name no lot, so once it
+        // has ended or aborted its lot, a further end, abort or combine has none to act on.
+        const bool lotRequest = kind == "LA" || kind == "LE" || kind == "LM";
+        return lotRequest && lotClosed_ ? Verdict::Nak : Verdict::Ack;
+    }
     const Verdict v = q.front();
     q.pop_front();
     return v;
+}
+
+bool QmHost::LotClosed() const
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    return lotClosed_;
 }
 
 bool QmHost::SendOrder(const std::string& payload) { return lot_.Send(Framed(payload)); }
@@ -150,6 +161,8 @@ std::string QmHost::TakeLot(const std::string& frame)
         switch (Next(kind)) {
             case Verdict::Ack:
                 answer = Framed(ack);
+                if (kind == "HLNP") lotClosed_ = false;
+                if (kind == "LA" || kind == "LE") lotClosed_ = true;
                 break;
             case Verdict::Nak:
                 answer = Framed(nak);
@@ -176,6 +189,10 @@ std::string QmHost::TakeLot(const std::string& frame)
             verdict("REEL", fields[0] + ";" + fields[1] + ";00",
                     fields[0] + ";" + fields[1] + ";05");
         }
+    } else if (StartsWith(p, "LNP;") && Split(p, ';').size() >= 6) {
+        // The handler's notice of a lot started (its own, or the one the host ordered): the
+        // host holds that lot from here. Its shorter "LNP;" frames are refusals of an order.
+        lotClosed_ = false;
     } else if (StartsWith(p, "LNP;") || StartsWith(p, "LPB;") || StartsWith(p, "LPE;") ||
                StartsWith(p, "RMF;") || StartsWith(p, "RMS;") || StartsWith(p, "PR") ||
                StartsWith(p, "LFR;") || StartsWith(p, "E;") || StartsWith(p, "W;") ||

@@ -11,7 +11,9 @@
 //
 // Lot channel (default port 8891), STX payload ETX, fields separated by ";". The handler's
 // requests are answered by script: "HLNP;<items>" with "HLNP;<code>;<message>;<chip type>",
-// "LA", "LE", "LM" with "<code>;<response code>;<message>" (0 success), "DUNMIR?" with
+// "LA", "LE", "LM" with "<code>;<response code>;<message>" (0 success; unscripted, refused once
+// the host has acknowledged the end or abort of its lot, until the handler's "LNP;" notice of a
+// lot started or an accepted "HLNP;" gives it a lot again), "DUNMIR?" with
 // "DUNMIR;<table>", "DADUDO?" with "DADUDO;<definitions>", and the reel reports
 // "TCR|TAR;<station>;<p3>;<p2>;<p1>;<qty>" with "<code>;<station>;00" (acknowledged) or another
 // code. A verdict may also be silence. The host pushes its orders whenever a test says so.
@@ -61,8 +63,11 @@ public:
 
     // ---- Lot channel ----
     // The verdicts of the next requests of one kind ("HLNP", "LA", "LE", "LM", "DUNMIR",
-    // "REEL"); Ack once used up.
+    // "REEL"); once used up, the host's own answer: Ack, but a refusal of "LA", "LE" and "LM"
+    // while it holds no lot.
     void Script(const std::string& kind, std::vector<Verdict> verdicts);
+    // True while the host holds no lot: it has acknowledged the end or abort of its last one.
+    bool LotClosed() const;
     std::string ChipType = "CHIP-A";
     std::string NakCode = "5";
     std::string DunmirTable = "BIN,NAME;1,PASS";
@@ -98,6 +103,7 @@ private:
     std::vector<LotFrame> lotFrames_;
     std::vector<Record> records_;
     size_t unparsed_ = 0, answered_ = 0;
+    bool lotClosed_ = false;
     simtcp::TcpPeer lot_;
     simtcp::TcpPeer datalog_;
 };

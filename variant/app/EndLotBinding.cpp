@@ -132,6 +132,7 @@ void BindEndLot()
     l.SendQMEndLot = [] { return QmHostLink() && QmHostLink()->SendEndLot(); };
     l.SendQMAbortLot = [] { return QmHostLink() && QmHostLink()->SendAbortLot(); };
     l.QMEndLotRefused = [] { return QmHostLink() && QmHostLink()->EndLotRefused; };
+    l.QMAbortLotRefused = [] { return QmHostLink() && QmHostLink()->AbortLotRefused; };
     l.ShowLotCombine = [](bool& combine) {
         if (!frmLotCombine) return false;
         frmLotCombine->ShowModal();

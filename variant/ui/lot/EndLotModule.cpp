@@ -154,31 +154,48 @@ bool HostSettled(const TGlobalVariable* g)
 // ended the lot, and refuse to end it again. Its reply names no reason, so a refusal of the lot's
 // next "LE" is taken as the end the host already has; a refusal seen here clears it.
 constexpr const char* kHostAskedValue = "LotEndAskedOfHost";
+// The same for the lot's "LA" (the SECS/GEM host ordered the abort), kept apart from the end's
+// mark: the flag of the abort in progress is not on disk, and a restart's End Lot of a lot whose
+// abort may have reached the host asks the abort again, not an end the host would refuse.
+constexpr const char* kHostAbortAskedValue = "LotAbortAskedOfHost";
 
-bool HostAsked(const TGlobalVariable* g)
+bool AskMarked(const TGlobalVariable* g, const char* value)
 {
     if (!g || Trim(g->StartLotNo).empty()) return false;
     TRegistry reg;
-    return reg.OpenKeyReadOnly(g->KeyLastUseData) && reg.ValueExists(kHostAskedValue) &&
-           reg.ReadString(kHostAskedValue) == LotKey(g);
+    return reg.OpenKeyReadOnly(g->KeyLastUseData) && reg.ValueExists(value) &&
+           reg.ReadString(value) == LotKey(g);
 }
 
-// The lot's "LE" about to go out: on disk first, refused with the settings file's box (nothing
-// told yet) when the file takes nothing now.
-bool MarkHostAsked(const TGlobalVariable* g)
+// The lot's request about to go out: on disk first, refused with the settings file's box
+// (nothing told yet) when the file takes nothing now.
+bool MarkAsk(const TGlobalVariable* g, const char* value, const char* write)
 {
     if (!g) return true;
     TRegistry reg;
-    if (reg.OpenKey(g->KeyLastUseData, true)) reg.WriteString(kHostAskedValue, LotKey(g));
-    return setup::EndLotStorable("lot end asked of host");
+    if (reg.OpenKey(g->KeyLastUseData, true)) reg.WriteString(value, LotKey(g));
+    return setup::EndLotStorable(write);
 }
 
+bool HostAsked(const TGlobalVariable* g) { return AskMarked(g, kHostAskedValue); }
+bool MarkHostAsked(const TGlobalVariable* g)
+{
+    return MarkAsk(g, kHostAskedValue, "lot end asked of host");
+}
+bool HostAbortAsked(const TGlobalVariable* g) { return AskMarked(g, kHostAbortAskedValue); }
+bool MarkHostAbortAsked(const TGlobalVariable* g)
+{
+    return MarkAsk(g, kHostAbortAskedValue, "lot abort asked of host");
+}
+
+// Both asks' marks; on disk with the caller's flush.
 void ForgetHostAsked(const TGlobalVariable* g)
 {
     if (!g) return;
     TRegistry reg;
-    if (reg.OpenKey(g->KeyLastUseData, false) && reg.ValueExists(kHostAskedValue))
-        reg.DeleteValue(kHostAskedValue);
+    if (!reg.OpenKey(g->KeyLastUseData, false)) return;
+    for (const char* name : {kHostAskedValue, kHostAbortAskedValue})
+        if (reg.ValueExists(name)) reg.DeleteValue(name);
 }
 
 // The host's end (settled) on disk before anything else of the close, the ask's mark with it;
@@ -460,7 +477,11 @@ bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
                  c.qmDisconnected);
         return false;
     }
-    if (secsGem && SecsGemAbortInProgress) {
+    TGlobalVariable* g = Links.Settings;
+    // A lot whose abort went out unanswered before (this run's, or one a stop cut short) is
+    // aborted again, whoever ends it now.
+    const bool abortAskedBefore = HostAbortAsked(g);
+    if ((secsGem && SecsGemAbortInProgress) || abortAskedBefore) {
         // The host ordered the abort: no dialog, the QM host is asked to abort the lot.
         EndSide1Prerun();
         if (!SendTHBinSummary()) {
@@ -469,7 +490,26 @@ bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
             return false;
         }
         Call(Links.Pause, kPauseMs);
+        const bool endAskedBefore = HostAsked(g);
+        if (!abortAskedBefore && !MarkHostAbortAsked(g)) return false;
         if (!Ask(Links.SendQMAbortLot)) {
+            const bool refused = Ask(Links.QMAbortLotRefused);
+            if (refused && (abortAskedBefore || endAskedBefore)) {
+                // The host ended or aborted the lot on the ask whose verdict was never seen.
+                const char* asked = abortAskedBefore ? "abort" : "end";
+                WarningBox("QM refused to abort lot " + (g ? g->StartLotNo : AnsiString()) +
+                               ": its " + asked +
+                               " was asked of QM before and not answered here, so the lot is "
+                               "taken as " +
+                               (abortAskedBefore ? "aborted" : "ended") +
+                               " by QM.\r\nPlease check the lot at QM.",
+                           "SECSGEM - TH-QM Abort Lot Communication");
+                return true;
+            }
+            if (refused) {
+                ForgetHostAsked(g);
+                registry::Store::MakeDurable("lot abort ask refused");
+            }
             ErrorBox(
                 "Unable to receive lot abort acknowledgement by QM !\r\nPlease manually end "
                 "lot from TH again !",
@@ -501,7 +541,6 @@ bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
         return false;
     }
     Call(Links.Pause, kPauseMs);
-    TGlobalVariable* g = Links.Settings;
     const bool askedBefore = HostAsked(g);
     if (!askedBefore && !MarkHostAsked(g)) return false;
     if (!Ask(Links.SendQMEndLot)) {

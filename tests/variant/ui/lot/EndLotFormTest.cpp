@@ -23,6 +23,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/support/MovingClock.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TextFiles.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,7 @@ protected:
         l.SendQMCombineLot = [this] { return qm_->SendCombineLot(); };
         l.SendQMAbortLot = [this] { return qm_->SendAbortLot(); };
         l.QMEndLotRefused = [this] { return qm_->EndLotRefused; };
+        l.QMAbortLotRefused = [this] { return qm_->AbortLotRefused; };
         l.LotBinSummaryWithVision = [](const AnsiString& vision) { return "BIN1,5" + vision; };
         l.ShowLotCombine = [this](bool& combine) {
             combine = combineChosen_;
@@ -498,6 +501,144 @@ TEST_F(VariantEndLot, TheSecsGemHostsAbortEndsTheLotThroughTheQMHostsAbort)
     EXPECT_FALSE(form_.EndLotInProgress);
     EXPECT_FALSE(form_.SecsGemAbortInProgress);
     EXPECT_TRUE(LotEnded());
+}
+
+// Killed once the SECS/GEM host's abort had asked the QM host "LA" (or the operator's End Lot
+// "LE"), before the verdict was seen: the QM host acknowledged it and holds the lot no more, so it
+// refuses any further end or abort of it. The restart knows nothing of the abort that was under
+// way; whoever ends the lot next (the operator's End Lot, the SECS/GEM host's next abort) asks
+// the host again, an abort of a lot whose abort went out, and the refusal is taken as what the
+// host already did, with a box that says so: the lot ends once, with one event 102.
+TEST_F(VariantEndLot, AnAbortOrEndKilledAwaitingTheQMHostEndsOnceAtTheRestartWhoeverEndsIt)
+{
+    BindHostAbort();
+    ConnectSecsGem();
+    ConnectQM();
+    const auto events102 = [&] {
+        const auto frames = converter_.Frames();
+        return std::count_if(frames.begin(), frames.end(), [](const secsgemsim::Frame& f) {
+            return f.Value("EVENT_ID") == "102";
+        });
+    };
+    const struct {
+        const char* lot;
+        bool abortCutShort;  // else the operator's End Lot
+        bool hostEndsNext;   // the SECS/GEM host's next abort, else the operator's End Lot
+        const char* askedAgain;
+        const char* caption;
+        const char* refused;  // what QM refused, and the ask before it as the box names it
+        const char* before;
+        const char* taken;
+    } rows[] = {
+        {"LOT-A1", true, false, "LA", "SECSGEM - TH-QM Abort Lot Communication", "abort lot",
+         "abort", "aborted"},
+        {"LOT-A2", true, true, "LA", "SECSGEM - TH-QM Abort Lot Communication", "abort lot",
+         "abort", "aborted"},
+        {"LOT-E1", false, true, "LA", "SECSGEM - TH-QM Abort Lot Communication", "abort lot", "end",
+         "ended"},
+        {"LOT-E2", false, false, "LE", "SECSGEM - TH-QM End Lot Communication", "end lot", "end",
+         "ended"},
+    };
+    int tid = 20;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.lot);
+        settings_.StartLotNo = r.lot;
+        lotActive_.clear();
+        dialogs_.clear();
+        host_.ClearLotFrames();
+        // The lot as the host holds it: started by the handler's notice.
+        ASSERT_TRUE(qm_->SendLotNewProcess(r.lot, "CHIP-A", "OP1", "P1", "G1"));
+        ASSERT_TRUE(host_.WaitForLotFrames(1));
+        ASSERT_FALSE(host_.LotClosed());
+        const auto events = events102();
+
+        killInReplyWait_ = true;
+        if (r.abortCutShort) {
+            form_.SecsGemAbortInProgress = true;
+            EXPECT_THROW(form_.RunSecsGemEndLot(true), KilledInWait);
+        } else {
+            dialogs_.answer(vcl::IDYES);
+            EXPECT_THROW(form_.btnEndLotClick(nullptr), KilledInWait);
+        }
+        ASSERT_TRUE(host_.WaitForLotFrames(3));
+        EXPECT_EQ(host_.LotFrames()[2].payload, r.abortCutShort ? "LA" : "LE");
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return host_.LotClosed(); }));
+        EXPECT_TRUE(lotActive_.empty());
+
+        // The restart: nothing of the last run's flags, the QM link made and connected again.
+        form_.SecsGemAbortInProgress = false;
+        form_.EndLotInProgress = false;
+        qm_.reset();
+        MakeQMLink();
+        ConnectQM();
+        dialogs_.clear();
+        host_.ClearLotFrames();
+        if (r.hostEndsNext) {
+            EXPECT_EQ(HostAbort(std::to_string(tid++)), "0");
+        } else {
+            dialogs_.answer(vcl::IDYES);
+            form_.btnEndLotClick(nullptr);
+        }
+        EXPECT_TRUE(kvtest::SpinUntil([&] { return events102() > events; }));
+        ASSERT_TRUE(host_.WaitForLotFrames(2));
+        EXPECT_EQ(host_.LotFrames()[0].payload, "PROTOCOL;BIN1,5");
+        EXPECT_EQ(host_.LotFrames()[1].payload, r.askedAgain);
+        std::vector<std::string> texts;
+        for (const auto& b : dialogs_.boxes()) texts.push_back(b.caption + ": " + b.text);
+        const std::string box = std::string(r.caption) + ": QM refused to " + r.refused + " " +
+                                r.lot + (r.askedAgain == std::string("LE") ? " again" : "") +
+                                ": its " + r.before +
+                                " was asked of QM before and not answered here, so the lot is "
+                                "taken as " +
+                                r.taken + " by QM.\r\nPlease check the lot at QM.";
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), box), 1)
+            << ::testing::PrintToString(texts);
+        EXPECT_EQ(dialogs_.last().text, "End lot process completed !!");
+        EXPECT_TRUE(LotEnded());
+        EXPECT_EQ(events102(), events + 1);
+        EXPECT_FALSE(form_.SecsGemAbortInProgress);
+        EXPECT_FALSE(form_.EndLotInProgress);
+    }
+}
+
+// The settings file takes nothing once the bin summary is out: the lot's "LA" cannot be kept
+// across a stop, so it does not go out; the lot stays open, the SECS/GEM host is told the abort
+// failed, and once the file takes writes again the host's next abort ends the lot.
+TEST_F(VariantEndLot, AnAbortWhoseAskTheSettingsFileCannotKeepAsksTheQMHostNothing)
+{
+    BindHostAbort();
+    ConnectSecsGem();
+    ConnectQM();
+    std::optional<kvtest::HeldSettingsStore> held;
+    form_.Links.SendQMTypedMessage = [&](const AnsiString& type, const AnsiString& text) {
+        const bool sent = qm_->SendCommand(type, text);
+        if (!held) held.emplace();
+        return sent;
+    };
+    EXPECT_EQ(HostAbort("30"), "0");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !dialogs_.boxes().empty(); }));
+    ASSERT_TRUE(held && held->Holding());
+    EXPECT_EQ(dialogs_.last().caption, "End Lot - Settings File");
+    EXPECT_EQ(dialogs_.last().text,
+              "The settings file takes nothing now, so the end of the lot could not be kept "
+              "across a stop: the lot is not ended.\r\nPlease check the settings file's disk, "
+              "then end the lot again.");
+    kvtest::Spin(20ms);
+    ASSERT_EQ(host_.LotFrameCount(), 1u);
+    EXPECT_EQ(host_.LotFrames()[0].payload, "PROTOCOL;BIN1,5");
+    EXPECT_TRUE(lotActive_.empty());
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
+    EXPECT_FALSE(Event102Sent());
+
+    held->Release();
+    dialogs_.clear();
+    host_.ClearLotFrames();
+    EXPECT_EQ(HostAbort("31"), "0");
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return Event102Sent(); }));
+    ASSERT_TRUE(host_.WaitForLotFrames(2));
+    EXPECT_EQ(host_.LotFrames()[1].payload, "LA");
+    EXPECT_TRUE(LotEnded());
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
 }
 
 // An end lot that does not end the lot leaves both flags as they were before it: the operator's
