@@ -273,6 +273,8 @@ bool COrvoNet::ChipTypeReRegistration(bool resetTesterCounters,
     TapeChangeUnits = 0;
     TapeChangeLines.clear();
     AllowMachineToRun = true;
+    // As at a lot start: its sequence tells the testers, and no lot end is owed them any longer.
+    LotEndTester1Owed = LotEndTester2Owed = 0;
     StoreDatalogHeader = true;
     AllowContinueReel = true;
     TestedUnitCount = 0;
