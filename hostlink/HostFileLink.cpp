@@ -141,7 +141,9 @@ CRegistryRecord COrvoNet::Record(Values which)
         .Bool("AllowMachineToRun", AllowMachineToRun)
         .Bool("AllowContinueReel", AllowContinueReel)
         .Bool("LotPrerunActive", LotPrerunActive)
-        .String("LotID", LotID);
+        .String("LotID", LotID)
+        .Integer("LotEndTester1Owed", LotEndTester1Owed)
+        .Integer("LotEndTester2Owed", LotEndTester2Owed);
     return r;
 }
 

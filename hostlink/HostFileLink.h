@@ -68,9 +68,18 @@ public:
     // The side's switch, stored with the setup values; the result is the save's.
     bool SetActivated(bool on);
 
-    // The side's first and second tester link, set by the lot start from its control file.
-    void SetTester1(IHostTesterLink* link) { Tester1 = link; }
-    void SetTester2(IHostTesterLink* link) { Tester2 = link; }
+    // The side's first and second tester link, set by the lot start from its control file:
+    // the station's tester `number` (1 to 4, 0 none).
+    void SetTester1(IHostTesterLink* link, int number)
+    {
+        Tester1 = link;
+        Tester1No = link ? number : 0;
+    }
+    void SetTester2(IHostTesterLink* link, int number)
+    {
+        Tester2 = link;
+        Tester2No = link ? number : 0;
+    }
     bool HasTester1() const { return Tester1 != nullptr; }
     bool HasTester2() const { return Tester2 != nullptr; }
 
@@ -165,6 +174,10 @@ public:
     CLotInfo* LotInfo;
     IHostTesterLink* Tester1;
     IHostTesterLink* Tester2;
+    int Tester1No = 0, Tester2No = 0;
+    // The station's tester link of a number (1 to 4), for a restart that owes the testers of the
+    // lot it ended their messages before any lot start has named the side's testers.
+    std::function<IHostTesterLink*(int)> TesterLink;
     CQuelmMaster* MasterLink;
     AnsiString VersionText;
 
@@ -192,6 +205,10 @@ public:
     // A tester-driven lot pre-run is under way; while side 1's is on, every result goes to bin 0.
     bool LotPrerunActive = false;
     AnsiString LotID;
+    // The numbers of the testers (0 none) owed the lot end's messages (bin-quantity summary,
+    // record and datalog off): stored with the lot's close, before they go out, and cleared once
+    // they have, so that a kill between the two leaves them to the restart's completion.
+    std::int32_t LotEndTester1Owed = 0, LotEndTester2Owed = 0;
 
     // Products taken off a tape station during the lot: one summary line each ("Sort:"), and the
     // units taped under them. Held in memory; emptied with the lot's data.
@@ -295,6 +312,7 @@ public:
     bool LotEndForSide(AnsiString side);
     // The lot history's "ended." line of a lot end cut short between its close, stored first, and
     // that line, which a restart's completion writes once: `side` empty for LotEnd's line.
+    // It first tells the testers still owed the lot's end, those whose links are open.
     void TellLotEndedOnce(const AnsiString& side);
     // Whether a line of the lot history ends with `line` (its time stamp before it).
     static bool HistoryHolds(const AnsiString& line);
@@ -355,6 +373,7 @@ private:
     // Tape stations 1 to 6 and the five sorters cleared, then the five sorters named.
     void ClearAndNameAll();
     bool RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended);
+    void TellTestersLotEnd();
     void TestersStartSequence(bool resetTesterCounters);
     void EmptyPending();
     void LotHistory(const AnsiString& text);

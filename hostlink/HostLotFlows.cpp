@@ -202,10 +202,13 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
                      endedProtocol = FilenameProtocol;
     const bool wasRunning = AllowMachineToRun, headerOwed = StoreDatalogHeader,
                continueReel = AllowContinueReel, sampling = DoSamplingCheck;
+    const std::int32_t endOwed1 = LotEndTester1Owed, endOwed2 = LotEndTester2Owed;
     const auto testedUnits = TestedUnitCount;
     const auto datalogLines = LinesDatalog;
     ResetBins(true);
     AllowMachineToRun = true;
+    // The start's own sequence tells the testers the new lot: the last lot's end is not owed.
+    LotEndTester1Owed = LotEndTester2Owed = 0;
     StoreDatalogHeader = true;
     LotID = id;
     AllowContinueReel = true;
@@ -230,6 +233,8 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
         FilenameDatalog = endedDatalog;
         FilenameProtocol = endedProtocol;
         AllowMachineToRun = wasRunning;
+        LotEndTester1Owed = endOwed1;
+        LotEndTester2Owed = endOwed2;
         StoreDatalogHeader = headerOwed;
         AllowContinueReel = continueReel;
         SetDoSamplingCheck(sampling);
@@ -268,6 +273,8 @@ bool COrvoNet::ChipTypeReRegistration(bool resetTesterCounters,
     TapeChangeUnits = 0;
     TapeChangeLines.clear();
     AllowMachineToRun = true;
+    // As at a lot start: its sequence tells the testers, and no lot end is owed them any longer.
+    LotEndTester1Owed = LotEndTester2Owed = 0;
     StoreDatalogHeader = true;
     AllowContinueReel = true;
     TestedUnitCount = 0;
@@ -346,6 +353,11 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     SelectAndRecordTesters();
     QueryBinDefinitions();
     AllowMachineToRun = false;
+    // The testers are owed their messages from the same flush as the close: a restart after a
+    // kill between the two finds the lot closed, and only this tells it whom to tell.
+    const bool tell = ActivateOrvoNet && !IsMasterLinkActive();
+    LotEndTester1Owed = tell ? Tester1No : 0;
+    LotEndTester2Owed = tell ? Tester2No : 0;
     SaveSettings(false);
     // On disk before the host's datalog and the lot history say the lot ended: a kill after them
     // must not reopen it, to be ended and told a second time. The end cannot be undone here (the
@@ -357,15 +369,7 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
         for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))
             LogSummary(piece, 0);
         // The testers' bin-quantity summaries that come meanwhile follow the block.
-        if (!IsMasterLinkActive()) {
-            for (IHostTesterLink* t : {Tester1, Tester2}) {
-                if (!IsOpen(t)) continue;
-                t->HandlerBinQtySummary();
-                t->RecordOff();
-                t->DatalogOff();
-            }
-            if (Tester1 || Tester2) WaitTester(1000, 20);
-        }
+        if (tell) TellTestersLotEnd();
     }
     LotHistory(" - LotID " + LotID + ended);
     Trace("exit zn.lotend");
@@ -386,8 +390,33 @@ bool COrvoNet::HistoryHolds(const AnsiString& line)
     return false;
 }
 
+void COrvoNet::TellTestersLotEnd()
+{
+    for (IHostTesterLink* t : {Tester1, Tester2}) {
+        if (!IsOpen(t)) continue;
+        t->HandlerBinQtySummary();
+        t->RecordOff();
+        t->DatalogOff();
+    }
+    // No longer owed once sent, and on disk at once, before the answers are awaited: a kill
+    // while they come does not tell the testers a second time.
+    if (LotEndTester1Owed || LotEndTester2Owed) {
+        LotEndTester1Owed = LotEndTester2Owed = 0;
+        SaveSettings(false);
+        station::CheckEndStepStored(registry::Store::MakeDurable("host lot testers told"), LotID,
+                                    "its testers told on the host link");
+    }
+    if (Tester1 || Tester2) WaitTester(1000, 20);
+}
+
 void COrvoNet::TellLotEndedOnce(const AnsiString& side)
 {
+    if (LotEndTester1Owed || LotEndTester2Owed) {
+        // The ended lot's testers again, as its end had them: no lot start since has named any.
+        if (!Tester1 && TesterLink) SetTester1(TesterLink(LotEndTester1Owed), LotEndTester1Owed);
+        if (!Tester2 && TesterLink) SetTester2(TesterLink(LotEndTester2Owed), LotEndTester2Owed);
+        TellTestersLotEnd();
+    }
     const AnsiString line = " - LotID " + LotID +
                             (side.empty() ? AnsiString(" ended.") : " (Side " + side + ") ended.");
     if (!HistoryHolds(line)) LotHistory(line);

@@ -171,6 +171,10 @@ void TfrmTester::CreateModel(int machineType)
             HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter, nullptr, nullptr, nullptr);
         link->SetMasterLink(QuelmMaster);
         if (StationMain()) link->VersionText = StationMain()->VersionText;
+        link->TesterLink = [this](int n) -> IHostTesterLink* {
+            TMC300B* const links[] = {Tester1, Tester2, Tester3, Tester4};
+            return n >= 1 && n <= 4 ? links[n - 1] : nullptr;
+        };
         return link;
     };
     OrvoNet1 = hostSide("1", "\\Software\\Velmarke\\Kavron\\Orvonet");

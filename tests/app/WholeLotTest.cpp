@@ -1997,6 +1997,52 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
         << ReadFile(home_ / "LotInfo.Log");
 }
 
+// An End Lot killed right after the host link's side stored the lot's close, before the testers
+// heard of it: the restart finds the lot closed and completes the end on its own, and each tester
+// is told the lot's end once (its bin-quantity summary to the handler, record off, datalog off)
+// before the lot's one "ended." line.
+TEST_F(WholeLotHostTest, AnEndKilledOnceTheLotIsClosedTellsEachTesterOnce)
+{
+    ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), std::time(nullptr) - 86400), "");
+    std::ofstream(home_ / "SOT23B.PRG") << "DEMO SOT23 SECOND PROGRAM\r\n";
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel(HostProduct())));
+    ASSERT_NO_FATAL_FAILURE(StartTester2());
+    moreModal_ = "frmSelectMultipleDB|radioMultipleDB=0|btnSelectDB\n";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", HostReg()));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    for (softplc::ControlClient* t : {&tester_, &tester2_})
+        ASSERT_NO_FATAL_FAILURE(Tell(*t, "CLEAR"));
+
+    const std::string ended = "Start Lot: End lot process completed !!";
+    const size_t ends = BoxCount(ended);
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 store flush host lot closed"}));
+    env_["KAVRON_TEST_MODAL"] = ModalScript({});
+    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+    const int status = program_->Wait();
+    taken.join();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+    ASSERT_FALSE(LotInfoHas("LotID LOTA ended.")) << "killed after the line";
+    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
+
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (softplc::ControlClient* t : {&tester_, &tester2_}) {
+        const std::string got = Received(*t);
+        for (const char* step : {"M203", "M44", "M40"})
+            EXPECT_EQ(count(got, step), 1u) << step << " in\n" << got;
+    }
+    EXPECT_EQ(count(ReadFile(home_ / "LotInfo.Log"), "LotID LOTA ended."), 1u)
+        << ReadFile(home_ / "LotInfo.Log");
+}
+
 // The settings file held by another process (a backup's transaction, say), so that nothing the
 // program stores can be made durable: a lot start is refused with its box before anything
 // announces the lot (no "started." line, the number given back), an End Lot is refused before

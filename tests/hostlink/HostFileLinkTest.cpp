@@ -131,7 +131,7 @@ TEST_F(HostFileLinkTest, ClearingTheLotDataEmptiesBinsAndStationsAndResetsTheOpe
     tapes_[1]->SetProduct("P1", "G", "S");
     tapes_[1]->SetCounterCurrent(77);
     auto side = Side(&sorter);
-    side->SetTester1(&OpenTester(0));
+    side->SetTester1(&OpenTester(0), 1);
     side->TestedUnitCount = 12;
     side->SetLotPrerunActive();
 
@@ -156,7 +156,7 @@ TEST_F(HostFileLinkTest, AtMostFiveUnnamedBinsWithUnitsAskForTheirDefinitions)
     }
     auto side = Side(&sorter);
     side->QueryBinDefinitions();  // no tester: nothing to ask
-    side->SetTester2(&OpenTester(5));
+    side->SetTester2(&OpenTester(5), 2);
     side->QueryBinDefinitions();
     const std::string request = "\x1bJM213X\r\n";
     ASSERT_TRUE(sim_->WaitForReceived(5 * request.size()));

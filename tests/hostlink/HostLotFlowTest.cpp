@@ -127,8 +127,8 @@ protected:
     {
         t1_.Attach(*side_);
         t2_.Attach(*side_);
-        side_->SetTester1(&t1_.link);
-        side_->SetTester2(&t2_.link);
+        side_->SetTester1(&t1_.link, 1);
+        side_->SetTester2(&t2_.link, 2);
     }
     std::string Datalog() const { return Read("Orvonet\\" + side_->FilenameDatalog); }
     std::string Protocol() const { return Read("Orvonet\\" + side_->FilenameProtocol); }

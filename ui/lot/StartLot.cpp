@@ -191,12 +191,12 @@ void TfrmStartLot::ParseControlFile(const AnsiString& codes)
             }
         };
         if (COrvoNet* side = frmTester->LotManager->SideA) {
-            side->SetTester1(link(o.side1Testers[0]));
-            side->SetTester2(link(o.side1Testers[1]));
+            side->SetTester1(link(o.side1Testers[0]), o.side1Testers[0]);
+            side->SetTester2(link(o.side1Testers[1]), o.side1Testers[1]);
         }
         if (COrvoNet* side = frmTester->LotManager->SideB; side && MachineInfo.machineType == 1) {
-            side->SetTester1(link(o.side2Testers[0]));
-            side->SetTester2(link(o.side2Testers[1]));
+            side->SetTester1(link(o.side2Testers[0]), o.side2Testers[0]);
+            side->SetTester2(link(o.side2Testers[1]), o.side2Testers[1]);
         }
     }
     AppendPusherDownLog(o.pusherDownLine);

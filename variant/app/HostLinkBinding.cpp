@@ -109,8 +109,8 @@ void BindStartLotHostLink(TStartLotFormLinks& l)
     };
     l.SetSideTesters = [](int n, int first, int second) {
         if (COrvoNet* side = HostSide(n)) {
-            side->SetTester1(SerialTester(first));
-            side->SetTester2(SerialTester(second));
+            side->SetTester1(SerialTester(first), first);
+            side->SetTester2(SerialTester(second), second);
         }
     };
     l.DualLotActive = DualLotActive;

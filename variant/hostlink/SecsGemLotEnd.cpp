@@ -10,6 +10,7 @@ bool COrvoNet::LotEndWithSecsGem()
 {
     Trace("enter zn.lotend with secsgem");
     AllowMachineToRun = false;
+    LotEndTester1Owed = LotEndTester2Owed = 0;
     SaveSettings(false);
     // On disk before the datalog and the history announce the end (a kill must not reopen it);
     // an end the file does not take goes on (the hosts were told) and is told first.

@@ -306,6 +306,67 @@ TEST_F(StartLotRunTest, ContinueTellsEachTestersTransmissionInTheOnlineLog)
     Terminate();
 }
 
+// An End Lot killed right after the host file link's side stored the lot's close, before its
+// tester heard of it: the restart finds the lot closed and completes the close on its own, and
+// tester 1, the lot's by its control file, is told the lot's end once (its bin-quantity summary
+// to the handler, record off, datalog off) before the lot's one "ended." line.
+TEST_F(StartLotRunTest, AnEndKilledOnceTheHostLinkClosedTheLotTellsItsTesterOnce)
+{
+    kvtest::PtyPair pty;
+    testersim::TesterSim tester(pty.FarFd());
+    masterdatasim::LotProduct product;
+    product.ControlFile = "#AL#M1";
+    ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOTK|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + "[" + kKavron +
+              "\\Orvonet\\Settings]\r\n\"ActivateOrvoNet\"=dword:00000001\r\n\r\n",
+          "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty.DevicePath() +
+              "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+              "\"ActivateTesterNo1\"=dword:00000001\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\"
+              "COMPORT]\r\n" +
+              SerialTester(1, "COM21") + "\r\n");
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_TRUE(LotInfoHas("LotID LOTK started.")) << Text("frmStartLot", "paMessage");
+
+    const auto completed = [&] {
+        const std::vector<apptest::Box> shown = MessageBoxes();
+        return std::count_if(shown.begin(), shown.end(), [](const apptest::Box& b) {
+            return b.text == "End lot process completed !!";
+        });
+    };
+    const auto before = completed();
+    tester.ClearReceived();
+    for (const char* step :
+         {"STORE HOLD", "SHOW frmStartLot", "KILLAT 1 store flush host lot closed"})
+        ASSERT_TRUE(op_.Command(step).ok) << step;
+    std::thread click([&] { (void)op_.Command("CLICK frmStartLot btnEndLot"); });
+    const int status = program_->Wait();
+    click.join();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached";
+    ASSERT_FALSE(LotInfoHas("LotID LOTK ended.")) << "killed after the line";
+
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    ASSERT_TRUE(kvtest::WaitFor([&] { return completed() == before + 1; }, 60s))
+        << "the close cut short was not completed";
+    const std::string got = tester.Received();
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* step : {"M203", "M44", "M40"})
+        EXPECT_EQ(count(got, step), 1u) << step << " in " << ::testing::PrintToString(tester.Log());
+    size_t ended = 0;
+    for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
+        if (line.find("LotID LOTK ended.") != std::string::npos) ++ended;
+    EXPECT_EQ(ended, 1u);
+    Terminate();
+}
+
 // Change Station with a lot running: the stations the lot uses take its reels; station 1,
 // cleared by a double click on its label, has the reel taped so far (1000 accumulated and 20 on
 // the present count) booked as its previous reel on top of the 500 there, station 2, kept as it

@@ -719,7 +719,7 @@ TEST_F(VariantTesterForm, TheRecordReissueReachesEachTesterOfAnActiveSide)
     sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), 0);
     Make();
     ASSERT_TRUE(form_->OpenTester1Port());
-    form_->OrvoNet1->SetTester1(form_->Tester1);
+    form_->OrvoNet1->SetTester1(form_->Tester1, 1);
 
     form_->OrvoNet1->ActivateOrvoNet = false;
     form_->ReissueRecordOn();
