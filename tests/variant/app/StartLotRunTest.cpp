@@ -306,6 +306,62 @@ TEST_F(StartLotRunTest, ContinueTellsEachTestersTransmissionInTheOnlineLog)
     Terminate();
 }
 
+// The QM host behind tester 1's line (the QM host's tester type) orders lot LOTQ ("NP"): the
+// program killed right after the lot history's "started." line (the store's writer held), before
+// the host heard its answer, and started again. The host, unanswered, orders LOTQ again and hears
+// what its first order was owed, the order's data; the lot is not started a second time. Once
+// answered the order is forgotten: the next repeat is refused, the lot running (2).
+TEST_F(StartLotRunTest, TheHostsNewLotOrderRepeatedAfterAKillIsAnsweredAsTheFirstWasOwed)
+{
+    kvtest::PtyPair pty;
+    testersim::TesterSim host(pty.FarFd(), 5);
+    std::string tester1 = SerialTester(1, "COM21");
+    tester1.replace(tester1.rfind("dword:00000003"), 14, "dword:00000005");
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false),
+          "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty.DevicePath() +
+              "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+              "\"ActivateTesterNo1\"=dword:00000001\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n" +
+              tester1 + "\r\n");
+    const std::string order = "NP,LOTQ,DEMO-SOT23,A";
+    // The host's answers to its new-lot orders since the last look, in order.
+    const auto answers = [&] {
+        std::vector<std::string> got;
+        for (const std::string& line : host.Log())
+            if (line.rfind("<ESC>LNP", 0) == 0) got.push_back(line);
+        host.ClearReceived();
+        return got;
+    };
+    // The one answer the host heard to its order, waited for.
+    const auto heard = [&](const std::string& answer) {
+        std::vector<std::string> got;
+        const bool out = kvtest::WaitFor([&] { return !(got = answers()).empty(); }, 60s);
+        return out && got == std::vector<std::string>{answer};
+    };
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    ASSERT_TRUE(op_.Command("KILLAT 1 file LotInfo.Log").ok);
+    ASSERT_EQ(host.Execute("LOTFN " + order).rfind("OK", 0), 0u);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL) << "the kill point was never reached";
+    ASSERT_TRUE(LotInfoHas("LotID LOTQ started."))
+        << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+    ASSERT_TRUE(answers().empty()) << "the host was answered before the kill";
+
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    ASSERT_EQ(host.Execute("LOTFN " + order).rfind("OK", 0), 0u);
+    EXPECT_TRUE(heard("<ESC>LNP,LOTQ,DEMO-SOT23,A<CR><LF>")) << "the repeated order";
+    ASSERT_EQ(host.Execute("LOTFN " + order).rfind("OK", 0), 0u);
+    EXPECT_TRUE(heard("<ESC>LNP2<CR><LF>")) << "the order repeated once answered";
+    const std::vector<std::string> history = apptest::ReadLines(home_ / "LotInfo.Log");
+    EXPECT_EQ(std::count_if(history.begin(), history.end(),
+                            [](const std::string& l) {
+                                return l.find("LotID LOTQ started.") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(history);
+    EXPECT_EQ(Mailbox("US 129"), 1u) << "the lot's counters cleared once";
+    Terminate();
+}
+
 // Change Station with a lot running: the stations the lot uses take its reels; station 1,
 // cleared by a double click on its label, has the reel taped so far (1000 accumulated and 20 on
 // the present count) booked as its previous reel on top of the 500 there, station 2, kept as it

@@ -15,8 +15,9 @@
 
 namespace {
 
-// The lot start's answer while it is not there.
+// The lot start's answer while it is not there, and while a lot runs on the side.
 constexpr int kNoLotStart = 1;
+constexpr int kLotRunning = 2;
 
 }  // namespace
 
@@ -42,14 +43,26 @@ void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& dat
     }
     AddLogLine(source, what + "extracted " + d.lot + ", " + d.chip + ", " + d.side);
     int rc = kNoLotStart;
-    if (rr && Links.RemoteReRegisterChipType)
-        rc = Links.RemoteReRegisterChipType(d.chip, d.side);
-    else if (!rr && Links.RemoteNewLot)
-        rc = Links.RemoteNewLot(d.chip, d.lot, d.side);
+    if (rr) {
+        if (Links.RemoteReRegisterChipType) rc = Links.RemoteReRegisterChipType(d.chip, d.side);
+    } else {
+        // The order whose answer a kill kept from the host, repeated: its lot runs.
+        const bool repeated = qmlot::NewLotAnswerOwed(n, data);
+        // Owed from here on: on disk with the flush that stores the lot.
+        qmlot::OweNewLotAnswer(n, data);
+        if (Links.RemoteNewLot) rc = Links.RemoteNewLot(d.chip, d.lot, d.side);
+        if (rc == kLotRunning && repeated && Links.RemoteLotRunning &&
+            Links.RemoteLotRunning(d.lot)) {
+            AddLogLine(source, what + "lot " + d.lot + " already started by this order.");
+            rc = 0;
+        }
+    }
     if (rc == 0) {
-        link->AckLotFunctionCmd(cmd, data);
+        // Out, the answer is no longer owed; not out (the line gone), the repeat gets it.
+        if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(true);
         return;
     }
+    if (!rr) qmlot::ForgetNewLotAnswer(false);
     AddLogLine(source, what + "(" + std::to_string(rc) + ") lot creation error.");
     link->AckLotFunctionCmd(cmd, std::to_string(rc));
 }
