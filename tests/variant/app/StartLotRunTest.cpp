@@ -13,7 +13,8 @@
 // gives its tape motor's drive the torque of the new lot's chip type. A continued test program
 // asks the QM host (without its link, tester 2) for the lot's full bin map. A lot ends only on a
 // machine standing: while the stop request cannot reach the soft PLC, End Lot, New Lot over the
-// open lot and the SECS/GEM host's abort are refused and the lot stays open.
+// open lot and the SECS/GEM host's abort are refused and the lot stays open. The QM host behind a
+// serial tester that orders a lot again after a kill kept the answer from it hears that answer.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/secsgem/Converter.h"
 #include "sim/shinko/ControllerBank.h"

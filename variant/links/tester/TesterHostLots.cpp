@@ -1,6 +1,7 @@
 // The QM host's lot functions on the serial tester links: a new lot ("NP") and a new chip type
 // for the running lot ("RR", tester 2). The lot start answers with a code; the host hears the
-// function's data back when the lot is made, else the code. Tester 1's host may ask for the lot's
+// function's data back when the lot is made (also for the repeat of an order whose answer a
+// kill kept from it, its lot running), else the code. Tester 1's host may ask for the lot's
 // summary ("PROTOCOL"), which goes back on the QM link between ESC "D1" and ESC "D2". The other
 // lot functions ("DTPROTOCOL" included) have no handler in this program and are not answered.
 // The lot start also has the host file link's testers switch their records on again.
