@@ -1,5 +1,12 @@
 #include "links/tester/QMLotData.h"
 
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryRecord.h"
+#include "platform/registry/Store.h"
+#include "platform/rtl/Strings.h"
+
+#include <exception>
+
 TQMLotData SplitQMLotData(const AnsiString& d)
 {
     TQMLotData r;
@@ -26,3 +33,44 @@ TQMLotData SplitQMLotData(const AnsiString& d)
     r.last = s.substr(n - 2);
     return r;
 }
+
+namespace qmlot {
+namespace {
+
+const char* const kKey = "\\Software\\Velmarke\\Kavron\\QMHostLot";
+const char* const kOwedAnswer = "NewLotAnswerOwed";
+
+AnsiString Order(int tester, const AnsiString& data) { return IntToStr(tester) + "|" + data; }
+
+}  // namespace
+
+void OweNewLotAnswer(int tester, const AnsiString& data)
+{
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, kKey,
+                      [&](TRegistry& reg) { reg.WriteString(kOwedAnswer, Order(tester, data)); });
+}
+
+bool NewLotAnswerOwed(int tester, const AnsiString& data)
+{
+    try {
+        registry::TRegistry reg(registry::KEY_READ);
+        reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+        return reg.OpenKeyReadOnly(kKey) && reg.ValueExists(kOwedAnswer) &&
+               reg.ReadString(kOwedAnswer) == Order(tester, data);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ForgetNewLotAnswer(bool durable)
+{
+    bool forgot = false;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, kKey, [&](TRegistry& reg) {
+        if (!reg.ValueExists(kOwedAnswer)) return;
+        reg.DeleteValue(kOwedAnswer);
+        forgot = true;
+    });
+    if (forgot && durable) registry::Store::MakeDurable("qm new lot answered");
+}
+
+}  // namespace qmlot

@@ -13,3 +13,23 @@ struct TQMLotData {
 };
 
 TQMLotData SplitQMLotData(const AnsiString& data);
+
+// The QM host's "NP" answered across a kill. The lot an order starts is on disk with the start's
+// flush and the host hears the order's data back only after it: killed in between, the station
+// holds the lot and the host, unanswered, orders it again, which a running lot would refuse (2).
+// So the order (the tester's number and its data) goes into the settings store before the start
+// and is on disk with the lot; a repeat of that order that finds its lot still the station's
+// running lot is answered as the first would have been, and nothing starts again. Once the
+// answer has left, the order is forgotten (the flush "qm new lot answered"); a refused order, a
+// lot that ended or another lot that started leaves nothing to answer.
+namespace qmlot {
+
+// Tester n's order `data` owed its answer, in place of any owed before; stored with the next
+// flush (the lot start's).
+void OweNewLotAnswer(int tester, const AnsiString& data);
+// Whether tester n's order `data` is the one owed.
+bool NewLotAnswerOwed(int tester, const AnsiString& data);
+// Nothing owed any longer; durable: on disk before this returns.
+void ForgetNewLotAnswer(bool durable);
+
+}  // namespace qmlot

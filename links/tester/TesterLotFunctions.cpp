@@ -187,12 +187,22 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
                                             : TTesterQMBindings::kNoLotStart;
         } else {
             diagnostic(what + "extracted " + "," + d.lot + "," + d.chip + "," + d.side);
+            // The order whose answer a kill kept from the host, repeated: its lot runs.
+            const bool repeated = qmlot::NewLotAnswerOwed(n, data);
+            // Owed from here on: on disk with the flush that stores the lot.
+            qmlot::OweNewLotAnswer(n, data);
             rc = b.RemoteNewLot ? b.RemoteNewLot(d.chip, d.lot, d.side)
                                 : TTesterQMBindings::kNoLotStart;
+            if (rc == kLotRunning && repeated && b.RemoteLotRunning && b.RemoteLotRunning(d.lot)) {
+                diagnostic(what + "lot " + d.lot + " already started by this order.");
+                rc = 0;
+            }
         }
         if (rc == 0) {
-            link->AckLotFunctionCmd(cmd, data);
+            // Out, the answer is no longer owed; not out (the line gone), the repeat gets it.
+            if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(true);
         } else {
+            if (!rr) qmlot::ForgetNewLotAnswer(false);
             diagnostic(what + "(" + std::to_string(rc) + ") lot creation error.");
             link->AckLotFunctionCmd(cmd, std::to_string(rc));
         }

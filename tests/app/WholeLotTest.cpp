@@ -2441,29 +2441,35 @@ protected:
     // host is answered with the refusal's code and nothing begins, and its order repeated once
     // the condition is gone starts the lot; killed once the lot history says the lot started, the
     // restarted program holds the lot for the operator's Continue Lot, and the host's repeated
-    // order is refused as a lot running.
+    // order gets the answer the kill kept from it.
     void HostStartLotUnder(Condition c, const std::string& lot)
     {
         const std::string started = "," + lot + ",DEMO-SOT23,A";
         ASSERT_NO_FATAL_FAILURE(Account());
         if (c == Condition::Killed) {
-            bool ordered = false;
-            ASSERT_NO_FATAL_FAILURE(KillWhen("PING",
-                                             [&] {
-                                                 if (!ordered) {
-                                                     OrderHostLot(lot);
-                                                     ordered = true;
-                                                 }
-                                                 return LotInfoHas("LotID " + lot + " started.");
-                                             },
-                                             {"LOTC"}));
+            // Killed right after the lot history's "started." line (the store's writer held),
+            // before the host heard its answer.
+            ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT 1 file LotInfo.Log"}));
+            env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTC"});
+            ASSERT_NO_FATAL_FAILURE(OrderHostLot(lot));
+            ASSERT_EQ(program_->Wait(), 128 + SIGKILL) << "the kill point was never reached\n"
+                                                       << AllBoxes();
+            ASSERT_TRUE(LotInfoHas("LotID " + lot + " started."))
+                << ReadFile(home_ / "LotInfo.Log");
+            ASSERT_EQ(HostAnswer(), "") << "the host was answered before the kill";
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
             EXPECT_TRUE(
                 kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot + " continued."); }, 60s))
                 << ReadFile(home_ / "LotInfo.Log");
             lot_ = lot;
             ASSERT_NO_FATAL_FAILURE(ContinueLot());
-            // 2: a lot runs on the side.
-            EXPECT_EQ(HostNewLot(lot), "2") << "the host's repeated order";
+            // The host, unanswered, orders the lot again: it hears the answer its first order
+            // was owed, and the lot is not started a second time (its one "started." line and
+            // one clear are checked at the end). Answered, the order is forgotten: once more, it
+            // is refused, the lot running (2).
+            EXPECT_EQ(HostNewLot(lot), started) << "the host's repeated order\n" << AllBoxes();
+            EXPECT_EQ(HostNewLot(lot), "2") << "the order repeated once answered";
             ASSERT_NO_FATAL_FAILURE(Account());
             return;
         }
@@ -3284,11 +3290,10 @@ protected:
             case Flow::HostLot:
                 if (lot_ == "LOTA") ASSERT_NO_FATAL_FAILURE(EndLot());
                 if (HostAnswer().empty()) {
-                    // The host had no answer: it orders the lot again; a lot started by the
-                    // first order is running on the side (2).
-                    const bool started = HistoryLines("LotID LOTB started.") > 0;
-                    EXPECT_EQ(HostNewLot("LOTB"), started ? "2" : ",LOTB,DEMO-SOT23,A")
-                        << AllBoxes();
+                    // The host had no answer: it orders the lot again and is answered as the
+                    // first order would have been, whether that order started the lot or not
+                    // (the lot's one "started." is checked at the end).
+                    EXPECT_EQ(HostNewLot("LOTB"), ",LOTB,DEMO-SOT23,A") << AllBoxes();
                 }
                 lot_ = "LOTB";
                 break;
@@ -3348,8 +3353,7 @@ protected:
     }
 
     // What every run of the case, healthy or killed, ends with. label: the healthy run's bag label.
-    void ExpectAgrees(const printersim::PrintServer& printer, const std::string& label,
-                      bool healthy)
+    void ExpectAgrees(const printersim::PrintServer& printer, const std::string& label)
     {
         ExpectLotAgrees("LOTA");
         ExpectLotAgrees("LOTB");
@@ -3370,16 +3374,15 @@ protected:
         } else {
             EXPECT_EQ(jobs.size(), 0u) << "labels of no bag";
         }
-        // The QM host behind tester 1's line is answered once with the start of its lot (an
-        // order repeated after a kill is answered "2", a lot running).
+        // The QM host behind tester 1's line is answered once with the start of its lot, also
+        // when a kill kept the answer from it and it ordered the lot again.
         if (flow() == Flow::HostLot) {
             const std::vector<std::string> heard = tester_.Command("LOG").lines;
             std::string all;
             for (const std::string& line : heard) all += "  " + line + "\n";
             const long starts =
                 std::count(heard.begin(), heard.end(), "<ESC>LNP,LOTB,DEMO-SOT23,A<CR><LF>");
-            if (healthy) EXPECT_EQ(starts, 1);
-            EXPECT_LE(starts, 1) << "the host's start; tester 1 heard since the last order:\n"
+            EXPECT_EQ(starts, 1) << "the host's start; tester 1 heard since the last order:\n"
                                  << all;
         }
     }
@@ -3411,7 +3414,7 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
             EXPECT_TRUE(wrote("frame tester1 <ESC>LNP,LOTB,DEMO-SOT23,A<CR><LF>"));
         if (flow() == Flow::BagScan && !printer.Jobs().empty()) label = printer.Jobs()[0];
         ASSERT_NO_FATAL_FAILURE(After());
-        ASSERT_NO_FATAL_FAILURE(ExpectAgrees(printer, label, true));
+        ASSERT_NO_FATAL_FAILURE(ExpectAgrees(printer, label));
     }
     std::string listed;
     for (size_t i = 0; i < writes.size(); ++i)
@@ -3453,7 +3456,7 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
             ASSERT_NO_FATAL_FAILURE(Before());
             ASSERT_NO_FATAL_FAILURE(KilledAt(n, printer));
             ASSERT_NO_FATAL_FAILURE(After());
-            ExpectAgrees(printer, label, false);
+            ExpectAgrees(printer, label);
         },
         home_);
 }

@@ -231,6 +231,8 @@ public:
     int RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId, const AnsiString& side);
     int RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side);
     int RemotePreRunBeginLot(const AnsiString& chipType);
+    // Whether the lot is the station's lot and runs (a side or lot management holds it open).
+    bool RemoteLotRunning(const AnsiString& lotId) const;
     int RegisterRemoteLotId(const AnsiString& lotId);
     // A lot start (the host's or the operator's) that a kill cut short left its ID marked as
     // starting: the ID goes back before the next start, unless a lot side or lot management

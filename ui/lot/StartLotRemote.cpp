@@ -156,6 +156,13 @@ bool TfrmStartLot::RemoteSideRunning() const
     return HostSide && HostSide->AllowMachineToRun;
 }
 
+bool TfrmStartLot::RemoteLotRunning(const AnsiString& lotId) const
+{
+    const AnsiString running = Settings ? Settings->StartLotNo : AnsiString();
+    return RemoteSideRunning() && UpperCase(Trim(running)) == UpperCase(Trim(lotId)) &&
+           LotIdHeld(lotId, LotManagement, running);
+}
+
 void TfrmStartLot::RemoteSelectSide(const AnsiString& side)
 {
     CLotManager* manager = frmTester ? frmTester->LotManager : nullptr;
@@ -410,6 +417,9 @@ void BindStartLotHostLinks(TfrmTester& tester)
     b.RemoteReRegisterChipType = [](const AnsiString& chip, const AnsiString& side) {
         return frmStartLot ? frmStartLot->RemoteReRegisterChipType(chip, side)
                            : TTesterQMBindings::kNoLotStart;
+    };
+    b.RemoteLotRunning = [](const AnsiString& lot) {
+        return frmStartLot && frmStartLot->RemoteLotRunning(lot);
     };
     b.RemotePreRunBeginLot = [](const AnsiString& chip) {
         return frmStartLot ? frmStartLot->RemotePreRunBeginLot(chip)

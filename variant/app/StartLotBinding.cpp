@@ -494,6 +494,9 @@ void BindStartLot()
             return frmStartLot ? frmStartLot->RemoteNewLot(chip, lot, side, "", "", "")
                                : TfrmStartLot::kRemoteLotFailed;
         };
+        frmTester->Links.RemoteLotRunning = [](const AnsiString& lot) {
+            return frmStartLot && frmStartLot->HostLotRunning(lot);
+        };
         frmTester->Links.RemoteReRegisterChipType = [](const AnsiString& chip,
                                                        const AnsiString& side) {
             return frmStartLot ? frmStartLot->RemoteReRegisterChipType(chip, side)

@@ -13,7 +13,8 @@
 // gives its tape motor's drive the torque of the new lot's chip type. A continued test program
 // asks the QM host (without its link, tester 2) for the lot's full bin map. A lot ends only on a
 // machine standing: while the stop request cannot reach the soft PLC, End Lot, New Lot over the
-// open lot and the SECS/GEM host's abort are refused and the lot stays open.
+// open lot and the SECS/GEM host's abort are refused and the lot stays open. The QM host behind a
+// serial tester that orders a lot again after a kill kept the answer from it hears that answer.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/secsgem/Converter.h"
 #include "sim/shinko/ControllerBank.h"
@@ -364,6 +365,62 @@ TEST_F(StartLotRunTest, AnEndKilledOnceTheHostLinkClosedTheLotTellsItsTesterOnce
     for (const std::string& line : apptest::ReadLines(home_ / "LotInfo.Log"))
         if (line.find("LotID LOTK ended.") != std::string::npos) ++ended;
     EXPECT_EQ(ended, 1u);
+    Terminate();
+}
+
+// The QM host behind tester 1's line (the QM host's tester type) orders lot LOTQ ("NP"): the
+// program killed right after the lot history's "started." line (the store's writer held), before
+// the host heard its answer, and started again. The host, unanswered, orders LOTQ again and hears
+// what its first order was owed, the order's data; the lot is not started a second time. Once
+// answered the order is forgotten: the next repeat is refused, the lot running (2).
+TEST_F(StartLotRunTest, TheHostsNewLotOrderRepeatedAfterAKillIsAnsweredAsTheFirstWasOwed)
+{
+    kvtest::PtyPair pty;
+    testersim::TesterSim host(pty.FarFd(), 5);
+    std::string tester1 = SerialTester(1, "COM21");
+    tester1.replace(tester1.rfind("dword:00000003"), 14, "dword:00000005");
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false),
+          "[" + kKavron + "\\SerialPorts]\r\n\"COM21\"=\"" + pty.DevicePath() +
+              "\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE]\r\n"
+              "\"ActivateTesterNo1\"=dword:00000001\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\ORVO\\COMPORT]\r\n" +
+              tester1 + "\r\n");
+    const std::string order = "NP,LOTQ,DEMO-SOT23,A";
+    // The host's answers to its new-lot orders since the last look, in order.
+    const auto answers = [&] {
+        std::vector<std::string> got;
+        for (const std::string& line : host.Log())
+            if (line.rfind("<ESC>LNP", 0) == 0) got.push_back(line);
+        host.ClearReceived();
+        return got;
+    };
+    // The one answer the host heard to its order, waited for.
+    const auto heard = [&](const std::string& answer) {
+        std::vector<std::string> got;
+        const bool out = kvtest::WaitFor([&] { return !(got = answers()).empty(); }, 60s);
+        return out && got == std::vector<std::string>{answer};
+    };
+    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+    ASSERT_TRUE(op_.Command("KILLAT 1 file LotInfo.Log").ok);
+    ASSERT_EQ(host.Execute("LOTFN " + order).rfind("OK", 0), 0u);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL) << "the kill point was never reached";
+    ASSERT_TRUE(LotInfoHas("LotID LOTQ started."))
+        << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+    ASSERT_TRUE(answers().empty()) << "the host was answered before the kill";
+
+    ASSERT_NO_FATAL_FAILURE(StartAgain());
+    ASSERT_EQ(host.Execute("LOTFN " + order).rfind("OK", 0), 0u);
+    EXPECT_TRUE(heard("<ESC>LNP,LOTQ,DEMO-SOT23,A<CR><LF>")) << "the repeated order";
+    ASSERT_EQ(host.Execute("LOTFN " + order).rfind("OK", 0), 0u);
+    EXPECT_TRUE(heard("<ESC>LNP2<CR><LF>")) << "the order repeated once answered";
+    const std::vector<std::string> history = apptest::ReadLines(home_ / "LotInfo.Log");
+    EXPECT_EQ(std::count_if(history.begin(), history.end(),
+                            [](const std::string& l) {
+                                return l.find("LotID LOTQ started.") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(history);
+    EXPECT_EQ(Mailbox("US 129"), 1u) << "the lot's counters cleared once";
     Terminate();
 }
 

@@ -1,6 +1,7 @@
 // The QM host's lot functions on the serial tester links: a new lot ("NP") and a new chip type
 // for the running lot ("RR", tester 2). The lot start answers with a code; the host hears the
-// function's data back when the lot is made, else the code. Tester 1's host may ask for the lot's
+// function's data back when the lot is made (also for the repeat of an order whose answer a
+// kill kept from it, its lot running), else the code. Tester 1's host may ask for the lot's
 // summary ("PROTOCOL"), which goes back on the QM link between ESC "D1" and ESC "D2". The other
 // lot functions ("DTPROTOCOL" included) have no handler in this program and are not answered.
 // The lot start also has the host file link's testers switch their records on again.
@@ -15,8 +16,9 @@
 
 namespace {
 
-// The lot start's answer while it is not there.
+// The lot start's answer while it is not there, and while a lot runs on the side.
 constexpr int kNoLotStart = 1;
+constexpr int kLotRunning = 2;
 
 }  // namespace
 
@@ -42,14 +44,26 @@ void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& dat
     }
     AddLogLine(source, what + "extracted " + d.lot + ", " + d.chip + ", " + d.side);
     int rc = kNoLotStart;
-    if (rr && Links.RemoteReRegisterChipType)
-        rc = Links.RemoteReRegisterChipType(d.chip, d.side);
-    else if (!rr && Links.RemoteNewLot)
-        rc = Links.RemoteNewLot(d.chip, d.lot, d.side);
+    if (rr) {
+        if (Links.RemoteReRegisterChipType) rc = Links.RemoteReRegisterChipType(d.chip, d.side);
+    } else {
+        // The order whose answer a kill kept from the host, repeated: its lot runs.
+        const bool repeated = qmlot::NewLotAnswerOwed(n, data);
+        // Owed from here on: on disk with the flush that stores the lot.
+        qmlot::OweNewLotAnswer(n, data);
+        if (Links.RemoteNewLot) rc = Links.RemoteNewLot(d.chip, d.lot, d.side);
+        if (rc == kLotRunning && repeated && Links.RemoteLotRunning &&
+            Links.RemoteLotRunning(d.lot)) {
+            AddLogLine(source, what + "lot " + d.lot + " already started by this order.");
+            rc = 0;
+        }
+    }
     if (rc == 0) {
-        link->AckLotFunctionCmd(cmd, data);
+        // Out, the answer is no longer owed; not out (the line gone), the repeat gets it.
+        if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(true);
         return;
     }
+    if (!rr) qmlot::ForgetNewLotAnswer(false);
     AddLogLine(source, what + "(" + std::to_string(rc) + ") lot creation error.");
     link->AckLotFunctionCmd(cmd, std::to_string(rc));
 }

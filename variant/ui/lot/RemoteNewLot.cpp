@@ -347,6 +347,13 @@ int TfrmStartLot::HostNewLot(HostKind kind, const AnsiString& chipType, const An
     return kRemoteLotFailed;
 }
 
+bool TfrmStartLot::HostLotRunning(const AnsiString& lotId) const
+{
+    const TGlobalVariable* g = Links.Settings;
+    return g && UpperCase(Trim(g->StartLotNo)) == UpperCase(Trim(lotId)) &&
+           Links.HostLinkHoldsLotId && Links.HostLinkHoldsLotId(lotId);
+}
+
 int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lotId,
                                const AnsiString& side, const AnsiString&,
                                const AnsiString& productNo, const AnsiString&)

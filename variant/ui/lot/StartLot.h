@@ -194,6 +194,9 @@ public:
             return Links.SideLotOpen(side);
         return LotOpen();
     }
+    // Whether the lot is the station's lot and a host link's side holds it (the caller has
+    // found the side's lot open).
+    bool HostLotRunning(const AnsiString& lotId) const;
     int RegisterRemoteLotId(const AnsiString& lotId);
     int RemoteSecsGemNewLot(const AnsiString& chipType, const AnsiString& lotId,
                             const AnsiString& side, const AnsiString& productNo);
