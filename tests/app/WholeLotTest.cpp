@@ -1281,6 +1281,52 @@ TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
     EXPECT_EQ(ends, 1u) << after;
 }
 
+// The QM master host on tester 1's line (tester type 5, the host's lot dialog answered "end"),
+// which ends the lot as its "LE" arrives and answers nothing. Killed the moment the "LE" has
+// left, the restart completes the end on its own and the host is never asked again: a host
+// that refuses a lot's second end would leave it unendable here.
+TEST_F(WholeLotTest, AQMHostLotEndKilledOnceTheHostWasAskedIsCompletedWithoutAskingAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_TRUE(tester_.Command("SET type=5").ok);
+    moreModal_ = "frmLotCombine|btnNo\n";
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        "LOT41",
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
+        "\"Activated\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\COMPORT]\r\n\"TesterNo1Type\"=dword:00000005\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    // The station's open lot ended with the host (healthy), then the host starts its lot.
+    const std::string completed = "Start Lot: End lot process completed !!";
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == 1; }, 60s)) << AllBoxes();
+    ASSERT_TRUE(tester_.Command("LOTFN NP,LOT41,DEMO-SOT23,A").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT41 started."); }, 60s))
+        << AllBoxes() << "\n"
+        << ReadFile(home_ / "LotInfo.Log");
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    EXPECT_EQ(Count(tester_.Command("LOG").lines, "<ESC>LE<CR><LF>"), 1) << "the first lot's end";
+    ASSERT_TRUE(tester_.Command("CLEAR").ok);
+
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 frame tester1 <ESC>LE<CR><LF>"}));
+    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+    const int status = program_->Wait();
+    taken.join();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    // The operator touches nothing: the restart ends the lot, once.
+    EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT41 ended."); }, 60s))
+        << ReadFile(home_ / "LotInfo.Log") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+    const std::vector<std::string> heard = tester_.Command("LOG").lines;
+    EXPECT_EQ(Count(heard, "<ESC>LE<CR><LF>"), 1) << "the host's ends of the lot";
+    EXPECT_FALSE(LotInfoHas("LotID LOT41 continued.")) << ReadFile(home_ / "LotInfo.Log");
+}
+
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
 // with "continue test program": the count report takes the 5 still on the reel as lot A's end
 // on hand and lot B's beginning on hand, which the count keeps for lot B.
