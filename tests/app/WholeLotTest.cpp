@@ -430,6 +430,18 @@ protected:
         return lines;
     }
 
+    // A standing cycle ("UB 0") handed to the soft PLC since its log was last cleared, waited
+    // for: the program has read the machine stopped by then.
+    bool StandingCycleSeen()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> log = plcControl_.Command("LOG").lines;
+                return std::find(log.begin(), log.end(), "MAILBOX UB 0") != log.end();
+            },
+            30s);
+    }
+
     bool PlcLogHas(const std::string& entry)
     {
         const std::vector<std::string> log = PlcLog();
@@ -2993,12 +3005,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Points that fail for a fault not mended yet, by flow: the write's name and which of the flow's
 // writes of that name it is (1 the first). CI's sample leaves them out (the full sweep still runs
 // them). Each says what fails there.
-// BagScanMultiBin, killed right after its clear ("UM 102") and before the bag's record: the
-// program keeps no copy of a multi-bin's count, so the restart cannot tell the bag was cleared and
-// the operator's rescan sends the clear again (to an empty multi-bin, the machine stopped: no
-// count is lost, but the soft PLC is told twice).
-const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
-    {"BagScanMultiBin", {{"mailbox UM 102", 1}}}};
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
@@ -3114,6 +3121,10 @@ protected:
                             << Bag().display << ": " << Operate(shown).text;
                 }
                 ASSERT_EQ(BagCount(), 5);
+                // A bag is scanned only with the machine stopped: the scan waits for a standing
+                // cycle since the stop; a scan arriving before would be refused as the machine
+                // running.
+                ASSERT_TRUE(StandingCycleSeen()) << "no standing cycle after the stop";
                 break;
             case Flow::Units:
                 FAIL() << "no sweep of the units' run";
@@ -3307,13 +3318,7 @@ protected:
                     // for a standing cycle ("UB 0") of the restarted program, which has read
                     // the machine stopped since its start's reset of the link's state.
                     ASSERT_NO_FATAL_FAILURE(Account());
-                    EXPECT_TRUE(kvtest::WaitFor(
-                        [&] {
-                            const std::vector<std::string> log = plcControl_.Command("LOG").lines;
-                            return std::find(log.begin(), log.end(), "MAILBOX UB 0") != log.end();
-                        },
-                        30s))
-                        << "no standing cycle after the restart";
+                    EXPECT_TRUE(StandingCycleSeen()) << "no standing cycle after the restart";
                     ASSERT_TRUE(handheld_.Command(std::string("SCAN ") + Bag().scan).ok);
                     EXPECT_TRUE(kvtest::WaitFor([&] { return BagCount() == 0; }, 30s))
                         << AllBoxes();
