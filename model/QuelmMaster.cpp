@@ -24,20 +24,20 @@ void CQuelmMaster::SetActivated(bool on)
     SaveSettings();
 }
 
-bool CQuelmMaster::SendLotCommand(bool combine)
+bool CQuelmMaster::SendLotCommand(bool combine, const std::function<void()>& out)
 {
     commandAcknowledged_ = false;
     if (!Activated) return true;
     CombinedLot = combine;
     if (!Link || !Link->IsPortOpen()) return false;
-    if (combine ? Link->CombineLot() : Link->EndLot()) commandAcknowledged_ = true;
+    if (combine ? Link->CombineLot() : Link->EndLot(out)) commandAcknowledged_ = true;
     SaveSettings();
     return commandAcknowledged_;
 }
 
-bool CQuelmMaster::CombineLot() { return SendLotCommand(true); }
+bool CQuelmMaster::CombineLot() { return SendLotCommand(true, {}); }
 
-bool CQuelmMaster::EndLot() { return SendLotCommand(false); }
+bool CQuelmMaster::EndLot(const std::function<void()>& out) { return SendLotCommand(false, out); }
 
 bool CQuelmMaster::TakeCommandAcknowledged()
 {

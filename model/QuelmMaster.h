@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <atomic>
+#include <functional>
 
 class CRegistryRecord;
 class IQMHostLink;
@@ -29,9 +30,10 @@ public:
     // The lot commands at the end of a lot. Not activated: true and nothing else. Otherwise
     // CombinedLot is set (combine) or cleared (end) in memory; without a link or with its port
     // closed the answer is false and nothing is saved; else the command is sent, the settings
-    // saved, and the answer is whether the command went out.
+    // saved, and the answer is whether the command went out. The end's `out` runs as the link's
+    // (IQMHostLink::EndLot) once the command has left.
     bool CombineLot();
-    bool EndLot();
+    bool EndLot(const std::function<void()>& out = {});
     // The acknowledgement of the last lot command, cleared by the reading.
     bool TakeCommandAcknowledged();
 
@@ -65,7 +67,7 @@ public:
 
 private:
     CRegistryRecord Record();
-    bool SendLotCommand(bool combine);
+    bool SendLotCommand(bool combine, const std::function<void()>& out);
 
     bool commandAcknowledged_ = false;
 };

@@ -189,9 +189,10 @@ bool TMC300B::PurgeQueues()
 // ---------------------------------------------------------------------------------------------
 // Writes
 
-bool TMC300B::WriteAll(const AnsiString& text)
+bool TMC300B::WriteAll(const AnsiString& text, const std::function<void()>& out)
 {
     const bool sent = !text.empty() && WriteComm(text) == text.size();
+    if (sent && out) out();
     // Lot commands and the QM host's answers on the tester's line are told once each; a unit's
     // start of test is the result exchange.
     if (sent && text != AnsiString(1, ESC) + "G")
@@ -199,10 +200,10 @@ bool TMC300B::WriteAll(const AnsiString& text)
     return sent;
 }
 
-bool TMC300B::WriteFrame(const AnsiString& text, bool pause)
+bool TMC300B::WriteFrame(const AnsiString& text, bool pause, const std::function<void()>& out)
 {
     std::lock_guard<std::recursive_mutex> lock(FWriteLock);
-    const bool ok = WriteAll(text);
+    const bool ok = WriteAll(text, out);
     if (pause) WaitDelay(10);
     return ok;
 }
@@ -313,10 +314,11 @@ bool TMC300B::BinDadudoSummary(EnumOutputDevice dev)
     return sent;
 }
 
-bool TMC300B::EndLot()
+bool TMC300B::EndLot(const std::function<void()>& out)
 {
-    if (IsType(3)) return WriteFrame(":S \"Off\"\r", false);
-    if (IsType(4) || IsType(5)) return SendCmdESC("LE" + CRLF);
+    if (IsType(3)) return WriteFrame(":S \"Off\"\r", false, out);
+    if (IsType(4) || IsType(5)) return WriteFrame(AnsiString(1, ESC) + "LE" + CRLF, true, out);
+    if (out) out();
     return true;
 }
 

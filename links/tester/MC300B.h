@@ -195,7 +195,7 @@ public:
     bool HandlerRecordOn() override { return RecordOn(odHandler); }
     unsigned HostTesterType() const override { return TesterType.load(); }
     unsigned BytesInInputBuffer() override { return TCommRS232::BytesInInputBuffer(); }
-    bool EndLot() override;
+    bool EndLot(const std::function<void()>& out = {}) override;
     bool CombineLot() override;
     // The QM master host reaches its lot commands through this link.
     bool IsPortOpen() const override { return Connected(); }
@@ -252,9 +252,10 @@ private:
 
     bool IsType(unsigned char t) const;
     bool IsQM() const { return IsType(5); }
-    // Writes the whole text in one write; true when all of it went out.
-    bool WriteAll(const AnsiString& text);
-    bool WriteFrame(const AnsiString& text, bool pause);
+    // Writes the whole text in one write; true when all of it went out. `out`, when given, runs
+    // once all of it went out, before the write is told as sent.
+    bool WriteAll(const AnsiString& text, const std::function<void()>& out = {});
+    bool WriteFrame(const AnsiString& text, bool pause, const std::function<void()>& out = {});
     bool SendMenuToHandler(const AnsiString& cmd, EnumOutputDevice dev, EnumDataOrigin origin);
     bool SendQMFields(const AnsiString& head, std::initializer_list<const AnsiString*> fields);
     void PushOrigin(EnumDataOrigin origin);

@@ -430,6 +430,18 @@ protected:
         return lines;
     }
 
+    // A standing cycle ("UB 0") handed to the soft PLC since its log was last cleared, waited
+    // for: the program has read the machine stopped by then.
+    bool StandingCycleSeen()
+    {
+        return kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> log = plcControl_.Command("LOG").lines;
+                return std::find(log.begin(), log.end(), "MAILBOX UB 0") != log.end();
+            },
+            30s);
+    }
+
     bool PlcLogHas(const std::string& entry)
     {
         const std::vector<std::string> log = PlcLog();
@@ -1279,6 +1291,52 @@ TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
          at = after.find("LotID LOT39 ended.", at + 1))
         ++ends;
     EXPECT_EQ(ends, 1u) << after;
+}
+
+// The QM master host on tester 1's line (tester type 5, the host's lot dialog answered "end"),
+// which ends the lot as its "LE" arrives and answers nothing. Killed the moment the "LE" has
+// left, the restart completes the end on its own and the host is never asked again: a host
+// that refuses a lot's second end would leave it unendable here.
+TEST_F(WholeLotTest, AQMHostLotEndKilledOnceTheHostWasAskedIsCompletedWithoutAskingAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_TRUE(tester_.Command("SET type=5").ok);
+    moreModal_ = "frmLotCombine|btnNo\n";
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        "LOT41",
+        "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\QuelmMaster]\r\n"
+        "\"Activated\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\COMPORT]\r\n\"TesterNo1Type\"=dword:00000005\r\n"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    // The station's open lot ended with the host (healthy), then the host starts its lot.
+    const std::string completed = "Start Lot: End lot process completed !!";
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == 1; }, 60s)) << AllBoxes();
+    ASSERT_TRUE(tester_.Command("LOTFN NP,LOT41,DEMO-SOT23,A").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT41 started."); }, 60s))
+        << AllBoxes() << "\n"
+        << ReadFile(home_ / "LotInfo.Log");
+    ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+    EXPECT_EQ(Count(tester_.Command("LOG").lines, "<ESC>LE<CR><LF>"), 1) << "the first lot's end";
+    ASSERT_TRUE(tester_.Command("CLEAR").ok);
+
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 frame tester1 <ESC>LE<CR><LF>"}));
+    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+    const int status = program_->Wait();
+    taken.join();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    // The operator touches nothing: the restart ends the lot, once.
+    EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT41 ended."); }, 60s))
+        << ReadFile(home_ / "LotInfo.Log") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+    const std::vector<std::string> heard = tester_.Command("LOG").lines;
+    EXPECT_EQ(Count(heard, "<ESC>LE<CR><LF>"), 1) << "the host's ends of the lot";
+    EXPECT_FALSE(LotInfoHas("LotID LOT41 continued.")) << ReadFile(home_ / "LotInfo.Log");
 }
 
 // The count engine on, lot A's reel at tape station 1 taped 5 of its 3000, and lot B started
@@ -2999,12 +3057,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Points that fail for a fault not mended yet, by flow: the write's name and which of the flow's
 // writes of that name it is (1 the first). CI's sample leaves them out (the full sweep still runs
 // them). Each says what fails there.
-// BagScanMultiBin, killed right after its clear ("UM 102") and before the bag's record: the
-// program keeps no copy of a multi-bin's count, so the restart cannot tell the bag was cleared and
-// the operator's rescan sends the clear again (to an empty multi-bin, the machine stopped: no
-// count is lost, but the soft PLC is told twice).
-const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
-    {"BagScanMultiBin", {{"mailbox UM 102", 1}}}};
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
@@ -3120,6 +3173,10 @@ protected:
                             << Bag().display << ": " << Operate(shown).text;
                 }
                 ASSERT_EQ(BagCount(), 5);
+                // A bag is scanned only with the machine stopped: the scan waits for a standing
+                // cycle since the stop; a scan arriving before would be refused as the machine
+                // running.
+                ASSERT_TRUE(StandingCycleSeen()) << "no standing cycle after the stop";
                 break;
             case Flow::Units:
                 FAIL() << "no sweep of the units' run";
@@ -3312,13 +3369,7 @@ protected:
                     // for a standing cycle ("UB 0") of the restarted program, which has read
                     // the machine stopped since its start's reset of the link's state.
                     ASSERT_NO_FATAL_FAILURE(Account());
-                    EXPECT_TRUE(kvtest::WaitFor(
-                        [&] {
-                            const std::vector<std::string> log = plcControl_.Command("LOG").lines;
-                            return std::find(log.begin(), log.end(), "MAILBOX UB 0") != log.end();
-                        },
-                        30s))
-                        << "no standing cycle after the restart";
+                    EXPECT_TRUE(StandingCycleSeen()) << "no standing cycle after the restart";
                     ASSERT_TRUE(handheld_.Command(std::string("SCAN ") + Bag().scan).ok);
                     EXPECT_TRUE(kvtest::WaitFor([&] { return BagCount() == 0; }, 30s))
                         << AllBoxes();

@@ -38,7 +38,12 @@ public:
     }
     bool IsPortOpen() const override { return fd_ >= 0; }
     bool CombineLot() override { return Send("\x1bLM\r\n"); }
-    bool EndLot() override { return Send("\x1bLE\r\n"); }
+    bool EndLot(const std::function<void()>& out) override
+    {
+        const bool sent = Send("\x1bLE\r\n");
+        if (sent && out) out();
+        return sent;
+    }
 
 private:
     bool Send(const std::string& bytes) { return ::write(fd_, bytes.data(), bytes.size()) > 0; }

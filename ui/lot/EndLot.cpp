@@ -355,16 +355,24 @@ int TfrmStartLot::RunEndLotModule(bool noConfirm)
                         "QM - Detape Lot Summary");
                 pause();
             }
-            if (!master->EndLot()) Box(Msg(619), "QM EndLot - Communication");
+            // The QM host ends the lot as the "LE" reaches it, and no answer of it comes back:
+            // the end is marked on disk the moment the command has left, before it counts as
+            // told, so that a restart completes the end rather than asking the host again. A
+            // mark the settings file did not take is told by the end's next flush, which writes
+            // it again with everything after it.
+            bool marked = false;
+            const bool sent = master->EndLot([&] {
+                MarkEndLot(g, lot, SideText, kCommitted);
+                marked = true;
+            });
+            if (!sent) Box(Msg(619), "QM EndLot - Communication");
             if (!master->TakeCommandAcknowledged()) {
                 Box(Msg(1218), "End Lot Module - Process Failed");
                 return 0;
             }
-            // The QM host has ended the lot: from here the end is completed, after a restart if
-            // need be, and never asked of the host again.
-            // A mark the settings file did not take is told by the end's next flush, which
-            // writes it again with everything after it.
-            MarkEndLot(g, lot, SideText, kCommitted);
+            // From here the end is completed, after a restart if need be, and never asked of the
+            // host again.
+            if (!marked) MarkEndLot(g, lot, SideText, kCommitted);
         } else {
             // 3.5 The QM host takes the lot as a combined lot: the local lot stays open.
             if (!Ask(L.MasterHostEndLotSummary)) {

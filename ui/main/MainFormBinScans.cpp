@@ -553,27 +553,51 @@ void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vStri
         return;
     }
     const unsigned code = (m & 0xFFFF) * 100 + (b & 0xFFFF);
-    // One clear per full multi-bin. Its count is not the program's to judge, but the scan needs
-    // a stopped machine: while the lot's sorted total stands where it stood at the last clear,
-    // no unit can have gone in since, and a repeated scan (or one arriving while the first is
-    // still sending) clears nothing.
+    // One clear per full multi-bin. The scan needs a stopped machine: while the lot's sorted
+    // total stands where it stood at the last clear, no unit can have gone in since, and a
+    // repeated scan (or one arriving while the first is still sending) clears nothing.
     const AnsiString bag = "M" + std::to_string(code);
     const binscans::BagHold hold(*bb, bag);
     if (!hold) return;
-    // The lot's sorted total as the soft PLC holds it now: a program started again after a kill
-    // has no copy of it until the worker reads the yield counts, and the bag's record of its
-    // clear would then not know the bag.
-    if (PCPLC)
-        (void)(MachineType == 4 || MachineType == 5 ? PCPLC->ReadYieldData256Quiet()
-                                                    : PCPLC->ReadYieldDataQuiet());
+    // The lot's sorted total as the soft PLC holds it now (DB3's total, which every machine
+    // type's yield block holds): a program started again after a kill has no copy of it until
+    // the worker reads the yield counts, and the bag's record of its clear would then not know
+    // the bag.
+    if (PCPLC) (void)PCPLC->ReadYieldDataQuiet();
     const int sorted = PCPLC ? PCPLC->TotalCount : 0;
-    if (bb->BagScan(bag, code, sorted) == CBinBarcode::BagStep::Cleared) return;
+    // A bin of the handler's five modules (handler bin module x 10 + bin + 22) has its count in
+    // DB94: read now, it tells whether a clear asked before a stop was taken.
+    const bool counted = m >= 1 && m <= 5 && b >= 1 && b <= 10;
+    uint32_t current = code;
+    if (counted) {
+        uint16_t db94[TPCPLC::HandlerBinCounterWords] = {};
+        if (!PCPLC || !PCPLC->ReadHandlerBinCounters(db94)) {
+            Box("Fail to read the qty of Bin (" + IntToStr(code) +
+                    ") from the PLC: it is not reset. Scan it again once the PLC link answers !",
+                caption, vcl::MB_ICONWARNING);
+            return;
+        }
+        current = db94[10 * m + b + 21];
+    }
+    if (bb->BagScan(bag, current, sorted) == CBinBarcode::BagStep::Cleared) return;
+    // The clear noted on disk before it goes out, as the bag will be once the PLC has taken it
+    // (empty, the total unmoved): after a stop, the rescan finds the record and a bin the PLC
+    // emptied, and clears nothing; a bin still holding its units is a new bag, and is cleared.
+    if (counted && !bb->NoteBagCleared(bag, 0, sorted)) {
+        bb->ForgetBag(bag);
+        Box("The bag's record could not be stored in the settings file, so Bin (" + IntToStr(code) +
+                ") is not reset.\r\nPlease check the settings file's disk, then scan the bin "
+                "again.",
+            caption, vcl::MB_ICONWARNING);
+        return;
+    }
     if (!PCPLC || !PCPLC->SendClearMultiBinQty(int(code))) {
+        if (counted) bb->ForgetBag(bag);
         Box("Fail to send UM command to reset Bin (" + IntToStr(code) + ") qty action !", caption,
             vcl::MB_ICONWARNING);
         return;
     }
-    bb->NoteBagCleared(bag, code, sorted);
+    if (!counted) bb->NoteBagCleared(bag, code, sorted);
 }
 
 void TfrmMainForm::BindBinScans()
