@@ -431,11 +431,13 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
     }
     Call(Links.CancelPrerun);
     if (QMMaster() && !HostSettled(Links.Settings)) {
+        // Over a tester link the host's end is stored as its command leaves (stored set then).
+        std::optional<bool> stored;
         const bool settled = Ask(Links.QMLinkActivated) ? SettleLotOverQMLink(secsGem)
-                                                        : SettleLotOverTesterLink(secsGem);
+                                                        : SettleLotOverTesterLink(secsGem, stored);
         if (!settled) return 0;
         // The host has ended the lot: a stop from here must not ask it again.
-        station::CheckEndStepStored(MarkHostSettled(Links.Settings, true),
+        station::CheckEndStepStored(stored ? *stored : MarkHostSettled(Links.Settings, true),
                                     Links.Settings ? Links.Settings->StartLotNo : AnsiString(),
                                     "the QM host's end of it");
     }
@@ -565,7 +567,7 @@ bool TfrmStartLot::SettleLotOverQMLink(bool secsGem)
     return true;
 }
 
-bool TfrmStartLot::SettleLotOverTesterLink(bool secsGem)
+bool TfrmStartLot::SettleLotOverTesterLink(bool secsGem, std::optional<bool>& stored)
 {
     const Captions& c = secsGem ? kSecsGem : kPlain;
     bool combine = false;
@@ -622,8 +624,10 @@ bool TfrmStartLot::SettleLotOverTesterLink(bool secsGem)
         Call(Links.Pause, kPauseMs);
     }
     // An end-lot command that did not go out stops here: the QM host still holds the lot open,
-    // and ending it on this side alone would leave the two apart.
-    if (!master->EndLot()) {
+    // and ending it on this side alone would leave the two apart. The host answers nothing on
+    // the tester's line and ends the lot as the command reaches it: its end is stored the moment
+    // the command has left, before it counts as told, so a restart does not ask it again.
+    if (!master->EndLot([&] { stored = MarkHostSettled(Links.Settings, true); })) {
         ErrorBox(Msg(619), c.endNotSent);
         return false;
     }

@@ -303,7 +303,7 @@ private:
     bool lotActive_ = false;
     int RunEndLot(bool noConfirm, bool secsGem);
     bool SettleLotOverQMLink(bool secsGem);
-    bool SettleLotOverTesterLink(bool secsGem);
+    bool SettleLotOverTesterLink(bool secsGem, std::optional<bool>& stored);
     bool SendTHBinSummary();
     void EndSide1Prerun();
     // The closing sequence, from the first step the durable mark does not record as done

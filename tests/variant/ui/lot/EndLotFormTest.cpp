@@ -10,6 +10,8 @@
 #include "model/OtherRejectBinSorter.h"
 #include "model/QuelmMaster.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/DurableWrite.h"
+#include "platform/serial/ComDevice.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/Threads.h"
@@ -23,6 +25,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
 #include "tests/support/MovingClock.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TextFiles.h"
 #include "ui/lot/EndLotBinScan.h"
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -718,6 +722,51 @@ TEST_F(VariantEndLot, OverATesterLinkAnEndCommandNotSentStopsTheEndLot)
     dialogs_.answer(vcl::IDYES);
     EXPECT_EQ(form_.RunEndLotModule(false), 0);
     EXPECT_EQ(dialogs_.last().caption, "TH-QM Combine Lot Communication - No Active Link");
+}
+
+// Over a tester link (the QM host on tester 1's line, which answers no lot command), killed the
+// moment "LE" has left, as a stop right after that write would: the host's end is stored by
+// then, so the restart's End Lot closes the lot without asking the host again.
+std::atomic<bool> killAtLotEnd{false};
+std::atomic<int> lotEndsTold{0};
+
+TEST_F(VariantEndLot, OverATesterLinkAnEndKilledOnceItsCommandLeftIsNotAskedOfTheHostAgain)
+{
+    qmMaster_ = true;
+    CQuelmMaster master;
+    master.Activated = true;
+    master.CombinedLot = false;
+    kvtest::PtyPair line;
+    const std::string device = line.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 2 ? device : std::string(); });
+    TMC300B tester(nullptr);
+    tester.StationID = 1;
+    tester.TesterType = 5;
+    ASSERT_TRUE(tester.OpenConnection(2, "9600,n,8,1", CommDeviceRS232::fcKeep));
+    form_.Links.QuelmMaster = &master;
+    form_.Links.ChooseQMTesterLink = [&](bool) -> IQMHostLink* { return &tester; };
+    killAtLotEnd = true;
+    lotEndsTold = 0;
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what.rfind("frame tester1 <ESC>LE", 0) != 0) return;
+        ++lotEndsTold;
+        if (killAtLotEnd.exchange(false)) throw KilledInWait{};
+    });
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_THROW(form_.RunEndLotModule(false), KilledInWait);
+    EXPECT_EQ(line.Receive(5), "\x1bLE\r\n");
+    EXPECT_TRUE(lotActive_.empty());
+
+    // The restart's End Lot. A command that goes out again waits its line's delay after it: the
+    // delay passes without real time.
+    SleepStepper stepper(clock_);
+    dialogs_.clear();
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_EQ(form_.RunEndLotModule(false), 1);
+    rtl::durable::SetObserver(nullptr);
+    EXPECT_EQ(lotEndsTold, 1) << "the host's ends of the lot";
+    EXPECT_TRUE(LotEnded());
+    serial::SetComDeviceResolver({});
 }
 
 // Which lists carry the program bin: the normal form's accumulated one and the trolley forms'
