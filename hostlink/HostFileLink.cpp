@@ -143,7 +143,8 @@ CRegistryRecord COrvoNet::Record(Values which)
         .Bool("LotPrerunActive", LotPrerunActive)
         .String("LotID", LotID)
         .Integer("LotEndTester1Owed", LotEndTester1Owed)
-        .Integer("LotEndTester2Owed", LotEndTester2Owed);
+        .Integer("LotEndTester2Owed", LotEndTester2Owed)
+        .String("LotEndSummaryOwed", LotEndSummaryOwed);
     return r;
 }
 

@@ -209,6 +209,10 @@ public:
     // record and datalog off): stored with the lot's close, before they go out, and cleared once
     // they have, so that a kill between the two leaves them to the restart's completion.
     std::int32_t LotEndTester1Owed = 0, LotEndTester2Owed = 0;
+    // The lot's summary block owed to its protocol file, its pieces apart by a record separator:
+    // composed and stored with the lot's close, before it is written, and cleared once it is, so
+    // that a kill between the two leaves the block, as the close counted it, to the restart.
+    AnsiString LotEndSummaryOwed;
 
     // Products taken off a tape station during the lot: one summary line each ("Sort:"), and the
     // units taped under them. Held in memory; emptied with the lot's data.
@@ -374,6 +378,9 @@ private:
     void ClearAndNameAll();
     bool RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended);
     void TellTestersLotEnd();
+    // The close's summary block owed (stored with the close's flush), then written.
+    void OweSummary(SummaryLayout layout, bool handlerGroup);
+    void WriteOwedSummary();
     void TestersStartSequence(bool resetTesterCounters);
     void EmptyPending();
     void LotHistory(const AnsiString& text);

@@ -54,6 +54,9 @@ void Pause(int ms) { rtl::CurrentClock().SleepFor(std::chrono::milliseconds(ms))
 
 bool IsOpen(IHostTesterLink* t) { return t && t->IsPortOpen(); }
 
+// Ends each piece of a summary block owed to the protocol file: no piece holds it.
+constexpr char kSummaryPieceEnd = '\x1e';
+
 // The refusal of a lot id that cannot name the lot files, as the lot-number check words it.
 constexpr const char* kIllegalLotNo =
     "Please ensure that Lot No does not contain illegal characters";
@@ -203,12 +206,15 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     const bool wasRunning = AllowMachineToRun, headerOwed = StoreDatalogHeader,
                continueReel = AllowContinueReel, sampling = DoSamplingCheck;
     const std::int32_t endOwed1 = LotEndTester1Owed, endOwed2 = LotEndTester2Owed;
+    const AnsiString summaryOwed = LotEndSummaryOwed;
     const auto testedUnits = TestedUnitCount;
     const auto datalogLines = LinesDatalog;
     ResetBins(true);
     AllowMachineToRun = true;
     // The start's own sequence tells the testers the new lot: the last lot's end is not owed.
+    // Its protocol file is no longer the side's either.
     LotEndTester1Owed = LotEndTester2Owed = 0;
+    LotEndSummaryOwed.clear();
     StoreDatalogHeader = true;
     LotID = id;
     AllowContinueReel = true;
@@ -235,6 +241,7 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
         AllowMachineToRun = wasRunning;
         LotEndTester1Owed = endOwed1;
         LotEndTester2Owed = endOwed2;
+        LotEndSummaryOwed = summaryOwed;
         StoreDatalogHeader = headerOwed;
         AllowContinueReel = continueReel;
         SetDoSamplingCheck(sampling);
@@ -358,6 +365,8 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     const bool tell = ActivateOrvoNet && !IsMasterLinkActive();
     LotEndTester1Owed = tell ? Tester1No : 0;
     LotEndTester2Owed = tell ? Tester2No : 0;
+    // So is the summary block, as the close counts it: a restart has no such counts to make it.
+    OweSummary(layout, handlerGroup);
     SaveSettings(false);
     // On disk before the host's datalog and the lot history say the lot ended: a kill after them
     // must not reopen it, to be ended and told a second time. The end cannot be undone here (the
@@ -366,8 +375,7 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
                                 "its close on the host link");
     if (ActivateOrvoNet) {
         Trace("zn.lotend, orvonet section");
-        for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))
-            LogSummary(piece, 0);
+        WriteOwedSummary();
         // The testers' bin-quantity summaries that come meanwhile follow the block.
         if (tell) TellTestersLotEnd();
     }
@@ -409,8 +417,31 @@ void COrvoNet::TellTestersLotEnd()
     if (Tester1 || Tester2) WaitTester(1000, 20);
 }
 
+void COrvoNet::OweSummary(SummaryLayout layout, bool handlerGroup)
+{
+    LotEndSummaryOwed.clear();
+    if (!ActivateOrvoNet) return;
+    for (const AnsiString& piece : SummaryBlock(layout, false, handlerGroup))
+        LotEndSummaryOwed += piece + kSummaryPieceEnd;
+}
+
+void COrvoNet::WriteOwedSummary()
+{
+    if (LotEndSummaryOwed.empty()) return;
+    for (std::size_t at = 0; at < LotEndSummaryOwed.size();) {
+        const std::size_t end = LotEndSummaryOwed.find(kSummaryPieceEnd, at);
+        const std::size_t stop = end == AnsiString::npos ? LotEndSummaryOwed.size() : end;
+        LogSummary(LotEndSummaryOwed.substr(at, stop - at), 0);
+        at = stop + 1;
+    }
+    // No longer owed; on disk with the end's next flush (the testers' own, when they are told).
+    LotEndSummaryOwed.clear();
+    SaveSettings(false);
+}
+
 void COrvoNet::TellLotEndedOnce(const AnsiString& side)
 {
+    WriteOwedSummary();
     if (LotEndTester1Owed || LotEndTester2Owed) {
         // The ended lot's testers again, as its end had them: no lot start since has named any.
         if (!Tester1 && TesterLink) SetTester1(TesterLink(LotEndTester1Owed), LotEndTester1Owed);

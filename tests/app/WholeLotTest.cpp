@@ -2056,9 +2056,9 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 }
 
 // An End Lot killed right after the host link's side stored the lot's close, before the testers
-// heard of it: the restart finds the lot closed and completes the end on its own, and each tester
-// is told the lot's end once (its bin-quantity summary to the handler, record off, datalog off)
-// before the lot's one "ended." line.
+// heard of it: the restart finds the lot closed and completes the end on its own, the lot's
+// protocol file gets its summary block once, and each tester is told the lot's end once (its
+// bin-quantity summary to the handler, record off, datalog off) before the lot's one "ended." line.
 TEST_F(WholeLotHostTest, AnEndKilledOnceTheLotIsClosedTellsEachTesterOnce)
 {
     ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), std::time(nullptr) - 86400), "");
@@ -2099,6 +2099,11 @@ TEST_F(WholeLotHostTest, AnEndKilledOnceTheLotIsClosedTellsEachTesterOnce)
     }
     EXPECT_EQ(count(ReadFile(home_ / "LotInfo.Log"), "LotID LOTA ended."), 1u)
         << ReadFile(home_ / "LotInfo.Log");
+    // The lot's summary block, as its close counted it, in its protocol file once.
+    fs::path protocol = LotFile(home_ / "Orvonet", "LOTA", "txt");
+    if (protocol.empty()) protocol = LotFile(host_->Native(Folder::Protocol), "LOTA", "txt");
+    ASSERT_FALSE(protocol.empty()) << "no protocol file";
+    EXPECT_EQ(count(ReadFile(protocol), "Total units    : 0\r\n\r\n"), 1u) << ReadFile(protocol);
 }
 
 // The settings file held by another process (a backup's transaction, say), so that nothing the

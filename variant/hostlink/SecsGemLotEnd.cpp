@@ -11,6 +11,7 @@ bool COrvoNet::LotEndWithSecsGem()
     Trace("enter zn.lotend with secsgem");
     AllowMachineToRun = false;
     LotEndTester1Owed = LotEndTester2Owed = 0;
+    OweSummary(SummaryLayout::Single, false);
     SaveSettings(false);
     // On disk before the datalog and the history announce the end (a kill must not reopen it);
     // an end the file does not take goes on (the hosts were told) and is told first.
@@ -18,8 +19,7 @@ bool COrvoNet::LotEndWithSecsGem()
                                 "its close on the host link");
     if (ActivateOrvoNet) {
         Trace("zn.lotend with secsgem, orvonet section");
-        for (const AnsiString& piece : SummaryBlock(SummaryLayout::Single, false, false))
-            LogSummary(piece, 0);
+        WriteOwedSummary();
     }
     LotHistory(" - LotID " + LotID + " ended.");
     Trace("exit zn.lotend with secsgem");
