@@ -2751,7 +2751,6 @@ protected:
                     << "the bag's count after the restart: " << PlcCount(12) << "\n"
                     << AllBoxes();
             }
-            const size_t boxes = BoxTexts().size();
             const size_t refused = BoxCount("Manual Mode: Send command unsuccessful !");
             ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
             const auto condition = [&] {
@@ -2759,13 +2758,16 @@ protected:
             };
             if (ScanRefusedUnder(c)) {
                 SCOPED_TRACE("a bag's clear refused");
+                // Only the clear's own refusal ends the wait: a failing link also raises the
+                // boxes of the reads it fails, while the scan may still be printing the label.
                 EXPECT_TRUE(kvtest::WaitFor(
                     [&] {
-                        return BoxTexts().size() > boxes ||
+                        return BoxCount("Manual Mode: Send command unsuccessful !") > refused ||
                                condition() == "Send command unsuccessful !";
                     },
                     30s))
-                    << condition();
+                    << condition() << "\n"
+                    << AllBoxes();
                 ASSERT_TRUE(Operate("PING").ok);
                 EXPECT_EQ(condition(), "Send command unsuccessful !");
                 EXPECT_EQ(BoxCount("Manual Mode: Send command unsuccessful !"), refused + 1)

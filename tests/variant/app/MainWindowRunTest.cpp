@@ -705,9 +705,17 @@ TEST_F(MainWindowRunTest, AnActivatedIxeWhosePortDoesNotOpenIsToldAndTheStartGoe
     ASSERT_TRUE(op_.Command("MENU frmMainForm mnuLogout").ok);
     const auto menu = op_.Command("MENU frmMainForm mnuOnlineManual");
     ASSERT_TRUE(menu.ok) << menu.text;
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Boxes().size() > boxes.size(); }, 30s));
-    EXPECT_EQ(Boxes().back().caption, "Manual Mode");
-    EXPECT_EQ(Boxes().back().text, "Com port cannot open !");
+    // The port's own box is looked for among the new ones: another may come meanwhile.
+    const auto portBox = [&] {
+        const std::vector<apptest::Box> now = Boxes();
+        return std::any_of(now.begin() + std::ptrdiff_t(boxes.size()), now.end(),
+                           [](const apptest::Box& b) {
+                               return b.caption == "Manual Mode" &&
+                                      b.text == "Com port cannot open !";
+                           });
+    };
+    EXPECT_TRUE(kvtest::WaitFor(portBox, 30s)) << Boxes().back().caption << ": "
+                                               << Boxes().back().text;
     Terminate();
 }
 
