@@ -708,14 +708,13 @@ TEST_F(MainWindowRunTest, AnActivatedIxeWhosePortDoesNotOpenIsToldAndTheStartGoe
     // The port's own box is looked for among the new ones: another may come meanwhile.
     const auto portBox = [&] {
         const std::vector<apptest::Box> now = Boxes();
-        return std::any_of(now.begin() + std::ptrdiff_t(boxes.size()), now.end(),
-                           [](const apptest::Box& b) {
-                               return b.caption == "Manual Mode" &&
-                                      b.text == "Com port cannot open !";
-                           });
+        return std::any_of(
+            now.begin() + std::ptrdiff_t(boxes.size()), now.end(), [](const apptest::Box& b) {
+                return b.caption == "Manual Mode" && b.text == "Com port cannot open !";
+            });
     };
-    EXPECT_TRUE(kvtest::WaitFor(portBox, 30s)) << Boxes().back().caption << ": "
-                                               << Boxes().back().text;
+    EXPECT_TRUE(kvtest::WaitFor(portBox, 30s))
+        << Boxes().back().caption << ": " << Boxes().back().text;
     Terminate();
 }
 
