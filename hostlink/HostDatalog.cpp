@@ -212,12 +212,16 @@ int COrvoNet::LogDatalog(AnsiString record, int tester)
     return DatalogHandle.Append(line) ? 1 : 0;
 }
 
+bool COrvoNet::SummaryPieceSkipped(const AnsiString& summary)
+{
+    return summary.find("R001") != AnsiString::npos && summary.find("R002") != AnsiString::npos &&
+           summary.find("R003") != AnsiString::npos;
+}
+
 int COrvoNet::LogSummary(AnsiString summary, int tester)
 {
     if (!ActivateOrvoNet) return 0;
-    if (summary.find("R001") != AnsiString::npos && summary.find("R002") != AnsiString::npos &&
-        summary.find("R003") != AnsiString::npos)
-        return 1;
+    if (SummaryPieceSkipped(summary)) return 1;
     if (!OpenDataFile(ProtocolHandle, AnsiString(kLotFolder) + FilenameProtocol, true)) {
         LotHistory(" - LogSummary getfile failed!!");
         return 0;

@@ -378,9 +378,13 @@ private:
     void ClearAndNameAll();
     bool RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended);
     void TellTestersLotEnd();
-    // The close's summary block owed (stored with the close's flush), then written.
+    // The close's summary block owed (stored with the close's flush), then written; resumed
+    // after a kill, the pieces already at the protocol file's end are not written again.
     void OweSummary(SummaryLayout layout, bool handlerGroup);
-    void WriteOwedSummary();
+    void WriteOwedSummary(bool resumed = false);
+    std::size_t PiecesAtProtocolEnd(const std::vector<AnsiString>& pieces) const;
+    // A tester's request summary, which the protocol file does not take.
+    static bool SummaryPieceSkipped(const AnsiString& summary);
     void TestersStartSequence(bool resetTesterCounters);
     void EmptyPending();
     void LotHistory(const AnsiString& text);

@@ -357,6 +357,8 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
 {
     FlowGuard guard(*this);
     if (!guard) return false;
+    // Its steps' flushes the file does not take are told once for the end.
+    station::EndLotStoreWarning storeWarning(LotID);
     SelectAndRecordTesters();
     QueryBinDefinitions();
     AllowMachineToRun = false;
@@ -425,23 +427,57 @@ void COrvoNet::OweSummary(SummaryLayout layout, bool handlerGroup)
         LotEndSummaryOwed += piece + kSummaryPieceEnd;
 }
 
-void COrvoNet::WriteOwedSummary()
+void COrvoNet::WriteOwedSummary(bool resumed)
 {
     if (LotEndSummaryOwed.empty()) return;
+    std::vector<AnsiString> pieces;
     for (std::size_t at = 0; at < LotEndSummaryOwed.size();) {
         const std::size_t end = LotEndSummaryOwed.find(kSummaryPieceEnd, at);
         const std::size_t stop = end == AnsiString::npos ? LotEndSummaryOwed.size() : end;
-        LogSummary(LotEndSummaryOwed.substr(at, stop - at), 0);
+        pieces.push_back(LotEndSummaryOwed.substr(at, stop - at));
         at = stop + 1;
     }
-    // No longer owed; on disk with the end's next flush (the testers' own, when they are told).
+    // A kill while the block went out left its first pieces at the file's end: only the rest
+    // is written again.
+    for (std::size_t i = resumed ? PiecesAtProtocolEnd(pieces) : 0; i < pieces.size(); ++i)
+        LogSummary(pieces[i], 0);
+    // No longer owed, and on disk at once: a kill after the end's next step (its "ended." line,
+    // the testers told) must not write the block a second time.
     LotEndSummaryOwed.clear();
     SaveSettings(false);
+    station::CheckEndStepStored(registry::Store::MakeDurable("host lot summary written"), LotID,
+                                "its summary block on the host link");
+}
+
+std::size_t COrvoNet::PiecesAtProtocolEnd(const std::vector<AnsiString>& pieces) const
+{
+    const std::string native = rtl::FindFileNoCase(AnsiString(kLotFolder) + FilenameProtocol);
+    if (!FileExists(native)) return 0;
+    std::string file;
+    try {
+        file = rtl::ReadWholeFile(native);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    // The pieces as they reached the file, the skipped ones left out.
+    std::vector<std::size_t> ends;
+    AnsiString written;
+    for (const AnsiString& piece : pieces) {
+        if (!SummaryPieceSkipped(piece)) written += piece;
+        ends.push_back(written.size());
+    }
+    for (std::size_t k = pieces.size(); k > 0; --k) {
+        const std::size_t n = ends[k - 1];
+        if (n > 0 && n <= file.size() && file.compare(file.size() - n, n, written, 0, n) == 0)
+            return k;
+    }
+    return 0;
 }
 
 void COrvoNet::TellLotEndedOnce(const AnsiString& side)
 {
-    WriteOwedSummary();
+    station::EndLotStoreWarning storeWarning(LotID);
+    WriteOwedSummary(true);
     if (LotEndTester1Owed || LotEndTester2Owed) {
         // The ended lot's testers again, as its end had them: no lot start since has named any.
         if (!Tester1 && TesterLink) SetTester1(TesterLink(LotEndTester1Owed), LotEndTester1Owed);

@@ -19,6 +19,7 @@ EndLotStoreWarning::~EndLotStoreWarning() { underWay = outer_; }
 
 void EndLotStoreWarning::Check(bool stored, const char* what)
 {
+    if (outer_) return outer_->Check(stored, what);
     if (stored || told_) return;
     told_ = true;
     vcl::Dialogs::MessageBox("The end of lot " + lot_ + " goes on, but " + what +

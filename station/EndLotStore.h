@@ -9,7 +9,8 @@
 
 namespace station {
 
-// The end under way, for as long as the object lives; the steps' refusals go to the innermost.
+// The end under way, for as long as the object lives. One made inside another (a step's own
+// scope within the window's) hands its refusals to the outer: still one box for the end.
 class EndLotStoreWarning {
 public:
     explicit EndLotStoreWarning(AnsiString lot);

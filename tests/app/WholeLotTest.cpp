@@ -2055,12 +2055,24 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
         << ReadFile(home_ / "LotInfo.Log");
 }
 
-// An End Lot killed right after the host link's side stored the lot's close, before the testers
-// heard of it: the restart finds the lot closed and completes the end on its own, the lot's
-// protocol file gets its summary block once, and each tester is told the lot's end once (its
-// bin-quantity summary to the handler, record off, datalog off) before the lot's one "ended." line.
-TEST_F(WholeLotHostTest, AnEndKilledOnceTheLotIsClosedTellsEachTesterOnce)
+// An End Lot killed at a write of the host link's close (its flush, a line of the lot's summary
+// block), before the testers heard of it: the restart finds the lot closed and completes the end on
+// its own, the lot's protocol file gets its summary block once, and each tester is told the lot's
+// end once (its bin-quantity summary to the handler, record off, datalog off) before the lot's one
+// "ended." line.
+struct HostEndKill {
+    const char* name;
+    const char* match;  // what the killing write announces
+    int nth;            // of the writes since End Lot was pressed
+    bool onProtocol;    // the match is the lot's protocol file
+};
+
+class WholeLotHostEndKillTest : public WholeLotHostTest,
+                                public ::testing::WithParamInterface<HostEndKill> {};
+
+TEST_P(WholeLotHostEndKillTest, TheRestartTellsEachTesterOnceAndWritesTheBlockOnce)
 {
+    const HostEndKill& kill = GetParam();
     ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), std::time(nullptr) - 86400), "");
     std::ofstream(home_ / "SOT23B.PRG") << "DEMO SOT23 SECOND PROGRAM\r\n";
     ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel(HostProduct())));
@@ -2071,27 +2083,38 @@ TEST_F(WholeLotHostTest, AnEndKilledOnceTheLotIsClosedTellsEachTesterOnce)
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     for (softplc::ControlClient* t : {&tester_, &tester2_})
         ASSERT_NO_FATAL_FAILURE(Tell(*t, "CLEAR"));
-
-    const std::string ended = "Start Lot: End lot process completed !!";
-    const size_t ends = BoxCount(ended);
-    ASSERT_NO_FATAL_FAILURE(
-        Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 store flush host lot closed"}));
-    env_["KAVRON_TEST_MODAL"] = ModalScript({});
-    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
-    const int status = program_->Wait();
-    taken.join();
-    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
-    ASSERT_FALSE(LotInfoHas("LotID LOTA ended.")) << "killed after the line";
-    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
-    ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
-
+    fs::path protocol = LotFile(home_ / "Orvonet", "LOTA", "txt");
+    ASSERT_FALSE(protocol.empty()) << "no protocol file of the open lot";
+    const std::string match = kill.onProtocol ? protocol.filename().string() : kill.match;
+    std::string block = "Total units    : 0\r\n";
+    for (int blank = 0; blank < 1 + 3 + 4; ++blank) block += "\r\n";
     const auto count = [](const std::string& text, const std::string& what) {
         size_t n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;
         return n;
     };
+
+    const std::string ended = "Start Lot: End lot process completed !!";
+    const size_t ends = BoxCount(ended);
+    ASSERT_NO_FATAL_FAILURE(Steps(
+        {"SHOW frmStartLot", "STORE HOLD", "KILLAT " + std::to_string(kill.nth) + " " + match}));
+    env_["KAVRON_TEST_MODAL"] = ModalScript({});
+    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+    const int status = program_->Wait();
+    taken.join();
+    ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+    ASSERT_FALSE(LotInfoHas("LotID LOTA ended.")) << "killed after the line";
+    if (kill.onProtocol) {
+        // Killed with the block begun, not whole.
+        const std::string cut = ReadFile(protocol);
+        ASSERT_EQ(count(cut, "Total units"), 1u) << cut;
+        ASSERT_EQ(count(cut, block), 0u) << cut;
+    }
+    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
+
     for (softplc::ControlClient* t : {&tester_, &tester2_}) {
         const std::string got = Received(*t);
         for (const char* step : {"M203", "M44", "M40"})
@@ -2099,12 +2122,21 @@ TEST_F(WholeLotHostTest, AnEndKilledOnceTheLotIsClosedTellsEachTesterOnce)
     }
     EXPECT_EQ(count(ReadFile(home_ / "LotInfo.Log"), "LotID LOTA ended."), 1u)
         << ReadFile(home_ / "LotInfo.Log");
-    // The lot's summary block, as its close counted it, in its protocol file once.
-    fs::path protocol = LotFile(home_ / "Orvonet", "LOTA", "txt");
-    if (protocol.empty()) protocol = LotFile(host_->Native(Folder::Protocol), "LOTA", "txt");
-    ASSERT_FALSE(protocol.empty()) << "no protocol file";
-    EXPECT_EQ(count(ReadFile(protocol), "Total units    : 0\r\n\r\n"), 1u) << ReadFile(protocol);
+    // The lot's summary block, as its close counted it (no unit sorted), in its protocol file
+    // once and whole: the total, a blank line, three after the bins, four after the stations.
+    if (!fs::exists(protocol)) protocol = host_->Native(Folder::Protocol) / protocol.filename();
+    ASSERT_TRUE(fs::exists(protocol)) << "no protocol file";
+    const std::string text = ReadFile(protocol);
+    EXPECT_EQ(count(text, "Total units"), 1u) << text;
+    EXPECT_EQ(count(text, block), 1u) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HostEnd, WholeLotHostEndKillTest,
+    ::testing::Values(HostEndKill{"OnceTheLotIsClosed", "store flush host lot closed", 1, false},
+                      HostEndKill{"AtTheBlocksFirstLine", "", 1, true},
+                      HostEndKill{"AtTheBlocksSecondLine", "", 2, true}),
+    [](const ::testing::TestParamInfo<HostEndKill>& info) { return info.param.name; });
 
 // The settings file held by another process (a backup's transaction, say), so that nothing the
 // program stores can be made durable: a lot start is refused with its box before anything

@@ -9,6 +9,8 @@
 bool COrvoNet::LotEndWithSecsGem()
 {
     Trace("enter zn.lotend with secsgem");
+    // Its steps' flushes the file does not take are told once for the end.
+    station::EndLotStoreWarning storeWarning(LotID);
     AllowMachineToRun = false;
     LotEndTester1Owed = LotEndTester2Owed = 0;
     OweSummary(SummaryLayout::Single, false);
