@@ -226,9 +226,14 @@ int COrvoNet::LogSummary(AnsiString summary, int tester)
         LotHistory(" - LogSummary getfile failed!!");
         return 0;
     }
-    if (tester == 0) return ProtocolHandle.Append(summary) ? 1 : 0;
-    if (tester != 1 && tester != 2) return 0;
-    return PairWithPending(PendingSummary, summary, tester, ProtocolHandle);
+    if (tester != 0 && tester != 1 && tester != 2) return 0;
+    const int logged = tester == 0
+                           ? (ProtocolHandle.Append(summary) ? 1 : 0)
+                           : PairWithPending(PendingSummary, summary, tester, ProtocolHandle);
+    // The lot end's testers have answered once their summaries are in the file.
+    if (logged == 1 && LotEndTestersAsked && ProtocolFileSize() != LotEndProtocolSize)
+        ForgetTestersLotEnd();
+    return logged;
 }
 
 int COrvoNet::ChangeTapeStation(AnsiString side, unsigned station, AnsiString productNumber,

@@ -144,6 +144,8 @@ CRegistryRecord COrvoNet::Record(Values which)
         .String("LotID", LotID)
         .Integer("LotEndTester1Owed", LotEndTester1Owed)
         .Integer("LotEndTester2Owed", LotEndTester2Owed)
+        .Bool("LotEndTestersAsked", LotEndTestersAsked)
+        .Integer("LotEndProtocolSize", LotEndProtocolSize)
         .String("LotEndSummaryOwed", LotEndSummaryOwed);
     return r;
 }

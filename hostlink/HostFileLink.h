@@ -209,6 +209,11 @@ public:
     // record and datalog off): stored with the lot's close, before they go out, and cleared once
     // they have, so that a kill between the two leaves them to the restart's completion.
     std::int32_t LotEndTester1Owed = 0, LotEndTester2Owed = 0;
+    // Once the messages have gone out: the protocol file's size then. The testers' summaries
+    // are owed to it until they are written (the file has grown): a restart asks again only
+    // while it has not.
+    bool LotEndTestersAsked = false;
+    std::int32_t LotEndProtocolSize = 0;
     // The lot's summary block owed to its protocol file, its pieces apart by a record separator:
     // composed and stored with the lot's close, before it is written, and cleared once it is, so
     // that a kill between the two leaves the block, as the close counted it, to the restart.
@@ -378,6 +383,10 @@ private:
     void ClearAndNameAll();
     bool RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended);
     void TellTestersLotEnd();
+    // The lot end's testers no longer owed anything; on disk at once.
+    void ForgetTestersLotEnd();
+    // The lot's protocol file's size, -1 when it is not there.
+    std::int64_t ProtocolFileSize() const;
     // The close's summary block owed (stored with the close's flush), then written; resumed
     // after a kill, the pieces already at the protocol file's end are not written again.
     void OweSummary(SummaryLayout layout, bool handlerGroup);

@@ -19,8 +19,11 @@
 #include "platform/rtl/Strings.h"
 #include "station/EndLotStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+
+#include <sys/stat.h>
 
 // One lot flow at a time over both sides: the testers' wait keeps the windows responsive, and a
 // lot command reached from there must not run a flow inside the one that waits.
@@ -205,7 +208,9 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
                      endedProtocol = FilenameProtocol;
     const bool wasRunning = AllowMachineToRun, headerOwed = StoreDatalogHeader,
                continueReel = AllowContinueReel, sampling = DoSamplingCheck;
-    const std::int32_t endOwed1 = LotEndTester1Owed, endOwed2 = LotEndTester2Owed;
+    const std::int32_t endOwed1 = LotEndTester1Owed, endOwed2 = LotEndTester2Owed,
+                       endProtocolSize = LotEndProtocolSize;
+    const bool endAsked = LotEndTestersAsked;
     const AnsiString summaryOwed = LotEndSummaryOwed;
     const auto testedUnits = TestedUnitCount;
     const auto datalogLines = LinesDatalog;
@@ -214,6 +219,8 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     // The start's own sequence tells the testers the new lot: the last lot's end is not owed.
     // Its protocol file is no longer the side's either.
     LotEndTester1Owed = LotEndTester2Owed = 0;
+    LotEndTestersAsked = false;
+    LotEndProtocolSize = 0;
     LotEndSummaryOwed.clear();
     StoreDatalogHeader = true;
     LotID = id;
@@ -241,6 +248,8 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
         AllowMachineToRun = wasRunning;
         LotEndTester1Owed = endOwed1;
         LotEndTester2Owed = endOwed2;
+        LotEndTestersAsked = endAsked;
+        LotEndProtocolSize = endProtocolSize;
         LotEndSummaryOwed = summaryOwed;
         StoreDatalogHeader = headerOwed;
         AllowContinueReel = continueReel;
@@ -367,6 +376,8 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     const bool tell = ActivateOrvoNet && !IsMasterLinkActive();
     LotEndTester1Owed = tell ? Tester1No : 0;
     LotEndTester2Owed = tell ? Tester2No : 0;
+    LotEndTestersAsked = false;
+    LotEndProtocolSize = 0;
     // So is the summary block, as the close counts it: a restart has no such counts to make it.
     OweSummary(layout, handlerGroup);
     SaveSettings(false);
@@ -402,21 +413,47 @@ bool COrvoNet::HistoryHolds(const AnsiString& line)
 
 void COrvoNet::TellTestersLotEnd()
 {
+    const bool owed = LotEndTester1Owed || LotEndTester2Owed;
+    // Asked before a kill, and their summaries already in the file: nothing is owed any more.
+    if (owed && LotEndTestersAsked && ProtocolFileSize() != LotEndProtocolSize) {
+        ForgetTestersLotEnd();
+        return;
+    }
     for (IHostTesterLink* t : {Tester1, Tester2}) {
         if (!IsOpen(t)) continue;
         t->HandlerBinQtySummary();
         t->RecordOff();
         t->DatalogOff();
     }
-    // No longer owed once sent, and on disk at once, before the answers are awaited: a kill
-    // while they come does not tell the testers a second time.
-    if (LotEndTester1Owed || LotEndTester2Owed) {
-        LotEndTester1Owed = LotEndTester2Owed = 0;
+    // Asked, on disk at once with the file's size, before the answers are awaited: a kill while
+    // they come asks again only while the file has not taken them.
+    if (owed) {
+        LotEndTestersAsked = true;
+        LotEndProtocolSize = std::int32_t(std::max<std::int64_t>(ProtocolFileSize(), 0));
         SaveSettings(false);
         station::CheckEndStepStored(registry::Store::MakeDurable("host lot testers told"), LotID,
                                     "its testers told on the host link");
     }
+    // Forgotten by the summary that reaches the file (LogSummary), while or after they are awaited.
     if (Tester1 || Tester2) WaitTester(1000, 20);
+}
+
+void COrvoNet::ForgetTestersLotEnd()
+{
+    LotEndTester1Owed = LotEndTester2Owed = 0;
+    LotEndTestersAsked = false;
+    LotEndProtocolSize = 0;
+    SaveSettings(false);
+    station::CheckEndStepStored(registry::Store::MakeDurable("host lot testers answered"), LotID,
+                                "its testers' summaries on the host link");
+}
+
+std::int64_t COrvoNet::ProtocolFileSize() const
+{
+    struct stat st {};
+    const std::string native = rtl::FindFileNoCase(AnsiString(kLotFolder) + FilenameProtocol);
+    if (FilenameProtocol.empty() || ::stat(native.c_str(), &st) != 0) return -1;
+    return std::int64_t(st.st_size);
 }
 
 void COrvoNet::OweSummary(SummaryLayout layout, bool handlerGroup)

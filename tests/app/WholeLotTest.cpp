@@ -2056,21 +2056,24 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 }
 
 // An End Lot killed at a write of the host link's close (its flush, a line of the lot's summary
-// block), before the testers heard of it: the restart finds the lot closed and completes the end on
-// its own, the lot's protocol file gets its summary block once, and each tester is told the lot's
-// end once (its bin-quantity summary to the handler, record off, datalog off) before the lot's one
-// "ended." line.
+// block, the testers asked, their summaries in): the restart finds the lot closed and completes
+// the end on its own. The lot's protocol file gets its summary block once, then both testers' bin
+// summaries once; each tester is told the lot's end (its bin-quantity summary to the handler,
+// record off, datalog off) once, or again where its summary never reached the file; and the lot
+// gets one "ended." line.
 struct HostEndKill {
+    enum Cut { Closed, BlockBegun, Asked, Answered };
     const char* name;
     const char* match;  // what the killing write announces
     int nth;            // of the writes since End Lot was pressed
     bool onProtocol;    // the match is the lot's protocol file
+    Cut cut;            // what the kill left
 };
 
 class WholeLotHostEndKillTest : public WholeLotHostTest,
                                 public ::testing::WithParamInterface<HostEndKill> {};
 
-TEST_P(WholeLotHostEndKillTest, TheRestartTellsEachTesterOnceAndWritesTheBlockOnce)
+TEST_P(WholeLotHostEndKillTest, TheRestartCompletesTheEndAndTheProtocolFileHoldsEachPartOnce)
 {
     const HostEndKill& kill = GetParam();
     ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), std::time(nullptr) - 86400), "");
@@ -2083,6 +2086,8 @@ TEST_P(WholeLotHostEndKillTest, TheRestartTellsEachTesterOnceAndWritesTheBlockOn
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
     for (softplc::ControlClient* t : {&tester_, &tester2_})
         ASSERT_NO_FATAL_FAILURE(Tell(*t, "CLEAR"));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester_, "SUMMARY A SUMMARY\\r\\n"));
+    ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "SUMMARY B SUMMARY\\r\\n"));
     fs::path protocol = LotFile(home_ / "Orvonet", "LOTA", "txt");
     ASSERT_FALSE(protocol.empty()) << "no protocol file of the open lot";
     const std::string match = kill.onProtocol ? protocol.filename().string() : kill.match;
@@ -2105,20 +2110,24 @@ TEST_P(WholeLotHostEndKillTest, TheRestartTellsEachTesterOnceAndWritesTheBlockOn
     taken.join();
     ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
     ASSERT_FALSE(LotInfoHas("LotID LOTA ended.")) << "killed after the line";
-    if (kill.onProtocol) {
-        // Killed with the block begun, not whole.
+    {
         const std::string cut = ReadFile(protocol);
-        ASSERT_EQ(count(cut, "Total units"), 1u) << cut;
-        ASSERT_EQ(count(cut, block), 0u) << cut;
+        const bool begun = kill.cut != HostEndKill::Closed;
+        const bool whole = kill.cut == HostEndKill::Asked || kill.cut == HostEndKill::Answered;
+        ASSERT_EQ(count(cut, "Total units"), begun ? 1u : 0u) << cut;
+        ASSERT_EQ(count(cut, block), whole ? 1u : 0u) << cut;
+        ASSERT_EQ(count(cut, "A SUMMARY"), kill.cut == HostEndKill::Answered ? 1u : 0u) << cut;
     }
     ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
 
+    // Testers asked before the kill whose summaries never reached the file are asked again.
+    const size_t asks = kill.cut == HostEndKill::Asked ? 2 : 1;
     for (softplc::ControlClient* t : {&tester_, &tester2_}) {
         const std::string got = Received(*t);
         for (const char* step : {"M203", "M44", "M40"})
-            EXPECT_EQ(count(got, step), 1u) << step << " in\n" << got;
+            EXPECT_EQ(count(got, step), asks) << step << " in\n" << got;
     }
     EXPECT_EQ(count(ReadFile(home_ / "LotInfo.Log"), "LotID LOTA ended."), 1u)
         << ReadFile(home_ / "LotInfo.Log");
@@ -2126,16 +2135,29 @@ TEST_P(WholeLotHostEndKillTest, TheRestartTellsEachTesterOnceAndWritesTheBlockOn
     // once and whole: the total, a blank line, three after the bins, four after the stations.
     if (!fs::exists(protocol)) protocol = host_->Native(Folder::Protocol) / protocol.filename();
     ASSERT_TRUE(fs::exists(protocol)) << "no protocol file";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return FileHolds(protocol, "B SUMMARY"); }, 20s))
+        << ReadFile(protocol);
     const std::string text = ReadFile(protocol);
     EXPECT_EQ(count(text, "Total units"), 1u) << text;
     EXPECT_EQ(count(text, block), 1u) << text;
+    // Then both testers' bin summaries, paired, once.
+    EXPECT_EQ(count(text, block + "A SUMMARY\r\nB SUMMARY\r\n"), 1u) << text;
+    EXPECT_EQ(count(text, "A SUMMARY"), 1u) << text;
+    EXPECT_EQ(count(text, "B SUMMARY"), 1u) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HostEnd, WholeLotHostEndKillTest,
-    ::testing::Values(HostEndKill{"OnceTheLotIsClosed", "store flush host lot closed", 1, false},
-                      HostEndKill{"AtTheBlocksFirstLine", "", 1, true},
-                      HostEndKill{"AtTheBlocksSecondLine", "", 2, true}),
+    ::testing::Values(HostEndKill{"OnceTheLotIsClosed", "store flush host lot closed", 1, false,
+                                  HostEndKill::Closed},
+                      HostEndKill{"AtTheBlocksFirstLine", "", 1, true, HostEndKill::BlockBegun},
+                      HostEndKill{"AtTheBlocksSecondLine", "", 2, true, HostEndKill::BlockBegun},
+                      HostEndKill{"OnceTheTestersAreAsked", "store flush host lot testers told", 1,
+                                  false, HostEndKill::Asked},
+                      // The block's nine lines (the total, a blank, three and four blanks), then
+                      // the testers' summaries paired in one write.
+                      HostEndKill{"OnceTheTestersSummariesAreIn", "", 10, true,
+                                  HostEndKill::Answered}),
     [](const ::testing::TestParamInfo<HostEndKill>& info) { return info.param.name; });
 
 // The settings file held by another process (a backup's transaction, say), so that nothing the

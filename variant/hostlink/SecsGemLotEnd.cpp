@@ -13,6 +13,8 @@ bool COrvoNet::LotEndWithSecsGem()
     station::EndLotStoreWarning storeWarning(LotID);
     AllowMachineToRun = false;
     LotEndTester1Owed = LotEndTester2Owed = 0;
+    LotEndTestersAsked = false;
+    LotEndProtocolSize = 0;
     OweSummary(SummaryLayout::Single, false);
     SaveSettings(false);
     // On disk before the datalog and the history announce the end (a kill must not reopen it);
