@@ -425,6 +425,9 @@ bool TfrmStartLot::CompleteInterruptedEndLot()
     if (!ReadEndLotMark(Settings, lot, side, stage)) return false;
     const Running running(EndLotInProgress);
     RefreshMachineInfo();
+    // A dual lot's end goes on on the side it was ending, not on the side the start-up made
+    // current: the other side may hold a lot of its own, still running.
+    if (!side.empty()) TakeLotSide(side);
     if (HistoryLog)
         HistoryLog(Stamp() + "@# : Lot (" + lot +
                    ") End : completing the end lot cut short by the last stop of KAVRON");

@@ -313,11 +313,20 @@ bool TfrmStartLot::ChooseLotSide()
         return false;
     }
     // The lot's side decides its tape stations, its host-link side and its DB52 lot bit.
-    SideText = dialog->SelectedSide;
+    TakeLotSide(dialog->SelectedSide);
     setCaption("Start Lot - Side " + SideText);
-    manager->SelectSide(SideText);
-    HostSide = manager->CurrentSide;
     return true;
+}
+
+void TfrmStartLot::TakeLotSide(const AnsiString& side)
+{
+    CLotManager* manager = frmTester ? frmTester->LotManager : nullptr;
+    if (!manager || !manager->IsDualLotActive()) return;
+    SideText = side;
+    manager->SelectSide(side);
+    HostSide = manager->CurrentSide;
+    // The host link's window ends the lot of the side the dialog holds.
+    if (frmDualLotSelection) frmDualLotSelection->SelectedSide = side;
 }
 
 void TfrmStartLot::FormShow(vcl::TObject*)

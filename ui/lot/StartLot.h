@@ -68,6 +68,8 @@ public:
     // becomes the lot's side (SideText, caption, current host-link side); false when the dialog
     // was closed without a choice. Without dual lot the lot has no side.
     bool ChooseLotSide();
+    // A dual lot's side made the lot's side, as if the operator had chosen it.
+    void TakeLotSide(const AnsiString& side);
     void FormActivate(vcl::TObject* Sender) override;
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void btnCloseClick(vcl::TObject* Sender);

@@ -7,6 +7,7 @@
 #include "hostlink/Orvonet.h"
 #include "hostlink/OrvonetOnline.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ public:
         const auto program = TfrmOrvonet::ProgramLinks;
         TfrmOrvonet::ProgramLinks = [this] {
             TOrvonetLinks l;
-            l.CurrentSide = [this] { return Side; };
+            l.CurrentSide = [this] { return CurrentSide ? CurrentSide() : Side; };
             l.Side = [this](int n) { return n == 1 ? Side1 : nullptr; };
             return l;
         };
@@ -62,6 +63,8 @@ public:
     // when none is set).
     COrvoNet* Side = nullptr;
     COrvoNet* Side1 = nullptr;
+    // Where set, the current side as the program finds it (a dual lot's manager), over Side.
+    std::function<COrvoNet*()> CurrentSide;
 
 private:
     std::unique_ptr<TTfrmOrvonetOnline> log_;

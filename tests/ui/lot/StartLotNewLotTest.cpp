@@ -5,6 +5,7 @@
 #include "model/CreateNewLot.h"
 #include "hostlink/DualLotSelection.h"
 #include "hostlink/LotManager.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/db/DBGrids.h"
 #include "hostlink/DualLotSelection.h"
@@ -406,6 +407,59 @@ protected:
     CLotManager twin_{tester_->OrvoNet1, tester_->OrvoNet2, true};
     CLotManager* singleManager_ = nullptr;
 };
+
+// The program stopped dead (as a kill would) right after a write the observer names.
+struct KilledAtWrite {};
+
+// Side B's End Lot killed once committed, while side A runs a lot of its own: the restart,
+// which makes side A current as every start-up does, completes the end on side B. Side B's lot
+// is closed and told ended once; side A's lot stays open, and no "ended." is written for it.
+TEST_F(StartLotDualLot, AnEndKilledOnSideBIsCompletedOnSideBAtTheRestart)
+{
+    COrvoNet& sideA = *tester_->OrvoNet1;
+    COrvoNet& sideB = *tester_->OrvoNet2;
+    sideA.LotID = "LOTA1_SideA";
+    sideA.AllowMachineToRun = true;
+    sideB.LotID = "LOTB1_SideB";
+    sideB.AllowMachineToRun = true;
+    settings_.StartLotNo = "LOTB1";
+    Set("DB52.DBX151.3", 1);
+    Set("DB52.DBX151.4", 1);
+    ASSERT_TRUE(db52_.ReadUserSettings());
+    kvtest::HostWindow host(&settings_, &link_);
+    host.CurrentSide = [this] { return twin_.CurrentSide; };
+
+    ChooseSide("btnLotSelectB");
+    ASSERT_TRUE(form_->ChooseLotSide());
+    ASSERT_EQ(form_->HostSide, &sideB);
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what == "store flush end lot committed") throw KilledAtWrite{};
+    });
+    EXPECT_THROW(form_->RunEndLotModule(true), KilledAtWrite);
+    rtl::durable::SetObserver(nullptr);
+    ASSERT_TRUE(sideB.AllowMachineToRun) << "killed after the close";
+
+    // The restart: side A current, no side chosen in the dialog, a new window over the same
+    // settings store.
+    twin_.SelectSide("A");
+    sides_.SelectedSide = "";
+    TfrmStartLot restarted(nullptr);
+    restarted.Plc = &link_;
+    restarted.Settings = &settings_;
+    restarted.UserSettings = &db52_;
+    restarted.LotManagement = &lots_;
+    restarted.HistoryLog = [this](const AnsiString& line) { history_.push_back(line); };
+    EXPECT_TRUE(restarted.CompleteInterruptedEndLot());
+    Scans();
+    EXPECT_FALSE(sideB.AllowMachineToRun) << "side B's lot left open";
+    EXPECT_TRUE(sideA.AllowMachineToRun) << "side A's lot ended";
+    const std::string lotInfo =
+        FileExists("LotInfo.Log") ? rtl::ReadWholeFile("LotInfo.Log") : std::string();
+    EXPECT_NE(lotInfo.find(" - LotID LOTB1_SideB (Side B) ended."), std::string::npos) << lotInfo;
+    EXPECT_EQ(lotInfo.find("(Side A) ended."), std::string::npos) << lotInfo;
+    EXPECT_EQ(Get("DB52.DBX151.4"), 0);
+    EXPECT_EQ(Get("DB52.DBX151.3"), 1) << "side A's lot still runs";
+}
 
 TEST_F(StartLotDualLot, TheSideChosenAtShowIsTheSideOfTheLotsBit)
 {

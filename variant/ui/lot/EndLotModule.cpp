@@ -220,6 +220,8 @@ bool MarkHostSettled(const TGlobalVariable* g, bool settled)
 constexpr const char* kCloseLotValue = "LotCloseUnfinished";
 constexpr const char* kCloseStageValue = "LotCloseUnfinishedStage";
 constexpr const char* kCloseSecsGemValue = "LotCloseUnfinishedSecsGem";
+// A dual lot's side: the restart goes on closing that side's lot, whichever side it makes current.
+constexpr const char* kCloseSideValue = "LotCloseUnfinishedSide";
 enum CloseStage : int {
     kCloseBegun = 1,
     kCloseRecorded = 2,    // the FC bin, the template reports, the count engine's end of lot
@@ -229,7 +231,7 @@ enum CloseStage : int {
 };
 
 // False when the settings file did not take the mark (and what the close stored before it).
-bool MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
+bool MarkClose(const TGlobalVariable* g, int stage, bool secsGem, const AnsiString& side)
 {
     if (!g) return true;
     try {
@@ -238,6 +240,7 @@ bool MarkClose(const TGlobalVariable* g, int stage, bool secsGem)
         reg.WriteString(kCloseLotValue, LotKey(g));
         reg.WriteInteger(kCloseStageValue, stage);
         reg.WriteBool(kCloseSecsGemValue, secsGem);
+        reg.WriteString(kCloseSideValue, side);
     } catch (const ERegistryException&) {
         // Not taken: a restart would not know how far the close got.
         return false;
@@ -259,14 +262,15 @@ void ClearCloseMark(const TGlobalVariable* g)
     try {
         TRegistry reg;
         if (!reg.OpenKey(g->KeyLastUseData, false)) return;
-        for (const char* name : {kCloseLotValue, kCloseStageValue, kCloseSecsGemValue})
+        for (const char* name :
+             {kCloseLotValue, kCloseStageValue, kCloseSecsGemValue, kCloseSideValue})
             if (reg.ValueExists(name)) reg.DeleteValue(name);
     } catch (const ERegistryException&) {
     }
 }
 
 // The stage reached by the close of the settings' lot; 0 when none is owed.
-int OwedCloseStage(const TGlobalVariable* g, bool& secsGem)
+int OwedCloseStage(const TGlobalVariable* g, bool& secsGem, AnsiString* side = nullptr)
 {
     if (!g) return 0;
     try {
@@ -275,6 +279,7 @@ int OwedCloseStage(const TGlobalVariable* g, bool& secsGem)
             !reg.ValueExists(kCloseLotValue) || reg.ReadString(kCloseLotValue) != LotKey(g))
             return 0;
         secsGem = reg.ValueExists(kCloseSecsGemValue) && reg.ReadBool(kCloseSecsGemValue);
+        if (side && reg.ValueExists(kCloseSideValue)) *side = reg.ReadString(kCloseSideValue);
         return reg.ReadInteger(kCloseStageValue);
     } catch (const ERegistryException&) {
         return 0;
@@ -301,8 +306,12 @@ bool TfrmStartLot::CompleteInterruptedEndLot()
     if (interruptedCloseChecked_ || endLotRunning_) return false;
     interruptedCloseChecked_ = true;
     bool secsGem = false;
-    const int stage = OwedCloseStage(Links.Settings, secsGem);
+    AnsiString side;
+    const int stage = OwedCloseStage(Links.Settings, secsGem, &side);
     if (stage < kCloseBegun) return false;
+    // A dual lot's close goes on on the side it was closing, not on the side the start-up made
+    // current: the other side may hold a lot of its own, still running.
+    if (!side.empty() && Ask(Links.DualLotActive)) Call(Links.SelectDualLotSide, side, true);
     endLotRunning_ = true;
     struct Done {
         bool& flag;
@@ -647,8 +656,9 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     const AnsiString lot = g ? g->StartLotNo : AnsiString();
     const AnsiString chip = g ? g->ChipType : AnsiString();
     setup::EndLotStoreWarning warning(lot);
+    const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
     const auto reached = [&](int stage) {
-        warning.Check(MarkClose(g, stage, secsGem), "its progress");
+        warning.Check(MarkClose(g, stage, secsGem, side), "its progress");
     };
     // The host's lot-end event is owed before anything of the close is stored: a kill at any
     // point of it leaves the event to be sent after the restart, never a closed lot without it.
@@ -728,7 +738,6 @@ void TfrmStartLot::CloseLot(bool secsGem, int doneStage, bool resumed)
     RefreshLotButtons();
     CPLCUserSettings* db52 = Links.UserSettings;
     if (db52) {
-        const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
         db52->SetHandshakeBit(kLotSideGroup, side == "B" ? kLotSideB : kLotSideA, false);
         db52->WriteUserSettings();
     }

@@ -37,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -767,6 +768,45 @@ TEST_F(VariantEndLot, OverATesterLinkAnEndKilledOnceItsCommandLeftIsNotAskedOfTh
     EXPECT_EQ(lotEndsTold, 1) << "the host's ends of the lot";
     EXPECT_TRUE(LotEnded());
     serial::SetComDeviceResolver({});
+}
+
+// With dual lot, side B's close killed once begun while side A runs a lot of its own: the
+// restart, whose current side is A as at every start-up, completes the close on side B (its
+// host-link end, its lot bit) once, and leaves side A's lot open with its bit.
+TEST_F(VariantEndLot, ACloseKilledOnSideBIsCompletedOnSideBAtTheRestart)
+{
+    std::map<std::string, bool> open{{"A", true}, {"B", true}};
+    std::string current = "B";
+    std::vector<std::string> ends;
+    TStartLotFormLinks& l = form_.Links;
+    l.DualLotActive = [] { return true; };
+    l.DualLotSide = [&] { return AnsiString(current); };
+    l.SelectDualLotSide = [&](const AnsiString& side, bool) { current = side == "B" ? "B" : "A"; };
+    l.LotOpen = [&] { return open[current]; };
+    l.HostEndLot = [&](bool) {
+        ends.push_back(current);
+        open[current] = false;
+    };
+    l.TellHostLotEndedOnce = [&] { ends.push_back("told on " + current); };
+    db52_.SetHandshakeBit(1, 16, true);  // side B's lot bit, beside side A's
+    ASSERT_TRUE(db52_.WriteUserSettings());
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what == "store flush lot close begun") throw KilledInWait{};
+    });
+    dialogs_.answer(vcl::IDYES);
+    EXPECT_THROW(form_.RunEndLotModule(false), KilledInWait);
+    rtl::durable::SetObserver(nullptr);
+    ASSERT_TRUE(ends.empty()) << "killed after the host-link end";
+
+    current = "A";
+    TfrmStartLot restarted{nullptr};
+    restarted.Links = form_.Links;
+    dialogs_.clear();
+    EXPECT_TRUE(restarted.CompleteInterruptedEndLot());
+    EXPECT_EQ(ends, std::vector<std::string>{"B"});
+    EXPECT_TRUE(open["A"]) << "side A's lot ended";
+    EXPECT_EQ(Db52("151.4"), 0) << "side B's lot bit";
+    EXPECT_EQ(Db52("151.3"), 1) << "side A's lot bit";
 }
 
 // Which lists carry the program bin: the normal form's accumulated one and the trolley forms'
