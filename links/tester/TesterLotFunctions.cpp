@@ -179,7 +179,10 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
             link->AckLotFunctionCmd("RR", data);
             return;
         }
-        if (clearsMap) clearMap();
+        // Not the map of a lot that runs on the order's side: the order is refused for it.
+        const bool refusedAsRunning =
+            clearsMap && !rr && b.RemoteSideBusy && b.RemoteSideBusy(d.side);
+        if (clearsMap && !refusedAsRunning) clearMap();
         int rc;
         if (rr) {
             diagnostic(what + "extracted " + d.lot + ", " + d.chip + ", " + d.side);

@@ -341,6 +341,8 @@ TEST_F(TesterQMHostTest, AResultOnlyTester1IgnoresLotFunctionsThatTester2Serves)
     EXPECT_EQ(Exchange(*sim2_, E + "LPB1CHIPX" + Z), E + "LPB00,CHIPX" + CRLF);
 }
 
+// Tester 2's (and 4's) new lot clears the flexible bin map before the lot is started, whether
+// the start then succeeds or not; but not where a lot runs on the order's side, which refuses it.
 TEST_F(TesterQMHostTest, NewLotsAtTesters2And4ClearTheFlexibleBinMapFirst)
 {
     form_->FlexiBin->SetSorterActivated(true);
@@ -351,6 +353,22 @@ TEST_F(TesterQMHostTest, NewLotsAtTesters2And4ClearTheFlexibleBinMapFirst)
     EXPECT_EQ(Exchange(*sim2_, E + "LNP,LOT1,CHIP,A" + Z), E + "LNP6" + CRLF);
     EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(5), 0);
     EXPECT_EQ(Lines()[1], "Tester2: QM Lot NP function - extracted ,LOT1,CHIP,A");
+
+    // Refused because a lot runs on the order's side: that lot's map is its own, and stays.
+    form_->FlexiBin->SetLocationBinPgmBin(5, 7);
+    std::vector<std::string> asked;
+    form_->QMBindings.RemoteSideBusy = [&](const AnsiString& side) {
+        asked.push_back(side);
+        return true;
+    };
+    lotStartResult_ = 2;
+    EXPECT_EQ(Exchange(*sim2_, E + "LNP,LOT2,CHIP,B" + Z), E + "LNP2" + CRLF);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(5), 7);
+    EXPECT_EQ(asked, std::vector<std::string>{"B"});
+    // A re-registration is the running lot's own: it clears the map still.
+    lotStartResult_ = 0;
+    EXPECT_EQ(Exchange(*sim2_, E + "LRR,LOT2,CHIP,B" + Z), E + "LRR,LOT2,CHIP,B" + CRLF);
+    EXPECT_EQ(form_->FlexiBin->GetLocationBinPgmBin(5), 0);
 }
 
 TEST_F(TesterQMHostTest, TheLotProtocolNeedsAQMLink)

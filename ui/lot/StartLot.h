@@ -235,6 +235,9 @@ public:
     int RemotePreRunBeginLot(const AnsiString& chipType);
     // Whether the lot is the station's lot and runs (a side or lot management holds it open).
     bool RemoteLotRunning(const AnsiString& lotId) const;
+    // The side made the host's lot side after any interrupted end is completed: true when a lot
+    // runs there, so that the host's new lot is refused (2).
+    bool RemoteSideBusy(const AnsiString& side);
     int RegisterRemoteLotId(const AnsiString& lotId);
     // A lot start (the host's or the operator's) that a kill cut short left its ID marked as
     // starting: the ID goes back before the next start, unless a lot side or lot management

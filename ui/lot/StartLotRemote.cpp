@@ -156,6 +156,15 @@ bool TfrmStartLot::RemoteSideRunning() const
     return HostSide && HostSide->AllowMachineToRun;
 }
 
+bool TfrmStartLot::RemoteSideBusy(const AnsiString& side)
+{
+    // The last lot's end is completed before anything of the new lot changes its counts.
+    CompleteInterruptedEndLot();
+    RefreshMachineInfo();
+    RemoteSelectSide(side);
+    return RemoteSideRunning();
+}
+
 bool TfrmStartLot::RemoteLotRunning(const AnsiString& lotId) const
 {
     const AnsiString running = Settings ? Settings->StartLotNo : AnsiString();
@@ -227,11 +236,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
                                const AnsiString& side)
 {
     Post("QM: Remote creating New Lot!!");
-    // The last lot's end is completed before anything of the new lot changes its counts.
-    CompleteInterruptedEndLot();
-    RefreshMachineInfo();
-    RemoteSelectSide(side);
-    if (RemoteSideRunning()) return 2;
+    if (RemoteSideBusy(side)) return 2;
     // A new lot the operator left waiting never starts now: its number goes back first.
     GiveBackNewLot();
     if (!ChipRow(chipType)) return 4;
@@ -420,6 +425,9 @@ void BindStartLotHostLinks(TfrmTester& tester)
     };
     b.RemoteLotRunning = [](const AnsiString& lot) {
         return frmStartLot && frmStartLot->RemoteLotRunning(lot);
+    };
+    b.RemoteSideBusy = [](const AnsiString& side) {
+        return frmStartLot && frmStartLot->RemoteSideBusy(side);
     };
     b.RemotePreRunBeginLot = [](const AnsiString& chip) {
         return frmStartLot ? frmStartLot->RemotePreRunBeginLot(chip)
