@@ -426,8 +426,9 @@ bool TfrmStartLot::CompleteInterruptedEndLot()
     const Running running(EndLotInProgress);
     RefreshMachineInfo();
     // A dual lot's end goes on on the side it was ending, not on the side the start-up made
-    // current: the other side may hold a lot of its own, still running.
-    if (!side.empty()) TakeLotSide(side);
+    // current: the other side may hold a lot of its own, still running. The side is chosen as a
+    // host's order chooses it (the lot-side dialog, the lot manager, the host-link side).
+    if (!side.empty()) RemoteSelectSide(side);
     if (HistoryLog)
         HistoryLog(Stamp() + "@# : Lot (" + lot +
                    ") End : completing the end lot cut short by the last stop of KAVRON");

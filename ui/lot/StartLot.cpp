@@ -313,20 +313,11 @@ bool TfrmStartLot::ChooseLotSide()
         return false;
     }
     // The lot's side decides its tape stations, its host-link side and its DB52 lot bit.
-    TakeLotSide(dialog->SelectedSide);
+    SideText = dialog->SelectedSide;
     setCaption("Start Lot - Side " + SideText);
-    return true;
-}
-
-void TfrmStartLot::TakeLotSide(const AnsiString& side)
-{
-    CLotManager* manager = frmTester ? frmTester->LotManager : nullptr;
-    if (!manager || !manager->IsDualLotActive()) return;
-    SideText = side;
-    manager->SelectSide(side);
+    manager->SelectSide(SideText);
     HostSide = manager->CurrentSide;
-    // The host link's window ends the lot of the side the dialog holds.
-    if (frmDualLotSelection) frmDualLotSelection->SelectedSide = side;
+    return true;
 }
 
 void TfrmStartLot::FormShow(vcl::TObject*)

@@ -68,8 +68,6 @@ public:
     // becomes the lot's side (SideText, caption, current host-link side); false when the dialog
     // was closed without a choice. Without dual lot the lot has no side.
     bool ChooseLotSide();
-    // A dual lot's side made the lot's side, as if the operator had chosen it.
-    void TakeLotSide(const AnsiString& side);
     void FormActivate(vcl::TObject* Sender) override;
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
     void btnCloseClick(vcl::TObject* Sender);
@@ -247,6 +245,8 @@ public:
     // store that cannot be written keeps the mark: the side's lot would not survive a kill).
     void LotStartTaken();
     bool RemoteSideRunning() const;
+    // A dual lot's side made the lot's side as the lot-side dialog's choice: a host's order, or
+    // an end resumed on the side it was ending.
     void RemoteSelectSide(const AnsiString& side);
     bool RemoteChipType(const AnsiString& chipType);
     void RemoteFinish(const AnsiString& lotText);
