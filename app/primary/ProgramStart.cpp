@@ -43,6 +43,15 @@ constexpr const char* kSettingsCaption = "Settings";
 void ShowSettingsStoreProblem()
 {
     const registry::Store::Status status = registry::Store::CurrentStatus();
+    if (!status.damagedCopy.empty()) {
+        // Every setting (ports, tester types, bins, the open lot) is gone from this session; the
+        // operator would otherwise see only the refusals that follow from it.
+        vcl::Dialogs::MessageBox("The settings file " + registry::Store::FileName() +
+                                     " was damaged and is kept as " + status.damagedCopy +
+                                     ".\r\nKAVRON starts on its default settings: restore the "
+                                     "file or enter the settings again !",
+                                 kSettingsCaption, vcl::MB_OK | vcl::MB_ICONERROR);
+    }
     switch (status.mode) {
         case registry::Store::Mode::ReadWrite:
             return;

@@ -40,6 +40,9 @@ public:
     struct Status {
         Mode mode = Mode::ReadWrite;
         std::string reason;  // why the file cannot be written; "" for ReadWrite
+        // The name a damaged file was kept under when the store opened on a fresh one: none of
+        // its settings are in this session. "" when the file was sound.
+        std::string damagedCopy;
     };
     // Opens the store.
     static Status CurrentStatus();

@@ -48,14 +48,37 @@ bool Damaged(int rc)
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
-std::string AsideName(const std::string& file)
+// Moves the damaged file aside as "<file>.corrupt-<time>", never over a copy kept before: a store
+// damaged twice in one second gets "-2", "-3", ... after the time. Returns the name used, "" with
+// `error` set when it cannot be moved.
+std::string MoveAside(const std::string& file, std::string& error)
 {
     char stamp[32];
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    return file + ".corrupt-" + stamp;
+    const std::string base = file + ".corrupt-" + stamp;
+    for (int n = 1;; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(aside + "-wal", ec)) continue;
+        if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        const int failure = errno;
+        if (failure == EEXIST) continue;
+        if (failure == EINVAL && !std::filesystem::exists(aside, ec)) {
+            // A file system without RENAME_NOREPLACE: a plain rename to a name not taken.
+            std::filesystem::rename(file, aside, ec);
+            if (!ec) return aside;
+            error = ec.message();
+            return {};
+        }
+        if (failure != EINVAL) {
+            error = std::strerror(failure);
+            return {};
+        }
+    }
 }
 
 // SQLite says "unable to open database file" or "attempt to write a readonly database" of a file
@@ -247,18 +270,20 @@ bool Database::OpenReadOnly(const std::string& file, std::string& error)
 bool Database::Open(const std::string& file, std::string& error, std::string& notice)
 {
     Close();
+    keptAside_.clear();
     int outcome = OpenOnce(file, error);
     if (outcome == kDamaged) {
         // Keep the damaged bytes for whoever wants to look at them; start afresh.
-        std::string aside = AsideName(file);
-        std::error_code ec;
-        std::filesystem::rename(file, aside, ec);
-        if (ec) {
-            error += "; it cannot be moved aside: " + ec.message();
+        std::string why;
+        const std::string aside = MoveAside(file, why);
+        if (aside.empty()) {
+            error += "; it cannot be moved aside: " + why;
             return false;
         }
+        std::error_code ec;
         std::filesystem::rename(file + "-wal", aside + "-wal", ec);
         std::filesystem::remove(file + "-shm", ec);
+        keptAside_ = aside;
         notice = "the registry file " + file + " was damaged (" + error + "); kept as " + aside +
                  ", starting with an empty registry";
         error.clear();

@@ -73,7 +73,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens (creating when missing) the file for reading and writing. A file SQLite finds damaged
-    // is moved aside as "<file>.corrupt-<time>" and a fresh one started; `notice` then says so.
+    // is moved aside as "<file>.corrupt-<time>" and a fresh one started; `notice` then says so
+    // and KeptAside names the copy.
     // A file that can be read but not written fails with the reason in `error`.
     bool Open(const std::string& file, std::string& error, std::string& notice);
     // Opens an existing file only to read it (a read-only file or folder, a full disk); Write
@@ -85,6 +86,8 @@ public:
     // After fork: the child must not touch the parent's connection; drop it without closing.
     void Forget();
     bool IsOpen() const { return db_ != nullptr; }
+    // The name the last Open kept a damaged file under; "" when it found none.
+    const std::string& KeptAside() const { return keptAside_; }
 
 private:
     enum Stmt { kDelKeys, kDelVals, kPutKey, kPutVal, kDelVal, kStmtCount };
@@ -97,6 +100,7 @@ private:
 
     sqlite3* db_ = nullptr;
     int layout_ = -1;  // the file's user_version once opened
+    std::string keptAside_;
     sqlite3_stmt* stmts_[kStmtCount] = {};
 };
 

@@ -572,6 +572,7 @@ void Tree::Load()
         discarded_ = false;
         mode_ = Store::Mode::ReadWrite;
         reason_.clear();
+        damagedCopy_.clear();
         std::string error, notice;
         std::vector<KeyRow> keys;
         std::vector<ValueRow> values;
@@ -586,6 +587,7 @@ void Tree::Load()
             values.clear();
             error.clear();
             loaded = db_.Open(file_, error, notice) && db_.Load(keys, values, error);
+            if (!db_.KeptAside().empty()) damagedCopy_ = db_.KeptAside();
             const bool locked = error.find("locked") != std::string::npos ||
                                 error.find("busy") != std::string::npos;
             if (loaded || !locked || std::chrono::steady_clock::now() >= giveUp) break;
@@ -797,7 +799,7 @@ std::string Tree::FileName()
 Store::Status Tree::Status()
 {
     std::lock_guard g(dbMutex_);
-    return {mode_, reason_};
+    return {mode_, reason_, damagedCopy_};
 }
 
 void Tree::AtExit()

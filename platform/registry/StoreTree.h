@@ -191,6 +191,7 @@ private:
     bool discarded_ = false;  // without persist_: a change was made that no file will hold
     Store::Mode mode_ = Store::Mode::ReadWrite;  // under dbMutex_, as the file was opened
     std::string reason_;                         // why it is not ReadWrite
+    std::string damagedCopy_;                    // under dbMutex_: kept aside at the open
     std::atomic<bool> quiet_{false};
 
     std::thread flusher_;

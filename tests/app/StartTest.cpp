@@ -486,6 +486,35 @@ TEST_F(StartTest, AStoreThatCannotBeWrittenGivesItsSettingsAndShowsItsBox)
     EXPECT_EQ(Created(s.Trace()), kOrder);
 }
 
+// A damaged store is moved aside and the start goes on with an empty one: the first box says so
+// and names the copy, which holds the damaged bytes.
+TEST_F(StartTest, ADamagedStoreShowsTheSettingsBoxWithItsKeptCopy)
+{
+    kvtest::SoftPlcProcess plc;
+    const fs::path store = home_ / "registry.db";
+    fs::remove(store.string() + "-wal");
+    fs::remove(store.string() + "-shm");
+    const std::string garbage(8192, 'x');
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << garbage;
+    const Start s = Run("damaged", 0);
+    ASSERT_EQ(s.process->Wait(), 0);
+    std::vector<fs::path> kept;
+    for (const auto& e : fs::directory_iterator(home_))
+        if (e.path().filename().string().rfind("registry.db.corrupt-", 0) == 0)
+            kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    std::ifstream in(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+    const std::vector<Box> boxes = s.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().caption, "Settings");
+    EXPECT_EQ(boxes.front().text, "The settings file " + store.string() +
+                                      " was damaged and is kept as " + kept[0].string() +
+                                      ".\r\nKAVRON starts on its default settings: restore the "
+                                      "file or enter the settings again !");
+    EXPECT_EQ(boxes.front().icon, "error");
+}
+
 TEST_F(StartTest, ALockThatCannotBeTakenCountsAsAnotherInstanceAndSaysWhy)
 {
     kvtest::SoftPlcProcess plc;

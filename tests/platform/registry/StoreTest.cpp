@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,49 @@ TEST(RegistryStore, DamagedFileIsMovedAsideNotOverwritten)
     TRegistry r;
     ASSERT_TRUE(r.OpenKey("\\Software\\Fresh", false));
     EXPECT_EQ(r.ReadInteger("After"), 1);
+}
+
+// A store damaged again within the same second keeps both copies: the second is never moved over
+// the first, whatever second it lands in. Copies of earlier damage are laid under the names the
+// next few seconds would give, so the test does not depend on where in a second it runs.
+TEST(RegistryStore, AStoreDamagedAgainKeepsEveryDamagedCopyUnderItsOwnName)
+{
+    const std::string dir = TestDir("damaged-twice");
+    const std::string file = dir + "/registry.db";
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> earlier;
+    for (int s = 0; s < 5; ++s) {
+        const std::time_t t = now + s;
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        earlier.push_back(file + ".corrupt-" + stamp);
+        std::ofstream(earlier.back(), std::ios::binary) << "earlier copy " << s;
+    }
+    kvtest::ScopedStoreFile scoped(file);
+    const std::string first(8192, 'x'), second(8192, 'y');
+    for (const std::string* garbage : {&first, &second}) {
+        registry::Store::ResetForTests();
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << *garbage;
+        const registry::Store::Status status = registry::Store::CurrentStatus();
+        EXPECT_EQ(status.mode, registry::Store::Mode::ReadWrite);
+        ASSERT_FALSE(status.damagedCopy.empty());
+        EXPECT_EQ(status.damagedCopy.rfind(file + ".corrupt-", 0), 0u) << status.damagedCopy;
+        EXPECT_EQ(Slurp(status.damagedCopy), *garbage) << status.damagedCopy;
+    }
+    for (size_t s = 0; s < earlier.size(); ++s)
+        EXPECT_EQ(Slurp(earlier[s]), "earlier copy " + std::to_string(s)) << earlier[s];
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("registry.db.corrupt-", 0) == 0)
+            kept.push_back(Slurp(e.path()));
+    EXPECT_EQ(kept.size(), earlier.size() + 2);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), first), 1);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), second), 1);
+    // A sound file opened next names no damaged copy.
+    registry::Store::ResetForTests();
+    EXPECT_EQ(registry::Store::CurrentStatus().damagedCopy, "");
 }
 
 int64_t CountNamed(const std::string& file, const std::string& name)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -290,6 +291,31 @@ TEST_F(VariantStartTest, AFirstStartOnAFreshHomeTellsOnlyOfTheErrorHistorysNewFi
     const std::map<std::string, long> blocks = varianttest::ExportIntegers(home_, list);
     EXPECT_EQ(blocks,
               (std::map<std::string, long>{{list + "\\DB 12", 8096}, {list + "\\DB 3", 8096}}));
+}
+
+// A damaged store: the variant's start, like the primary's, shows the box naming the kept copy
+// before anything that follows from the missing settings.
+TEST_F(VariantStartTest, ADamagedStoreShowsTheSettingsBoxFirst)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    const fs::path store = home_ / "registry.db";
+    for (const char* extra : {"-wal", "-shm"}) fs::remove(store.string() + extra);
+    std::ofstream(store, std::ios::binary | std::ios::trunc) << std::string(4096, '\x7f');
+    auto program = Run("damaged", 0);
+    ASSERT_EQ(program->Wait(), 0);
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(home_))
+        if (e.path().filename().string().rfind("registry.db.corrupt-", 0) == 0)
+            kept = e.path().string();
+    ASSERT_FALSE(kept.empty());
+    const std::vector<Box> boxes = Boxes("damaged");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().caption, "Settings");
+    EXPECT_EQ(boxes.front().text.rfind("The settings file " + store.string() +
+                                           " was damaged and is kept as " + kept + ".\r\n",
+                                       0),
+              0u)
+        << boxes.front().text;
 }
 
 // A machine whose PLC data-block list lacks DB3: the yield counter cannot be put back into the
