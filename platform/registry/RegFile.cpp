@@ -266,8 +266,9 @@ private:
         } else if (!data.empty() && data[0] == '"') {
             if (!ParseQuoted(data, op.data)) Fail("the text has no closing quote");
             if (!TrimLeft(data).empty()) Fail("unexpected characters after the text");
+            // The store's text ends at a NUL: the rest would be lost without a word.
+            if (op.data.find('\0') != std::string::npos) Fail("the text holds a NUL character");
             op.type = REG_SZ;
-            op.data = op.data.substr(0, op.data.find('\0'));
         } else if (data.substr(0, 6) == "dword:") {
             uint32_t v;
             if (!ParseHexNumber(data.substr(6), v)) Fail("a dword needs one to eight hex digits");

@@ -87,10 +87,24 @@ TEST_F(RegeditToolTest, ABadFileChangesNothingAndBadUsageIsRefused)
                                 "\"ScanRate\"=dword:00000005\r\n");
     ASSERT_EQ(Tool({"import", good.string()}), 0);
     const std::string before = Export("HKEY_CURRENT_USER\\Software\\Orvo");
-    const fs::path bad = Write("bad.reg",
-                               "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\Test]\r\n"
-                               "\"ScanRate\"=dword:00000009\r\n\"Broken\"=dword:zz\r\n");
-    EXPECT_EQ(Tool({"import", bad.string()}), 1);
+    // Each bad file changes ScanRate before its fault; none of it may reach the store.
+    const std::string head =
+        "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\Test]\r\n"
+        "\"ScanRate\"=dword:00000009\r\n";
+    const struct {
+        std::string value, message;
+    } bad[] = {
+        {"\"Broken\"=dword:zz", "line 5: a dword needs one to eight hex digits"},
+        // A text the store would cut at its NUL.
+        {std::string("\"A\"=\"x\0y\"", 9), "line 5: the text holds a NUL character"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_EQ(Tool({"import", Write("bad.reg", head + b.value + "\r\n").string()}), 1)
+            << b.message;
+        std::ifstream in(home_ / "run.log");
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(log.find(b.message), std::string::npos) << log;
+    }
     EXPECT_EQ(Tool({"import", (home_ / "missing.reg").string()}), 1);
     EXPECT_EQ(Export("HKEY_CURRENT_USER\\Software\\Orvo"), before);
     EXPECT_EQ(Tool({"export", "HKEY_CURRENT_USER\\Software\\Nowhere", (home_ / "x.reg").string()}),
