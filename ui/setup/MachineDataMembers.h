@@ -122,7 +122,9 @@ bool ShowTapeSettings();
 bool SendTubeLimit();
 bool SendBinLimit();
 bool SendTubeBinNumbers();
-bool SendTapeSettings(int station, int abortMode);  // station 1 .. 6
+// Station 1 .. 6; `abortRefused`, when given, is set when the settings were taken but the reel
+// abort was refused.
+bool SendTapeSettings(int station, int abortMode, bool* abortRefused = nullptr);
 bool SendTape1Settings(int abortMode) { return SendTapeSettings(1, abortMode); }
 bool SendTape2Settings(int abortMode) { return SendTapeSettings(2, abortMode); }
 bool SendTape3Settings(int abortMode) { return SendTapeSettings(3, abortMode); }

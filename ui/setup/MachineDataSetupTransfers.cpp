@@ -78,8 +78,9 @@ bool TfrmMachineDataSetup::SendTubeBinNumbers()
 // then its "Dn" command with the size and the reel abort. False when anything of it failed, so
 // Save & Send reports the failure; the steps after a failed one are still made, as each shows
 // its own box.
-bool TfrmMachineDataSetup::SendTapeSettings(int station, int abortMode)
+bool TfrmMachineDataSetup::SendTapeSettings(int station, int abortMode, bool* abortRefused)
 {
+    if (abortRefused) *abortRefused = false;
     using namespace mdsettings;
     const TGlobalVariable* g = Settings();
     TPCPLC* plc = Plc();
@@ -92,6 +93,7 @@ bool TfrmMachineDataSetup::SendTapeSettings(int station, int abortMode)
     if (!ok) Box(Messages().GetMsgSendFailed(), caption);
     if (!(g->*kActivated[s])) return ok;
     ok = plc->SendTapeStationBinNo(station, g->*kSize[s]) && ok;
+    const bool settingsTaken = ok;
     if (abortMode == 1 || abortMode == 2) {
         // The abort reports its own refusal; whether the mailbox took it is read back here.
         const AnsiString letters = AnsiString("M") + char('O' + station - 1);
@@ -104,6 +106,7 @@ bool TfrmMachineDataSetup::SendTapeSettings(int station, int abortMode)
         // The request reports its own refusal.
         ok = plc->AbortTapeReel(station, 0) && ok;
     }
+    if (abortRefused) *abortRefused = settingsTaken && !ok;
     return ok;
 }
 

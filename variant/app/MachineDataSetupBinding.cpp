@@ -67,11 +67,11 @@ void BindMachineDataSetupUsers()
         l.ShowTapeSettings = [] {
             if (frmMachineDataSetup) frmMachineDataSetup->ShowTapeSettings();
         };
-        l.SendTapeSettings = [](int station, bool newLot) {
+        l.SendTapeSettings = [](int station, bool newLot, bool& abortRefused) {
             if (!frmMachineDataSetup) return false;
             const CPLCTape* tape = ProgramTape();
             const int mode = !tape ? 0 : newLot ? tape->TapeAbortNewLot : tape->TapeAbortChangeReel;
-            return frmMachineDataSetup->SendTapeSettings(station, mode);
+            return frmMachineDataSetup->SendTapeSettings(station, mode, &abortRefused);
         };
     }
 }

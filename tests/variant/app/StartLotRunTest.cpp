@@ -663,12 +663,14 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
 // last-use settings keep naming the last lot, not the refused one. The host link's clear of the
 // last lot's bin counts ("US") refused, for a lot with a new test program and for one that keeps
 // the running program; DB11 refusing the tape stations' settings, which the lot would tape on as
-// the last lot left them.
+// the last lot left them; the reel abort of an activated station refused once DB11 took its
+// settings, which the box names as what was refused.
 struct RefusedLotStart {
     const char* name;
     bool sameProgram;
     const char* fault;
     const char* box;
+    const char* settings = "";
 };
 
 class StartLotRefusedRunTest : public StartLotRunTest,
@@ -682,7 +684,8 @@ TEST_P(StartLotRefusedRunTest, TheRefusedLotLeavesTheLastLotShown)
              "txtEditLotStHeaderLotNo=LOT7|btnOK\n" +
              (c.sameProgram ? "frmStartLot|btnNewLot|btnClose\n"
                             : "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n");
-    Start(LastUse(c.sameProgram ? RunningLot{} : NoRunningLot()) + HostSide("Orvonet", false));
+    Start(LastUse(c.sameProgram ? RunningLot{} : NoRunningLot()) + HostSide("Orvonet", false) +
+          c.settings);
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT1");
     ASSERT_TRUE(plc_.Command(c.fault).ok) << c.fault;
     ASSERT_EQ(Menu("mnuStartLot"), "");
@@ -705,7 +708,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "is not started. Start it again once the PLC link answers."},
         RefusedLotStart{"NewProgram_TapeSettingsRefused", false, "FAULT DB11 UNWRITABLE",
                         "The PLC did not take the tape settings of tape station 1: lot LOT7 is "
-                        "not started. Start it again once the PLC link answers."}),
+                        "not started. Start it again once the PLC link answers."},
+        // The abort request's first look at DB9 fails.
+        RefusedLotStart{"NewProgram_ReelAbortRefused", false, "FAULT DB9 READS 1 FROM 1",
+                        "The PLC did not take the reel abort of tape station 1: lot LOT7 is not "
+                        "started. Start it again once the PLC link answers.",
+                        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
+                        "\"ActivatedTS1\"=dword:00000001\r\n\r\n"}),
     [](const ::testing::TestParamInfo<RefusedLotStart>& info) { return info.param.name; });
 
 // Two lots in a row, each sorting its units in the soft PLC: each lot's template report and its

@@ -13,6 +13,7 @@
 #include "ui/lot/StartLotCommon.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 using startlot::Ask;
 using startlot::Box;
@@ -71,7 +72,9 @@ int TfrmStartLot::SendChangedTapeSettings(bool newLot)
     for (int n = 1; n <= 6; ++n) {
         if (!TapeStationChanged[size_t(n)]) continue;
         // Each refusal has told its own box; the station keeps its flag for the next send.
-        if (Links.SendTapeSettings && !Links.SendTapeSettings(n, newLot)) return n;
+        bool abortRefused = false;
+        if (Links.SendTapeSettings && !Links.SendTapeSettings(n, newLot, abortRefused))
+            return abortRefused ? -n : n;
         TapeStationChanged[size_t(n)] = false;
     }
     TapeStationChanged.fill(false);
@@ -239,7 +242,7 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
     // stations would tape the new lot on the last lot's settings and reel count.
     if (const int station = SendChangedTapeSettings(true); station != 0) {
         lastLot.PutBack(Links.Settings, Links.ShowMainFormLot);
-        RefuseHostLinkLot(TPCPLC::TapeStationRefusedText(LotNo, station, false));
+        RefuseHostLinkLot(TPCPLC::TapeStationRefusedText(LotNo, std::abs(station), station < 0));
         return false;
     }
     // Told before the host link's start, whose flush makes it durable with the lot: a kill just

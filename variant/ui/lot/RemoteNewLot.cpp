@@ -15,6 +15,7 @@
 #include "ui/lot/StartLotCommon.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 
 using startlot::Ask;
@@ -280,7 +281,7 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
     // machine stays held and the last lot is the one shown.
     // The host hears the reason the operator's own New Lot would show.
     if (const int station = SendChangedTapeSettings(true); station != 0) {
-        HostLotRefusal = TPCPLC::TapeStationRefusedText(lotId, station, false);
+        HostLotRefusal = TPCPLC::TapeStationRefusedText(lotId, std::abs(station), station < 0);
     } else {
         // Told before the host link's start, whose flush makes it durable with the lot, as the
         // operator's start does: a kill just after the start leaves the lot with its statistics.

@@ -293,7 +293,8 @@ private:
     void LoadChipTypeRecord(const AnsiString& chipType, const TChipTypeRecord& record);
     void CompleteStationChange();  // OK mode 1
     // 0 when every changed station's settings were taken, else the station the soft PLC
-    // refused (its box shown); the stations from it on keep their flags.
+    // refused (its box shown), negative when it took the settings but refused the reel abort;
+    // the stations from it on keep their flags.
     int SendChangedTapeSettings(bool newLot);
     void ResetScannerLog(bool clearBpl);
     bool VisionNewLotOfOK(bool both, const AnsiString& boxCaption);

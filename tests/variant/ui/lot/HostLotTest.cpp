@@ -626,7 +626,7 @@ TEST_F(VariantHostLot, ANewLotThatDoesNotStartGivesBackItsNumberAndTheRecord)
 TEST_F(VariantHostLot, OkAfterAStationChangeSendsTheChangedStationsSettings)
 {
     std::vector<int> sent;
-    form_.Links.SendTapeSettings = [&](int station, bool newLot) {
+    form_.Links.SendTapeSettings = [&](int station, bool newLot, bool&) {
         EXPECT_FALSE(newLot) << "a reel change, not a new lot";
         sent.push_back(station);
         return true;
