@@ -10,6 +10,16 @@ namespace {
 EndLotStoreWarning* underWay = nullptr;
 }
 
+// The outermost end under way of `lot` from `w` outwards: a dual lot's two sides can end one
+// inside the other, and each side's refusals belong under its own lot.
+EndLotStoreWarning* EndLotStoreWarning::OutermostOf(EndLotStoreWarning* w, const AnsiString& lot)
+{
+    EndLotStoreWarning* found = nullptr;
+    for (; w; w = w->outer_)
+        if (w->lot_ == lot) found = w;
+    return found;
+}
+
 EndLotStoreWarning::EndLotStoreWarning(AnsiString lot) : lot_(std::move(lot)), outer_(underWay)
 {
     underWay = this;
@@ -19,7 +29,7 @@ EndLotStoreWarning::~EndLotStoreWarning() { underWay = outer_; }
 
 void EndLotStoreWarning::Check(bool stored, const char* what)
 {
-    if (outer_) return outer_->Check(stored, what);
+    if (EndLotStoreWarning* outer = OutermostOf(outer_, lot_)) return outer->Check(stored, what);
     if (stored || told_) return;
     told_ = true;
     vcl::Dialogs::MessageBox("The end of lot " + lot_ + " goes on, but " + what +
@@ -32,8 +42,8 @@ void EndLotStoreWarning::Check(bool stored, const char* what)
 void CheckEndStepStored(bool stored, const AnsiString& lot, const char* what)
 {
     if (stored) return;
-    if (underWay) {
-        underWay->Check(false, what);
+    if (EndLotStoreWarning* end = EndLotStoreWarning::OutermostOf(underWay, lot)) {
+        end->Check(false, what);
         return;
     }
     EndLotStoreWarning alone(lot);

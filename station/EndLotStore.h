@@ -9,8 +9,9 @@
 
 namespace station {
 
-// The end under way, for as long as the object lives. One made inside another (a step's own
-// scope within the window's) hands its refusals to the outer: still one box for the end.
+// The end under way, for as long as the object lives. One made inside another of the same lot (a
+// step's own scope within the window's) hands its refusals to the outer: still one box for the
+// end. Inside the end of another lot (a dual lot's other side) it tells its own.
 class EndLotStoreWarning {
 public:
     explicit EndLotStoreWarning(AnsiString lot);
@@ -18,6 +19,7 @@ public:
     EndLotStoreWarning(const EndLotStoreWarning&) = delete;
     EndLotStoreWarning& operator=(const EndLotStoreWarning&) = delete;
     void Check(bool stored, const char* what);
+    static EndLotStoreWarning* OutermostOf(EndLotStoreWarning* w, const AnsiString& lot);
 
 private:
     AnsiString lot_;

@@ -302,28 +302,42 @@ TEST_F(LotManagementTest, AFailedStartKeepsTheBinModelAndTheStoredLot)
 
 // A lot's end whose record the settings file does not take (another process holds it): the end
 // cannot be undone (the testers or the QM host were told), so it goes on with its summary and a
-// box says so; inside an End Lot under way it is that end's one box.
+// box says so; inside an End Lot of the same lot under way it is that end's one box. Inside the
+// end of a dual lot's other side (L2) under way, it is told under its own lot, and the other
+// side's end tells its own.
 TEST_F(LotManagementTest, AnEndWhoseRecordTheSettingsFileDoesNotTakeIsToldBeforeItsSummary)
 {
     Build(0);
-    const std::string told =
-        "End Lot - Settings File: The end of lot L1 goes on, but its close in lot management "
-        "could not be stored in the settings file: a stop before the settings file takes it "
-        "would leave the lot's end unfinished.\r\nPlease check the settings file's disk.";
-    for (const bool underWay : {false, true}) {
-        SCOPED_TRACE(underWay ? "inside an End Lot" : "alone");
+    const auto told = [](const std::string& lot, const std::string& what) {
+        return "End Lot - Settings File: The end of lot " + lot + " goes on, but " + what +
+               " could not be stored in the settings file: a stop before the settings file "
+               "takes it would leave the lot's end unfinished.\r\nPlease check the settings "
+               "file's disk.";
+    };
+    const std::string close = told("L1", "its close in lot management");
+    const struct {
+        const char* underWay;  // the lot whose End Lot is under way; "" none
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"", {close}},
+        {"L1", {close}},
+        {"L2", {close, told("L2", "its progress")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("inside the end of lot ") + c.underWay);
         vcl::ScriptedDialogs dialogs;
         ASSERT_TRUE(lot_->StartNewLot("L1"));
         const std::string summary = "Report/" + lot_->LotSummaryFileName;
         kvtest::HeldSettingsStore held;
         ASSERT_TRUE(held.Holding());
         std::optional<station::EndLotStoreWarning> end;
-        if (underWay) end.emplace("L1");
+        if (*c.underWay) end.emplace(c.underWay);
         EXPECT_TRUE(lot_->EndLot());
         EXPECT_NE(rtl::ReadWholeFile(summary).find("Total units"), std::string::npos);
         if (end) end->Check(false, "its progress");
-        ASSERT_EQ(dialogs.boxes().size(), 1u);
-        EXPECT_EQ(dialogs.boxes()[0].caption + ": " + dialogs.boxes()[0].text, told);
+        std::vector<std::string> shown;
+        for (const auto& b : dialogs.boxes()) shown.push_back(b.caption + ": " + b.text);
+        EXPECT_EQ(shown, c.boxes);
         EXPECT_FALSE(lot_->IsLotRunning);
     }
 }
