@@ -231,7 +231,7 @@ int COrvoNet::LogSummary(AnsiString summary, int tester)
                            ? (ProtocolHandle.Append(summary) ? 1 : 0)
                            : PairWithPending(PendingSummary, summary, tester, ProtocolHandle);
     // The lot end's testers have answered once their summaries are in the file.
-    if (logged == 1 && LotEndTestersAsked && ProtocolFileSize() != LotEndProtocolSize)
+    if (logged == 1 && LotEndTestersAsked && ProtocolFileSize() > LotEndProtocolSize)
         ForgetTestersLotEnd();
     return logged;
 }

@@ -155,9 +155,9 @@ public:
     // The files the last UploadDataFiles moved to the host without their copy in
     // "Orvonet.Temp\".
     std::vector<AnsiString> BackupFailures;
-    // The files the last UploadDataFiles copied to the host whose local file could not be
-    // deleted: not counted as moved; the next upload finds the host holding them and deletes
-    // them then.
+    // The files the last UploadDataFiles (or lot start's own upload of the last lot's files)
+    // copied to the host whose local file could not be deleted: not counted as moved; the next
+    // upload finds the host holding them and deletes them then.
     std::vector<AnsiString> DeleteFailures;
     std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
     bool RestartMarkerStuck = false;

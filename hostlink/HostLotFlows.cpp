@@ -2,6 +2,7 @@
 // two lot ends, with the testers' requests around them and the lot history "LotInfo.Log".
 #include "hostlink/HostFileLink.h"
 #include "platform/registry/Store.h"
+#include "platform/vcl/Dialogs.h"
 
 #include "hostlink/HostTesterLink.h"
 #include "model/BinSorter.h"
@@ -149,6 +150,7 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     }
     DatalogHandle.Close();
     ProtocolHandle.Close();
+    DeleteFailures.clear();
     const auto upload = [this](const AnsiString& path, const AnsiString& name, const char* kind,
                                const char* history) {
         if (path.empty() || !DirectoryExists(rtl::FindFileNoCase(path))) return;
@@ -166,7 +168,10 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
         UploadFile(AnsiString(kLotFolder) + name, path + name, &r, [&](const UploadResult& now) {
             tell(UploadHistory(HistoryStamp(), word, name, now));
         });
-        if (r.held && !r.deleted) tell({NotDeletedHistory(HistoryStamp(), word, name)});
+        if (r.held && !r.deleted) {
+            DeleteFailures.push_back(name);
+            tell({NotDeletedHistory(HistoryStamp(), word, name)});
+        }
     };
     upload(DatalogPath, FilenameDatalog, "Datalog", "HistoryDatalog.Log");
     upload(ProtocolPath, FilenameProtocol, "Protocol", "HistoryProtocol.Log");
@@ -414,8 +419,9 @@ bool COrvoNet::HistoryHolds(const AnsiString& line)
 void COrvoNet::TellTestersLotEnd()
 {
     const bool owed = LotEndTester1Owed || LotEndTester2Owed;
-    // Asked before a kill, and their summaries already in the file: nothing is owed any more.
-    if (owed && LotEndTestersAsked && ProtocolFileSize() != LotEndProtocolSize) {
+    // Asked before a kill, and their summaries already in the file (grown past its size when
+    // they were asked; one cut or missing took none): nothing is owed any more.
+    if (owed && LotEndTestersAsked && ProtocolFileSize() > LotEndProtocolSize) {
         ForgetTestersLotEnd();
         return;
     }
@@ -476,8 +482,19 @@ void COrvoNet::WriteOwedSummary(bool resumed)
     }
     // A kill while the block went out left its first pieces at the file's end: only the rest
     // is written again.
-    for (std::size_t i = resumed ? PiecesAtProtocolEnd(pieces) : 0; i < pieces.size(); ++i)
-        LogSummary(pieces[i], 0);
+    for (std::size_t i = resumed ? PiecesAtProtocolEnd(pieces) : 0; i < pieces.size(); ++i) {
+        if (LogSummary(pieces[i], 0) == 1) continue;
+        // Still owed: the block goes on from where the file stopped once it can be written (the
+        // lot's end told again at the next start).
+        LotHistory(" - LotID " + LotID + " summary block not written!!");
+        vcl::Dialogs::MessageBox("The summary block of lot " + LotID +
+                                     " could not be written to the protocol file " +
+                                     FilenameProtocol +
+                                     ".\r\nIt is written at the next start once the file "
+                                     "can be written.",
+                                 "OrvoNet - End Lot", vcl::MB_OK | vcl::MB_ICONWARNING);
+        return;
+    }
     // No longer owed, and on disk at once: a kill after the end's next step (its "ended." line,
     // the testers told) must not write the block a second time.
     LotEndSummaryOwed.clear();

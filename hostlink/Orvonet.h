@@ -78,6 +78,8 @@ public:
     // Moves the pending data files up; a line per file and a count. False when a file could not
     // be moved (it stays for the next upload), with a line saying which.
     bool UploadDataFiles();
+    // The online log's line of each file the side's last upload left in the lot folder.
+    void LogNotDeleted(const COrvoNet& side) const;
     void CheckLocalTestPrograms();
     void CheckLocalTestProgramsQuiet();
     void UploadAndCheckPrograms();

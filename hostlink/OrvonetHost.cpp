@@ -23,6 +23,13 @@ void TfrmOrvonet::Log(const AnsiString& message) const
         TfrmOrvonetOnline->AddLogLine(DateToStr(now) + " " + TimeToStr(now) + message);
 }
 
+void TfrmOrvonet::LogNotDeleted(const COrvoNet& side) const
+{
+    // The host has these, and the lot folder still does: the next upload only deletes them.
+    for (const AnsiString& name : side.DeleteFailures)
+        Log(" # OrvoNet: " + name + " uploaded, but not deleted from Orvonet\\.");
+}
+
 bool TfrmOrvonet::UploadDataFiles()
 {
     if (!orvoNet) return true;
@@ -35,9 +42,7 @@ bool TfrmOrvonet::UploadDataFiles()
     // What stays behind is said, so a lot's files waiting on the host are never taken as gone.
     for (const AnsiString& left : orvoNet->UploadFailures)
         Log(" # OrvoNet: " + left + " not uploaded, kept for the next upload.");
-    // The host has these, and the lot folder still does: the next upload only deletes them.
-    for (const AnsiString& name : orvoNet->DeleteFailures)
-        Log(" # OrvoNet: " + name + " uploaded, but not deleted from Orvonet\\.");
+    LogNotDeleted(*orvoNet);
     return orvoNet->UploadFailures.empty() && orvoNet->DeleteFailures.empty();
 }
 

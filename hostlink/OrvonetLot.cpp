@@ -7,6 +7,7 @@
 #include "hostlink/HostFileLink.h"
 #include "hostlink/LotManager.h"
 #include "hostlink/Orvonet.h"
+#include "platform/vcl/Dialogs.h"
 #include "plc/PCPLC.h"
 #include "station/Station.h"
 
@@ -64,6 +65,14 @@ bool TfrmOrvonet::RunLotStart(bool resetBins)
     const AnsiString suffix = letter.empty() ? AnsiString() : "_Side" + letter;
     const AnsiString lot = (g ? g->StartLotNo : AnsiString()) + suffix;
     const bool ok = side->LotStart(lot, resetBins, ClearForLotStart(resetBins, lot));
+    // The last lot's files went up before anything else of the start: one the station could not
+    // delete afterwards is told here as the upload button tells it, and in a box.
+    LogNotDeleted(*side);
+    for (const AnsiString& name : side->DeleteFailures)
+        vcl::Dialogs::MessageBox(name +
+                                     " was uploaded, but could not be deleted from "
+                                     "Orvonet\\: the next upload deletes it.",
+                                 "OrvoNet - Data Upload", vcl::MB_OK | vcl::MB_ICONWARNING);
     Log(" ZN #" + side->Side + " OrvoNet: Start New Lot Process " + (ok ? "OK." : "Failed!!"));
     // A lot the side refused changed nothing: its bins and the PLC's counters stay as they were.
     if (!ok) return false;

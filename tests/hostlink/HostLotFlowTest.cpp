@@ -20,12 +20,14 @@
 #include "tests/support/RegistryWriteLock.h"
 #include "platform/registry/Store.h"
 #include "tests/support/TestHome.h"
+#include "platform/vcl/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -471,6 +473,83 @@ TEST_F(HostLotFlowTest, AnInactiveSideStartsTheLotWithoutFilesOrWaits)
     EXPECT_FALSE(Contains(t1_.sim->Received(), "M232"));
     EXPECT_FALSE(Contains(t1_.sim->Received(), "M31\r"));
     EXPECT_TRUE(Contains(rtl::ReadWholeFile("LotInfo.Log"), " - LotID LOT7 started."));
+}
+
+// A summary block the protocol file does not take (its name taken by a folder) is told and stays
+// owed; the end told again at the next start writes it once the file can be written.
+TEST_F(HostLotFlowTest, ASummaryBlockThatCannotBeWrittenIsToldAndWrittenAtTheNextStart)
+{
+    vcl::ScriptedDialogs dialogs;
+    ASSERT_TRUE(side_->LotStart("LOT5", false));
+    const std::string protocol = rtl::FindFileNoCase("Orvonet\\" + side_->FilenameProtocol);
+    const std::string opening = Read(protocol);
+    side_->ProtocolHandle.Close();
+    std::filesystem::remove(protocol);
+    std::filesystem::create_directory(protocol);
+    ASSERT_TRUE(side_->LotEnd());
+    ASSERT_EQ(dialogs.boxes().size(), 1u);
+    EXPECT_EQ(dialogs.boxes()[0].caption, "OrvoNet - End Lot");
+    EXPECT_EQ(dialogs.boxes()[0].text,
+              "The summary block of lot LOT5 could not be written to the protocol file " +
+                  side_->FilenameProtocol +
+                  ".\r\nIt is written at the next start once the file can be written.");
+    EXPECT_TRUE(Contains(Read("LotInfo.Log"), " - LotID LOT5 summary block not written!!"));
+
+    std::filesystem::remove(protocol);
+    std::ofstream(protocol, std::ios::binary) << opening;
+    side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+    side_->TellLotEndedOnce("");
+    EXPECT_EQ(Read(protocol).rfind(opening + "Total units    : 0\r\n", 0), 0u) << Read(protocol);
+    EXPECT_TRUE(side_->LotEndSummaryOwed.empty());
+    // Told once more, it is not written again.
+    side_->TellLotEndedOnce("");
+    const std::string text = Read(protocol);
+    EXPECT_EQ(text.find("Total units"), text.rfind("Total units")) << text;
+    EXPECT_EQ(dialogs.boxes().size(), 1u);
+}
+
+// Testers asked for their summaries before a kill, whose protocol file is missing or cut at the
+// restart: it took no answer of theirs, so the end told again asks them again.
+TEST_F(HostLotFlowTest, TestersAskedBeforeAKillAreAskedAgainWhenTheProtocolFileIsCutOrMissing)
+{
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "cut");
+        const AnsiString lot = missing ? "LOTM" : "LOTC";
+        ASSERT_TRUE(side_->LotStart(lot, false));
+        const std::string protocol = rtl::FindFileNoCase("Orvonet\\" + side_->FilenameProtocol);
+        const std::string opening = Read(protocol);
+        ASSERT_GT(opening.size(), 2u);
+        // What a kill while the testers were awaited leaves: the lot closed, both owed.
+        side_->LotEndTester1Owed = 1;
+        side_->LotEndTester2Owed = 2;
+        side_->LotEndTestersAsked = true;
+        side_->LotEndProtocolSize = std::int32_t(opening.size());
+        side_->SaveSettings(false);
+        side_->ProtocolHandle.Close();
+        if (missing) {
+            std::filesystem::remove(protocol);
+        } else {
+            std::filesystem::resize_file(protocol, opening.size() / 2);
+        }
+        side_ = std::make_unique<COrvoNet>("1", kKey, 0, tapes_, &sorter_, nullptr, &lotInfo_,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(side_->LotEndTestersAsked);
+        AttachTesters();
+        for (Tester* t : {&t1_, &t2_}) {
+            t->sim->ClearReceived();
+            t->sim->SetSummary(t == &t1_ ? "T1 SUMMARY\r\n" : "T2 SUMMARY\r\n");
+        }
+        side_->TellLotEndedOnce("");
+        for (Tester* t : {&t1_, &t2_})
+            EXPECT_TRUE(Contains(t->sim->Received(), "M20")) << "tester " << t->number;
+        EXPECT_TRUE(Until([&] { return Contains(Read(protocol), "T2 SUMMARY"); }))
+            << Read(protocol);
+        EXPECT_FALSE(side_->LotEndTestersAsked);
+        for (Tester* t : {&t1_, &t2_}) t->link.CloseConnection();
+        side_->SetTester1(nullptr, 0);
+        side_->SetTester2(nullptr, 0);
+    }
 }
 
 // With the master host the lot end still writes the summary block, but no tester is asked for

@@ -23,6 +23,7 @@
 #include "tests/ui/lot/LotStartFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/ReadOnlyPath.h"
 #include "platform/rtl/Files.h"
 #include "model/DMChip.h"
 #include "ui/lot/EndLot.h"
@@ -31,8 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -46,6 +50,16 @@ const std::string CRLF = "\r\n";
 
 class StartLotHost : public kvtest::QMHostLinksFixture {
 protected:
+    // Side 1's host file link, on, its datalogs going to the share, the host window's side.
+    COrvoNet& SideOnShare(hostsharesim::HostShare& share)
+    {
+        COrvoNet& side = *form_->OrvoNet1;
+        side.ActivateOrvoNet = true;
+        side.DatalogPath = share.NetworkPath(hostsharesim::Folder::Datalog);
+        side.SaveSettings(true);
+        host_->Window().orvoNet = &side;
+        return side;
+    }
     StartLotHost()
     {
         clsDMChip = dm_.get();
@@ -227,12 +241,9 @@ TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
         if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
     });
     hostsharesim::HostShare share(rtl::DriveRoot());
-    COrvoNet& side = *form_->OrvoNet1;
-    side.ActivateOrvoNet = true;
-    side.DatalogPath = share.NetworkPath(hostsharesim::Folder::Datalog);
+    COrvoNet& side = SideOnShare(share);
     side.TestProgramPath = share.NetworkPath(hostsharesim::Folder::TestPrograms);
     side.SaveSettings(true);
-    host_->Window().orvoNet = &side;
     EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
     const AnsiString datalog = side.FilenameDatalog;
     ASSERT_FALSE(datalog.empty());
@@ -277,6 +288,38 @@ TEST_F(StartLotHost, ANewChipTypeReRegistersTheHostLinksLotWithoutABox)
     EXPECT_LT(reset, newer);
     EXPECT_LT(newer, uploaded);
     EXPECT_LT(uploaded, std::ptrdiff_t(lines.size()));
+}
+
+// The host's next lot moves the last lot's datalog up first; a local copy that cannot be deleted
+// afterwards (the host has it) is told in the online log, as the upload button tells it, and in
+// a box, not only in the host's history.
+TEST_F(StartLotHost, ALastLotsFileTheLotStartCannotDeleteIsToldInTheOnlineLogAndABox)
+{
+    plc32::test::ScopedCallHook taken([this](plc32::test::Call call, char area, int db) {
+        if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+    });
+    hostsharesim::HostShare share(rtl::DriveRoot());
+    COrvoNet& side = SideOnShare(share);
+    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
+    const std::string datalog = side.FilenameDatalog;
+    ASSERT_FALSE(datalog.empty());
+    ASSERT_TRUE(side.LotEnd());
+    // Only root's immutable file refuses its delete in a folder that takes new files.
+    if (geteuid() != 0) GTEST_SKIP() << "a file's delete is refused only by root's attribute";
+    kvtest::ScopedReadOnly kept(rtl::NativePath("Orvonet\\" + datalog));
+    if (!kept.Ok()) GTEST_SKIP() << "no immutable file on this machine";
+    dialogs_.clear();
+    EXPECT_EQ(Exchange(E + "LNP,LOT2,CHIP1,A" + Z), "<ESC>LNP,LOT2,CHIP1,A<CR><LF>");
+    EXPECT_EQ(side.LotID, "LOT2");
+    EXPECT_TRUE(std::filesystem::exists(share.Native(hostsharesim::Folder::Datalog) / datalog));
+    EXPECT_TRUE(
+        host_->Logged(" # OrvoNet: " + datalog + " uploaded, but not deleted from Orvonet\\."));
+    std::vector<std::string> boxes;
+    for (const auto& box : dialogs_.boxes())
+        if (box.caption.rfind("OrvoNet", 0) == 0) boxes.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{"OrvoNet - Data Upload: " + datalog +
+                                              " was uploaded, but could not be deleted from "
+                                              "Orvonet\\: the next upload deletes it."});
 }
 
 // The host's new lot and new chip type purge the detape folder after the host link's own
