@@ -47,6 +47,9 @@ public:
     // `endedLot`: the lot number the end-lot module ends; it names the lot's report when this
     // object saw no lot start (a lot left running by an earlier run or set up by hand).
     bool OnEndLotCommand(const AnsiString& endedLot = AnsiString());
+    // What the last end of a lot could not write of its machine lot report, told to the
+    // operator; "" when it was written (or no template asks for one).
+    AnsiString LotReportFailure;
     void Update(IObservable* sender, const AnsiString& topic, Variant value) override;
     void UpdateMachineStopState(bool machineStopped);
 

@@ -23,17 +23,22 @@ Word HourOf(TDateTime t)
 TDateTime AtHour(TDateTime day, unsigned hour) { return std::floor(day) + hour / 24.0; }
 
 // Runs one step of a cycle; a failing step is traced and the cycle goes on, so one unwritable
-// report or a locked table never leaves the day's totals uncleared or its dates unmoved.
+// report or a locked table never leaves the day's totals uncleared or its dates unmoved. The
+// reason the step failed, "" when it did not.
 template <typename F>
-void Step(CMachineData& md, const char* what, F&& f)
+AnsiString Step(CMachineData& md, const char* what, F&& f)
 {
+    AnsiString failed;
     try {
         f();
     } catch (const std::exception& e) {
-        md.DebugLog(AnsiString("MachineData -> ERROR: --> ") + what + ": " + e.what());
+        failed = e.what();
     } catch (const EException& e) {
-        md.DebugLog(AnsiString("MachineData -> ERROR: --> ") + what + ": " + e.Message());
+        failed = e.Message();
     }
+    if (!failed.empty())
+        md.DebugLog(AnsiString("MachineData -> ERROR: --> ") + what + ": " + failed);
+    return failed;
 }
 
 }  // namespace
@@ -241,7 +246,13 @@ bool CMachineData::OnEndLot()
     RefreshFromPLC();
     InsertStatsReport();
     AnsiString name = statsrows::LotReportOf(LotReportFolder, LotNo);
-    if (name.empty()) Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
+    LotReportFailure.clear();
+    if (name.empty()) {
+        const AnsiString failed = Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
+        if (!failed.empty())
+            LotReportFailure =
+                "The machine lot report of lot " + LotNo + " could not be written: " + failed;
+    }
     const bool cleared = ClearAllDBData();
     if (LotMtbaReportServerPath.empty()) return cleared;
     // No report, no copy: the history records the failed upload.

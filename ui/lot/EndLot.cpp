@@ -587,6 +587,9 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
         if (data && !data->OnEndLotCommand(lot))
             Box("Failed to clear the Machine Statistics counters of the ended lot in the PLC",
                 "Lot Basis Handler Report");
+        // The lot ends all the same; its report is not there to be taken for written.
+        if (data && !data->LotReportFailure.empty())
+            Box(data->LotReportFailure, "Lot Basis Handler Report");
         reached(kStatsClosed);
     }
     // 25 before 23: the lot is told complete only once the PLC no longer sees it running. A

@@ -222,10 +222,15 @@ void BindEndLot()
     l.MachineStatsEndLot = [] {
         // The lot's counts stay held off until a retry clears them; the operator hears of the
         // PLC's refusal.
-        if (CMachineData* data = CMachineData::Existing(); data && !data->OnEndLot())
+        CMachineData* data = CMachineData::Existing();
+        if (data && !data->OnEndLot())
             vcl::Dialogs::MessageBox(
                 "Failed to clear the Machine Statistics counters of the ended lot in the PLC",
                 "Lot Basis Handler Report", vcl::MB_OK);
+        // The lot ends all the same; its report is not there to be taken for written.
+        if (data && !data->LotReportFailure.empty())
+            vcl::Dialogs::MessageBox(data->LotReportFailure, "Lot Basis Handler Report",
+                                     vcl::MB_OK | vcl::MB_ICONWARNING);
     };
     // The Shinko controllers.
     l.ShinkoActivated = [] {

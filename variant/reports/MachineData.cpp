@@ -314,7 +314,18 @@ void CMachineData::ProcessEndLot()
     DebugLog("MachineData -> Saving report data into database");
     RefreshFromPLC();
     InsertStatsReport();
-    if (statsrows::LotReportOf(ReportFolder, LotNo).empty()) WriteLotReport();
+    LotReportFailure.clear();
+    // A report the folder does not take must not keep the lot's figures from being cleared.
+    try {
+        if (statsrows::LotReportOf(ReportFolder, LotNo).empty()) WriteLotReport();
+    } catch (const std::exception& e) {
+        LotReportFailure =
+            "The machine lot report of lot " + LotNo + " could not be written: " + e.what();
+    } catch (const EException& e) {
+        LotReportFailure =
+            "The machine lot report of lot " + LotNo + " could not be written: " + e.Message();
+    }
+    if (!LotReportFailure.empty()) DebugLog("MachineData -> ERROR: --> " + LotReportFailure);
     ClearAllData();
 }
 

@@ -49,6 +49,9 @@ public:
     // False when the soft PLC refused to clear the ended lot's DB59 counters (they are held off
     // every read until a later read clears them).
     bool OnEndLot();
+    // What the last end of a lot could not write of its machine lot report, told to the
+    // operator; "" when it was written (or no template asks for one).
+    AnsiString LotReportFailure;
     // Zeroes every figure in memory, in DB59 and in the registry, resets the error log's watches
     // and purges both tables to the last 14 days. When DB59 refuses the zeros, its counts are
     // held off every read (and kept across a restart) until a read clears them; false then.

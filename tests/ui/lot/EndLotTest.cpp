@@ -409,6 +409,44 @@ TEST_F(EndLot, TheProgramsEndLotPurgesMachineReportsAndTellsAnUnclearedLotBit)
     CMachineData::ReleaseInstance();
 }
 
+// The end lot as the program binds it, beside the machine statistics and their window.
+class EndLotWithStatistics : public EndLot {
+protected:
+    EndLotWithStatistics()
+    {
+        frmMachineStats = &stats_;
+        BindEndLotLinks(*form_);
+    }
+    ~EndLotWithStatistics() override
+    {
+        frmMachineStats = nullptr;
+        CMachineData::ReleaseInstance();
+    }
+    CMachineData& data_ = *CMachineData::GetInstance();
+    TfrmMachineStats stats_{nullptr};
+};
+
+// A machine lot report its folder does not take (a file holds the folder's name): the lot ends
+// all the same, its statistics cleared, and a box tells the report that is missing.
+TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(ForceDirectories("Template"));
+    rtl::WriteFileAtomic("Template\\LotReportTemplate.txt", "Lot &&MD_LOTNO&&\r\n");
+    fs::create_directories("MachineReport");
+    fs::remove_all("MachineReport/LotReport");
+    std::ofstream("MachineReport/LotReport") << "not a folder";
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    size_t told = 0;
+    for (const auto& b : dialogs_.boxes())
+        told += b.caption == "Lot Basis Handler Report" &&
+                b.text.rfind("The machine lot report of lot ", 0) == 0 &&
+                b.text.find(" could not be written: ") != std::string::npos;
+    EXPECT_EQ(told, 1u);
+    EXPECT_TRUE(data_.LotNo.empty()) << "the ended lot's statistics were not cleared";
+    fs::remove("MachineReport/LotReport");
+}
+
 // Lot management's summary on a full disk: the lot ends, and the lost lot-end block is told.
 TEST_F(EndLot, ASummaryTheDiskRefusesIsTold)
 {

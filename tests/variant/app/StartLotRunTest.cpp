@@ -924,6 +924,40 @@ TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherL
     Terminate();
 }
 
+// LOT8's machine lot report finds its folder's name taken by a file: the lot ends, its statistics
+// cleared all the same, and a box tells the report that is missing; LOT9, with the folder back,
+// counts only its own units.
+TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStillEnds)
+{
+    namespace fs = std::filesystem;
+    ScriptTwoLotsWithReports();
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
+    ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
+    const fs::path folder = home_ / "MachineReport";
+    const fs::path aside = home_ / "MachineReport.kept";
+    const bool made = fs::is_directory(folder);
+    if (made) fs::rename(folder, aside);
+    std::ofstream(folder) << "not a folder";
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
+    size_t told = 0;
+    for (const apptest::Box& b : MessageBoxes())
+        told += b.caption == "Lot Basis Handler Report" &&
+                b.text.rfind("The machine lot report of lot LOT8 could not be written: ", 0) == 0;
+    EXPECT_EQ(told, 1u) << ::testing::PrintToString(MessageBoxes());
+    fs::remove(folder);
+    if (made) fs::rename(aside, folder);
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
+    ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
+    EXPECT_TRUE(StatsOutput(2)) << Text("frmMachineStats", "txtTotalOutput");
+    ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT9 ends
+    const auto [stats, report] = LotReports("LOT9");
+    EXPECT_EQ(stats, (std::vector<std::string>{"Input: 2", "Output: 2"}));
+    Terminate();
+}
+
 // The end of a running lot while the stop request cannot reach the soft PLC: its DB1 refuses the
 // program's writes, or the link is down. Each way a lot ends waits for the machine to stand:
 // End Lot, New Lot over the open lot and the SECS/GEM host's lot abort. The machine runs on, so
