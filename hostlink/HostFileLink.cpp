@@ -256,8 +256,12 @@ bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remoteP
     UploadResult r;
     const std::string local = rtl::FindFileNoCase(localPath);
     const std::string remote = rtl::FindFileNoCase(remotePath);
+    const AnsiString backup = AnsiString(kTempFolder) + ExtractFileName(localPath);
+    const std::string kept = rtl::FindFileNoCase(backup);
     r.alreadyHeld = FileExists(local) && FileExists(remote) && SameBytes(local, remote);
-    if (!r.alreadyHeld && !CopyFile(local, remote, false)) {
+    r.alreadySent =
+        !r.alreadyHeld && FileExists(local) && FileExists(kept) && SameBytes(local, kept);
+    if (!r.alreadyHeld && !r.alreadySent && !CopyFile(local, remote, false)) {
         Trace("upload failed");
         if (result) *result = r;
         if (told) told(r);
@@ -265,8 +269,7 @@ bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remoteP
     }
     // The host holds the file now: kept here it would go up again with the next upload.
     r.held = true;
-    const AnsiString backup = AnsiString(kTempFolder) + ExtractFileName(localPath);
-    r.backedUp = CopyFile(local, rtl::FindFileNoCase(backup), false);
+    r.backedUp = r.alreadySent || CopyFile(local, kept, false);
     if (!r.backedUp) Trace("backup failed");
     if (told) told(r);
     r.deleted = DeleteFile(local);
@@ -292,6 +295,7 @@ std::vector<AnsiString> COrvoNet::UploadHistory(const AnsiString& stamp, const A
                                   (!moved               ? " uploading process failed."
                                    : result.alreadyHeld ? " already held by the host, not "
                                                           "uploaded again."
+                                   : result.alreadySent ? " already uploaded, not uploaded again."
                                                         : " uploaded successfully.")};
     if (moved && !result.backedUp)
         lines.push_back(stamp + word + name + " backup copy into " + kTempFolder + " failed.");

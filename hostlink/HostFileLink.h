@@ -271,15 +271,18 @@ public:
         bool held = false;         // the host holds the file (what the call returns)
         bool backedUp = false;     // its copy in "Orvonet.Temp\" made
         bool alreadyHeld = false;  // the host held the same bytes under its name: not sent again
-        bool deleted = false;      // the local file is gone
+        // Its backup copy (made only once the host had it) holds the same bytes: a kill before
+        // the local delete left it, and a host that takes its files away has had it. Not sent.
+        bool alreadySent = false;
+        bool deleted = false;  // the local file is gone
     };
     // Copies the file to the host (unless the host holds the same bytes under its name already,
-    // as a kill between the copy and the delete leaves it), then into "Orvonet.Temp\", then
-    // told (before the delete, so that a kill cannot lose its history line), then deletes it.
-    // True once the host holds the file: the local file goes even when the station's own backup
-    // copy could not be made; a local file that cannot be deleted is in result (its next upload
-    // finds the host holding it and only deletes it); a host copy that failed leaves the local
-    // file for the next upload.
+    // or the backup copy does, as a kill between the copy and the delete leaves it), then into
+    // "Orvonet.Temp\", then told (before the delete, so that a kill cannot lose its history line),
+    // then deletes it. True once the host holds the file: the local file goes even when the
+    // station's own backup copy could not be made; a local file that cannot be deleted is in result
+    // (its next upload finds the host holding it and only deletes it); a host copy that failed
+    // leaves the local file for the next upload.
     bool UploadFile(const AnsiString& localPath, const AnsiString& remotePath,
                     UploadResult* result = nullptr,
                     const std::function<void(const UploadResult&)>& told = {});

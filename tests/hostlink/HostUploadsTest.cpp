@@ -161,6 +161,36 @@ std::uintmax_t Inode(const fs::path& p)
     return ::stat(p.c_str(), &st) == 0 ? std::uintmax_t(st.st_ino) : 0;
 }
 
+// A kill between the host's copy and the local delete, beside a host that takes its files away:
+// the next upload finds the host without the file, but the backup copy made once the host had it
+// holds its bytes, so it is not sent a second time; the local file goes and the history says so.
+TEST_F(HostUploadsTest, AFileAHostTookAwayAfterAKilledUploadIsNotSentAgain)
+{
+    auto side = Side();
+    const std::string bytes = "content of LOT1\r\n";
+    Write("Orvonet/202601010800_LOT1.M", bytes);
+    const fs::path onHost = share_.Native(Folder::Datalog) / "202601010800_LOT1.M";
+    const fs::path history = share_.Native(Folder::Datalog) / "HistoryDatalog.Log";
+    side->UploadDataFiles();
+    ASSERT_EQ(Read(onHost), bytes);
+    // What the kill left: the local file beside its backup copy. The host then took its copy.
+    Write("Orvonet/202601010800_LOT1.M", bytes);
+    fs::remove(onHost);
+    side->UploadDataFiles();
+    EXPECT_FALSE(fs::exists(onHost)) << "the host got the file a second time";
+    EXPECT_FALSE(fs::exists("Orvonet/202601010800_LOT1.M"));
+    EXPECT_EQ(side->TransferredFiles, std::vector<AnsiString>{"202601010800_LOT1.M"});
+    const std::string told = Read(history);
+    EXPECT_THAT(
+        told.substr(0, told.find("\r\n")),
+        ::testing::EndsWith(" - Datalog 202601010800_LOT1.M already uploaded, not uploaded again."))
+        << told;
+    // Other bytes under the name in the backup folder are no copy of this file: it goes up.
+    Write("Orvonet/202601010800_LOT1.M", "a new LOT1\r\n");
+    side->UploadDataFiles();
+    EXPECT_EQ(Read(onHost), "a new LOT1\r\n");
+}
+
 // A local file that cannot be deleted after the host took it (the lot folder read-only) is told
 // in the history and kept out of the files moved; the next upload finds the host holding the
 // same bytes (as a kill between the host copy and the delete leaves it too), sends nothing, says
