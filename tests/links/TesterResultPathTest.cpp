@@ -139,6 +139,27 @@ protected:
         return lines->Count() ? lines->Strings(0) : AnsiString();
     }
     int LineCount() const { return form_->txtRETester->Lines()->Count(); }
+    // The tester window's lines that hold `text`.
+    int LinesWith(const std::string& text) const
+    {
+        int n = 0;
+        for (int i = 0; i < LineCount(); ++i)
+            if (form_->txtRETester->Lines()->Strings(i).find(text) != std::string::npos) ++n;
+        return n;
+    }
+    std::vector<int> HandedOverBins()
+    {
+        std::vector<int> bins;
+        for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
+        return bins;
+    }
+    // Link 1 connected to `tester`, its result lines shown.
+    void ConnectDiagnosedTcpTester1(tcptester::TcpTester& tester)
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester));
+        form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester1->Connected.load(); }));
+    }
 
     kvtest::PtyPair pty_;
     std::unique_ptr<testersim::TesterSim> sim_;
@@ -455,6 +476,55 @@ TEST_F(TesterResultPathTest, ADataRequestTheExchangeGaveUpTakesNoLateAnswer)
     for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
     EXPECT_EQ(bins, (std::vector<int>{15, 17}));
     EXPECT_EQ(refusals(), 2);
+}
+
+// The tester leaves unit 1's data request unanswered and answers unit 2's, with no index between
+// (the unit is given up later); a DATA reply that comes after is no answer to either request.
+TEST_F(TesterResultPathTest, AReplyAfterTheNextRequestWasAnsweredIsNoResult)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({14, 15}));
+    ASSERT_NO_FATAL_FAILURE(ConnectDiagnosedTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    const auto refusals = [&] {
+        return LinesWith("Tester1 | Tester DATA reply without a data request refused: ");
+    };
+    tester.SetDrop(1);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 1; }));
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    EXPECT_EQ(Deliver(1).bin, 15);
+    ASSERT_TRUE(tester.SendRaw(tester.Data(77)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() == 1; }));
+    EXPECT_FALSE(Armed(1));
+    EXPECT_EQ(HandedOverBins(), std::vector<int>{15});
+}
+
+// A tester that sends ten DATA frames in one write for unit 1: the block is thrown away with its
+// line, and none of its frames is handed to a later unit, which each take their own answer.
+TEST_F(TesterResultPathTest, ABurstOfDataFramesGivesNoLaterUnitAStaleBin)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({50, 51, 52}));
+    ASSERT_NO_FATAL_FAILURE(ConnectDiagnosedTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    const auto told = [&] { return LinesWith("Tester raw data contain more than 4 replies!"); };
+    tester.SetAutoReply(false);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 1; }));
+    std::string burst;
+    for (int bin = 30; bin < 40; ++bin) burst += tester.Data(bin);
+    ASSERT_TRUE(tester.SendRaw(burst));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return told() == 1; }));
+    EXPECT_FALSE(Armed(1));
+    tester.SetAutoReply(true);
+    for (int unit = 2; unit <= 4; ++unit) {
+        SCOPED_TRACE(unit);
+        link.SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+        Deliver(1);
+    }
+    EXPECT_EQ(HandedOverBins(), (std::vector<int>{50, 51, 52}));
+    EXPECT_EQ(told(), 1);
 }
 
 // ---- The QM host's acknowledgement of a unit's datalog ----
