@@ -527,6 +527,98 @@ TEST_F(TesterResultPathTest, ABurstOfDataFramesGivesNoLaterUnitAStaleBin)
     EXPECT_EQ(told(), 1);
 }
 
+// The TCP tester's answer to one unit's data request under each fault a tester shows, then the
+// next unit answered as it should be. Each unit gets its own bin or none, never another's,
+// nothing is handed over twice, and the next unit takes its own answer (no cascade). Unit n's
+// own bin is 20 + n. (An answer late after the next unit's request cannot be told from that
+// unit's own: see the link's README.)
+TEST_F(TesterResultPathTest, EachTcpTesterFaultCostsAtMostItsOwnUnit)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({1}));
+    ASSERT_NO_FATAL_FAILURE(ConnectDiagnosedTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    tester.SetAutoReply(false);
+    const std::string unasked = "Tester DATA reply without a data request refused: ";
+    const std::string repeated = "Tester DATA reply repeated, refused: ";
+    const std::string tooMany = "Tester raw data contain more than 4 replies!";
+    int unit = 0;
+    const auto request = [&] {
+        ++unit;
+        const size_t frames = tester.FrameCount();
+        link.SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() > frames; }));
+    };
+    const auto taken = [&] {
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+        Deliver(1);
+    };
+    // Sends bytes the link refuses with a line holding `text`.
+    const auto refused = [&](const std::string& bytes, const std::string& text) {
+        const int before = LinesWith(text);
+        ASSERT_TRUE(tester.SendRaw(bytes));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return LinesWith(text) > before; })) << text;
+        EXPECT_FALSE(Armed(1));
+    };
+    const auto giveUp = [&] { link.ClearResults(); };  // the reference
+    const struct Row {
+        const char* condition;
+        std::function<void()> fault;  // on the unit's request, sent
+        bool ownTaken;
+    } rows[] = {
+        {"the answer never comes", [&] { giveUp(); }, false},
+        {"the answer comes after the unit was given up",
+         [&] {
+             giveUp();
+             refused(tester.Data(20 + unit), unasked);
+         },
+         false},
+        {"the answer comes twice",
+         [&] {
+             const std::string frame = tester.Data(20 + unit);
+             ASSERT_TRUE(tester.SendRaw(frame));
+             taken();
+             refused(frame, repeated);
+         },
+         true},
+        {"a burst of ten answers in one write",
+         [&] {
+             std::string burst;
+             for (int n = 0; n < 10; ++n) burst += tester.Data(20 + unit);
+             refused(burst, tooMany);
+             giveUp();
+         },
+         false},
+        {"the answer split across reads",
+         [&] {
+             const std::string frame = tester.Data(20 + unit);
+             ASSERT_TRUE(tester.SendRaw(frame.substr(0, 40)));
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.Received.ReceivedText.empty(); }));
+             ASSERT_TRUE(tester.SendRaw(frame.substr(40)));
+             taken();
+         },
+         true},
+        {"a slow answer, after the reply wait ended",
+         [&] {
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.IsAwaitingReply(); }));
+             ASSERT_TRUE(tester.SendRaw(tester.Data(20 + unit)));
+             taken();
+         },
+         true},
+    };
+    std::vector<int> expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        ASSERT_NO_FATAL_FAILURE(request());
+        if (row.ownTaken) expected.push_back(20 + unit);
+        ASSERT_NO_FATAL_FAILURE(row.fault());
+        ASSERT_NO_FATAL_FAILURE(request());
+        expected.push_back(20 + unit);
+        ASSERT_TRUE(tester.SendRaw(tester.Data(20 + unit)));
+        ASSERT_NO_FATAL_FAILURE(taken());
+        EXPECT_EQ(HandedOverBins(), expected);
+    }
+}
+
 // ---- The QM host's acknowledgement of a unit's datalog ----
 
 // A datalog record counts only on its own acknowledgement. The QM host answers a record late,
