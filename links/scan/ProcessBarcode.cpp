@@ -124,6 +124,7 @@ bool CProcessBarcode::StartScan(bool productionScan)
         const Marks was{IsProductionScan, IsTriggerStopped};
         IsProductionScan = productionScan;
         IsScanning = true;
+        endedUnread_ = false;
         if (mode == 2) IsTriggerStopped = false;
         scanResult_ = false;
         return was;
@@ -455,12 +456,28 @@ void CProcessBarcode::Update(IObservable*, const AnsiString& topic, Variant valu
     }
     const bool production = ProductionScan();
     if (topic == "OnDataAvailable") {
+        bool late;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            late = endedUnread_ && !IsScanning;
+        }
+        if (late) {
+            // Evaluated, it would count the scan twice, or clear the no-read's count.
+            Append("[OnDataAvailable][Label after the no-read ended the scan: dropped][" +
+                   value.AsString() + "]");
+            Trace();
+            return;
+        }
         EvaluateLabel(value.AsString());
         return;
     }
     if (topic == "OnNoRead") {
         Append("[On NoRead][StopScan][On Scanner Timeout]");
         StopScan();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            endedUnread_ = true;
+        }
         OnScannerTimeout();
         if (!production) return;
         CountScanError(false);

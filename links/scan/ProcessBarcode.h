@@ -183,6 +183,9 @@ private:
     bool IsManualTrigger = false;
     bool AutoSendNOREAD = true;
     bool IsTriggerStopped = true;
+    // The scan was ended by the reader's no-read: a label the reader still sends belongs to it
+    // and is dropped until the next scan starts, as the no-read already counted the scan.
+    bool endedUnread_ = false;
     unsigned ScanInterval = 200;
     unsigned ScanExpire = 15;
     unsigned LastScanQty = 0;

@@ -498,17 +498,26 @@ std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLo
 bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
     const AnsiString& id, const std::function<void(const AnsiString&)>& store)
 {
-    enum class Verdict { Taken, Repeated, Owed } verdict;
+    enum class Verdict { Taken, Repeated, LastTaken, Owed } verdict;
     {
         // The store and the bit under the lock, so that an end of vision given up meanwhile
         // sees either no ID or the bit raised for it; the lines once it is let go.
         std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
-        verdict = visionIdOwed_     ? Verdict::Owed
-                  : visionIdClosed_ ? Verdict::Repeated
-                                    : Verdict::Taken;
-        visionIdOwed_ = false;
+        // The message is the unit's ID: the one last taken names a unit that had its own,
+        // whatever came between, and leaves an ID still owed owed.
+        const bool lastTaken = !visionIdLast_.empty() && id == visionIdLast_;
+        verdict = lastTaken && visionIdClosed_ ? Verdict::Repeated
+                  : lastTaken                  ? Verdict::LastTaken
+                  : visionIdOwed_              ? Verdict::Owed
+                  : visionIdClosed_            ? Verdict::Repeated
+                                               : Verdict::Taken;
+        if (verdict == Verdict::Owed) {
+            visionIdOwed_ = false;
+            visionIdLateRefused_ = true;
+        }
         if (verdict == Verdict::Taken) {
             visionIdClosed_ = true;
+            visionIdLast_ = id;
             store(id);
             SetDb52Bit(156, 0, true);
         }
@@ -519,8 +528,9 @@ bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
         return true;
     }
     P().ReportLine(HandOverLine::Status, "TopVision",
-                   AnsiString(verdict == Verdict::Owed
-                                  ? "Refused UnitID info of a unit given up"
+                   AnsiString(verdict == Verdict::Owed ? "Refused UnitID info of a unit given up"
+                              : verdict == Verdict::LastTaken
+                                  ? "Refused UnitID info of the unit last taken"
                                   : "Refused UnitID info repeated before the next index") +
                        " from Vision RS232 communication ! Data :" + id);
     return false;
@@ -793,6 +803,7 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
                 // A new unit at the top vision: it takes the next unit ID.
                 std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
                 visionIdClosed_ = false;
+                visionIdLateRefused_ = false;
             }
             r.JobStep = 2;
             return;
@@ -1031,11 +1042,13 @@ void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
                       TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons))) {
         if (step == 2) {
             // The unit is given up: an ID that comes for it later is not the next unit's. One
-            // taken since the bit was last looked at is its own, come with the time-out.
+            // taken since the bit was last looked at is its own, come with the time-out. One
+            // refused as owed since the index may have been its own, the owed one never having
+            // come: owing again would refuse every later unit's own in turn.
             std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
             if (visionIdClosed_)
                 SetDb52Bit(156, 0, false);
-            else
+            else if (!visionIdLateRefused_)
                 visionIdOwed_ = true;
             visionIdClosed_ = true;
         }

@@ -339,10 +339,13 @@ private:
     std::atomic<bool> terminated_{false};
     rtl::Clock* clock_ = nullptr;  // set before the thread starts
     // Vision 1's unit ID at the station since the last index signal: taken or given up (closed);
-    // an ID still to come for a unit given up.
+    // an ID still to come for a unit given up; one refused as owed since the index; the ID last
+    // taken.
     rtl::PiMutex visionIdMutex_;
     bool visionIdClosed_ = false;
     bool visionIdOwed_ = false;
+    bool visionIdLateRefused_ = false;
+    AnsiString visionIdLast_;
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> latePasses_{0};
     std::atomic<uint64_t> heldPasses_{0};

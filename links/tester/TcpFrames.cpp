@@ -81,7 +81,12 @@ CTcpReplyBlock::Step CTcpReplyBlock::Take(const char* bytes, int count)
         const auto s = ReceivedText.find(STX);
         const auto e = ReceivedText.find(ETX);
         if (s != 0 || e == AnsiString::npos) return Unhandled(kUnsplit);
-        if (taken == MaxReplies) return Unhandled(kTooManyReplies);
+        if (taken == MaxReplies) {
+            // The whole block goes: frames kept past the limit would be handled with the next
+            // read, as answers to requests sent after them.
+            Restart();
+            return kTooManyReplies;
+        }
         Replies[size_t(taken++)] = ReceivedText.substr(0, e + 1);
         if (e + 1 == ReceivedText.size()) {
             bytesSinceBlock_ = 0;

@@ -46,7 +46,7 @@ public:
         kNoStx,           // a block that does not start with STX: thrown away
         kPartial,         // more bytes to come
         kComplete,        // split into Replies, which the caller handles; then Clear()
-        kTooManyReplies,  // more than four frames: none handled, the fifth kept
+        kTooManyReplies,  // more than four frames: none handled, the whole block thrown away
         kUnsplit,         // bytes between or around frames: none handled, kept for the limit
     };
 

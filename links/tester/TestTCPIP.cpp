@@ -208,7 +208,9 @@ void TTestTCPIP::Send(Kind kind, const AnsiString& body)
         LastSentWasSETVAR = setVar;
         if (!socketActive_) return;  // nothing sent, though the counter moved and the wait began
         (setVar ? LastSETVARMessage : LastDataRequest) = frame;
-        if (!setVar) ++dataRequests_;
+        // One request awaited at a time: a new one is the unit's now at the tester, and an answer
+        // the tester still owed an earlier one would be a second result for the same request.
+        if (!setVar) dataAwaited_ = true;
     }
     if (vcl::IsGuiThread()) {
         Write(kind, frame);
@@ -246,7 +248,7 @@ AnsiString TTestTCPIP::GetLastSETVARMessage() const
 void TTestTCPIP::ShiftResults()
 {
     std::lock_guard<std::mutex> lock(lock_);
-    dataRequests_ = 0;
+    dataAwaited_ = false;
     for (int k = ResultSlots - 1; k >= 1; --k) {
         ResultBins[size_t(k)] = ResultBins[size_t(k - 1)];
         ResultTexts[size_t(k)] = std::move(ResultTexts[size_t(k - 1)]);
@@ -262,7 +264,7 @@ void TTestTCPIP::ClearResults()
     std::lock_guard<std::mutex> lock(lock_);
     ResultBins.fill(EmptyBin);
     for (auto& t : ResultTexts) t.clear();
-    dataRequests_ = 0;
+    dataAwaited_ = false;
 }
 
 int TTestTCPIP::GetResultBin(int slot) const
@@ -391,10 +393,10 @@ bool TTestTCPIP::TakeDataReply(const AnsiString& reply)
         std::lock_guard<std::mutex> lock(lock_);
         if (reply == lastDataReply_)
             refusal = "Tester DATA reply repeated, refused: ";
-        else if (dataRequests_ == 0)
+        else if (!dataAwaited_)
             refusal = "Tester DATA reply without a data request refused: ";
         else {
-            --dataRequests_;
+            dataAwaited_ = false;
             lastDataReply_ = reply;
         }
     }
@@ -513,7 +515,7 @@ void TTestTCPIP::OpenSocket()
         // loaded GUI thread reports it after the new connection's first request went out, whose
         // answer would then be refused as unasked.
         std::lock_guard<std::mutex> lock(lock_);
-        dataRequests_ = 0;
+        dataAwaited_ = false;
     }
     socketActive_ = true;
     ClientSocket->Open();

@@ -187,7 +187,7 @@ private:
     bool LastSentWasSETVAR = false;
     int ReplyWaitTicks = 0;
     int LastBin = 0;
-    int dataRequests_ = 0;      // data requests sent and not yet answered or given up
+    bool dataAwaited_ = false;  // a data request sent and not yet answered or given up
     AnsiString lastDataReply_;  // the DATA reply last taken, to know the tester's copy of it
     std::array<int, ResultSlots> ResultBins{};
     std::array<AnsiString, ResultSlots> ResultTexts;

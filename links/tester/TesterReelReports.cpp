@@ -126,15 +126,22 @@ void PostReelError(TfrmTester& form, const AnsiString& prefix, const AnsiString&
         form.InsertLogLine(prefix + text);
 }
 
-// One reply to a report: an acknowledgement settles it; a refusal has it re-sent until it went
-// out three times, and the third refusal settles it as given up. `settledHook` runs once the
-// report is settled either way.
+// One reply to a report still outstanding: an acknowledgement settles it; a refusal has it re-sent
+// until it went out three times, and the third refusal settles it as given up. `settledHook` runs
+// once the report is settled either way.
 void HandleReelReply(TfrmTester& form, bool acknowledged, std::atomic<bool>& settled,
                      std::atomic<int>& resends, const ReplyTexts& texts,
                      const std::function<void()>& resend,
                      const std::function<void()>& settledHook = {})
 {
     const AnsiString prefix = TimeToStr(Now()) + ": ";
+    // A reply counts only while its report is outstanding: a repeated acknowledgement would
+    // clear what the next reel collects, a stale refusal send a report settled already.
+    if (settled) {
+        form.InsertLogLine(prefix + (acknowledged ? texts.ack : texts.refused) +
+                           " (no report outstanding, ignored)");
+        return;
+    }
     if (acknowledged) {
         settled = true;
         resends = 0;

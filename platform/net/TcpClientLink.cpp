@@ -414,9 +414,22 @@ bool TTcpClientLink::SendLogged(const AnsiString& body, const AnsiString& label,
         bool out = true;
         if (now) {
             TCustomWinSocket* s = socket_->Active() ? socket_->Socket() : nullptr;
-            out = s && s->SendText(frame) == int(frame.size()) && s->PushToSystem();
+            const bool queued = s && s->SendText(frame) == int(frame.size());
+            out = queued && s->PushToSystem();
             if (out && gone) gone();
             if (out) Announce(frame);
+            // Queued whole on a live connection, with a peer that takes no more for now: its
+            // bytes would still go out once the peer reads again, and the frame, not counted as
+            // sent, would then go a second time with the next send. The connection goes with its
+            // queue, so that the frame goes once, when it is sent again on the next connection.
+            if (queued && !out && s->Connected()) {
+                const AnsiString text = " TX: " + PeerName + " takes no more bytes: connection " +
+                                        "dropped, the frame to go again on the next one !";
+                if (OnLogLine) OnLogLine(text);
+                FileLine(text);
+                s->Close();
+                if (Connected) ClientSocketDisconnect(nullptr, nullptr);
+            }
         } else {
             Post(frame);
         }

@@ -289,6 +289,12 @@ bool TcpPeer::SetRefusing(bool on, std::string* error)
     return ok;
 }
 
+void TcpPeer::SetReading(bool on)
+{
+    reading_ = on;
+    if (wake_[1] >= 0) (void)!write(wake_[1], "x", 1);
+}
+
 void TcpPeer::Run()
 {
     while (!stopping_) {
@@ -303,8 +309,9 @@ void TcpPeer::Run()
         const int clientFd = clientFd_;
         const int listenAt = listenFd >= 0 ? n : -1;
         if (listenFd >= 0) fds[n++] = {listenFd, POLLIN, 0};
-        const int clientAt = clientFd >= 0 ? n : -1;
-        if (clientFd >= 0) fds[n++] = {clientFd, POLLIN, 0};
+        const bool reading = reading_;
+        const int clientAt = clientFd >= 0 && reading ? n : -1;
+        if (clientAt >= 0) fds[n++] = {clientFd, POLLIN, 0};
         if (poll(fds, nfds_t(n), 200) < 0 && errno != EINTR) break;
         if (fds[0].revents & POLLIN) {
             char drain[64];

@@ -72,6 +72,9 @@ public:
     bool Send(const std::string& bytes);
     // Closes the connection (the peer sees it go).
     void Drop();
+    // Off: the peer reads nothing more from its client until on again (a host that stops reading
+    // for a while: the client's bytes wait in the system's buffers, then its own).
+    void SetReading(bool on);
     // Refusing: the listening socket is closed, so connections are refused; off listens again
     // on the same port.
     bool SetRefusing(bool on, std::string* error = nullptr);
@@ -93,6 +96,7 @@ private:
     std::atomic<int> clientFd_{-1};
     int wake_[2] = {-1, -1};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> reading_{true};
     std::atomic<int> accepted_{0};
     std::atomic<int> turnedAway_{0};
     std::atomic<int> overlong_{0};

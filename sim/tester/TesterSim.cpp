@@ -280,7 +280,14 @@ void TesterSim::Parse(std::unique_lock<std::mutex>& lock)
                 if (reelSilent_) continue;
                 const std::string status = reelRefuse_ > 0 ? "-1" : "00";
                 if (reelRefuse_ > 0) --reelRefuse_;
-                Answer(lock, ESC + head + fields.substr(0, fields.find(',')) + "," + status + NUL);
+                const std::string answer =
+                    ESC + head + fields.substr(0, fields.find(',')) + "," + status + NUL;
+                Answer(lock, answer);
+                // A host that answers a report twice: the copy follows the answer.
+                if (reelRepeat_ > 0) {
+                    --reelRepeat_;
+                    Answer(lock, answer);
+                }
                 continue;
             }
         }
@@ -447,6 +454,8 @@ bool TesterSim::SetKnob(const std::string& name, long value, std::string* error)
         reelRefuse_ = value;
     else if (name == "reelsilent")
         reelSilent_ = value != 0;
+    else if (name == "reelrepeat")
+        reelRepeat_ = value;
     else
         return bad("unknown knob \"" + name + "\"");
     return true;

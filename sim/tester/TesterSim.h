@@ -20,7 +20,8 @@ namespace testersim {
 // results unsent (a unit the tester never answers), "delay" ms holds every answer back,
 // "type" 0..5 the tester type, "upload" n the size of an upload to expect (0: an Intel-HEX end
 // record for type 1, else the line going quiet), "reelrefuse" n refuses the next n reel reports
-// ("-1"), "reelsilent" 1 leaves reel reports unanswered. Unknown knobs and commands are refused.
+// ("-1"), "reelsilent" 1 leaves reel reports unanswered, "reelrepeat" n answers the next n twice.
+// Unknown knobs and commands are refused.
 //
 // Thread-safe: its reader thread answers while tests and the control channel script.
 class TesterSim {
@@ -117,6 +118,7 @@ private:
     int fcAnswer_ = 0;
     long reelRefuse_ = 0;
     bool reelSilent_ = false;
+    long reelRepeat_ = 0;
     int reelReports_ = 0;
     std::string aemulus_ = "ok";
     char site_ = '0';

@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kvfuzz::Check(block.ReadEventCount <= CTcpReplyBlock::MaxReadEvents,
                       "a block went past its read limit");
         kvfuzz::Check(block.Chunk.find('\0') == std::string::npos, "a NUL byte reached a chunk");
+        if (result == CTcpReplyBlock::kTooManyReplies)
+            kvfuzz::Check(block.ReceivedText.empty() && block.ReadEventCount == 0,
+                          "a block of too many frames kept bytes for the next read");
         if (result != CTcpReplyBlock::kComplete) {
             for (const auto& r : block.Replies)
                 kvfuzz::Check(r.empty() || result == CTcpReplyBlock::kComplete,

@@ -57,6 +57,7 @@ protected:
         links.AddLogLine = [this](const AnsiString& line) { logFile_.push_back(line); };
         links.PostProgramError = [this](const AnsiString& text) { errors_.push_back(text); };
         links.AbortMode = 1;
+        links.DebugChecked = [this] { return debugLines_; };
         gui_ = std::make_unique<CBarcodeGUI>(&reader_, new CBarcodeLabelQX, &link_, 2, &panel_,
                                              &button_, &view_, &tapedQty_, links);
         gui_->CommandPause = {};
@@ -96,6 +97,7 @@ protected:
     vcl::TStaticText tapedQty_{nullptr};
     std::vector<AnsiString> logFile_;
     std::vector<AnsiString> errors_;
+    bool debugLines_ = false;  // the "Debug" check box
     std::unique_ptr<CBarcodeGUI> gui_;
 };
 
@@ -159,6 +161,38 @@ TEST_F(TapeStationScan, ANoReadInASetupScanOnlyShowsABox)
     EXPECT_EQ(view_.Lines()->Count(), 0) << "the log file only";
     EXPECT_FALSE(link_.StopRequest);
     EXPECT_TRUE(errors_.empty());
+}
+
+// A label the reader sends after its no-read ended the scan belongs to that scan, which the
+// no-read already counted: neither a wrong label (a second error for one reel) nor the right one
+// (which would clear the no-read's count) is evaluated. The next scan's label is.
+TEST_F(TapeStationScan, ALabelAfterTheNoReadEndedTheScanIsDropped)
+{
+    gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
+    gui_->SetNewReel(true);
+    ASSERT_EQ(sim_.Execute("LABEL X40711Q2500G07BS860,LOT5,B6"), "OK");
+    ASSERT_TRUE(gui_->TriggerScan());
+    ASSERT_TRUE(SpinUntil([&] { return Has("Good Read"); }));
+    debugLines_ = true;
+    ASSERT_EQ(sim_.Execute("NOREAD 1"), "OK");
+    ASSERT_TRUE(gui_->TriggerScan());
+    ASSERT_TRUE(SpinUntil([&] { return Has("Scanner Timeout !"); }));
+    ASSERT_EQ(gui_->Errors(), 1);
+    ASSERT_EQ(sim_.Execute("SEND X99999Q2500G07BS860,LOT5,B6\\r\\n"), "OK 29");
+    ASSERT_EQ(sim_.Execute("SEND X40711Q2500G07BS860,LOT5,B6\\r\\n"), "OK 29");
+    const auto count = [&](const std::string& text) {
+        return std::count_if(logFile_.begin(), logFile_.end(), [&](const AnsiString& l) {
+            return l.find(text) != std::string::npos;
+        });
+    };
+    // Both read before the next scan starts: the debug trace tells each one dropped.
+    ASSERT_TRUE(SpinUntil([&] { return count("Label after the no-read ended the scan") == 2; }));
+    EXPECT_EQ(gui_->Errors(), 1);
+    ASSERT_EQ(sim_.Execute("LABEL X40711Q2500G07BS860,LOT5,B6"), "OK");
+    ASSERT_TRUE(gui_->TriggerScan());
+    ASSERT_TRUE(SpinUntil([&] { return count("Good Read") == 2; }));
+    EXPECT_EQ(count("Label Scanned"), 2) << "the two scans' own labels only";
+    EXPECT_EQ(count("Mismatch"), 0);
 }
 
 TEST(TapeStationLabelFields, ByReaderKind)

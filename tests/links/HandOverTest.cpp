@@ -1031,4 +1031,44 @@ TEST_F(TopVisionUnitID, ALateIDIsNoIDForTheNextUnit)
     EXPECT_EQ(stored_, (std::vector<AnsiString>{"U2", "U4"}));
 }
 
+constexpr const char* kLastTakenID =
+    "Refused UnitID info of the unit last taken from Vision RS232 communication";
+
+// A unit given up whose ID never comes: the next unit's own is refused in its place, that unit's
+// give-up owes nothing more, and the units after it take their own, also past a reference.
+TEST_F(TopVisionUnitID, AnIDThatNeverComesCostsOneUnitAtMost)
+{
+    ASSERT_NO_FATAL_FAILURE(GiveUp());
+    Reference();
+    Index();
+    ASSERT_NO_FATAL_FAILURE(Send("U2", kLateID));
+    ASSERT_NO_FATAL_FAILURE(GiveUp());
+    Reference();
+    for (const char* id : {"U3", "U4", "U5"}) {
+        SCOPED_TRACE(id);
+        Index();
+        ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor(id));
+    }
+    EXPECT_EQ(stored_, (std::vector<AnsiString>{"U3", "U4", "U5"}));
+}
+
+// The vision's message for unit 1 sent again after the next index names unit 1: unit 2 waits for
+// its own. Unit 2's sent again once unit 3 was given up is a repeat, and leaves the ID owed owed.
+TEST_F(TopVisionUnitID, TheIDLastTakenIsNoIDForTheNextUnit)
+{
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U1"));
+    Index();
+    ASSERT_NO_FATAL_FAILURE(Send("U1", kLastTakenID));
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U2"));
+
+    Index();
+    ASSERT_NO_FATAL_FAILURE(GiveUp());
+    ASSERT_NO_FATAL_FAILURE(Send("U2", kRepeatedID));
+    ASSERT_NO_FATAL_FAILURE(Send("U3", kLateID));
+    Reference();
+    Index();
+    ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor("U4"));
+    EXPECT_EQ(stored_, (std::vector<AnsiString>{"U1", "U2", "U4"}));
+}
+
 }  // namespace

@@ -169,6 +169,7 @@ TEST(ProcessBarcode, ErrorLimitsRaiseTheirHooksAndStartAgainFromZero)
 
     s.processor.hooks.clear();
     s.processor.SetMaxErrorCountAllowableUponTapeBplError(2);
+    s.processor.TriggerScan();  // a label after the no-reads without one is theirs, dropped
     s.Label("garbage");
     s.Label("still garbage");
     EXPECT_EQ(Outcomes(s.processor.hooks),

@@ -118,18 +118,21 @@ TEST_F(TcpLinkTest, AReplySplitOverThreeReadsIsHandledAtTheThird)
 }
 
 // The same stream cut at every size reaches the same result, and frames glued in one read are
-// each handled in their order.
+// each handled in their order: the first DATA answers the one request awaited, the second is
+// refused as unasked.
 TEST_F(TcpLinkTest, GluedFramesAreHandledInOrder)
 {
-    Ask(2);
+    Ask();
     link_->SendFTBin(2);
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 3; }));
-    Chunk(tester_->Ack() + tester_->Data(5) + tester_->Data(6));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester_->FrameCount() >= 2; }));
+    const std::string second = tester_->Data(6);
+    Chunk(tester_->Ack() + tester_->Data(5) + second);
     EXPECT_TRUE(link_->SETVARAcknowledged);
-    EXPECT_EQ(record_.bins, (std::vector<int>{5, 6}));
+    EXPECT_EQ(record_.bins, std::vector<int>{5});
+    EXPECT_TRUE(record_.Reported("Tester DATA reply without a data request refused: " + second));
 }
 
-TEST_F(TcpLinkTest, FiveFramesInOneReadAreNotHandled)
+TEST_F(TcpLinkTest, FiveFramesInOneReadAreNotHandledThenOrLater)
 {
     Ask();
     link_->SendFTBin(2);
@@ -141,17 +144,25 @@ TEST_F(TcpLinkTest, FiveFramesInOneReadAreNotHandled)
     EXPECT_FALSE(link_->SETVARAcknowledged);
     EXPECT_TRUE(link_->IsAwaitingReply());
 
-    // The fifth frame was kept; a later read that ends with ETX splits again from it.
+    // The whole block went: a later read is a block of its own, and none of the five frames is
+    // handled with it.
     Chunk(tester_->Data(9));
     EXPECT_EQ(record_.bins, std::vector<int>{9});
-    EXPECT_TRUE(link_->SETVARAcknowledged);
+    EXPECT_FALSE(link_->SETVARAcknowledged);
 }
 
 TEST_F(TcpLinkTest, FourFramesInOneReadAreAllHandled)
 {
-    Ask(4);
-    Chunk(tester_->Data(1) + tester_->Data(2) + tester_->Data(3) + tester_->Data(4));
-    EXPECT_EQ(record_.bins, (std::vector<int>{1, 2, 3, 4}));
+    Ask();
+    std::vector<std::string> frames;
+    for (int bin = 1; bin <= 4; ++bin) frames.push_back(tester_->Data(bin));
+    Chunk(frames[0] + frames[1] + frames[2] + frames[3]);
+    // The first answers the one request awaited; the others are each refused, in their order.
+    EXPECT_EQ(record_.bins, std::vector<int>{1});
+    for (size_t n = 1; n < 4; ++n)
+        EXPECT_TRUE(
+            record_.Reported("Tester DATA reply without a data request refused: " + frames[n]))
+            << n;
 }
 
 TEST_F(TcpLinkTest, ABlockWithoutEtxIsAbandonedAtItsFifthReadEvent)
@@ -321,10 +332,10 @@ TEST_F(TcpLinkTest, AFloodWithoutAWholeFrameDropsTheTester)
 TEST_F(TcpLinkTest, ManyWholeFramesAreNoFlood)
 {
     for (int i = 0; i < 40; ++i) {
-        Ask(2);
-        Chunk(tester_->Data(1 + i % 9) + tester_->Data(2));
+        Ask();
+        Chunk(tester_->Data(1 + i % 9) + tester_->Ack());
     }
-    EXPECT_EQ(record_.bins.size(), 80u);
+    EXPECT_EQ(record_.bins.size(), 40u);
     EXPECT_TRUE(link_->Connected);
     EXPECT_TRUE(record_.errors.empty());
 }

@@ -439,6 +439,50 @@ TEST_F(TesterReelReportTest, ADetapeTapeReportListsTheDetapedReelsAndItsAcknowle
     EXPECT_EQ(again.DetapeTapedRecord[1], "K9;5|");
 }
 
+// A reply counts only while its report is outstanding. The host's acknowledgement repeated once
+// the next reel collects its detaped reels leaves that list and its file; a host that answers
+// twice is told once as ignored; a stale refusal, of each kind, sends nothing, also where no
+// report ever went out.
+TEST_F(TesterReelReportTest, RepliesWithNoReportOutstandingAnswerNothing)
+{
+    const std::string ignored = " (no report outstanding, ignored)";
+    const auto told = [&](const std::string& line) {
+        return kvtest::SpinUntil([&] {
+            for (const std::string& l : Lines())
+                if (l == line) return true;
+            return false;
+        });
+    };
+    detape_->DetapeTapedRecord[0] = "L1;100|";
+    detape_->AppendDetapeTapedRecord(1, "L1;100|");
+    Station(1, "BAU", "A,B,C", 150, "150");
+    form_->SendDetapeTapeReelReport(1);
+    ASSERT_TRUE(Settles(form_->DetapeTapeReportAcknowledged[0]));
+    EXPECT_EQ(detape_->DetapeTapedRecord[0], "");
+    detape_->DetapeTapedRecord[0] = "N7;40|";
+    detape_->AppendDetapeTapedRecord(1, "N7;40|");
+    ASSERT_TRUE(sim1_->Send(E + "DTCR,1,00" + std::string(1, '\0')));
+    EXPECT_TRUE(told("Tester1: Received Tape1 DTCR ACK commanad from QM !" + ignored));
+    EXPECT_EQ(detape_->DetapeTapedRecord[0], "N7;40|");
+    EXPECT_NE(rtl::ReadWholeFile(TfrmDetape::DetapeTapedFile(1)).find("N7;40|"), std::string::npos);
+
+    sim1_->SetKnob("reelrepeat", 1);
+    form_->SendTapeReelReport(3);
+    ASSERT_TRUE(Settles(form_->TapeReportAcknowledged[2]));
+    EXPECT_TRUE(told("Tester1: Received Tape3 TCR ACK command from QM !" + ignored));
+
+    ASSERT_TRUE(sim1_->Send(E + "DTCR,1,-1" + std::string(1, '\0')));
+    ASSERT_TRUE(sim1_->Send(E + "TCR,2,-1" + std::string(1, '\0')));
+    ASSERT_TRUE(sim1_->Send(E + "DDAR,1,-1" + std::string(1, '\0')));
+    EXPECT_TRUE(told("Tester1: Received Detape Tape1 TCR -1 command from QM !" + ignored));
+    EXPECT_TRUE(told("Tester1: Received Tape2 TCR -1 command from QM !" + ignored));
+    EXPECT_TRUE(told("Tester1: Received Detape1 DAR -1 command from QM !" + ignored));
+    Sentinel(*form_->Tester1, *sim1_);
+    EXPECT_EQ(Reports(*sim1_),
+              (std::vector<std::string>{"DTCR,1,C,B,A,150,L1;100", "TCR,3,L3,L2,L1,1000"}));
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+}
+
 TEST_F(TesterReelReportTest, AnEmptyDetapeRecordLeavesTheSixthFieldEmpty)
 {
     Station(2, "BAU", "A", 3, "1000");
@@ -566,6 +610,7 @@ TEST_F(TesterReelReportTest, TheProgramRoutesOnlineLinesToTheHostLinksLog)
 TEST_F(TesterReelReportTest, UnboundErrorTextsGoToTheTesterLog)
 {
     form_->QMBindings.PostProgramError = {};
+    form_->TapeReportAcknowledged[0] = false;  // a report outstanding
     form_->Tester2TapeReelData(form_->Tester2, "AR", 1, "-1");
     ASSERT_FALSE(Lines().empty());
     EXPECT_EQ(Lines().front(), "Tester2: Received Tape1 TAR -1 command from QM !");

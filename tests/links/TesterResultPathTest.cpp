@@ -139,6 +139,27 @@ protected:
         return lines->Count() ? lines->Strings(0) : AnsiString();
     }
     int LineCount() const { return form_->txtRETester->Lines()->Count(); }
+    // The tester window's lines that hold `text`.
+    int LinesWith(const std::string& text) const
+    {
+        int n = 0;
+        for (int i = 0; i < LineCount(); ++i)
+            if (form_->txtRETester->Lines()->Strings(i).find(text) != std::string::npos) ++n;
+        return n;
+    }
+    std::vector<int> HandedOverBins()
+    {
+        std::vector<int> bins;
+        for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
+        return bins;
+    }
+    // Link 1 connected to `tester`, its result lines shown.
+    void ConnectDiagnosedTcpTester1(tcptester::TcpTester& tester)
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeFormOnTcpTester1(tester));
+        form_->cbTesterTCPIPResultDiagnostic->setChecked(true);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->TCPTester1->Connected.load(); }));
+    }
 
     kvtest::PtyPair pty_;
     std::unique_ptr<testersim::TesterSim> sim_;
@@ -455,6 +476,147 @@ TEST_F(TesterResultPathTest, ADataRequestTheExchangeGaveUpTakesNoLateAnswer)
     for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
     EXPECT_EQ(bins, (std::vector<int>{15, 17}));
     EXPECT_EQ(refusals(), 2);
+}
+
+// The tester leaves unit 1's data request unanswered and answers unit 2's, with no index between
+// (the unit is given up later); a DATA reply that comes after is no answer to either request.
+TEST_F(TesterResultPathTest, AReplyAfterTheNextRequestWasAnsweredIsNoResult)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({14, 15}));
+    ASSERT_NO_FATAL_FAILURE(ConnectDiagnosedTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    const auto refusals = [&] {
+        return LinesWith("Tester1 | Tester DATA reply without a data request refused: ");
+    };
+    tester.SetDrop(1);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 1; }));
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+    EXPECT_EQ(Deliver(1).bin, 15);
+    ASSERT_TRUE(tester.SendRaw(tester.Data(77)));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1) || refusals() == 1; }));
+    EXPECT_FALSE(Armed(1));
+    EXPECT_EQ(HandedOverBins(), std::vector<int>{15});
+}
+
+// A tester that sends ten DATA frames in one write for unit 1: the block is thrown away with its
+// line, and none of its frames is handed to a later unit, which each take their own answer.
+TEST_F(TesterResultPathTest, ABurstOfDataFramesGivesNoLaterUnitAStaleBin)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({50, 51, 52}));
+    ASSERT_NO_FATAL_FAILURE(ConnectDiagnosedTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    const auto told = [&] { return LinesWith("Tester raw data contain more than 4 replies!"); };
+    tester.SetAutoReply(false);
+    link.SendDataRequest();
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() >= 1; }));
+    std::string burst;
+    for (int bin = 30; bin < 40; ++bin) burst += tester.Data(bin);
+    ASSERT_TRUE(tester.SendRaw(burst));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return told() == 1; }));
+    EXPECT_FALSE(Armed(1));
+    tester.SetAutoReply(true);
+    for (int unit = 2; unit <= 4; ++unit) {
+        SCOPED_TRACE(unit);
+        link.SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+        Deliver(1);
+    }
+    EXPECT_EQ(HandedOverBins(), (std::vector<int>{50, 51, 52}));
+    EXPECT_EQ(told(), 1);
+}
+
+// The TCP tester's answer to one unit's data request under each fault a tester shows, then the
+// next unit answered as it should be. Each unit gets its own bin or none, never another's,
+// nothing is handed over twice, and the next unit takes its own answer (no cascade). Unit n's
+// own bin is 20 + n. (An answer late after the next unit's request cannot be told from that
+// unit's own: see the link's README.)
+TEST_F(TesterResultPathTest, EachTcpTesterFaultCostsAtMostItsOwnUnit)
+{
+    tcptester::TcpTester tester(TcpTesterOptions({1}));
+    ASSERT_NO_FATAL_FAILURE(ConnectDiagnosedTcpTester1(tester));
+    TTestTCPIP& link = *form_->TCPTester1;
+    tester.SetAutoReply(false);
+    const std::string unasked = "Tester DATA reply without a data request refused: ";
+    const std::string repeated = "Tester DATA reply repeated, refused: ";
+    const std::string tooMany = "Tester raw data contain more than 4 replies!";
+    int unit = 0;
+    const auto request = [&] {
+        ++unit;
+        const size_t frames = tester.FrameCount();
+        link.SendDataRequest();
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() > frames; }));
+    };
+    const auto taken = [&] {
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return Armed(1); }));
+        Deliver(1);
+    };
+    // Sends bytes the link refuses with a line holding `text`.
+    const auto refused = [&](const std::string& bytes, const std::string& text) {
+        const int before = LinesWith(text);
+        ASSERT_TRUE(tester.SendRaw(bytes));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return LinesWith(text) > before; })) << text;
+        EXPECT_FALSE(Armed(1));
+    };
+    const auto giveUp = [&] { link.ClearResults(); };  // the reference
+    const struct Row {
+        const char* condition;
+        std::function<void()> fault;  // on the unit's request, sent
+        bool ownTaken;
+    } rows[] = {
+        {"the answer never comes", [&] { giveUp(); }, false},
+        {"the answer comes after the unit was given up",
+         [&] {
+             giveUp();
+             refused(tester.Data(20 + unit), unasked);
+         },
+         false},
+        {"the answer comes twice",
+         [&] {
+             const std::string frame = tester.Data(20 + unit);
+             ASSERT_TRUE(tester.SendRaw(frame));
+             taken();
+             refused(frame, repeated);
+         },
+         true},
+        {"a burst of ten answers in one write",
+         [&] {
+             std::string burst;
+             for (int n = 0; n < 10; ++n) burst += tester.Data(20 + unit);
+             refused(burst, tooMany);
+             giveUp();
+         },
+         false},
+        {"the answer split across reads",
+         [&] {
+             const std::string frame = tester.Data(20 + unit);
+             ASSERT_TRUE(tester.SendRaw(frame.substr(0, 40)));
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.Received.ReceivedText.empty(); }));
+             ASSERT_TRUE(tester.SendRaw(frame.substr(40)));
+             taken();
+         },
+         true},
+        {"a slow answer, after the reply wait ended",
+         [&] {
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.IsAwaitingReply(); }));
+             ASSERT_TRUE(tester.SendRaw(tester.Data(20 + unit)));
+             taken();
+         },
+         true},
+    };
+    std::vector<int> expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        ASSERT_NO_FATAL_FAILURE(request());
+        if (row.ownTaken) expected.push_back(20 + unit);
+        ASSERT_NO_FATAL_FAILURE(row.fault());
+        ASSERT_NO_FATAL_FAILURE(request());
+        expected.push_back(20 + unit);
+        ASSERT_TRUE(tester.SendRaw(tester.Data(20 + unit)));
+        ASSERT_NO_FATAL_FAILURE(taken());
+        EXPECT_EQ(HandedOverBins(), expected);
+    }
 }
 
 // ---- The QM host's acknowledgement of a unit's datalog ----

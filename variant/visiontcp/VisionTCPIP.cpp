@@ -397,6 +397,7 @@ void TVisionTCPIP::StationIndexed(VisionStation station)
     const int i = Index(station);
     ClearVisionResult(station);
     resultClosed_[size_t(i)] = false;
+    lateRefused_[size_t(i)] = false;
 }
 
 void TVisionTCPIP::TakeVisionResult(VisionStation station)
@@ -409,8 +410,11 @@ void TVisionTCPIP::GiveUpVisionResult(VisionStation station)
 {
     const int i = Index(station);
     // A result stored after the hand-over last looked is the given-up unit's own; a station that
-    // took or refused one for this unit owes none.
-    if (!ResultReady(station) && !resultClosed_[size_t(i)]) resultOwed_[size_t(i)] = true;
+    // took one for this unit owes none. Nor does one that refused a result as owed since its
+    // index: that result may have been this unit's own, the owed one never having come, and
+    // owing again would refuse every later unit's own in turn.
+    const size_t k = size_t(i);
+    if (!ResultReady(station) && !resultClosed_[k] && !lateRefused_[k]) resultOwed_[k] = true;
     ClearVisionResult(station);
     resultClosed_[size_t(i)] = true;
 }
@@ -530,25 +534,27 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         return;
     }
     const size_t i = size_t(Index(station));
-    if (resultOwed_[i]) {
+    const bool top = station != VisionStation::Vision5S;
+    const std::vector<AnsiString> f = visiontcp::ResultFields(frame, top ? 4 : 3);
+    // A top vision's result names its unit: the unit last taken at the station has had its own,
+    // so one naming it again is a repeat, whatever came between (an index, a give-up), and
+    // settles no result owed.
+    const bool lastTaken = top && !f[1].empty() && f[1] == lastUnitID_[i];
+    const auto refuse = [&](const char* why) {
+        const AnsiString text = s + " TCP result " + why + " is refused";
+        ErrorLine(text + " !");
+        TcpIpError(text + " !");
+        Datalog("Message: " + text + ": " + frame);
+    };
+    if (lastTaken && !resultClosed_[i]) return refuse("of the unit last taken");
+    if (resultOwed_[i] && !lastTaken) {
         // The result of the unit whose end of vision was given up, come late: the unit at the
         // station waits for its own.
         resultOwed_[i] = false;
-        const AnsiString text = s + " TCP result of a unit given up is refused";
-        ErrorLine(text + " !");
-        TcpIpError(text + " !");
-        Datalog("Message: " + text + ": " + frame);
-        return;
+        lateRefused_[i] = true;
+        return refuse("of a unit given up");
     }
-    if (resultClosed_[i]) {
-        const AnsiString text = s + " TCP result repeated before the next index is refused";
-        ErrorLine(text + " !");
-        TcpIpError(text + " !");
-        Datalog("Message: " + text + ": " + frame);
-        return;
-    }
-    const bool top = station != VisionStation::Vision5S;
-    const std::vector<AnsiString> f = visiontcp::ResultFields(frame, top ? 4 : 3);
+    if (resultClosed_[i]) return refuse("repeated before the next index");
     const AnsiString& id = f[0];
     const AnsiString unitID = top ? f[1] : AnsiString();
     const AnsiString& defect = f[top ? 2 : 1];
@@ -573,6 +579,7 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
             Datalog("Message: " + s + " TCP Defect Code is not a number: " + frame);
         }
         StoreVisionResult(station, unitID, defect, result);
+        if (top) lastUnitID_[i] = unitID;
         Datalog("Message: " + s + " data array result ready.");
     } else {
         ErrorLine(error);

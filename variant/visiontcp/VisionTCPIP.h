@@ -159,7 +159,9 @@ public:
     // TakeVisionResult: the unit's end of vision was answered; the result is cleared and the
     // station takes no other until its next index. GiveUpVisionResult: the unit's end of vision
     // timed out without one; what came is cleared, and the first result to come after it, before
-    // or after the next index, is taken for that unit's and refused.
+    // or after the next index, is taken for that unit's and refused (one result owed per give-up,
+    // none by a give-up whose station refused one as owed since its index). A top vision's
+    // result naming the unit ID last stored at its station is a repeat and refused at any time.
     void StationIndexed(VisionStation station);
     void TakeVisionResult(VisionStation station);
     void GiveUpVisionResult(VisionStation station);
@@ -232,6 +234,10 @@ private:
     // a result is still to come for a unit given up.
     std::array<bool, kVisionStations> resultClosed_{};
     std::array<bool, kVisionStations> resultOwed_{};
+    // Per station, on the GUI thread: a result was refused as owed since the index; the unit ID
+    // of the last result stored (the top visions).
+    std::array<bool, kVisionStations> lateRefused_{};
+    std::array<AnsiString, kVisionStations> lastUnitID_;
     // Unit-ID registers TopVisionA and TopVisionB.
     friend struct rtl::RealTimeLockAudit;
     mutable rtl::PiMutex registersLock_;

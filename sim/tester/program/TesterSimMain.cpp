@@ -24,12 +24,12 @@ std::atomic<bool> g_stop{false};
 const char kUsage[] =
     "usage: testersim --control PATH [--link PATH] [--type 0..5] [--garble N] [--split N]\n"
     "                 [--drop N] [--dropresult N] [--delay MS] [--upload N] [--reelrefuse N] "
-    "[--reelsilent 0|1]\n"
+    "[--reelsilent 0|1] [--reelrepeat N]\n"
     "  --control PATH  the control socket (Unix domain, mode 0600)\n"
     "  --link PATH     a symbolic link to the pty device the handler opens\n"
     "  --type N        tester type: 0 Def, 1 MC, 2 ZT, 3 IS, 4 Ae, 5 QM (default 0)\n"
     "  --garble N, --split N, --drop N, --dropresult N, --delay MS, --upload N, --reelrefuse N, "
-    "--reelsilent 0|1:\n"
+    "--reelsilent 0|1, --reelrepeat N:\n"
     "    the fault knobs\n";
 
 int Fail(const std::string& why)
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
             link = value;
         else if (name == "type" || name == "garble" || name == "split" || name == "drop" ||
                  name == "dropresult" || name == "delay" || name == "upload" ||
-                 name == "reelrefuse" || name == "reelsilent") {
+                 name == "reelrefuse" || name == "reelsilent" || name == "reelrepeat") {
             char* end = nullptr;
             const long v = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end) return Fail(a + " takes a number");

@@ -1,5 +1,6 @@
 // The TCP client link the variant's links share, against a real loopback server that speaks its
 // framing (STX text ETX); events pumped on the test's thread, the reconnect timer on a fake clock.
+#include "platform/net/OwedFrames.h"
 #include "platform/net/TcpClientLink.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpSocket>
+
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -378,6 +382,37 @@ TEST_F(TcpClientLinkTest, AHalfFrameEndsWithItsConnection)
     EXPECT_EQ(record_.Frames(), std::vector<AnsiString>{S + "CMD/A=STOP" + E});
     EXPECT_TRUE(record_.errors.empty());
     EXPECT_TRUE(record_.logs.empty());
+}
+
+// A peer that stops reading while a frame it is owed goes out: the frame is queued whole but not
+// taken, so it stays owed. Its bytes must not follow once the peer reads again, or the next send
+// would bring it a second copy: the connection is dropped with them, and the next connection
+// sends the frame once.
+TEST_F(TcpClientLinkTest, AnOwedFrameAStalledPeerDidNotTakeGoesOnceOnTheNextConnection)
+{
+    ConnectNow();
+    // Small system buffers, so that the frame cannot all be taken while the peer reads nothing.
+    link_->ClientSocket()->Socket()->Handle()->setSocketOption(
+        QAbstractSocket::SendBufferSizeSocketOption, 4096);
+    const net::COwedFrames owed(*link_, "\\Software\\Velmarke\\Kavron\\OwedFramesTest");
+    const AnsiString body = "EVENT 103 " + AnsiString(600 * 1024, 'x');
+    owed.Owe("Event103", body);
+    peer_.SetReading(false);
+    EXPECT_FALSE(owed.Send({"Event103"}));
+    EXPECT_TRUE(owed.IsOwed("Event103"));
+    EXPECT_FALSE(link_->Connected);
+    peer_.SetReading(true);
+    ASSERT_TRUE(peer_.WaitFor([&] { return !peer_.HasClient(); }));
+    ConnectNow();
+    EXPECT_TRUE(owed.Send({"Event103"}));
+    EXPECT_FALSE(owed.IsOwed("Event103"));
+    link_->SendFrame("MARK");
+    ASSERT_TRUE(kvtest::SpinUntil([&] {
+        const auto r = Received();
+        return !r.empty() && r.back() == S + "MARK" + E;
+    }));
+    const auto r = Received();
+    EXPECT_EQ(std::count(r.begin(), r.end(), S + body + E), 1);
 }
 
 // An absent peer with the link wanted: ten attempts a second apart, then the time-out box.

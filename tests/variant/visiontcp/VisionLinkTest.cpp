@@ -621,7 +621,9 @@ TEST_F(VisionLinkTest, AFloodOfBadFramesIsToldOnceAndTheLinkTakesUpAtTheNextFram
         machine_.tcpIpErrors.clear();
         machine_.errors.clear();
         machine_.logLines.clear();
-        const std::string bytes = c.flood + VP::TopResultFrame("TopVisionA", "UA1", 3);
+        // Each case's result is a unit of its own: one naming the unit last taken is a repeat.
+        const std::string unit = "UA" + std::to_string(&c - cases + 1);
+        const std::string bytes = c.flood + VP::TopResultFrame("TopVisionA", unit, 3);
         // From a thread of its own: the write is larger than the socket holds.
         std::thread sender([&] { EXPECT_TRUE(pc_.SendRaw(bytes)); });
         const bool taken =

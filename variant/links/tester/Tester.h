@@ -229,6 +229,10 @@ private:
     void FreeAll();
     void AddGatedLine(bool on, const AnsiString& line);
     void ReelAnswerLine(const AnsiString& text);
+    // A reel answer counts only while its report is outstanding: a repeated acknowledgement, or
+    // a refusal of a report already settled, would clear or re-send the next reel's. False, with
+    // a line naming the answer (`what`, e.g. "Tester1: Received Tape1 DTCR"), when it is not.
+    bool ReelReportOutstanding(bool settled, const AnsiString& what, const AnsiString& data);
     void TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                         const AnsiString& data);
     // The QM host's lot function on serial tester n: "NP" and "RR" go to the lot start, tester

@@ -189,6 +189,15 @@ void TfrmTester::ReelAnswerLine(const AnsiString& text)
     txtRETester->Lines()->Insert(0, TimeToStr(Now()) + ": " + text);
 }
 
+bool TfrmTester::ReelReportOutstanding(bool settled, const AnsiString& what, const AnsiString& data)
+{
+    if (!settled) return true;
+    if (data == "00" || data == "-1")
+        ReelAnswerLine(what + " " + (data == "00" ? "ACK" : "-1") +
+                       " command from QM with no report outstanding, ignored !");
+    return false;
+}
+
 // The answers of tester 1 and 2 to a tape report, with the texts they have always shown.
 void TfrmTester::TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd, int tape,
                                 const AnsiString& data)
@@ -196,6 +205,11 @@ void TfrmTester::TapeReelAnswer(int tester, TMC300B* link, const AnsiString& cmd
     if (tape < 1 || tape > 6 || (cmd != "CR" && cmd != "AR")) return;
     const int i = tape - 1;
     const bool complete = cmd == "CR";
+    if (!ReelReportOutstanding(TapeReelReportSettled[i],
+                               "Tester" + IntToStr(tester) + ": Received Tape" + IntToStr(tape) +
+                                   (complete ? " TCR" : " TAR"),
+                               data))
+        return;
     bool gaveUp = false;
     int& count = complete ? TapeTCRSendCount[i] : TapeTARSendCount[i];
     const bool settled = Answer(
@@ -237,6 +251,10 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
     if (TapeID < 1 || TapeID > 2 || (strCmd != "TCR" && strCmd != "TAR")) return;
     const int i = TapeID - 1;
     const bool complete = strCmd == "TCR";
+    if (!ReelReportOutstanding(
+            DetapeTapeReportSettled[i],
+            "Tester1: Received Tape" + IntToStr(TapeID) + (complete ? " DTCR" : " DTAR"), strData))
+        return;
     bool gaveUp = false;
     int& count = complete ? DetapeTapeDTCRSendCount[i] : DetapeTapeDTARSendCount[i];
     const bool settled = Answer(
@@ -260,6 +278,9 @@ void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, 
 {
     if (TapeID < 1 || TapeID > 3 || strCmd != "DAR") return;
     const int i = TapeID - 1;
+    if (!ReelReportOutstanding(DetapeAbortReportSettled[i],
+                               "Tester1: Received Detape" + IntToStr(TapeID) + " DAR", strData))
+        return;
     bool gaveUp = false;
     const TDetapeAbortReport& r = DetapeAbortReport[i];
     const bool settled = Answer(

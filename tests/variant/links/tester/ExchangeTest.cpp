@@ -141,6 +141,20 @@ protected:
         for (const auto& l : Lines()) text += "\n" + l.source + ": " + l.text;
         return text;
     }
+    // Tester 1's error lines (held by the hook too: the link outlives a test's body); the links
+    // connected and the exchange running, with a reply wait long enough that only the exchange
+    // ends a request.
+    std::shared_ptr<std::vector<std::string>> RunWithTester1Lines()
+    {
+        TTestTCPIP::TCPMessageTimeout = 600000;
+        const auto lines = std::make_shared<std::vector<std::string>>();
+        links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
+            lines->push_back(text);
+        };
+        ConnectAll();
+        StartPlc();
+        return lines;
+    }
     std::vector<LogLine> Lines()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -398,14 +412,7 @@ TEST_F(Exchange, ADataRequestGivenUpTakesNoLateAnswer)
              thread_->ResetHandshake();
          }},
     };
-    // A wait long enough that only the exchange ends the request.
-    TTestTCPIP::TCPMessageTimeout = 600000;
-    const auto lines = std::make_shared<std::vector<std::string>>();
-    links_[0]->OnErrorLine = [lines](const AnsiString&, const AnsiString& text) {
-        lines->push_back(text);
-    };
-    ConnectAll();
-    StartPlc();
+    const auto lines = RunWithTester1Lines();
     size_t results = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +442,32 @@ TEST_F(Exchange, ADataRequestGivenUpTakesNoLateAnswer)
     for (const auto& r : plc_.VariantResults()) bins.push_back(r.bin);
     EXPECT_EQ(bins, (std::vector<int>{1, 21})) << Report();
     EXPECT_EQ(refused_, 0);
+}
+
+// The tester leaves one data request unanswered and answers the next, with nothing between that
+// gives the first up: a DATA reply that comes after is no answer to either, as in the primary.
+TEST_F(Exchange, AReplyAfterTheNextRequestWasAnsweredIsNoResult)
+{
+    const auto lines = RunWithTester1Lines();
+    testers_[0]->SetDrop(1);
+    ASSERT_TRUE(links_[0]->SendDataRequest());
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return testers_[0]->FrameCount() >= 1; }));
+    ASSERT_TRUE(links_[0]->SendDataRequest());
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return plc_.VariantResults().size() >= 1 && !thread_->IsJobActive(1); }, 10s))
+        << Report();
+    ASSERT_TRUE(testers_[0]->SendRaw(testers_[0]->Data(77)));
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return !lines->empty(); }, 10s)) << Report();
+    EXPECT_FALSE(thread_->IsJobActive(1));
+    StopPlc();
+    thread_->Terminate();
+    std::vector<int> bins;
+    for (const auto& r : plc_.VariantResults()) bins.push_back(r.bin);
+    // The dropped request took 1 from the tester's sequence; 11 answered the second.
+    EXPECT_EQ(bins, std::vector<int>{11}) << Report();
+    ASSERT_EQ(lines->size(), 1u);
+    EXPECT_EQ(lines->front().rfind("Info Bin reply without a data request refused: " + kStx, 0), 0u)
+        << lines->front();
 }
 
 // A burst of whole frames the link knows nothing of, many to a read: each message that holds

@@ -792,6 +792,37 @@ TEST_F(VisionExchange, ARepeatedOrLateResultIsNoResultForTheNextUnit)
         ASSERT_NO_FATAL_FAILURE(index());
         ASSERT_NO_FATAL_FAILURE(send("U5", 8));
         ASSERT_NO_FATAL_FAILURE(endOfVision(108));
+
+        // Unit 6 given up and its result never comes: unit 7's own is refused in its place, and
+        // unit 7's give-up owes nothing more, so units 8 to 10 take their own.
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(giveUp());
+        ASSERT_NO_FATAL_FAILURE(reference());
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(send("U7", 9));
+        refusedAs(" TCP result of a unit given up is refused !");
+        ASSERT_NO_FATAL_FAILURE(giveUp());
+        ASSERT_NO_FATAL_FAILURE(reference());
+        for (int u = 8; u <= 10; ++u) {
+            SCOPED_TRACE(u);
+            ASSERT_NO_FATAL_FAILURE(index());
+            ASSERT_NO_FATAL_FAILURE(send("U" + std::to_string(u), u - 7));
+            ASSERT_NO_FATAL_FAILURE(endOfVision(100 + u - 7));
+            if (top) EXPECT_EQ(unitID(), AnsiString("U" + std::to_string(u)));
+        }
+        if (!top) return;
+
+        // Unit 11's result sent again after the next index names unit 11: unit 12 waits for
+        // its own and takes its bin and unit ID.
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(send("U11", 4));
+        ASSERT_NO_FATAL_FAILURE(endOfVision(104));
+        ASSERT_NO_FATAL_FAILURE(index());
+        ASSERT_NO_FATAL_FAILURE(send("U11", 4));
+        refusedAs(" TCP result of the unit last taken is refused !");
+        ASSERT_NO_FATAL_FAILURE(send("U12", 5));
+        ASSERT_NO_FATAL_FAILURE(endOfVision(105));
+        EXPECT_EQ(unitID(), "U12");
     };
     for (const Camera& c : cameras) {
         SCOPED_TRACE(c.station);

@@ -583,12 +583,45 @@ TEST_F(VariantTesterForm, TheDetapeAnswersResendTheirStoredReportsThenGiveUp)
               (std::vector<std::string>{"DTCR,1,R,S,F,10,D1;D2", "DTCR,1,R,S,F,10,D1;D2"}));
     EXPECT_EQ(Lines()[0],
               "Tester1: Received Tape1 DTCR -1 command from QM after sent at 3 times !");
+    form_->DetapeTapeReportSettled[1] = false;
     form_->Tester1DetapeTapeReelData(nullptr, "TAR", 2, "00");
     EXPECT_EQ(Lines()[0], "Tester1: Received Tape2 DTAR ACK command from QM !");
+    form_->DetapeAbortReportSettled[1] = false;
     form_->Tester1DetapeReelData(nullptr, "DAR", 2, "00");
     EXPECT_EQ(Lines()[0], "Tester1: Received Detape2 DAR ACK commanad from QM !");
+    form_->DetapeAbortReportSettled[0] = false;
     form_->Tester1DetapeReelData(nullptr, "DAR", 1, "00");
     EXPECT_EQ(Lines()[0], "Tester1: Received Detape1 DAR ACK command from QM !");
+}
+
+// An answer with no report outstanding answers nothing: the host's repeated acknowledgement
+// leaves the next reel's list of detaped reels, and a stale refusal sends no report, of any kind.
+TEST_F(VariantTesterForm, AReelAnswerWithNoReportOutstandingIsIgnored)
+{
+    OpenQMTester();
+    ASSERT_TRUE(sim_->SetKnob("reelsilent", 1));
+    sim_->ClearReceived();
+    int cleared = 0;
+    form_->Links.ClearDetapeTapedRecord = [&](int) { ++cleared; };
+    form_->DetapeTapeReportSettled[0] = false;
+    form_->Tester1DetapeTapeReelData(nullptr, "TCR", 1, "00");
+    EXPECT_EQ(cleared, 1);
+    form_->Tester1DetapeTapeReelData(nullptr, "TCR", 1, "00");
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(Lines()[0],
+              "Tester1: Received Tape1 DTCR ACK command from QM with no report outstanding, "
+              "ignored !");
+    form_->Tester1DetapeTapeReelData(nullptr, "TCR", 1, "-1");
+    form_->Tester1TapeReelData(nullptr, "CR", 2, "-1");
+    form_->Tester1DetapeReelData(nullptr, "DAR", 1, "-1");
+    EXPECT_EQ(Lines()[0],
+              "Tester1: Received Detape1 DAR -1 command from QM with no report outstanding, "
+              "ignored !");
+    // Nothing went out: a frame the link sends after the refusals is the first the host gets.
+    ASSERT_TRUE(form_->Tester1->AckLotFunctionCmd("ZZ", ""));
+    ASSERT_TRUE(sim_->WaitForReceived(1));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"LZZ"});
+    EXPECT_EQ(cleared, 1);
 }
 
 }  // namespace
