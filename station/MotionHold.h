@@ -20,6 +20,18 @@ public:
 // The step that holds the machine (the outermost of those under way); empty while none does.
 AnsiString MotionHeldBy();
 
+// A host's lot step (a remote start, a re-registration, a pre-run begin): its link holds the
+// machine across the whole exchange, and the lot start's own part runs inside that hold.
+inline constexpr const char* kHostLotStep = "the host's lot start";
+
+// The step a host's lot step must not run inside: the one that holds the machine, unless it is
+// the host's own lot step that brought this one; empty when the step may run.
+inline AnsiString HostStepBlockedBy()
+{
+    const AnsiString step = MotionHeldBy();
+    return step == kHostLotStep ? AnsiString() : step;
+}
+
 // While a step holds the machine: its box, captioned caption, and true (the command refused).
 bool RefuseMotion(const AnsiString& caption);
 

@@ -46,19 +46,36 @@ TForm* FormOfWidget(QWidget* w)
     return nullptr;
 }
 
-TButton* FindDialogButton(const TWinControl* parent, bool defaultButton)
+// The first shown, enabled button below parent that match takes.
+template <class Match>
+TButton* FindButton(const TWinControl* parent, const Match& match)
 {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         TControl* c = parent->Controls(i);
         if (!c->Visible() || !c->Enabled()) continue;
-        if (auto* b = dynamic_cast<TButton*>(c)) {
-            if (defaultButton ? b->Default() : b->Cancel()) return b;
-        }
+        if (auto* b = dynamic_cast<TButton*>(c); b && match(*b)) return b;
         if (auto* w = dynamic_cast<TWinControl*>(c)) {
-            if (TButton* b = FindDialogButton(w, defaultButton)) return b;
+            if (TButton* b = FindButton(w, match)) return b;
         }
     }
     return nullptr;
+}
+
+TButton* FindDialogButton(const TWinControl* parent, bool defaultButton)
+{
+    return FindButton(parent,
+                      [&](const TButton& b) { return defaultButton ? b.Default() : b.Cancel(); });
+}
+
+// A dialog's Cancel button that its design never marked as the Escape button: its caption, or
+// the ModalResult it closes with, says what it is.
+TButton* FindCancelByName(const TWinControl* parent)
+{
+    return FindButton(parent, [](const TButton& b) {
+        AnsiString caption = b.Caption();
+        caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+        return b.ModalResult() == mrCancel || caption == "Cancel";
+    });
 }
 
 }  // namespace
@@ -670,8 +687,27 @@ bool TForm::OnWindowKey(QKeyEvent* event)
         FireKeyDown(key, shift);
         if (key == 0) return true;
     }
-    if (key == VK_RETURN && (shift & (ssCtrl | ssAlt)) == 0) return ClickDialogKey(true);
-    if (key == VK_ESCAPE) return ClickDialogKey(false);
+    if (key == VK_RETURN && (shift & (ssCtrl | ssAlt)) == 0) {
+        // Enter on a focused button presses it, as Space does (the buttons are no auto-default
+        // buttons, so Qt maps no Return to their click): a keyboard-only operator Tabs to OK
+        // and presses Enter. Elsewhere it is the form's Default button.
+        QWidget* focused = focus ? focus : Window()->focusWidget();
+        if (auto* b = focused ? dynamic_cast<TButton*>(detail::ControlOfWidget(focused)) : nullptr;
+            b && b->Enabled() && b->Visible()) {
+            b->Click();
+            return true;
+        }
+        return ClickDialogKey(true);
+    }
+    if (key == VK_ESCAPE) {
+        if (ClickDialogKey(false)) return true;
+        // A modal dialog with a Cancel button is cancelled by Escape, as its button would.
+        if (!modal_) return false;
+        TButton* b = FindCancelByName(this);
+        if (!b) return false;
+        b->Click();
+        return true;
+    }
     return false;
 }
 

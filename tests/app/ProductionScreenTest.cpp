@@ -160,9 +160,10 @@ TEST_F(ProductionScreen, CascadeAndTileKeepEachWindowWhole)
     ASSERT_NO_FATAL_FAILURE(apptest::ExpectTileGivesEachATile(ask, shown));
 }
 
-// The tool buttons whose commands open a window beside the main window (Manual, Machine, Bins,
-// Scanner, History): each click brings its window up, no longer minimised, a tile of its own
-// inside the area.
+// The tool buttons whose commands open a window beside the main window (Bins, Manual, Machine,
+// Scanner, History): each click brings its window up out of the state the start left it in (the
+// bin display maximised, the others minimised), a tile of its own inside the area. Bins goes
+// first: once another button has tiled the windows, the bin display is a tile already.
 TEST_F(ProductionScreen, EachWindowToolButtonBringsItsWindowUpWhole)
 {
     ASSERT_NO_FATAL_FAILURE(Start("", true));
@@ -170,18 +171,23 @@ TEST_F(ProductionScreen, EachWindowToolButtonBringsItsWindowUpWhole)
     ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");  // nobody logged in: the login dialog
     apptest::Bounds area;
     ASSERT_TRUE(apptest::MdiArea(ask, area));
-    const std::pair<const char*, const char*> buttons[] = {
-        {"btnManualMode", "frmManualMode"},    {"btnMachineSetup", "frmMachineDataSetup"},
-        {"btnBinSorter", "frmDisplayBinsQty"}, {"btnBarcode", "frmScanner"},
-        {"btnErrMsgHistory", "frmErrHistory"},
+    const struct {
+        const char* button;
+        const char* form;
+        const char* left;  // the state the start left the window in
+    } buttons[] = {
+        {"btnBinSorter", "frmDisplayBinsQty", "maximized"},
+        {"btnManualMode", "frmManualMode", "minimized"},
+        {"btnMachineSetup", "frmMachineDataSetup", "minimized"},
+        {"btnBarcode", "frmScanner", "minimized"},
+        {"btnErrMsgHistory", "frmErrHistory", "minimized"},
     };
-    for (const auto& [button, form] : buttons) {
+    for (const auto& [button, form, left] : buttons) {
         SCOPED_TRACE(button);
-        if (form != std::string("frmDisplayBinsQty"))
-            EXPECT_EQ(Ask("STATE " + std::string(form)), "minimized") << "as the start leaves it";
+        ASSERT_EQ(Ask("STATE " + std::string(form)), left) << "as the start leaves it";
         ASSERT_EQ(Ask("CLICK frmMainForm " + std::string(button)), "");
         EXPECT_EQ(Ask("VISIBLE " + std::string(form)), "1");
-        EXPECT_NE(Ask("STATE " + std::string(form)), "minimized");
+        EXPECT_EQ(Ask("STATE " + std::string(form)), "normal") << "still as the start left it";
         apptest::Bounds b;
         ASSERT_TRUE(apptest::ParseBounds(Ask("BOUNDS " + std::string(form)), b));
         // A tile beside the windows opened before it, not a title bar alone.

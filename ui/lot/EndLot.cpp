@@ -273,12 +273,16 @@ std::vector<AnsiString> DeleteWorkingFiles(const AnsiString& mask)
 
 int TfrmStartLot::RunEndLotModule(bool noConfirm)
 {
-    // An end the last stop cut short is completed, not begun again: the testers and the QM host
-    // have been told of it already.
-    if (CompleteInterruptedEndLot()) return 1;
     // The module's boxes and pauses run the message loop: a timer or a queued call may ask for
     // the end of the lot again meanwhile. The lot being ended is not ended twice.
     if (EndLotInProgress) return 0;
+    // Every caller comes here (End Lot, New Lot, the watcher, the bin slip's give-up): a lot
+    // ended inside another step's wait (a bag's label before its clear, a continue's upload)
+    // would close the lot under the step that still counts on it.
+    if (station::RefuseMotion("End Lot")) return 0;
+    // An end the last stop cut short is completed, not begun again: the testers and the QM host
+    // have been told of it already.
+    if (CompleteInterruptedEndLot()) return 1;
     const Running running(EndLotInProgress);
 
     RefreshMachineInfo();

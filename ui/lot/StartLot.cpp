@@ -31,6 +31,7 @@
 #include "reports/MachineData.h"
 #include "links/vision/Vision.h"
 #include "ui/lot/AliasMapping.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLotRows.h"
@@ -668,6 +669,9 @@ bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
 
 bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
 {
+    // Nothing of the new lot starts inside another step's wait; its own uploads hold the machine.
+    if (station::RefuseMotion("Start Lot - New Lot")) return false;
+    const station::MotionHold motion("new lot");
     RefreshMachineInfo();
     paMessage->setCaption("NEW Lot: Uploading test program");
     if (!CheckControlFileChange(txtEditControlFile->Text())) {
@@ -811,6 +815,10 @@ void TfrmStartLot::SetSideBit()
 
 void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 {
+    // A continue inside an end lot's or a bag label's wait would reopen a lot being closed, or
+    // run its own upload's wait inside the print's; while it runs, it holds the machine itself.
+    if (station::RefuseMotion("Start Lot - Continue Lot")) return;
+    const station::MotionHold motion("continue lot");
     RefreshMachineInfo();
     const CStringTable& m = Messages();
     paMessage->setCaption("CONTINUE Lot");

@@ -33,6 +33,7 @@
 #include "ui/lot/LimitSetting.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 
 #include <exception>
@@ -75,6 +76,8 @@ void TfrmStartLot::RollBackNewLot()
 
 void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 {
+    // Inside another step's wait the lot is neither ended nor its successor prepared.
+    if (station::RefuseMotion("Start Lot - New Lot")) return;
     // The last lot's end is completed before anything of the new lot changes its counts.
     CompleteInterruptedEndLot();
     ReleaseUnfinishedLotStart();

@@ -30,6 +30,7 @@
 #include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotScanFiles.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 
 #include <exception>
@@ -236,6 +237,10 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
                                const AnsiString& side)
 {
     Post("QM: Remote creating New Lot!!");
+    // Not inside another step's wait (a box would hold the host's answer); its own waits hold
+    // the machine, so End Lot and the run strip pressed meanwhile are refused.
+    if (!station::HostStepBlockedBy().empty()) return 3;
+    const station::MotionHold motion(station::kHostLotStep);
     if (RemoteSideBusy(side)) return 2;
     // A new lot the operator left waiting never starts now: its number goes back first.
     GiveBackNewLot();
@@ -318,6 +323,10 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
 int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side)
 {
     Post("QM: Remote re-registering new ChipType!!");
+    // Not inside another step's wait (a box would hold the host's answer); its own waits hold
+    // the machine, so End Lot and the run strip pressed meanwhile are refused.
+    if (!station::HostStepBlockedBy().empty()) return 3;
+    const station::MotionHold motion(station::kHostLotStep);
     RefreshMachineInfo();
     RemoteSelectSide(side);
     if (!ChipRow(chipType)) return 4;
@@ -360,6 +369,10 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
 int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
 {
     Post("QM: Remote creating PreRun Begin Lot!!");
+    // Not inside another step's wait (a box would hold the host's answer); its own waits hold
+    // the machine, so End Lot and the run strip pressed meanwhile are refused.
+    if (!station::HostStepBlockedBy().empty()) return 3;
+    const station::MotionHold motion(station::kHostLotStep);
     RefreshMachineInfo();
     RemoteSelectSide("A");
     if (RemoteSideRunning()) return 2;

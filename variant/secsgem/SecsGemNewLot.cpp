@@ -4,6 +4,7 @@
 #include "platform/registry/Store.h"
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
+#include "station/MotionHold.h"
 
 AnsiString TSecsGemTHDataClientTCPIP::RefusalOf(const TSecsGemLinks& links)
 {
@@ -143,6 +144,16 @@ void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,
         refuseWithCode(kLotOpenCode);
         return;
     }
+    // The QM host's acceptance and the lot's start wait with the window's events running: the
+    // machine is held across both, so End Lot, the run strip and the references pressed
+    // meanwhile are refused; a start that came inside another step's wait (an end lot's, a bag
+    // label's) is refused with it.
+    if (const AnsiString step = station::HostStepBlockedBy(); !step.empty()) {
+        refuseWithCode(kLotOpenCode,
+                       "Unable to perform this action as " + step + " is in progress !");
+        return;
+    }
+    const station::MotionHold motion(station::kHostLotStep);
     // The QM host's acceptance stores its chip type for the ordered lot; a lot that does not
     // start puts the running lot's back.
     const AnsiString runningChipType = CurrentChipType();

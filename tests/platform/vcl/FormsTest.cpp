@@ -233,6 +233,54 @@ TEST(Forms, EnterAndEscapeClickDefaultAndCancelButtons)
     EXPECT_EQ(dialogs.boxes()[1].result, mrCancel);
 }
 
+// A dialog whose buttons are plain ones (no Default, no Cancel mark), as the login's are: Enter
+// on the button the focus was Tabbed to presses it, Escape presses the dialog's Cancel button,
+// and Enter with the focus in an edit presses nothing.
+TEST(Forms, EnterPressesTheFocusedButtonAndEscapeADialogsCancel)
+{
+    ScriptedDialogs dialogs;
+    TForm form(nullptr);
+    form.setName("frmLogin");
+    auto* edit = new TEdit(&form);
+    auto* ok = new TButton(&form);
+    ok->setCaption("OK");
+    auto* cancel = new TButton(&form);
+    cancel->setCaption("&Cancel");
+    std::vector<std::string> pressed;
+    ok->OnClick = [&](TObject*) {
+        pressed.push_back("OK");
+        form.setModalResult(mrOk);
+    };
+    cancel->OnClick = [&](TObject*) {
+        pressed.push_back("Cancel");
+        form.setModalResult(mrCancel);
+    };
+    const auto key = [](QWidget* to, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+    };
+    dialogs.onModal("frmLogin", [&](TForm&) {
+        edit->Widget()->setFocus();
+        key(edit->Widget(), Qt::Key_Return);
+        EXPECT_TRUE(pressed.empty()) << "Enter in the edit pressed a button";
+        ok->Widget()->setFocus();
+        key(ok->Widget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    dialogs.onModal("frmLogin", [&](TForm&) {
+        ok->Widget()->setFocus();
+        key(ok->Widget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"OK", "Cancel"}));
+    // A form not shown modal is no dialog: Escape leaves it.
+    form.Show();
+    ok->Widget()->setFocus();
+    key(ok->Widget(), Qt::Key_Escape);
+    EXPECT_EQ(pressed.size(), 2u);
+    form.Hide();
+}
+
 TEST(Forms, KeyPreviewSeesKeysBeforeTheControl)
 {
     TForm form(nullptr);

@@ -24,6 +24,7 @@
 #include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
+#include "station/MotionHold.h"
 #include "reports/MachineData.h"
 #include "reports/MachineStats.h"
 #include "app/bindings/EndLotBindings.h"
@@ -253,6 +254,74 @@ TEST_F(EndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
               "Unable to perform this action as end lot is in progress !\r\nPlease wait for the "
               "completion !");
     EXPECT_EQ(dialogs_.boxes().back().text, "End lot process completed !!");
+}
+
+// The lot window's other lot steps pressed while End Lot waits for the machine to stand: Continue
+// Lot would reopen the lot being closed (its upload, its "LA"), New Lot would end it a second time
+// or prepare the next lot under it. Each is refused with a box naming the end lot under way, asks
+// nothing, and the lot ends once.
+TEST_F(EndLot, TheLotStepsPressedWhileItWaitsAreRefused)
+{
+    form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
+    int ends = 0;
+    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
+    link_.MachineStopped = false;
+    link_.NoteExchange(true, false);
+    SleepStepper stepper(clock_);
+    ASSERT_TRUE(vcl::Queue([&] {
+        form_->btnContinueLot->Click();
+        form_->btnNewLot->Click();
+        for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
+    }));
+    dialogs_.answer(vcl::mrYes);
+    form_->btnEndLot->Click();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Confirm", "Start Lot - Continue Lot",
+                                                    "Start Lot - New Lot", "Start Lot"}));
+    ASSERT_EQ(dialogs_.boxes().size(), 4u);
+    for (size_t n : {1u, 2u})
+        EXPECT_EQ(dialogs_.boxes()[n].text,
+                  "Unable to perform this action as end lot is in progress !\r\nPlease wait for "
+                  "the completion !");
+}
+
+// Inside a bag's label print (its hold taken as the scan takes it), no caller ends the lot or
+// starts a lot step: the New Lot and Continue Lot buttons, the watcher's automated end and the
+// bin slip's give-up (the module without its confirmation). Each is refused with a box naming the
+// bag, and the lot stays open.
+TEST_F(EndLot, NoLotStepRunsInsideABagsLabelPrint)
+{
+    OpenHostSide side;
+    form_->HostSide = &side;
+    int ends = 0;
+    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
+    const struct {
+        const char* press;
+        std::function<void()> run;
+        const char* caption;
+    } presses[] = {
+        {"New Lot", [&] { form_->btnNewLot->Click(); }, "Start Lot - New Lot"},
+        {"Continue Lot", [&] { form_->btnContinueLot->Click(); }, "Start Lot - Continue Lot"},
+        {"End Lot", [&] { form_->btnEndLot->Click(); }, "End Lot"},
+        {"the automated end", [&] { EXPECT_EQ(form_->RunEndLotModule(true), 0); }, "End Lot"},
+    };
+    const station::MotionHold printing("the label and clear of bag S12");
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.press);
+        dialogs_.clear();
+        dialogs_.answer(vcl::mrYes);
+        p.run();
+        EXPECT_EQ(Captions(), (std::vector<std::string>{p.caption}));
+        ASSERT_FALSE(dialogs_.boxes().empty());
+        EXPECT_EQ(dialogs_.last().text,
+                  "Unable to perform this action as the label and clear of bag S12 is in "
+                  "progress !\r\nPlease wait for the completion !");
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(side.AllowMachineToRun) << "the lot was ended";
+    }
+    EXPECT_FALSE(FileExists("LotInfo.Log") &&
+                 Read("LotInfo.Log").find("ended.") != std::string::npos);
+    form_->HostSide = nullptr;
 }
 
 // A standing machine the soft PLC reported a moment ago stands; one it reported before the

@@ -494,9 +494,14 @@ TEST_F(MainWindowRunTest, TheToolBarRunsTheMenuCommandsWithinTheLevelBands)
     EXPECT_FALSE(level8.ok);
     EXPECT_EQ(level8.text, "btnSysPwdSetup is disabled");
     EXPECT_EQ(click("btnDetape").text, "btnDetape cannot be reached: it is hidden");
+    // The window itself comes up, not only the status line's text: minimised as the start left
+    // it, then shown out of its icon.
+    EXPECT_EQ(op_.Command("STATE frmScanner").text, "minimized");
     ASSERT_TRUE(click("btnBarcode").ok);
     EXPECT_TRUE(
         kvtest::WaitFor([&] { return Traced("message Diagnostic Scanners Communication"); }, 30s));
+    EXPECT_EQ(op_.Command("VISIBLE frmScanner").text, "1");
+    EXPECT_NE(op_.Command("STATE frmScanner").text, "minimized");
     for (const std::string& line : Trace())
         EXPECT_EQ(line.find("message Opening form for detape"), std::string::npos) << line;
 

@@ -404,6 +404,10 @@ int TfrmStartLot::RunEndLot(bool noConfirm, bool secsGem)
     // The module's boxes and waits run the message loop: an end lot asked for meanwhile (the
     // host's abort, the watcher) does not end the same lot twice.
     if (endLotRunning_) return 0;
+    // Every caller comes here (End Lot, New Lot, the watcher, the host's end and abort): a lot
+    // ended inside another step's wait (a bag's label before its clear, a continue's upload, a
+    // host's start) would close the lot under the step that still counts on it.
+    if (station::RefuseMotion(secsGem ? "SECSGEM - End Lot" : "End Lot")) return 0;
     endLotRunning_ = true;
     struct Done {
         bool& flag;

@@ -8,6 +8,7 @@
 #include "platform/rtl/Strings.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
+#include "station/MotionHold.h"
 #include "ui/lot/LastLot.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotCommon.h"
@@ -191,6 +192,9 @@ void TfrmStartLot::RefuseHostLinkLot(const AnsiString& refused)
 
 bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
 {
+    // Nothing of the new lot starts inside another step's wait; its own uploads hold the machine.
+    if (station::RefuseMotion("Start Lot - New Lot")) return false;
+    const station::MotionHold motion("new lot");
     paMessage->setCaption("NEW Lot: User click OK button");
     const bool scannerLoad = Links.ScannerLoad && Links.ScannerLoad();
     using controlfile::ScanOption;

@@ -10,6 +10,7 @@
 #include "platform/vcl/db/DBGrids.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
+#include "station/MotionHold.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/LastLot.h"
 #include "ui/lot/StartLotCommon.h"
@@ -43,6 +44,13 @@ int RegisterHostLotId(const AnsiString& lotId)
     } catch (const CLotID::ESystemResourcesError&) {
         return 6;
     }
+}
+
+// A host's lot step refused inside another step's wait: the host hears why (a box would hold
+// its answer).
+AnsiString HostStepRefusal(const AnsiString& step)
+{
+    return "Unable to perform this action as " + step + " is in progress !";
 }
 
 }  // namespace
@@ -337,6 +345,16 @@ int TfrmStartLot::HostNewLotSteps(HostKind kind, const AnsiString& chipType,
 int TfrmStartLot::HostNewLot(HostKind kind, const AnsiString& chipType, const AnsiString& lotId,
                              const AnsiString& side, const AnsiString& productNo)
 {
+    // A host's lot that came inside another step's wait (an end lot's, a bag label's) is refused
+    // with the reason, no box: the host waits for its answer. The start's own waits run the
+    // window's events, so it holds the machine: End Lot, the run strip and the references
+    // pressed meanwhile are refused.
+    HostLotRefusal.clear();
+    if (const AnsiString step = station::HostStepBlockedBy(); !step.empty()) {
+        HostLotRefusal = HostStepRefusal(step);
+        return 3;
+    }
+    const station::MotionHold motion(station::kHostLotStep);
     // The host waits for its answer: a failure nothing else catches is answered too.
     try {
         return HostNewLotSteps(kind, chipType, lotId, side, productNo);
@@ -376,6 +394,11 @@ int TfrmStartLot::OfflineSecsGemNewLot(const AnsiString& chipType, const AnsiStr
 
 int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const AnsiString& side)
 {
+    if (const AnsiString step = station::HostStepBlockedBy(); !step.empty()) {
+        HostLotRefusal = HostStepRefusal(step);
+        return 3;
+    }
+    const station::MotionHold motion(station::kHostLotStep);
     try {
         Call(Links.PostProgramError, "QM: Remote re-registering new ChipType!!");
         PrepareForHostLot("IN STARTLOT - REMOTE");
@@ -423,6 +446,11 @@ int TfrmStartLot::RemoteReRegisterChipType(const AnsiString& chipType, const Ans
 
 int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
 {
+    if (const AnsiString step = station::HostStepBlockedBy(); !step.empty()) {
+        HostLotRefusal = HostStepRefusal(step);
+        return 3;
+    }
+    const station::MotionHold motion(station::kHostLotStep);
     try {
         Call(Links.PostProgramError, "QM: Remote creating PreRun Begin Lot!!");
         // A pre-run asks the operator nothing: no new-lot dialog, the chip type the host's.

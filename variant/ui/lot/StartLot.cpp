@@ -17,6 +17,7 @@
 #include "platform/vcl/db/DBGrids.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "ui/lot/RunningTapeStations.h"
 #include "ui/lot/StartLotCommon.h"
@@ -374,6 +375,10 @@ void TfrmStartLot::RestoreLastLotSelection()
 void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 {
     HistoryLine("Continue lot button is press !");
+    // A continue inside an end lot's or a bag label's wait would reopen a lot being closed, or
+    // run its own upload's wait inside the print's; while it runs, it holds the machine itself.
+    if (station::RefuseMotion("Start Lot - Continue Lot")) return;
+    const station::MotionHold motion("continue lot");
     paMessage->setCaption("CONTINUE Lot");
     if (!Links.IsContinueReelAllowed || !Links.IsContinueReelAllowed()) {
         Box(Messages().GetMsgContinueLotDisabled(), "Start Lot - Lot Disabled");
@@ -425,6 +430,8 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 void TfrmStartLot::btnNewLotClick(vcl::TObject*)
 {
     HistoryLine("New lot button is press !");
+    // Inside another step's wait the lot is neither ended nor its successor prepared.
+    if (station::RefuseMotion("Start Lot - New Lot")) return;
     // The last lot's close is completed before anything of the new lot changes its counts.
     CompleteInterruptedEndLot();
     // A lot start that a kill cut short left its ID marked: it goes back now, unless a lot side

@@ -17,6 +17,7 @@
 #include "platform/vcl/Threads.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
+#include "station/MotionHold.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "sim/qmhost/QmHost.h"
@@ -395,6 +396,122 @@ TEST_F(VariantEndLot, ClickedAgainWhileItWaitsForTheMachineToStandIsIgnored)
               "Unable to perform this action as end lot is in progress !\r\nPlease wait for the "
               "completion !");
     EXPECT_EQ(dialogs_.last().text, "End lot process completed !!");
+}
+
+// The lot window's other lot steps pressed while End Lot waits for the machine to stand: Continue
+// Lot (its confirmation, its upload, its "LA") and New Lot (a second end, the next lot's start)
+// are refused with a box naming the end lot under way, and the lot ends once.
+TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
+{
+    TPCPLC plc;
+    plc.MachineStopped = false;
+    TStartLotFormLinks& l = form_.Links;
+    l.HoldMachineStopped = [&plc] { return plc.HoldUntilStopped(); };
+    int asked = 0;
+    l.IsContinueReelAllowed = [] { return true; };
+    l.ConfirmSelection = [&](const AnsiString&) { return ++asked, true; };
+    l.UploadTestProgramsForContinue = [&] { return ++asked, true; };
+    l.LotOpen = [this] { return !LotEnded(); };
+    l.RunEndLotModule = [this](bool noConfirm) { return form_.RunEndLotModule(noConfirm) != 0; };
+    SleepStepper stepper(clock_);
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    ASSERT_TRUE(vcl::Queue([&] {
+        form_.btnContinueLot->Click();
+        form_.btnNewLot->Click();
+        for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
+    }));
+    dialogs_.answer(vcl::IDYES);
+    form_.btnEndLot->Click();
+    EXPECT_TRUE(LotEnded());
+    EXPECT_EQ(asked, 0) << "the continue ran inside the end lot";
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Machine End Lot", "Start Lot - Continue Lot",
+                                                    "Start Lot - New Lot", "Machine End Lot"}));
+    ASSERT_EQ(dialogs_.boxes().size(), 4u);
+    for (size_t n : {1u, 2u})
+        EXPECT_EQ(dialogs_.boxes()[n].text,
+                  "Unable to perform this action as end lot is in progress !\r\nPlease wait for "
+                  "the completion !");
+}
+
+// Inside a bag's label print (its hold taken as the scan takes it) no caller ends the lot or runs
+// a lot step: New Lot, Continue Lot, the watcher's automated end and the host's abort are each
+// refused with a box naming the bag, and the lot stays open; a host's lot start ordered meanwhile
+// is refused with the reason and no box (the host waits for its answer).
+TEST_F(VariantEndLot, NoLotStepRunsInsideABagsLabelPrint)
+{
+    ConnectSecsGem();
+    TStartLotFormLinks& l = form_.Links;
+    int asked = 0;
+    l.IsContinueReelAllowed = [] { return true; };
+    l.ConfirmSelection = [&](const AnsiString&) { return ++asked, true; };
+    l.UploadTestProgramsForContinue = [&] { return ++asked, true; };
+    l.LotOpen = [] { return true; };
+    l.RunEndLotModule = [this](bool noConfirm) { return form_.RunEndLotModule(noConfirm) != 0; };
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    const struct {
+        const char* press;
+        std::function<void()> run;
+        const char* caption;
+    } presses[] = {
+        {"New Lot", [&] { form_.btnNewLot->Click(); }, "Start Lot - New Lot"},
+        {"Continue Lot", [&] { form_.btnContinueLot->Click(); }, "Start Lot - Continue Lot"},
+        {"the automated end", [&] { EXPECT_EQ(form_.RunEndLotModule(true), 0); }, "End Lot"},
+        {"the host's abort", [&] { EXPECT_EQ(form_.RunSecsGemEndLot(true), 0); },
+         "SECSGEM - End Lot"},
+    };
+    const station::MotionHold printing("the label and clear of bag S12");
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.press);
+        dialogs_.clear();
+        dialogs_.answer(vcl::IDYES);
+        p.run();
+        EXPECT_EQ(Captions(), (std::vector<std::string>{p.caption}));
+        EXPECT_EQ(dialogs_.last().text,
+                  "Unable to perform this action as the label and clear of bag S12 is in "
+                  "progress !\r\nPlease wait for the completion !");
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(lotActive_.empty()) << "the lot was ended";
+    dialogs_.clear();
+    int started = 0;
+    l.PostProgramError = [&](const AnsiString&) { ++started; };
+    EXPECT_EQ(form_.RemoteSecsGemNewLot("CHIP-A", "LOT-8", "A", ""), 3);
+    EXPECT_EQ(form_.RemoteNewLot("CHIP-A", "LOT-8", "A", "", "", ""), 3);
+    EXPECT_EQ(form_.HostLotRefusal,
+              "Unable to perform this action as the label and clear of bag S12 is in progress !");
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(dialogs_.count(), 0u);
+    kvtest::Spin(20ms);
+    EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+// The host's lot start holds the machine across its waits: End Lot pressed inside it (here as
+// the start tells the error window it begins) is refused with a box naming the start, and sends
+// nothing.
+TEST_F(VariantEndLot, EndLotPressedInsideAHostsLotStartIsRefused)
+{
+    ConnectSecsGem();
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    bool pressed = false;
+    form_.Links.PostProgramError = [&](const AnsiString&) {
+        if (pressed) return;
+        pressed = true;
+        dialogs_.answer(vcl::IDYES);
+        form_.btnEndLot->Click();
+    };
+    form_.RemoteNewLot("CHIP-A", "LOT-8", "A", "", "", "");
+    ASSERT_TRUE(pressed);
+    ASSERT_FALSE(dialogs_.boxes().empty());
+    EXPECT_EQ(dialogs_.boxes().front().caption, "End Lot");
+    EXPECT_EQ(dialogs_.boxes().front().text,
+              "Unable to perform this action as the host's lot start is in progress !\r\nPlease "
+              "wait for the completion !");
+    EXPECT_TRUE(lotActive_.empty()) << "the lot was ended inside the start";
+    kvtest::Spin(20ms);
+    EXPECT_EQ(converter_.FrameCount(), 0u);
 }
 
 // Over the QM link: the bin summary goes first, then "LE"; only the host's acknowledgement ends
