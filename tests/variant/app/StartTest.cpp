@@ -3,6 +3,7 @@
 #include "app/bindings/UnboundHooks.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/StartCalls.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,25 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
     std::string faults;
     for (const std::string& fault : UnboundHookFaults(unbound)) faults += fault + "\n";
     EXPECT_EQ(faults, "");
+}
+
+// The start's calls are bounded by the blocks it touches, not by what they hold: each block
+// costs its registration's read and a read and a write, three calls a block or fewer on the
+// whole. The worker's and the hand-over's own blocks grow with the start's time and are left out.
+TEST_F(VariantStartTest, TheStartsCallsAreBoundedByTheBlocksItTouches)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_TRUE(control.Command("CALLS CLEAR").ok);
+    auto program = Run("calls", 0);
+    ASSERT_EQ(program->Wait(300s), 0);
+    ASSERT_TRUE(Has(Trace("calls"), "run")) << "the start did not reach its loop";
+    const kvtest::StartCalls own =
+        kvtest::CallsOfTheStartsOwnBlocks(control, {"DB1", "DB12", "DB52", "DB53", "DB59"});
+    EXPECT_GT(own.blocks, 25) << own.perBlock;
+    EXPECT_LE(own.calls, 3 * own.blocks) << own.perBlock;
 }
 
 // The release program with the test variables of the run time and the lock folder set, as a
