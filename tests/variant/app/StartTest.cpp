@@ -398,6 +398,39 @@ TEST_F(VariantStartTest, TheStartsCallsAreBoundedByTheBlocksItTouches)
     EXPECT_LE(own.calls, 3 * own.blocks) << own.perBlock;
 }
 
+// A soft PLC answering each call in 20 ms, the program standing in its loop: the worker's
+// exchange of DB1 (the machine's Stop goes with it) keeps its turn among the hand-over's passes
+// and the windows' reads. Counted in calls, not time: DB1's second call comes within the first
+// hundred calls (about one in nine of them are DB1's); the hourly statistics' table once read
+// DB59 for each figure and DB1 had no call in five hundred.
+TEST_F(VariantStartTest, OnASlowSoftPlcTheWorkersExchangeKeepsItsTurn)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    auto program = Run("slow", 300);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Has(Trace("slow"), "run"); }, 300s))
+        << "the start did not reach its loop";
+    ASSERT_TRUE(control.Command("SLOW 20000").ok);
+    ASSERT_TRUE(control.Command("CALLS CLEAR").ok);
+    long all = 0;
+    const bool exchanged = kvtest::WaitFor(
+        [&] {
+            const long db1 = control.Number("CALLS DB1");
+            all = control.Number("CALLS");
+            return db1 >= 2 || all > 100;
+        },
+        120s);
+    EXPECT_TRUE(exchanged) << all << " calls";
+    EXPECT_LE(all, 100) << "DB1: " << control.Number("CALLS DB1")
+                        << ", DB59: " << control.Number("CALLS DB59")
+                        << ", DB52: " << control.Number("CALLS DB52");
+    ASSERT_TRUE(control.Command("SLOW 0").ok);
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(120s), 0);
+}
+
 // The release program with the test variables of the run time and the lock folder set, as a
 // station could have them: it ends only when told and keeps one instance on the soft PLC. Its
 // PLC link's exchanges, which the message loop runs, set DB1.DBX2.2.
