@@ -85,7 +85,9 @@ void CarryOver(int db, std::span<const int> addresses, bool restarted,
     const std::size_t n = std::min({addresses.size(), totals.size(), seen.size(), values.size()});
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t carried = restarted ? std::max(totals[i], seen[i]) : totals[i];
-        if ((!restarted && values[i] >= totals[i]) || carried == 0) continue;
+        // A counter holding as much as is carried lost nothing: a soft PLC restarted with its
+        // blocks kept, or one that took the carry before.
+        if (values[i] >= carried || carried == 0) continue;
         unsigned reseeded = 0;
         if (!AddDword(db, addresses[i], carried, &reseeded)) continue;
         if (log)

@@ -39,9 +39,10 @@ void NoteOrRefresh(CPLCDataBlock& block, unsigned long long lastGeneration,
                    std::span<std::uint32_t> seen, const std::function<void()>& refresh);
 
 // `values` are the counters as just read of block `db`, less their held parts. On another soft
-// PLC than the one last read (`restarted`), which started from nothing, each counter gets the
-// lot's count on top: its total, or what the soft PLC before was last seen holding if that is
-// more. Without a restart, a counter below its total (an add that failed before) gets the total.
+// PLC than the one last read (`restarted`), each counter it holds less of than the lot's count
+// started from nothing and gets that count on top: its total, or what the soft PLC before was
+// last seen holding if that is more (a soft PLC restarted with its blocks kept gets nothing).
+// Without a restart, a counter below its total (an add that failed before) gets the total.
 // The add runs under the soft PLC's own lock, so no unit counted meanwhile is lost; `values`
 // take the results, and `log` hears each add.
 void CarryOver(int db, std::span<const int> addresses, bool restarted,

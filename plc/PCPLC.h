@@ -451,6 +451,15 @@ private:
     unsigned long long yieldCarryFor_ = 0;
     std::vector<plcraise::TStoredCounter> yieldCarry_;
     bool yieldCarryRefusalTold_ = false;
+    // The DB3 counters (S7 byte addresses) a clear posted since the last read emptied: what was
+    // read of them is an ended lot's or an emptied bag's, no longer the soft PLC's to be given
+    // back, whether the restart is met before the next read or the clear before the restart.
+    // Under carryLock_, with the image the clear was posted to and a count of the clears, so a
+    // read only forgets the marks of clears that came before it on that image.
+    std::vector<int> yieldForgotten_;
+    unsigned long long yieldForgottenOn_ = 0;
+    unsigned long long yieldClears_ = 0;
+    void ForgetYieldCounts(std::span<const int> addresses);
     // The soft PLC's start the count engine's counters of DB12 were last read from (on the
     // worker thread), and the lot's counts it then held: a read from another one first gives
     // them back to it. Under carryLock_: a retest counter's take forgets its part.
@@ -486,7 +495,8 @@ private:
     // to the words handed on meanwhile and tried again at the next read.
     bool ReadCarried(TCarriedWords& c, void* buffer);
     // Under carryLock_: `c` brought to the soft PLC of `generation`.
-    void CarryWordsOver(TCarriedWords& c, unsigned long long generation);
+    // False when a restart's blocks cannot be read yet to tell what they kept.
+    bool CarryWordsOver(TCarriedWords& c, unsigned long long generation);
     // Under carryLock_: every block's bags and reels brought to the soft PLC now reached.
     void CarryAllWordsOver();
     // After a clear the soft PLC took: the words of block `db` at `addresses` count from 0.
@@ -512,6 +522,10 @@ private:
     // (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant mirrors
     // it in the registry.
     void YieldCountersRead();
+    // ... and with the DB3 counters (S7 byte addresses) a clear posted to the soft PLC empties:
+    // the variant's copy counts them from 0 too, so that the start that cleared them makes it
+    // durable with its own record and a fresh image is never given them back.
+    void YieldCountersCleared(std::span<const int> addresses);
 
 public:
     // What each program does with its yield counter at the link's start: the primary nothing,

@@ -27,6 +27,12 @@ constexpr char kCaption[] = "Manual Mode";
 // The taped counts of tape stations 1 to 6 in DB12.
 constexpr int kTapeCountAddress[6] = {46, 54, 62, 70, 78, 86};
 
+// DB3: the sorted bins' yield counters the program reads (1 to 128), and the lot's gross and
+// total counts.
+constexpr int kYieldBins = 128;
+constexpr int kLotTotalAddress[] = {80, 84};
+constexpr int YieldCountAddress(int bin) { return bin <= 20 ? 4 * (bin - 1) : 4 * bin + 36; }
+
 // ManualImage holds DB9 bytes 0 to 11 and 20 to 47; -1 for the mailbox bytes and beyond.
 int ImageIndex(int db9Byte)
 {
@@ -69,6 +75,8 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         int bins = 0;
         {
             std::lock_guard<rtl::PiMutex> lock(carryLock_);
+            // Set up here too: a clear before the first read of the bins still names them.
+            PrepareSortBinCarry();
             bins = sortBinCarryBins_;
         }
         // A twin machine's sorter A is the first half of the bins, B the second.
@@ -79,9 +87,18 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         } else if (value > bins) {
             from = 1, to = bins;
         }
-        std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        for (int bin = std::max(from, 1); bin <= to && bin <= bins; ++bin)
-            words.push_back(sortBinCarry_.Addresses[size_t(bin - 1)]);
+        std::vector<int> yields;
+        {
+            std::lock_guard<rtl::PiMutex> lock(carryLock_);
+            for (int bin = std::max(from, 1); bin <= to && bin <= bins; ++bin) {
+                words.push_back(sortBinCarry_.Addresses[size_t(bin - 1)]);
+                if (bin <= kYieldBins) yields.push_back(YieldCountAddress(bin));
+            }
+        }
+        // The all-bins clear starts the lot's count again: its totals go with the bins.
+        if (high != 'A' && high != 'B' && value > bins)
+            yields.insert(yields.end(), std::begin(kLotTotalAddress), std::end(kLotTotalAddress));
+        ForgetYieldCounts(yields);
     } else if (first == 'U' && second == 'M') {
         db = 94;
         for (int m = 1; m <= 9; ++m)

@@ -137,15 +137,23 @@ void TPCPLC::PrepareSortBinCarry()
     }
 }
 
-void TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
+bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
 {
     const size_t n = c.Addresses.size();
     if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
-    if (!generation) return;
+    if (!generation) return true;
     if (c.Generation && generation != c.Generation) {
-        // Restarted: everything last seen is owed to the new soft PLC (a count still owed to the
-        // one before is in what was seen).
-        c.Owed = c.Seen;
+        // Restarted: what was last seen is owed to the new soft PLC (a count still owed to the
+        // one before is in what was seen), where it holds less: a soft PLC whose blocks were
+        // kept holds it already. Not yet known, the restart is looked at again at the next read.
+        std::vector<uint16_t> live(size_t(c.Words), 0);
+        if (c.Words > 0 && (!ReadVals('D', c.FirstWord, c.Db, c.Words, live.data()) ||
+                            ::ImageGeneration() != generation))
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t holds = live[size_t(c.Addresses[i] / 2 - c.FirstWord)];
+            c.Owed[i] = holds < c.Seen[i] ? c.Seen[i] : 0u;
+        }
         std::fill(c.Seen.begin(), c.Seen.end(), 0u);
         if (carried_.For != generation) carried_ = TCarrySummary{generation, 0, 0};
         for (size_t i = 0; i < n; ++i)
@@ -163,6 +171,7 @@ void TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
         if (AddDword(c.Db, high ? at : at - 2, high ? c.Owed[i] << 16 : c.Owed[i], nullptr))
             c.Owed[i] = 0;
     }
+    return true;
 }
 
 void TPCPLC::CarryAllWordsOver()
@@ -179,7 +188,7 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
     // A restart between the look and the read is looked at again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const unsigned long long generation = ::ImageGeneration();
-        CarryWordsOver(c, generation);
+        if (!CarryWordsOver(c, generation)) return false;
         if (!ReadVals('D', c.FirstWord, c.Db, c.Words, words.data())) return false;
         if (::ImageGeneration() != generation) continue;
         for (size_t i = 0; i < c.Addresses.size(); ++i) {
@@ -245,6 +254,10 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     if (lotCountsCleared_.exchange(false)) seenLotCounts_.assign(n, 0);
     if (generation && varianceGeneration_ && generation != varianceGeneration_) {
         if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
+        // A soft PLC whose blocks were kept holds what was seen of it, or more: only a counter
+        // it holds less of started again from nothing.
+        for (size_t i = 0; i < n; ++i)
+            if (counts[i] >= seenLotCounts_[i]) seenLotCounts_[i] = 0;
         const std::array<std::uint32_t, n> before = counts, none{};
         plcheld::CarryOver(kCounterDB, kLotCounterAddress, true, none, seenLotCounts_, counts,
                            nullptr);
@@ -432,19 +445,49 @@ int TPCPLC::SetQASamplingQty(const AnsiString& quantity)
     return 1;
 }
 
+void TPCPLC::ForgetYieldCounts(std::span<const int> addresses)
+{
+    if (addresses.empty()) return;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        const unsigned long long generation = ::ImageGeneration();
+        if (yieldForgotten_.empty() || generation != yieldForgottenOn_)
+            yieldForgottenOn_ = generation;
+        yieldForgotten_.insert(yieldForgotten_.end(), addresses.begin(), addresses.end());
+        ++yieldClears_;
+        // A carry not yet taken by the new soft PLC gives it none of them either.
+        for (plcraise::TStoredCounter& c : yieldCarry_)
+            if (std::find(addresses.begin(), addresses.end(), c.Address) != addresses.end())
+                c.Value = 0;
+    }
+    YieldCountersCleared(addresses);
+}
+
 bool TPCPLC::ReadYield(int words, bool allBins)
 {
     if (YieldMirrorOwed) return false;
     uint16_t db3[kYield256Words] = {};
+    unsigned long long clears = 0;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        clears = yieldClears_;
+    }
     // A soft PLC restarted under the program starts with empty blocks: the counts read from the
     // one before go back first, or the lot's report would lose the units it already made.
     const unsigned long long generation = ::ImageGeneration();
-    if (generation && YieldGeneration && generation != YieldGeneration &&
-        !CarryYieldOver(generation))
+    const bool restarted = generation && YieldGeneration && generation != YieldGeneration;
+    if (restarted && !CarryYieldOver(generation))
         return false;  // the counts kept, and tried again at the next read
     if (!ReadVals('D', 0, kYieldDB, words, db3)) return false;
     // Restarted between the check and the read: these are the new soft PLC's counts.
     if (::ImageGeneration() != generation) return false;
+    {
+        // The counts now read are after every clear posted before the read to this soft PLC, or
+        // a restart's carry has already left those clears' counts out.
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (clears == yieldClears_ && (restarted || yieldForgottenOn_ == generation))
+            yieldForgotten_.clear();
+    }
     YieldGeneration = generation;
     using plcwords::GetDint;
     for (int b = 1; b <= 20; ++b) YieldCounts[b] = GetDint(db3, b - 1);
@@ -467,19 +510,37 @@ bool TPCPLC::ReadYield(int words, bool allBins)
 
 bool TPCPLC::CarryYieldOver(unsigned long long generation)
 {
-    if (yieldCarryFor_ != generation) {
-        yieldCarryFor_ = generation;
-        yieldCarry_ = YieldCounterList();
-        yieldCarryRefusalTold_ = false;
+    bool owed = false;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (yieldCarryFor_ != generation) {
+            yieldCarryFor_ = generation;
+            yieldCarry_ = YieldCounterList();
+            yieldCarryRefusalTold_ = false;
+            // What a clear emptied since the last read is no count of the running lot.
+            for (plcraise::TStoredCounter& c : yieldCarry_)
+                if (std::find(yieldForgotten_.begin(), yieldForgotten_.end(), c.Address) !=
+                    yieldForgotten_.end())
+                    c.Value = 0;
+        }
+        // A soft PLC restarted with its blocks kept holds what was read of it, or more: only a
+        // counter it holds less of started again from nothing and gets its count back.
+        std::vector<uint16_t> live(kYield256Words, 0);
+        const bool read = !yieldCarry_.empty() &&
+                          ReadVals('D', 0, kYieldDB, kYieldWords, live.data()) &&
+                          ::ImageGeneration() == generation;
+        // Added under the soft PLC's own lock, so the units it counts meanwhile are kept; a
+        // counter added is taken off the list at once, so a retry never adds it twice.
+        while (read && !yieldCarry_.empty()) {
+            const plcraise::TStoredCounter& c = yieldCarry_.back();
+            const uint32_t holds = uint32_t(plcwords::GetDint(live.data(), c.Address / 4));
+            if (c.Value != 0 && holds < c.Value && !AddDword(kYieldDB, c.Address, c.Value, nullptr))
+                break;
+            yieldCarry_.pop_back();
+        }
+        owed = !yieldCarry_.empty();
     }
-    // Added under the soft PLC's own lock, so the units it counts meanwhile are kept; a counter
-    // added is taken off the list at once, so a retry never adds it twice.
-    while (!yieldCarry_.empty()) {
-        const plcraise::TStoredCounter& c = yieldCarry_.back();
-        if (c.Value != 0 && !AddDword(kYieldDB, c.Address, c.Value, nullptr)) break;
-        yieldCarry_.pop_back();
-    }
-    if (!yieldCarry_.empty()) {
+    if (owed) {
         if (!yieldCarryRefusalTold_)
             vcl::Dialogs::MessageBox(
                 "The soft PLC has been restarted and the lot's counts cannot be written back "

@@ -4,3 +4,5 @@
 bool TPCPLC::MirrorYieldCountersAtStart() { return true; }
 
 void TPCPLC::YieldCountersRead() {}
+
+void TPCPLC::YieldCountersCleared(std::span<const int>) {}

@@ -7,6 +7,7 @@
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/ReadOnlyPath.h"
+#include "tests/support/StartCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -1016,5 +1017,11 @@ TEST_F(StartTest, TheStartsCallsOnTheHandlerBinsBlocksAreBoundedByTheBlocksNotTh
     EXPECT_LE(calls("DB94"), 1 + 1 + kDb94Runs);
     EXPECT_GT(calls("DB94"), 0);
     EXPECT_LE(calls("DB11"), 1 + 2 + 2 * kDb11Groups);
+    // The whole start: every other block it touches costs its registration's read and a read
+    // and a write, three calls a block or fewer on the whole (DB11's groups within them).
+    const kvtest::StartCalls own =
+        kvtest::CallsOfTheStartsOwnBlocks(control, {"DB1", "DB12", "DB52", "DB53", "DB59"});
+    EXPECT_GT(own.blocks, 20) << own.perBlock;
+    EXPECT_LE(own.calls, 3 * own.blocks) << own.perBlock;
     EXPECT_EQ(s.Boxes(), std::vector<Box>{});
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,98 @@ TEST_F(Counters, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     link_.SetHost(nullptr);
 }
 
+// DB3 after a clear the program posted and a restart it has not read yet, in either order:
+// the lot start's clear of every bin, a bag's single bin and a twin sorter's half leave the
+// counters they empty counting from what the new soft PLC holds (2), the others get what was
+// read before the restart on top (the tape's 5 and the total's 10 where they were not cleared).
+// A read of the soft PLC after its clear is the count again, and a soft PLC restarted with its
+// blocks kept (it holds what was read, or more) is given nothing twice.
+TEST_F(Counters, ALotsClearForgetsTheYieldCountsARestartWouldGiveBack)
+{
+    enum class Order { ClearThenRestart, RestartThenClear, ClearReadThenRestart, KeptImage };
+    struct Row {
+        const char* name;
+        Order order;
+        std::function<bool(TPCPLC&)> clear;
+        long bin1, bin12, bin64, bin65, total, tape;  // DB3 after the carry
+    };
+    const auto all = [](TPCPLC& l) { return l.SendClearSortBinQty(129); };
+    const Row rows[] = {
+        {"every bin, then the restart", Order::ClearThenRestart, all, 2, 2, 2, 2, 2, 7},
+        {"the restart, then every bin before its first read", Order::RestartThenClear, all, 2, 2, 2,
+         2, 2, 7},
+        {"bin 12, then the restart", Order::ClearThenRestart,
+         [](TPCPLC& l) { return l.SendClearSortBinQty(12); }, 6, 2, 6, 6, 12, 7},
+        {"sorter A, then the restart", Order::ClearThenRestart,
+         [](TPCPLC& l) { return l.SendClearSorterQty("A1"); }, 2, 2, 2, 6, 12, 7},
+        {"every bin read as cleared, then units and the restart", Order::ClearReadThenRestart, all,
+         5, 5, 5, 5, 5, 7},
+        {"no clear, the blocks kept", Order::KeptImage, nullptr, 4, 4, 4, 4, 10, 5},
+    };
+    // S7 byte of bin n's yield counter in DB3.
+    const auto bin = [](int n) {
+        return "DB3.DBD" + std::to_string(n <= 20 ? 4 * (n - 1) : 4 * n + 36);
+    };
+    TapeHost host;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TPCPLC link;
+        link.SetHost(&host);
+        auto before = plc32::Image::CreatePrivate(config_.layout);
+        std::optional<plc32::test::ScopedImage> first(before);
+        softplc::SoftPlc old(before, config_);
+        const auto set = [](softplc::SoftPlc& plc, const std::string& at, long v) {
+            ASSERT_EQ(plc.Execute("SET " + at + " " + std::to_string(v)).rfind("OK", 0), 0u) << at;
+        };
+        for (int n : {1, 12, 64, 65}) set(old, bin(n), 4);
+        set(old, "DB3.DBD84", 10);
+        set(old, "DB3.DBD88", 5);  // tape station 1's taped count, which no bin clear empties
+        ASSERT_TRUE(link.ReadYieldDataQuiet());
+        ASSERT_EQ(link.TotalCount, 10);
+        if (r.order == Order::ClearThenRestart) {
+            ASSERT_TRUE(r.clear(link));
+        }
+        if (r.order == Order::ClearReadThenRestart) {
+            ASSERT_TRUE(r.clear(link));
+            // The old soft PLC took the clear, the program read it, and one unit was sorted.
+            for (const char* at :
+                 {"DB3.DBD0", "DB3.DBD44", "DB3.DBD292", "DB3.DBD296", "DB3.DBD84"})
+                set(old, at, 0);
+            ASSERT_TRUE(link.ReadYieldDataQuiet());
+            for (int n : {1, 12, 64, 65}) set(old, bin(n), 3);
+            set(old, "DB3.DBD84", 3);
+            ASSERT_TRUE(link.ReadYieldDataQuiet());
+        }
+        first.reset();
+
+        auto after = plc32::Image::CreatePrivate(config_.layout);
+        plc32::test::ScopedImage restarted(after);
+        softplc::SoftPlc plc(after, config_);
+        // What the new soft PLC sorted before the program's first read of it; a kept image holds
+        // what the old one held.
+        const long since = r.order == Order::KeptImage ? 4 : 2;
+        for (int n : {1, 12, 64, 65}) set(plc, bin(n), since);
+        set(plc, "DB3.DBD84", r.order == Order::KeptImage ? 10 : 2);
+        set(plc, "DB3.DBD88", r.order == Order::KeptImage ? 5 : 2);
+        if (r.order == Order::RestartThenClear) {
+            ASSERT_TRUE(r.clear(link));
+        }
+        ASSERT_TRUE(link.ReadYieldDataQuiet());
+        const auto get = [&](const std::string& at) { return plc.Execute("GET " + at); };
+        const auto is = [](long v) { return "OK " + std::to_string(v); };
+        EXPECT_EQ(get(bin(1)), is(r.bin1));
+        EXPECT_EQ(get(bin(12)), is(r.bin12));
+        EXPECT_EQ(get(bin(64)), is(r.bin64));
+        EXPECT_EQ(get(bin(65)), is(r.bin65));
+        EXPECT_EQ(get("DB3.DBD84"), is(r.total));
+        EXPECT_EQ(get("DB3.DBD88"), is(r.tape));
+        EXPECT_EQ(link.TotalCount, r.total);
+        ASSERT_TRUE(link.ReadYieldDataQuiet());
+        EXPECT_EQ(get("DB3.DBD84"), is(r.total)) << "carried once";
+        link.SetHost(nullptr);
+    }
+}
+
 // A bag's or a mounted reel's count in a counter block, restarted under it with a fresh image
 // that starts the word at 0: the next read gives the word what the soft PLC before was last
 // seen holding on top of what the new one counted (7 and 3), in the soft PLC itself, once. A
@@ -396,9 +489,14 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
          TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }},
     };
     TapeHost host;
+    // Kept: the soft PLC restarted with its blocks kept, one unit counted on since (8).
+    enum class Restart { Fresh, Cleared, Kept };
     for (const Row& r : rows) {
-        for (const bool cleared : {false, true}) {
-            SCOPED_TRACE(std::string(r.name) + (cleared ? ", cleared" : ""));
+        for (const Restart how : {Restart::Fresh, Restart::Cleared, Restart::Kept}) {
+            const bool cleared = how == Restart::Cleared;
+            SCOPED_TRACE(std::string(r.name) + (cleared                ? ", cleared"
+                                                : how == Restart::Kept ? ", its blocks kept"
+                                                                       : ""));
             const std::string word =
                 "DB" + std::to_string(r.db) + ".DBW" + std::to_string(r.address);
             const size_t at = size_t(r.address / 2 - r.firstWord);
@@ -416,8 +514,9 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             auto after = plc32::Image::CreatePrivate(config_.layout);
             plc32::test::ScopedImage restarted(after);
             softplc::SoftPlc plc(after, config_);
-            ASSERT_EQ(plc.Execute("SET " + word + " 3").rfind("OK", 0), 0u);
-            const long expected = cleared ? 3 : 10;
+            const bool kept = how == Restart::Kept;
+            ASSERT_EQ(plc.Execute("SET " + word + (kept ? " 8" : " 3")).rfind("OK", 0), 0u);
+            const long expected = cleared ? 3 : kept ? 8 : 10;
             ASSERT_TRUE(r.read(link, words.data()));
             EXPECT_EQ(words[at], expected);
             EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));

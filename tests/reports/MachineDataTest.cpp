@@ -144,6 +144,28 @@ TEST_F(MachineData, ASoftPlcRestartedMidLotLosesNoUnit)
     EXPECT_EQ(plc.Execute("GET DB59.DBD6"), "OK 21");
 }
 
+// A soft PLC restarted with its blocks kept holds the lot's counts already (and one unit
+// counted since): nothing is added again.
+TEST_F(MachineData, ASoftPlcRestartedWithItsBlocksKeptIsGivenNothingTwice)
+{
+    CMachineData& md = Data();
+    md.OnStartLot("LOT-1");
+    Sim("BIN 5 10");
+    Sim("BIN 2 4");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    auto image = plc32::Image::CreatePrivate(config_.layout);
+    plc32::test::ScopedImage scoped(image);
+    softplc::SoftPlc plc(image, config_);
+    plc.Execute("BIN 5 10");
+    plc.Execute("BIN 2 4");
+    plc.Execute("BIN 6 1");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    EXPECT_EQ(md.TotalInput, 15u);
+    EXPECT_EQ(md.TotalOutput, 15u);
+    EXPECT_EQ(md.TotalGoodOutput, 11u);
+    EXPECT_EQ(plc.Execute("GET DB59.DBD6"), "OK 15");
+}
+
 TEST_F(MachineData, StartupGivesARestartedSoftPlcTheStoredTotals)
 {
     CMachineData& md = Data();

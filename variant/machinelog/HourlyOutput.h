@@ -10,9 +10,11 @@ public:
     // Reads DB59 afresh and stores its total output counter in the current hour's slot; false
     // when the block cannot be read.
     virtual bool RefreshFromPLC() = 0;
-    // The hour's slot, after a fresh read; 0 above 23 or after a failed read.
+    // The hour's slot as last read; 0 above 23. The table's 48 figures come from one read: on a
+    // slow link a read for each would keep the window's thread, and every call the worker
+    // hands it, waiting on DB59.
     virtual unsigned GetHourlyOutputTotal(unsigned hour) = 0;
     // The hour's slot minus the slot of the hour before it (slot 23 before hour 0) when it is
-    // greater, else 0 (a counter reset gives no output); 0 above 23 or after a failed read.
+    // greater, else 0 (a counter reset gives no output); 0 above 23.
     virtual unsigned GetHourlyOutput(unsigned hour) = 0;
 };

@@ -11,7 +11,9 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,5 +67,28 @@ void TPCPLC::YieldCountersRead()
     const unsigned long long image = YieldGeneration;
     plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [&](TRegistry& reg) {
         reg.WriteString(kImageValue, AnsiString(std::to_string(image)));
+    });
+}
+
+void TPCPLC::YieldCountersCleared(std::span<const int> addresses)
+{
+    // The copy's values of the cleared counters, by their DB3 addresses (the variant's "others"
+    // count is its gross total).
+    std::vector<const char*> names;
+    std::vector<std::string> bins;
+    for (int at : addresses) {
+        if (at == 80) {
+            names.insert(names.end(), {"GrossTotal_Yield", "Others_Yield"});
+        } else if (at == 84) {
+            names.push_back("Total_Yield");
+        } else {
+            const int bin = at < 80 ? at / 4 + 1 : (at - 36) / 4;
+            if (bin >= 1 && bin <= 128 && (at < 80 || bin > 20))
+                bins.push_back("SorterBin" + std::to_string(bin) + "_Yield");
+        }
+    }
+    plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [&](TRegistry& reg) {
+        for (const char* name : names) reg.WriteInteger(name, 0);
+        for (const std::string& name : bins) reg.WriteInteger(AnsiString(name), 0);
     });
 }

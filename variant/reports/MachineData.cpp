@@ -243,13 +243,13 @@ bool CMachineData::RestoreTotalsToPLC()
 
 unsigned CMachineData::GetHourlyOutputTotal(unsigned hour)
 {
-    if (hour > 23 || !RefreshFromPLC()) return 0;
+    if (hour > 23) return 0;
     return TotalOutputHourly[hour];
 }
 
 unsigned CMachineData::GetHourlyOutput(unsigned hour)
 {
-    if (hour > 23 || !RefreshFromPLC()) return 0;
+    if (hour > 23) return 0;
     const std::uint32_t before = TotalOutputHourly[hour == 0 ? 23 : hour - 1];
     return TotalOutputHourly[hour] > before ? TotalOutputHourly[hour] - before : 0;
 }

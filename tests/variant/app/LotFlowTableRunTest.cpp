@@ -61,7 +61,7 @@ enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan, SecsGemLot, Offl
 // LinkDown: no exchange at all, and LinkDownAtStart the same from before the program starts until
 // its start-up is through. PlcRestarted: the soft PLC killed as a crash would and started afresh.
 // Killed: the program killed (the store's writer held) once the step is on record, and started
-// again.
+// again. PowerCut: killed so, and the soft PLC started afresh before the program.
 enum class Condition {
     Healthy,
     MailboxRefuses,
@@ -72,7 +72,8 @@ enum class Condition {
     LinkDown,
     LinkDownAtStart,
     PlcRestarted,
-    Killed
+    Killed,
+    PowerCut
 };
 
 struct FlowRow {
@@ -398,9 +399,8 @@ protected:
         ASSERT_TRUE(TwoExchanges()) << "the program never exchanged again";
     }
 
-    // The soft PLC killed as a crash would and started afresh, once the program read what it
-    // sorted; the program takes the new one up and says what went back.
-    void RestartSoftPlc()
+    // The soft PLC killed as a crash would and started afresh with empty blocks.
+    void FreshSoftPlc()
     {
         ASSERT_NO_FATAL_FAILURE(Account());
         plc_.Close();
@@ -409,6 +409,13 @@ protected:
         simulator_ =
             std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
         ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    }
+
+    // The soft PLC restarted once the program read what it sorted; the program takes the new
+    // one up and says what went back.
+    void RestartSoftPlc()
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshSoftPlc());
         ASSERT_TRUE(TwoExchanges()) << "the program never took up the restarted soft PLC";
         EXPECT_TRUE(kvtest::WaitFor(
             [&] {
@@ -425,7 +432,7 @@ protected:
     // at: the write the program kills itself at (KILLAT), so that the kill falls at one point
     // whatever the test happened to see; none: killed from outside once the line is there.
     void KillAndRestart(const std::function<void()>& step, const std::string& line,
-                        const std::string& at = "")
+                        const std::string& at = "", bool powerCut = false)
     {
         ASSERT_TRUE(op_.Command("STORE HOLD").ok);
         if (!at.empty()) ASSERT_TRUE(op_.Command("KILLAT 1 " + at).ok);
@@ -437,6 +444,9 @@ protected:
         taken.join();
         ASSERT_TRUE(reached) << "never: " << line;
         ASSERT_EQ(status, 128 + SIGKILL);
+        if (powerCut) {
+            ASSERT_NO_FATAL_FAILURE(FreshSoftPlc());
+        }
         ASSERT_NO_FATAL_FAILURE(RunProgram());
         ASSERT_TRUE(TwoExchanges());
     }
@@ -453,9 +463,9 @@ protected:
     // The program killed once `step` has started `lot`, and started again: the lot is the
     // restarted program's.
     void KilledOnceStarted(const std::function<void()>& step, const std::string& lot,
-                           const std::string& at = "")
+                           const std::string& at = "", bool powerCut = false)
     {
-        ASSERT_NO_FATAL_FAILURE(KillAndRestart(step, "LotID " + lot + " started.", at));
+        ASSERT_NO_FATAL_FAILURE(KillAndRestart(step, "LotID " + lot + " started.", at, powerCut));
         EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot) << "the restarted program's lot";
     }
     // A refused start of `lot` began nothing: no start in the lot history, its number free
@@ -475,6 +485,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Account());
         if (c == Condition::Killed) {
             ASSERT_NO_FATAL_FAILURE(KilledOnceStarted([&] { (void)OpenStartLot(true); }, lot));
+            lot_ = lot;
+            return;
+        }
+        if (c == Condition::PowerCut) {
+            // Cut as the start's record is written: the last lot's counts the program read
+            // before the start's clear are no longer the soft PLC's to be given back.
+            ASSERT_NO_FATAL_FAILURE(KilledOnceStarted([&] { (void)OpenStartLot(true); }, lot,
+                                                      "file LotInfo.Log", true));
             lot_ = lot;
             return;
         }
@@ -943,6 +961,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"NewLot_PlcRestarted", Flow::NewLot, Condition::PlcRestarted},
         FlowRow{"NewLot_LinkDownAtStartUp", Flow::NewLot, Condition::LinkDownAtStart},
         FlowRow{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
+        FlowRow{"NewLot_PowerCutOnceStarted", Flow::NewLot, Condition::PowerCut},
         FlowRow{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
         FlowRow{"ContinuedLot_UpdateRefusedAfterTheClearWasTaken", Flow::ContinuedLot,
                 Condition::UpdateRefused},

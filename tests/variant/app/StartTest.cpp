@@ -3,6 +3,7 @@
 #include "app/bindings/UnboundHooks.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/support/StartCalls.h"
 #include "tests/variant/app/VariantRun.h"
 
 #include <gtest/gtest.h>
@@ -402,6 +403,58 @@ TEST_F(VariantStartTest, EveryHookTheStartBindsIsBoundOrListedWithTheFeatureStil
     std::string faults;
     for (const std::string& fault : UnboundHookFaults(unbound)) faults += fault + "\n";
     EXPECT_EQ(faults, "");
+}
+
+// The start's calls are bounded by the blocks it touches, not by what they hold: each block
+// costs its registration's read and a read and a write, three calls a block or fewer on the
+// whole. The worker's and the hand-over's own blocks grow with the start's time and are left out.
+TEST_F(VariantStartTest, TheStartsCallsAreBoundedByTheBlocksItTouches)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    ASSERT_TRUE(control.Command("CALLS CLEAR").ok);
+    auto program = Run("calls", 0);
+    ASSERT_EQ(program->Wait(300s), 0);
+    ASSERT_TRUE(Has(Trace("calls"), "run")) << "the start did not reach its loop";
+    const kvtest::StartCalls own =
+        kvtest::CallsOfTheStartsOwnBlocks(control, {"DB1", "DB12", "DB52", "DB53", "DB59"});
+    EXPECT_GT(own.blocks, 25) << own.perBlock;
+    EXPECT_LE(own.calls, 3 * own.blocks) << own.perBlock;
+}
+
+// A soft PLC answering each call in 20 ms, the program standing in its loop: the worker's
+// exchange of DB1 (the machine's Stop goes with it) keeps its turn among the hand-over's passes
+// and the windows' reads. Counted in calls, not time: DB1's second call comes within the first
+// hundred calls (about one in nine of them are DB1's); the hourly statistics' table once read
+// DB59 for each figure and DB1 had no call in five hundred.
+TEST_F(VariantStartTest, OnASlowSoftPlcTheWorkersExchangeKeepsItsTurn)
+{
+    kvtest::SoftPlcProcess plc({"--variant"});
+    softplc::ControlClient control;
+    ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    auto program = Run("slow", 300);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Has(Trace("slow"), "run"); }, 300s))
+        << "the start did not reach its loop";
+    ASSERT_TRUE(control.Command("SLOW 20000").ok);
+    ASSERT_TRUE(control.Command("CALLS CLEAR").ok);
+    long all = 0;
+    const bool exchanged = kvtest::WaitFor(
+        [&] {
+            const long db1 = control.Number("CALLS DB1");
+            all = control.Number("CALLS");
+            return db1 >= 2 || all > 100;
+        },
+        120s);
+    EXPECT_TRUE(exchanged) << all << " calls";
+    EXPECT_LE(all, 100) << "DB1: " << control.Number("CALLS DB1")
+                        << ", DB59: " << control.Number("CALLS DB59")
+                        << ", DB52: " << control.Number("CALLS DB52");
+    ASSERT_TRUE(control.Command("SLOW 0").ok);
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(120s), 0);
 }
 
 // The release program with the test variables of the run time and the lock folder set, as a

@@ -128,11 +128,15 @@ TEST_F(HourlyStatsTest, AutoRefreshIsOnFromCreationAndClosingTurnsItBackOn)
     EXPECT_EQ(form->btnAuto->Caption(), "Stop");
     EXPECT_EQ(form->HourlyStatsTimer->Interval(), 1000u);
 
-    // A tick samples the current hour.
+    // A tick samples the current hour, in one read of DB59 for the whole table: on a slow link
+    // a read for each of its 48 figures kept the window's thread in DB59 for a second a tick,
+    // and the worker's calls handed to that thread (and with them the machine's Stop) waited.
     AtHour(14);
     Set("DB59.DBD10", 777);
+    const size_t reads = std::stoul(Sim("CALLS DB59"));
     form->HourlyStatsTimer->OnTimer(form->HourlyStatsTimer);
     EXPECT_EQ(Total(14), "777");
+    EXPECT_EQ(std::stoul(Sim("CALLS DB59")), reads + 1);
 }
 
 TEST_F(HourlyStatsTest, AnUnreadableBlockLeavesTheBoxesAndSaysSo)

@@ -102,20 +102,23 @@ TEST_F(VariantMachineData, HourlyOutputIsTheHoursTotalLessTheHourBeforeIt)
     CMachineData& md = Data();
     At(23, 30);
     Sim("BIN 5 100");
+    ASSERT_TRUE(md.RefreshFromPLC());
     EXPECT_EQ(md.GetHourlyOutputTotal(23), 100u);
     At(0, 10);  // the next day's first hour compares with hour 23
     Sim("BIN 5 25");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    const size_t reads = std::stoul(Sim("CALLS DB59"));
     EXPECT_EQ(md.GetHourlyOutput(0), 25u);
     EXPECT_EQ(md.GetHourlyOutputTotal(0), 125u);
-    At(1, 5);
-    EXPECT_EQ(md.GetHourlyOutput(1), 0u);  // taken now, equal to hour 0
     EXPECT_EQ(md.GetHourlyOutput(2), 0u);  // no refresh in hour 2 yet
-    const size_t reads = LogCount("READ DB59");
     EXPECT_EQ(md.GetHourlyOutput(24), 0u);
     EXPECT_EQ(md.GetHourlyOutputTotal(24), 0u);
-    EXPECT_EQ(LogCount("READ DB59"), reads);  // past 23 the PLC is not asked
+    EXPECT_EQ(std::stoul(Sim("CALLS DB59")), reads) << "the figures are the last read's";
+    At(1, 5);
+    ASSERT_TRUE(md.RefreshFromPLC());
+    EXPECT_EQ(md.GetHourlyOutput(1), 0u);  // taken now, equal to hour 0
     Sim("FAULT DB59 UNREADABLE");
-    EXPECT_EQ(md.GetHourlyOutputTotal(0), 0u);
+    EXPECT_FALSE(md.RefreshFromPLC());
 }
 
 TEST_F(VariantMachineData, TheColletOrClamperComesFromDb168UpTo1800AndDb169Beyond)
