@@ -138,6 +138,7 @@ std::int32_t CMachineData::OnPlcError(std::int32_t errorNo, const AnsiString& er
 bool CMachineData::OnStartLot(const AnsiString& lotNo)
 {
     DebugLog("MachineData -> Received Start Lot command");
+    owedLotReports_.WriteAll();
     const bool cleared = ClearAllData();
     CMachineErrorLog* log = GetErrorLog();
     LotNo = lotNo;

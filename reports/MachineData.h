@@ -3,6 +3,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/win/Network.h"
 #include "reports/ReportParser.h"
+#include "reports/StatsReportRows.h"
 
 #include <array>
 #include <chrono>
@@ -133,8 +134,9 @@ public:
     // temporary name and renamed; the bare name, or empty when nothing was written. With
     // `pendingCopy` the same whole file is also placed in the pending upload folder; the trace
     // names the file with its folder when `traceFolder`.
+    // A report the folder refuses is kept in `owe` when given, to be written later.
     AnsiString WriteReport(const AnsiString& folder, const AnsiString& prefix, bool pendingCopy,
-                           bool traceFolder);
+                           bool traceFolder, statsrows::OwedLotReports* owe = nullptr);
     void WriteDailyReports();
     void WriteShiftReports(bool pending);
     void OnChangingDailyShiftResetSchedule();
@@ -432,6 +434,8 @@ public:
     std::function<win::NetworkKind()> NetworkCheck = win::IsNetworkAlive;
 
 private:
+    // Lot reports an ended lot could not write, written at the next lot start or end.
+    statsrows::OwedLotReports owedLotReports_;
     CMachineData();
     int SideValue(int kind, short side) const
     {

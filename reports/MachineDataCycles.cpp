@@ -245,6 +245,7 @@ bool CMachineData::OnEndLot()
     DebugLog("MachineData -> Saving report data into database");
     RefreshFromPLC();
     InsertStatsReport();
+    owedLotReports_.WriteAll();
     AnsiString name = statsrows::LotReportOf(LotReportFolder, LotNo);
     LotReportFailure.clear();
     if (name.empty()) {

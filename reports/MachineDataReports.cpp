@@ -82,7 +82,8 @@ void CMachineData::SetReportPeriod(TDateTime from, TDateTime to)
 // --- Report files ---
 
 AnsiString CMachineData::WriteReport(const AnsiString& folder, const AnsiString& prefix,
-                                     bool pendingCopy, bool traceFolder)
+                                     bool pendingCopy, bool traceFolder,
+                                     statsrows::OwedLotReports* owe)
 {
     if (!ReportParser) return {};
     DebugLog("MachineData -> Report Generator found");
@@ -93,7 +94,12 @@ AnsiString CMachineData::WriteReport(const AnsiString& folder, const AnsiString&
     const AnsiString path = In(folder, name);
     DebugLog("MachineData -> Report generated " + (traceFolder ? path : name));
     // Written to a temporary name and renamed: a report is whole or absent, never half.
-    lines->SaveToFile(path);
+    try {
+        lines->SaveToFile(path);
+    } catch (...) {
+        if (owe) owe->Keep(folder, path, *lines);
+        throw;
+    }
     // The pending copy is the finished file, so the upload never sends a part of it.
     if (pendingCopy && !CopyReportFile(path, In(PendingUploadFolder, name)))
         DebugLog("MachineData -> ERROR: --> no pending copy of " + name);
@@ -118,7 +124,7 @@ AnsiString CMachineData::WriteLotReport(const AnsiString& lotNo)
     }
     // A report is never named by its time alone: it says it has no usable lot number.
     if (prefix.empty()) prefix = "NoLotNo";
-    return WriteReport(LotReportFolder, prefix + "_", false, false);
+    return WriteReport(LotReportFolder, prefix + "_", false, false, &owedLotReports_);
 }
 
 void CMachineData::WriteDailyReports()

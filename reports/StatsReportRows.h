@@ -3,12 +3,15 @@
 // StatsReport, which both programs write alike, and the row type the hour and day rows share.
 #include "platform/db/Query.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace statsrows {
 
@@ -139,5 +142,38 @@ inline AnsiString LotReportOf(const AnsiString& folder, const AnsiString& lotNo)
     return rtl::FindStampedFile(folder.empty() ? "." : std::string(folder),
                                 std::string(lotNo) + "_", ".txt", true);
 }
+
+// Machine lot reports made at a lot's end that their folder did not take, kept whole in memory
+// and written once it takes them: the lot's figures are cleared at its end, so the report cannot
+// be made again.
+class OwedLotReports {
+public:
+    void Keep(const AnsiString& folder, const AnsiString& path, const TStringList& lines)
+    {
+        owed_.push_back({folder, path, lines});
+    }
+    // Writes every report the folder takes now; what it still refuses stays owed.
+    void WriteAll()
+    {
+        std::vector<Owed> left;
+        for (Owed& o : owed_) {
+            try {
+                if (!o.folder.empty() && !DirectoryExists(o.folder)) ForceDirectories(o.folder);
+                o.lines.SaveToFile(o.path);
+            } catch (...) {
+                left.push_back(std::move(o));
+            }
+        }
+        owed_ = std::move(left);
+    }
+    size_t size() const { return owed_.size(); }
+
+private:
+    struct Owed {
+        AnsiString folder, path;
+        TStringList lines;
+    };
+    std::vector<Owed> owed_;
+};
 
 }  // namespace statsrows

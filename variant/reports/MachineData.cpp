@@ -287,6 +287,7 @@ std::int32_t CMachineData::OnPlcError(std::int32_t errorNo, const AnsiString& er
 int CMachineData::OnStartLot(const AnsiString& lotNo)
 {
     DebugLog("MachineData -> Received Start Lot command");
+    owedLotReports_.WriteAll();
     CMachineErrorLog* log = GetErrorLog();
     LotNo = lotNo;
     log->LotNo = LotNo;
@@ -314,6 +315,7 @@ void CMachineData::ProcessEndLot()
     DebugLog("MachineData -> Saving report data into database");
     RefreshFromPLC();
     InsertStatsReport();
+    owedLotReports_.WriteAll();
     LotReportFailure.clear();
     // A report the folder does not take must not keep the lot's figures from being cleared.
     try {
@@ -380,7 +382,12 @@ void CMachineData::WriteLotReport()
         (ReportFolder.empty() ? AnsiString() : ReportFolder + "\\") + lot + "_";
     const AnsiString path = ReportParser->GetReportFileName(prefix, "", "txt", "yyyymmddhhnn");
     DebugLog("MachineData -> Report generated " + path);
-    lines->SaveToFile(path);
+    try {
+        lines->SaveToFile(path);
+    } catch (...) {
+        owedLotReports_.Keep(ReportFolder, path, *lines);
+        throw;
+    }
 }
 
 bool CMachineData::ClearAllData()

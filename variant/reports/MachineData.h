@@ -3,6 +3,7 @@
 #include "machinelog/HourlyOutput.h"
 #include "platform/rtl/Types.h"
 #include "reports/ReportParser.h"
+#include "reports/StatsReportRows.h"
 
 #include <array>
 #include <cstdint>
@@ -140,6 +141,8 @@ public:
     TDateTime LotEndTime = 0;
 
 private:
+    // Lot reports an ended lot could not write, written at the next lot start or end.
+    statsrows::OwedLotReports owedLotReports_;
     CMachineData();
     bool FetchDB59();
     AnsiString StatsVariable(const AnsiString& name);

@@ -496,7 +496,8 @@ protected:
 };
 
 // A machine lot report its folder does not take (a file holds the folder's name): the lot ends
-// all the same, its statistics cleared, and a box tells the report that is missing.
+// all the same, its statistics cleared, and a box tells the report that is missing; the report,
+// kept, is written at the next lot start once the folder is back.
 TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
 {
     namespace fs = std::filesystem;
@@ -513,7 +514,15 @@ TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
                 b.text.find(" could not be written: ") != std::string::npos;
     EXPECT_EQ(told, 1u);
     EXPECT_TRUE(data_.LotNo.empty()) << "the ended lot's statistics were not cleared";
+    // The report is kept, and the next lot's start writes it once the folder takes it.
     fs::remove("MachineReport/LotReport");
+    data_.OnStartLot("LOT43");
+    std::vector<std::string> reports;
+    for (const auto& f : fs::directory_iterator("MachineReport/LotReport")) {
+        std::ifstream in(f.path());
+        reports.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{"Lot LOT42\r\n"}));
 }
 
 // Lot management's summary on a full disk: the lot ends, and the lost lot-end block is told.

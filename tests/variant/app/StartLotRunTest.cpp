@@ -925,8 +925,8 @@ TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherL
 }
 
 // LOT8's machine lot report finds its folder's name taken by a file: the lot ends, its statistics
-// cleared all the same, and a box tells the report that is missing; LOT9, with the folder back,
-// counts only its own units.
+// cleared all the same, and a box tells the report that is missing; with the folder back, LOT9's
+// start writes LOT8's kept report, and LOT9 counts only its own units.
 TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStillEnds)
 {
     namespace fs = std::filesystem;
@@ -950,6 +950,9 @@ TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStill
     if (made) fs::rename(aside, folder);
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
+    // LOT8's report, kept since its end, is written at the next lot start.
+    EXPECT_EQ(Report("MachineReport", "LOT8_", ".txt"),
+              (std::vector<std::string>{"Input: 5", "Output: 5"}));
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
     EXPECT_TRUE(StatsOutput(2)) << Text("frmMachineStats", "txtTotalOutput");
     ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT9 ends
