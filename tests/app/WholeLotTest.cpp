@@ -214,7 +214,7 @@ protected:
         for (const std::string& lot : lots) {
             const size_t bar = lot.find('|');
             modal +=
-                "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|"
+                "frmCreateNewLot|txtOperatorID=OP1|"
                 "txtLotInputQty=1000|txtEditLotStHeaderLotNo=" +
                 lot.substr(0, bar) + beforeOk_[lot.substr(0, bar)] + "|btnOK" +
                 (bar == std::string::npos ? "" : lot.substr(bar)) + "\n";

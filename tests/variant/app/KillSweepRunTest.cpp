@@ -53,7 +53,7 @@ const std::string kSupervisor =
 std::string CreateNewLot(const std::string& lot, bool newProgram)
 {
     return std::string("frmCreateNewLot|rgTestProgram=") + (newProgram ? "1" : "0") +
-           "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+           "|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
            "txtEditLotStHeaderLotNo=" +
            lot + "|btnOK";
 }
