@@ -11,6 +11,7 @@
 #include "model/VisionRejectBinSorter.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Strings.h"
@@ -246,7 +247,10 @@ AnsiString CLotManagement::SummaryFilePath() const
 
 bool CLotManagement::AppendToFile(const AnsiString& path, const AnsiString& text, bool isLog)
 {
-    if (AppendBytes(path, text)) return true;
+    if (AppendBytes(path, text)) {
+        rtl::durable::Written("file " + path);
+        return true;
+    }
     if (!isLog) WriteLog("--Unable to create or open file: " + path);
     return false;
 }

@@ -182,13 +182,26 @@ public:
             // A step on a control the operator could not reach (hidden, on a page not picked,
             // disabled) is not taken, and says so in the boxes' file: a script passes only
             // along a path an operator can take. A "~" step waits for its button to show.
-            if (auto* control = dynamic_cast<vcl::TControl*>(c); control && step[0] != '~') {
+            auto* control = dynamic_cast<vcl::TControl*>(c);
+            const auto refused = [&](const std::string& why) {
+                AppendLine(file, AnsiString("Refused\t") + Escape(f.Name()) + "\t" +
+                                     Escape(step + ": " + control->Name() + " " + why) +
+                                     "\t\tnone\t0");
+            };
+            if (control && step[0] != '~') {
                 if (const std::string why = starttest::OutOfReach(f, *control); !why.empty()) {
-                    AppendLine(file, AnsiString("Refused\t") + Escape(f.Name()) + "\t" +
-                                         Escape(step + ": " + control->Name() + " " + why) +
-                                         "\t\tnone\t0");
+                    refused(why);
                     continue;
                 }
+            }
+            // Nor is a text typed into a box the operator cannot type into, as the socket's SET
+            // refuses it: the program's own text there (the logged-in Staff ID) stays.
+            auto* edit = dynamic_cast<vcl::TCustomEdit*>(c);
+            auto* lines = dynamic_cast<vcl::TMemo*>(c);
+            if (eq != std::string::npos &&
+                ((edit && edit->ReadOnly()) || (lines && lines->ReadOnly()))) {
+                refused("is read-only");
+                continue;
             }
             if (eq != std::string::npos) {
                 const std::string value = step.substr(eq + 1);

@@ -3,6 +3,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryRecord.h"
 #include "platform/registry/Store.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/UITypes.h"
 
 namespace net {
 
@@ -30,6 +32,15 @@ AnsiString COwedFrames::Body(const char* name) const
     return body;
 }
 
+void COwedFrames::ForgiveNow(const char* name) const
+{
+    Forgive(name);
+    if (!registry::Store::MakeDurable())
+        TellUnstored(
+            "is no longer owed, but the settings file did not take that: a stop before "
+            "the settings file takes it would send it after all");
+}
+
 bool COwedFrames::Send(std::initializer_list<const char*> names) const
 {
     for (const char* name : names) {
@@ -37,15 +48,28 @@ bool COwedFrames::Send(std::initializer_list<const char*> names) const
         if (body.empty()) continue;
         // Gone from the program: forgotten on disk before the frame counts as told, so that the
         // peer has it once even if the program dies now.
+        bool stored = true;
         const bool out = link_.SendFrameNow(body, "", [&] {
             registry::WithKey(registry::HKEY_LOCAL_MACHINE, key_, [&](TRegistry& reg) {
                 if (reg.ValueExists(name) && reg.ReadString(name) == body) reg.DeleteValue(name);
             });
-            registry::Store::MakeDurable();
+            stored = registry::Store::MakeDurable();
         });
+        // Told once the frame counts as sent, not between its bytes and that.
+        if (!stored)
+            TellUnstored(
+                "has gone, but the settings file did not take that it went: a stop "
+                "before the settings file takes it would send it again");
         if (!out) return false;
     }
     return true;
+}
+
+void COwedFrames::TellUnstored(const char* what) const
+{
+    vcl::Dialogs::MessageBox("The frame owed to " + link_.LinkName + " " + what +
+                                 ".\r\nPlease check the settings file's disk.",
+                             link_.LinkName + " - Settings File", vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
 }  // namespace net

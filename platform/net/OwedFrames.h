@@ -24,14 +24,21 @@ public:
     void Owe(const char* name, const AnsiString& body) const;
     // The frame under `name` no longer owed (a step that did not go through), stored likewise.
     void Forgive(const char* name) const;
+    // As Forgive, stored now (a step that owed the frame with its own flush and then did not go
+    // through); a settings file that takes nothing now is told, as a stop before it takes it
+    // would send the frame after all.
+    void ForgiveNow(const char* name) const;
     bool IsOwed(const char* name) const;
     AnsiString Body(const char* name) const;
     // The frames of `names` still owed, in that order, sent now on the GUI thread while the link
     // is connected; the first that does not leave the program whole stops the round (it and the
-    // rest stay owed). True when none is owed any longer.
+    // rest stay owed). True when none is owed any longer. A frame gone whose forgetting the
+    // settings file does not take now is told (a stop before it takes it would send it again).
     bool Send(std::initializer_list<const char*> names) const;
 
 private:
+    void TellUnstored(const char* what) const;
+
     TTcpClientLink& link_;
     AnsiString key_;
 };

@@ -124,7 +124,7 @@ protected:
         env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
         env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
         env["KAVRON_TEST_MODAL"] =
-            "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|txtLotInputQty=1000|"
+            "frmCreateNewLot|txtOperatorID=OP1|txtLotInputQty=1000|"
             "txtEditLotStHeaderLotNo=DEMO1|btnOK";
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");

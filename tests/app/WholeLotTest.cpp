@@ -214,7 +214,7 @@ protected:
         for (const std::string& lot : lots) {
             const size_t bar = lot.find('|');
             modal +=
-                "frmCreateNewLot|txtEditLotStStaffID=954|txtOperatorID=OP1|"
+                "frmCreateNewLot|txtOperatorID=OP1|"
                 "txtLotInputQty=1000|txtEditLotStHeaderLotNo=" +
                 lot.substr(0, bar) + beforeOk_[lot.substr(0, bar)] + "|btnOK" +
                 (bar == std::string::npos ? "" : lot.substr(bar)) + "\n";
@@ -3319,29 +3319,6 @@ protected:
         return writes;
     }
 
-    // A write's name without what changes from run to run (time stamps): what KILLAT matches.
-    static std::string Key(const std::string& name)
-    {
-        static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
-        std::smatch m;
-        std::string key =
-            std::regex_search(name, m, stamp) ? name.substr(0, size_t(m.position(0))) : name;
-        key = key.substr(0, 60);
-        while (!key.empty() && key.back() == ' ') key.pop_back();
-        return key;
-    }
-
-    // The kill at the flow's n-th write as learned: the k-th write from now of its name, so a
-    // write of another name that comes sooner or later this time does not move the point.
-    std::string KillAt(int n) const
-    {
-        const std::string key = Key(writes_[size_t(n - 1)]);
-        int k = 0;
-        for (int i = 0; i < n; ++i)
-            if (writes_[size_t(i)].find(key) != std::string::npos) ++k;
-        return "KILLAT " + std::to_string(k) + " " + key;
-    }
-
     std::vector<std::string> writes_;  // the flow's writes, healthy
 
     // The flow's step killed right after its n-th write, the program started again and left
@@ -3350,7 +3327,7 @@ protected:
     {
         const std::string flowLot =
             flow() == Flow::EndLot || flow() == Flow::BagScan ? "LOTA" : "LOTB";
-        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", KillAt(n)}));
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", kvtest::sweep::KillAt(writes_, n)}));
         env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
         std::thread taken([&] { Take(); });
         const int status = program_->Wait(std::chrono::seconds(120));

@@ -12,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "station/EndLotStore.h"
@@ -25,11 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -134,8 +138,21 @@ TEST_F(LotManagementTest, FirstStartWritesEveryValueWithItsDefault)
 
 // A whole lot on a single sorter: the start, counts of every kind of bin and station, a product
 // change, the end; the summary and the log are compared whole.
+std::vector<std::string>& Announced()
+{
+    static std::vector<std::string> writes;
+    return writes;
+}
+
+// Each append to the summary and to the lot's log is announced as a durable write, so that a kill
+// sweep can stop the program right after it.
 TEST_F(LotManagementTest, AFullLotWritesTheSingleLayoutSummaryAndLog)
 {
+    Announced().clear();
+    rtl::durable::SetObserver([](const std::string& what) { Announced().push_back(what); });
+    struct Unset {
+        ~Unset() { rtl::durable::SetObserver(nullptr); }
+    } unset;
     Build(0);
     lot_->SetActivateLotManagement(true);
     otherReject_->SetActivated(true);
@@ -198,6 +215,11 @@ TEST_F(LotManagementTest, AFullLotWritesTheSingleLayoutSummaryAndLog)
     EXPECT_EQ(Summary(), Golden("summary-single.txt"));
     lot_.reset();
     EXPECT_EQ(Log("L2301"), Golden("lotlog-single.txt"));
+    const auto announced = [](const std::string& what) {
+        return std::count(Announced().begin(), Announced().end(), what);
+    };
+    EXPECT_GE(announced("file Report\\20240703140512_L2301.txt"), 2) << "the start's and the end's";
+    EXPECT_GE(announced("file LogFiles\\L2301_LotManagementLog.txt"), 1);
 }
 
 TEST_F(LotManagementTest, DuplicateDrawersAddTheTwinBinsInOneLine)

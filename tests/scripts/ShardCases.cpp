@@ -1,14 +1,15 @@
 // Six tests whose third one fails, crashes, hangs (alone or with a child that outlives a
 // SIGTERM), is slow or ends the process with status 0 (leaving or taking away GoogleTest's
 // premature-exit file), as KAVRON_SHARD_CASE says; or the program exits 0 after a failed test,
-// lists a test its shards never run, or fails its listing. With no case they all pass. The test
-// of scripts/shard-runs runs them.
+// lists a test its shards never run, or fails its listing, or holds a suite of two ("pair"). With
+// no case they all pass. The test of scripts/shard-runs runs them.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -27,6 +28,10 @@ TEST(Cases, First) {}
 TEST(Cases, Second) {}
 TEST(Cases, Third)
 {
+    // What the shard's own run and its printed repeat both show: the source folder it was given.
+    const char* source = std::getenv("KAVRON_SOURCE_DIR");
+    std::printf("source folder: %s\n", source ? source : "(none)");
+    std::fflush(stdout);  // before a crash or a hang cuts the run
     const std::string c = Case();
     if (c == "fail" || c == "fail-exit0") ADD_FAILURE() << "the third test fails";
     if (c == "crash") std::abort();
@@ -71,6 +76,20 @@ public:
     if (Case() == "vanish" && !std::getenv("GTEST_TOTAL_SHARDS"))
         ::testing::RegisterTest("Cases", "Listed", nullptr, nullptr, __FILE__, __LINE__,
                                 []() -> ::testing::Test* { return new Listed; });
+    return true;
+}();
+
+// A suite of two tests ("pair"), whose shuffled order is either the declared one or its reverse:
+// which one GoogleTest's generator gives follows the seed's lowest bit.
+class Paired : public ::testing::Test {
+public:
+    void TestBody() override {}
+};
+[[maybe_unused]] const bool kPair = [] {
+    if (Case() == "pair")
+        for (const char* name : {"Before", "After"})
+            ::testing::RegisterTest("Pair", name, nullptr, nullptr, __FILE__, __LINE__,
+                                    []() -> ::testing::Test* { return new Paired; });
     return true;
 }();
 

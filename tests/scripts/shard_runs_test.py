@@ -7,13 +7,16 @@ never passes on the reports of the run before; the shuffled runs are shuffled; a
 tests cost more than the floor runs to its end, by the costs CTest measured under its own names;
 a test the list holds and the shard never ran, a listing that fails and a plan of no shards are
 refused; a printed shard plan taken back cuts the same shards; the seed's pick of one order runs
-every shard in that order only, and a failed run's repeat line names an order the seed did not pick.
+every shard in that order only (by its size, not its parity: the shuffled runs reverse a suite of
+two), and a failed run's line, as scripts/test takes it, repeats the run's shards and orders; a
+failed shard's line repeats its tests in its order, on its seed, with its source folder.
 
 Usage: shard_runs_test.py CASES-BINARY SHARD-RUNS"""
 
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -27,8 +30,11 @@ TESTS = ["First", "Second", "Third", "Fourth", "Fifth", "Sixth"]
 
 
 def repeat_shard(command, case):
-    """The exit status and output of a printed repeat command (a hang killed after 3 s)."""
-    proc = subprocess.Popen(["bash", "-c", command], env=dict(os.environ, KAVRON_SHARD_CASE=case),
+    """The exit status and output of a printed repeat command (a hang killed after 3 s), in a
+    shell that holds nothing of the pass's own: what the shard needs, the line must say."""
+    env = {k: v for k, v in os.environ.items()
+           if k != "KAVRON_SOURCE_DIR" and not k.startswith("GTEST_")}
+    proc = subprocess.Popen(["bash", "-c", command], env=dict(env, KAVRON_SHARD_CASE=case),
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                             start_new_session=True)
     try:
@@ -37,6 +43,11 @@ def repeat_shard(command, case):
         os.killpg(proc.pid, signal.SIGKILL)
         out, _ = proc.communicate()
     return proc.returncode, out
+
+
+def started(text):
+    """The tests a run started, in its order."""
+    return re.findall(r"^\[ RUN      \] (\S+)", text, re.M)
 
 
 def gone_within(pid, seconds):
@@ -132,13 +143,19 @@ class ShardRunsTest(unittest.TestCase):
                     for pid in runs_on:
                         os.kill(pid, signal.SIGKILL)  # not left behind by a failed check
                     self.assertEqual(runs_on, [], "the hung shards' children run on")
-                # The printed command repeats the shard and its fault.
-                repeats = re.findall(r"repeat it: (.*)", out)
+                # The printed command repeats the shard and its fault: its tests in the shard's
+                # own order (the shuffled one on the run's seed), given the source folder.
+                repeats = re.findall(r"  log: (.*)\n  repeat it: (.*)", out)
                 self.assertEqual(len(repeats), 2, out)
-                for repeat in repeats:
+                for log, repeat in repeats:
                     self.assertIn("GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=0", repeat)
                     rc, again = repeat_shard(repeat, case)
+                    shard = pathlib.Path(log).read_text(errors="replace")
                     self.assertIn("[ RUN      ] Cases.Third", again, repeat)
+                    self.assertEqual(started(again), started(shard), repeat)
+                    self.assertIn(f"source folder: {tree}\n", again, repeat)
+                    note = "Randomizing tests' orders with a seed of 4711"
+                    self.assertEqual(note in again, ".shuffled." in log, repeat)
                     if not case.startswith("exit") and case != "fail-exit0":
                         self.assertNotEqual(rc, 0, repeat)
 
@@ -190,9 +207,10 @@ class ShardRunsTest(unittest.TestCase):
         self.assertNotIn("TIMED OUT", out)
 
     def test_the_seed_picks_one_order_for_every_shard(self):
-        # scripts/test's choice: an even seed the declared order, an odd one the shuffled.
-        for seed, order, other in (("4712", "declared", "shuffled"),
-                                   ("4711", "shuffled", "declared")):
+        # scripts/test's choice: a seed under 50000 the declared order, one from 50000 the
+        # shuffled, whatever its parity.
+        for seed, order, other in (("4711", "declared", "shuffled"),
+                                   ("50000", "shuffled", "declared")):
             with self.subTest(seed=seed):
                 tree = self.make_tree(cost=0.5)
                 rc, out, _ = self.run_pass(tree, seed=seed, orders="seed")
@@ -214,11 +232,54 @@ class ShardRunsTest(unittest.TestCase):
                 self.assertRegex(out, rf"cases_tests {order} shard 1/2: FAILED \(exit 1\)")
                 self.assertIn(f"the same orders again: KAVRON_TEST_SEED={seed} "
                               "KAVRON_TEST_PLAN=cases_tests=2 scripts/test", out)
-        # Both orders asked by name are repeated by name.
-        rc, out, _ = self.run_pass(self.make_tree(cost=0.5), "fail", orders="both")
-        self.assertEqual(rc, 1, out)
-        self.assert_first_shards_failed(out, r"FAILED \(exit 1\)")
-        self.assertIn("KAVRON_TEST_PLAN=cases_tests=2 KAVRON_SHARD_ORDERS=both scripts/test", out)
+    def test_a_failed_runs_line_repeats_its_orders_through_scripts_test(self):
+        # Each choice of orders, and the seed's own pick of either: the printed line, given to
+        # scripts/test as it hands its variables to the pass, runs the same shards in the same
+        # orders again.
+        for orders, seed in (("both", "4711"), ("declared", "50001"), ("shuffled", "4711"),
+                             ("seed", "4711"), ("seed", "50001")):
+            with self.subTest(orders=orders, seed=seed):
+                tree = self.make_tree(cost=0.5)
+                rc, out, _ = self.run_pass(tree, "fail", seed=seed, orders=orders)
+                self.assertEqual(rc, 1, out)
+                line = re.search(r"the same orders again: (.*)", out).group(1)
+                chosen = "" if orders == "seed" else f"KAVRON_SHARD_ORDERS={orders} "
+                self.assertEqual(line, f"KAVRON_TEST_SEED={seed} KAVRON_TEST_PLAN=cases_tests=2 "
+                                       f"{chosen}scripts/test")
+                first = self.shard_orders(tree)
+                words = shlex.split(line)
+                self.assertEqual(words[-1], "scripts/test")
+                given = dict(w.split("=", 1) for w in words[:-1])
+                self.assertLessEqual(set(given), {"KAVRON_TEST_SEED", "KAVRON_TEST_PLAN",
+                                                  "KAVRON_SHARD_ORDERS"})
+                # scripts/test: --orders "${KAVRON_SHARD_ORDERS:-seed}", --plan the plan.
+                tree = self.make_tree(cost=0.1)  # other times: only the plan keeps the split
+                rc, again, _ = self.run_pass(tree, "fail", seed=given["KAVRON_TEST_SEED"],
+                                             plan=given["KAVRON_TEST_PLAN"],
+                                             orders=given.get("KAVRON_SHARD_ORDERS", "seed"))
+                self.assertEqual(rc, 1, again)
+                self.assertEqual(self.shard_orders(tree), first)
+
+    def shard_orders(self, tree):
+        """Each shard log's name with the tests it started, in their order."""
+        return {log.name: started(log.read_text(errors="replace"))
+                for log in (tree / "shard-runs").glob("*.log")}
+
+    def test_the_shuffled_seeds_take_a_suite_of_two_in_both_its_orders(self):
+        # GoogleTest's generator alternates its lowest bit with the seed's: if the seed's parity
+        # picked the order, the two tests of a suite would come in one order only in every
+        # shuffled run. Two seeds that follow each other both run shuffled, one of them reversed.
+        found = set()
+        for seed in ("50001", "50002"):
+            tree = self.make_tree(cost=0.5)
+            rc, out, _ = self.run_pass(tree, "pair", plan="cases_tests=1", seed=seed,
+                                       orders="seed")
+            self.assertEqual(rc, 0, out)
+            logs = self.shard_orders(tree)
+            self.assertEqual(list(logs), ["cases_tests.shuffled.1-of-1.log"], out)
+            found.add(tuple(t for t in logs["cases_tests.shuffled.1-of-1.log"]
+                            if t.startswith("Pair.")))
+        self.assertEqual(found, {("Pair.Before", "Pair.After"), ("Pair.After", "Pair.Before")})
 
     def test_a_seed_that_googletest_would_take_from_the_clock_is_refused(self):
         tree = self.make_tree(cost=0.5)

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,30 @@ inline std::optional<std::vector<int>> Only(int total)
     for (std::string n; std::getline(list, n, ',');)
         if (const int k = std::atoi(n.c_str()); k >= 1 && k <= total) points.push_back(k);
     return points;
+}
+
+// A write's name without what changes from run to run (time stamps): what KILLAT matches.
+inline std::string Key(const std::string& name)
+{
+    static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
+    std::smatch m;
+    std::string key =
+        std::regex_search(name, m, stamp) ? name.substr(0, std::size_t(m.position(0))) : name;
+    key = key.substr(0, 60);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+// The operator socket's kill at the n-th of a flow's `writes` as its healthy run announced them:
+// the k-th write from now of its name, so a write of another name that comes sooner or later this
+// time (a mailbox command of the PLC's own exchange, say) does not move the point.
+inline std::string KillAt(const std::vector<std::string>& writes, int n)
+{
+    const std::string key = Key(writes[std::size_t(n - 1)]);
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        if (writes[std::size_t(i)].find(key) != std::string::npos) ++k;
+    return "KILLAT " + std::to_string(k) + " " + key;
 }
 
 }  // namespace kvtest::sweep

@@ -4,7 +4,6 @@
 #include "model/LotID.h"
 #include "platform/net/LinkSettings.h"
 #include "platform/registry/RegistryRecord.h"
-#include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
@@ -307,9 +306,7 @@ void TQMTCPIP::OweOrderAnswer()
 
 void TQMTCPIP::ForgiveLotNewProcess()
 {
-    if (!LotNewProcessOwed()) return;
-    Owed().Forgive(kOwedLotNewProcess);
-    registry::Store::MakeDurable();
+    if (LotNewProcessOwed()) Owed().ForgiveNow(kOwedLotNewProcess);
 }
 
 bool TQMTCPIP::LotNewProcessOwed() const { return Owed().IsOwed(kOwedLotNewProcess); }

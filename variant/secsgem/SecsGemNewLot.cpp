@@ -1,7 +1,6 @@
 // The new lot the SECS/GEM host orders with its recipe select: through the QM host, then the
 // lot-start form, then the outcome back to both hosts.
 #include "model/LotID.h"
-#include "platform/registry/Store.h"
 #include "platform/rtl/Strings.h"
 #include "secsgem/SecsGemClient.h"
 #include "station/MotionHold.h"
@@ -114,8 +113,7 @@ void TSecsGemTHDataClientTCPIP::OweStartingLot()
 void TSecsGemTHDataClientTCPIP::ForgiveStartingLot()
 {
     if (links_.ForgiveNewLotResult) links_.ForgiveNewLotResult();
-    Owed().Forgive(kOwedEvent103);
-    registry::Store::MakeDurable();
+    Owed().ForgiveNow(kOwedEvent103);
 }
 
 void TSecsGemTHDataClientTCPIP::StartRemoteNewLot(const AnsiString& list,

@@ -53,7 +53,7 @@ const std::string kSupervisor =
 std::string CreateNewLot(const std::string& lot, bool newProgram)
 {
     return std::string("frmCreateNewLot|rgTestProgram=") + (newProgram ? "1" : "0") +
-           "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+           "|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
            "txtEditLotStHeaderLotNo=" +
            lot + "|btnOK";
 }
@@ -180,7 +180,11 @@ protected:
                                         const std::function<bool()>& done)
     {
         if (!op_.Command("STORE HOLD").ok) return ::testing::AssertionFailure() << "STORE HOLD";
-        const auto armed = op_.Command("KILLAT " + std::to_string(n));
+        // The k-th write of the learned write's name, as the primary's sweep kills: counted
+        // unnamed, a write the healthy run did not make (a "UB 0" of the exchange) moves the point.
+        const auto armed =
+            op_.Command(learned_.size() >= size_t(n) ? kvtest::sweep::KillAt(learned_, n)
+                                                     : "KILLAT " + std::to_string(n));
         if (!armed.ok) return ::testing::AssertionFailure() << "KILLAT: " << armed.text;
         std::atomic<bool> returned{false};
         std::thread run([&] {
@@ -263,7 +267,7 @@ protected:
     }
 
     // Every lot has one start and one end in the lot history, reports holding what the soft
-    // PLC sorted in it, and no lot number is left registered.
+    // PLC sorted in it, and its number, and no other, in the lot-id register.
     void CheckLots(const std::vector<Lot>& lots)
     {
         for (const Lot& lot : lots) {
@@ -282,6 +286,16 @@ protected:
         }
         EXPECT_EQ(Report("MachineReport", "_", ".txt"), std::vector<std::string>{})
             << "a statistics report of no lot";
+        // The lot-id register holds each lot's number and nothing else: no killed start's
+        // number kept for a lot that never ran, no start left marked unfinished.
+        std::vector<std::string> registered, numbers;
+        if (fs::is_directory(home_ / "LotID.DB"))
+            for (const auto& e : fs::directory_iterator(home_ / "LotID.DB"))
+                registered.push_back(e.path().filename().string());
+        for (const Lot& lot : lots) numbers.push_back(lot.id + ".dat");
+        std::sort(registered.begin(), registered.end());
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(registered, numbers) << "the lot-id register";
     }
 
     // The flow's points of the sweep from its healthy run's writes, each run by `point`; the
@@ -289,6 +303,7 @@ protected:
     void Sweep(const std::string& flow, const std::vector<std::string>& writes,
                const std::function<void(int)>& point)
     {
+        learned_ = writes;
         std::fprintf(stderr, "%s: %zu writes\n", flow.c_str(), writes.size());
         for (size_t i = 0; i < writes.size(); ++i)
             std::fprintf(stderr, "  %zu %s\n", i + 1, writes[i].c_str());
@@ -311,6 +326,8 @@ protected:
         std::fprintf(stderr, "kill sweep %s: failing points:%s\n", flow.c_str(),
                      listed.empty() ? " none" : listed.c_str());
     }
+    std::vector<std::string> learned_;  // the swept flow's writes, healthy
+
     static int Parts()
     {
         return ::testing::UnitTest::GetInstance()

@@ -108,11 +108,11 @@ protected:
     void ScriptNewLot(const std::string& lot, bool newProgram, bool asked = true)
     {
         if (asked)
-            create_.push_back(
-                std::string("frmCreateNewLot|rgTestProgram=") + (newProgram ? "1" : "0") +
-                "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
-                "txtEditLotStHeaderLotNo=" +
-                lot + "|btnOK");
+            create_.push_back(std::string("frmCreateNewLot|rgTestProgram=") +
+                              (newProgram ? "1" : "0") +
+                              "|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+                              "txtEditLotStHeaderLotNo=" +
+                              lot + "|btnOK");
         startLot_.push_back(newProgram ? "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose"
                                        : "frmStartLot|btnNewLot|btnClose");
     }
@@ -460,6 +460,30 @@ protected:
         return shown.empty() ? " no box" : shown;
     }
 
+    // How many boxes "caption: text" the program has shown.
+    size_t BoxCount(const std::string& box) const
+    {
+        const std::vector<apptest::Box> boxes = MessageBoxes();
+        return std::count_if(boxes.begin(), boxes.end(), [&](const apptest::Box& b) {
+            return b.caption + ": " + b.text == box;
+        });
+    }
+
+    // The box that tells the operator's start of `lot` refused under the condition.
+    std::string StartRefusal(Condition c, const std::string& lot) const
+    {
+        const std::string notStarted =
+            ": lot " + lot + " is not started. Start it again once the PLC link answers.";
+        // The open lot's end could not stop the machine.
+        if (EndRefused(c)) return "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
+        // DB11 holds the tape stations' settings, which the start sends before the clear.
+        if (c == Condition::Db11Refuses)
+            return "Start Lot - New Lot: The PLC did not take the tape settings of tape station 1" +
+                   notStarted;
+        return "Start Lot - New Lot: The PLC did not take the clear of the last lot's bin counts" +
+               notStarted;
+    }
+
     // The program killed once `step` has started `lot`, and started again: the lot is the
     // restarted program's.
     void KilledOnceStarted(const std::function<void()>& step, const std::string& lot,
@@ -502,12 +526,15 @@ protected:
             const size_t boxes = MessageBoxes().size();
             const std::string shown = Text("frmMainForm", "txtLotNo");
             const std::string open = lot_;
+            // The refusal's own box: with the link down the program's reads tell boxes of their
+            // own, which any new box would count.
+            const std::string refusal = StartRefusal(c, lot);
+            const size_t refusals = BoxCount(refusal);
             ASSERT_EQ(OpenStartLot(true, !EndRefused(c)), "");
-            EXPECT_GT(MessageBoxes().size(), boxes) << "the refusal was not told";
+            EXPECT_EQ(BoxCount(refusal), refusals + 1)
+                << "the refusal was not told" << Boxed(boxes);
             if (EndRefused(c)) {
                 // The open lot's end could not stop the machine: it stays open.
-                EXPECT_TRUE(HasBox("End Lot - PC<>PLC Link", "PC-PLC link error. Abort operation"))
-                    << Boxed(boxes);
                 EXPECT_FALSE(LotInfoHas("LotID " + open + " ended.")) << Boxed(boxes);
             } else {
                 EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot: Lot not started")

@@ -175,7 +175,7 @@ protected:
     void ScriptTwoLotsWithReports()
     {
         const std::string newLot =
-            "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+            "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|"
             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
         const std::string startAndEnd =
             "|btnOK\nfrmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
@@ -319,7 +319,7 @@ TEST_F(StartLotRunTest, AnEndKilledOnceTheHostLinkClosedTheLotTellsItsTesterOnce
     product.ControlFile = "#AL#M1";
     ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOTK|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
     Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false) + "[" + kKavron +
@@ -506,7 +506,7 @@ TEST_F(StartLotRunTest, EndLotWaitsUntilThePreviousLotsTrolleyBinsAreScanned)
 TEST_F(StartLotRunTest, NewLotWithTheRunningProgramCarriesEachPartlyTapedReel)
 {
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=0|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "frmCreateNewLot|rgTestProgram=0|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
              "frmStartLot|btnNewLot|btnClose\n";
     const std::string tape = kKavron + "\\TapeStation\\Tape";
@@ -562,7 +562,7 @@ TEST_F(StartLotRunTest, ContinueRefusesAProgramTheDirectoryNoLongerHolds)
 TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsPrograms)
 {
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
     const RunningLot none = NoRunningLot();
@@ -593,10 +593,12 @@ TEST_F(StartLotRunTest, NewLotTakesTheChipTypePickedInTheDirectoryWithItsProgram
 // The machine data's own lot report comes from its template as well, with the lot's totals as
 // the soft PLC's statistics block holds them when the lot ends; the statistics window shows the
 // same block while the lot runs.
+// The script also types into the read-only Staff ID, which no operator can: the step is refused
+// as the socket's SET refuses it, and the lot keeps the logged-in staff.
 TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFillTheirTemplates)
 {
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=954|txtShiftID=B2|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT7|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
              "frmStartLot|btnEndLot|btnClose\n";
@@ -618,6 +620,12 @@ TEST_F(StartLotRunTest, ANewLotShowsItsFieldsOnTheMainWindowAndItsEndReportsFill
     const std::string begun = Text("frmMainForm", "txtTimeStamp");
     EXPECT_FALSE(begun.empty());
     EXPECT_EQ(begun, Text("frmCreateNewLot", "txtEditLotStTimeStamp"));
+    std::vector<std::string> refused;
+    for (const apptest::Box& b : Boxes())
+        if (b.kind == "Refused") refused.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(refused, std::vector<std::string>{"frmCreateNewLot: txtEditLotStStaffID=954: "
+                                                "txtEditLotStStaffID is read-only"});
+    EXPECT_EQ(Text("frmCreateNewLot", "txtEditLotStStaffID"), "OP5") << "the logged-in staff";
     ASSERT_TRUE(plc_.Command("SET DB59.DBD6 25").ok);
     ASSERT_TRUE(plc_.Command("SET DB59.DBD10 24").ok);
     EXPECT_TRUE(
@@ -680,7 +688,7 @@ TEST_P(StartLotRefusedRunTest, TheRefusedLotLeavesTheLastLotShown)
 {
     const RefusedLotStart& c = GetParam();
     modal_ = kLogin + "frmCreateNewLot|rgTestProgram=" + (c.sameProgram ? "0" : "1") +
-             "|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
+             "|txtShiftID=B2|txtOperatorID=OP1|txtLotInputQty=1000|"
              "txtEditLotStHeaderLotNo=LOT7|btnOK\n" +
              (c.sameProgram ? "frmStartLot|btnNewLot|btnClose\n"
                             : "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n");
@@ -784,7 +792,7 @@ TEST_F(StartLotRunTest, ANewLotKilledOnceItsNumberIsRegisteredStartsUnderItAfter
 {
     const std::string script =
         kLogin +
-        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+        "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|"
         "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
         "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
     modal_ = script;
@@ -814,7 +822,7 @@ TEST_F(StartLotRunTest, ANewLotKilledOnceItsNumberIsRegisteredStartsUnderItAfter
 TEST_F(StartLotRunTest, AContinuedLotKilledOnceStartedIsTheStationsLotAfterTheRestart)
 {
     const std::string newLot =
-        "frmCreateNewLot|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|"
+        "frmCreateNewLot|txtShiftID=B2|txtOperatorID=OP1|"
         "txtLotInputQty=1000|";
     modal_ = kLogin + newLot + "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT8|btnOK\n" + newLot +
              "rgTestProgram=0|txtEditLotStHeaderLotNo=LKILL|btnOK\n" +
@@ -840,7 +848,7 @@ TEST_F(StartLotRunTest, AContinuedLotKilledOnceStartedIsTheStationsLotAfterTheRe
 TEST_F(StartLotRunTest, EachLotsCountReportHoldsOnlyItsOwnInsertionsAndRejects)
 {
     const std::string newLot =
-        "frmCreateNewLot|txtEditLotStStaffID=OP5|txtShiftID=B2|txtOperatorID=OP1|"
+        "frmCreateNewLot|txtShiftID=B2|txtOperatorID=OP1|"
         "txtLotInputQty=1000|";
     const std::string byChipType = "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
     modal_ = kLogin + newLot + "rgTestProgram=1|txtEditLotStHeaderLotNo=LOT8|btnOK\n" + newLot +
@@ -1014,7 +1022,7 @@ TEST_P(EndLotStopUnreachableRunTest, TheLotEndsOnlyOnceTheStopCanReachThePlc)
 {
     const StopUnreachable& c = GetParam();
     const std::string newLot =
-        "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=B2|"
+        "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|"
         "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=";
     const std::string byChipType = "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
     modal_ = kLogin + newLot + "LOT8|btnOK\n" + newLot + "LOT9|btnOK\n" + byChipType;
@@ -1164,7 +1172,7 @@ TEST_F(StartLotRunTest, NewControlCodesAskingARestartEndTheProgramAfterOK)
     product.ControlFile = "#AL#C1";
     ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
     modal_ = std::string("frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n") +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK\n";
     Start(LastUse({}) + HostSide("Orvonet", false));
@@ -1279,7 +1287,7 @@ TEST_P(ReelDialogRunTest, TheDialogRefusesAndStaysOpenUntilCancel)
             kKavron + "\\SerialPorts]\r\n\"COM7\"=\"" + pty + "\"\r\n\r\n";
     }
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT9|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnCancel|btnClose\n"
              "frmBarcode|" +
@@ -1386,7 +1394,7 @@ TEST_F(StartLotRunTest, AReelWhosePanelScannedRedKeepsTheRunButtonsBack)
     softplc::ControlClient& reel = reader.client;
     const std::string& pty = reader.pty;
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT11|btnOK\n"
              "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
              "frmBarcode|rgTapeSelection=5|btnOK\n";
@@ -1481,7 +1489,7 @@ TEST_P(ReelTorqueRunTest, TheDriveTakesTheNewLotsRecipe)
                                      : "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnCancel|"
                                        "btnClose\n";
     modal_ = kLogin +
-             "frmCreateNewLot|rgTestProgram=1|txtEditLotStStaffID=OP5|txtShiftID=A|"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=A|"
              "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT12|btnOK\n" +
              lotStart + "frmBarcode|rgTapeSelection=5|btnOK" + (c.started ? "" : "|btnCancel") +
              "\n";
@@ -1798,7 +1806,7 @@ TEST_P(BinMapRequestRunTest, OnlyTheLotsEmptySortingMapIsAskedOfTheHost)
     ASSERT_TRUE(host.Start(&error)) << error;
     kvtest::PtyPair pty;
     testersim::TesterSim tester2(pty.FarFd());
-    modal_ = kLogin + (c.newLot ? "frmCreateNewLot|rgTestProgram=0|txtEditLotStStaffID=OP5|"
+    modal_ = kLogin + (c.newLot ? "frmCreateNewLot|rgTestProgram=0|"
                                   "txtShiftID=A|txtOperatorID=OP1|txtLotInputQty=1000|"
                                   "txtEditLotStHeaderLotNo=LOT8|btnOK\n"
                                   "frmStartLot|btnNewLot|btnClose\n"

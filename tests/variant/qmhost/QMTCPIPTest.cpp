@@ -11,6 +11,7 @@
 #include "sim/qmhost/QmHost.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TextFiles.h"
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -63,6 +65,7 @@ struct Program {
     int alarms = 0;
     std::vector<std::string> remoteLots;
     int remoteLotResult = 0;
+    std::function<void()> onRemoteLot;  // inside the lot's start, after its checks
     std::vector<std::string> chipTypes;
     bool prerun = false;
     std::vector<bool> prerunBits;
@@ -140,6 +143,7 @@ protected:
                               const AnsiString& group) {
             p.remoteLots.push_back(chip + "|" + lot + "|" + side + "|" + emp + "|" + prod + "|" +
                                    group);
+            if (p.onRemoteLot) p.onRemoteLot();
             return p.remoteLotResult;
         };
         l.LotPrerunActive = [&p] { return p.prerun; };
@@ -495,6 +499,53 @@ TEST_F(QMTCPIPTest, AHostOrderedLotIsCreatedOrRefusedWithItsCode)
     EXPECT_EQ(ReadFile("DB/CHIP_TYPE.DB"), "new CHIP_TYPE.DB");
     EXPECT_EQ(ReadFile("DB/SUB_TYPE.DB"), "new SUB_TYPE.DB");
     EXPECT_FALSE(fs::exists("DB.incoming"));
+}
+
+// A host-ordered lot's start owes the echo with the flush that stores the lot; a settings file
+// that takes nothing from then on (another process holds it) keeps the echo owed on disk, whether
+// the start is refused (the echo forgiven) or taken (the echo sent): either is told, as a stop
+// before the file takes it would send the echo after all or again. Once the file takes it, the
+// echo is owed no longer.
+TEST_F(QMTCPIPTest, AnEchoForgivenOrSentThatTheSettingsFileDoesNotTakeIsTold)
+{
+    ConnectNow();
+    struct Case {
+        int lotResult;
+        const char* answer;
+        const char* told;
+    };
+    const Case cases[] = {
+        {17, "LNP;17",
+         "The frame owed to QM is no longer owed, but the settings file did not take that: a stop "
+         "before the settings file takes it would send it after all.\r\nPlease check the "
+         "settings file's disk."},
+        {0, "LNP;L-1;CHIP-B;E7;P9;G2",
+         "The frame owed to QM has gone, but the settings file did not take that it went: a stop "
+         "before the settings file takes it would send it again.\r\nPlease check the settings "
+         "file's disk."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        vcl::ScriptedDialogs dialogs;
+        std::optional<kvtest::HeldSettingsStore> held;
+        program_.remoteLotResult = c.lotResult;
+        program_.onRemoteLot = [&] {
+            link_->OweOrderAnswer();
+            held.emplace();  // the echo owed on disk, then the file held
+            ASSERT_TRUE(held->Holding());
+        };
+        ASSERT_TRUE(host_.SendOrder("LNP;L-1;CHIP-B;E7;P9;G2"));
+        EXPECT_EQ(Next(), c.answer);
+        std::vector<std::string> told;
+        for (const auto& box : dialogs.boxes())
+            if (box.caption == "QM - Settings File") told.push_back(box.text);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_FALSE(link_->LotNewProcessOwed()) << "in the program";
+        held->Release();
+        ASSERT_TRUE(registry::Store::MakeDurable());
+        registry::Store::ResetForTests();  // read from the file again, as after a restart
+        EXPECT_FALSE(link_->LotNewProcessOwed()) << "owed on disk once the file took it";
+    }
 }
 
 TEST_F(QMTCPIPTest, AFailedProductCopyLeavesTheOldSetWhole)

@@ -8,6 +8,7 @@
 #include "core/GlobalVariable.h"
 #include "platform/db/Pxlib.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/UITypes.h"
@@ -20,6 +21,7 @@
 #include "sim/secsgem/Converter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/ScopedGlobal.h"
 #include "tests/support/TestHome.h"
 #include "ui/lot/StartLot.h"
@@ -31,7 +33,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +56,8 @@ struct Program {
     std::vector<std::string> steps;  // "lot start ...", "close tables", "lot active"
     std::vector<std::string> errors;
     int lotStartCode = 0;
-    TfrmStartLot* form = nullptr;  // set: the real lot start form starts the lot
+    std::function<void()> duringStart;  // inside the lot start, before its code
+    TfrmStartLot* form = nullptr;       // set: the real lot start form starts the lot
     bool dunmirFormat = false;
     int dunmirResult = 0;
     std::vector<bool> unitValidationBits;  // written to the PLC
@@ -91,6 +96,7 @@ protected:
                     return std::string(way) == "remote lot start"
                                ? p.form->RemoteSecsGemNewLot(chip, lot, side, product)
                                : p.form->OfflineSecsGemNewLot(chip, lot, side, product);
+                if (p.duringStart) p.duringStart();
                 return p.lotStartCode;
             };
         };
@@ -452,6 +458,38 @@ TEST_F(RemoteNewLotTest, ARecipeSelectWhoseLotDoesNotStartLeavesTheRunningLotsRe
         events.push_back(f.Value("EVENT_ID") + " " + lot);
     }
     EXPECT_EQ(events, (std::vector<std::string>{"104 DAY-1", "105 DAY-1"}));
+}
+
+// A start that owed the lot's event 103 with the flush that stored the lot, and then did not go
+// through, forgives it; a settings file that takes nothing by then (another process holds it)
+// keeps it owed on disk, which is told: a stop before the file takes it would send the event of
+// a lot that never started. Once the file takes it, nothing is owed.
+TEST_F(RemoteNewLotTest, AnEventForgivenThatTheSettingsFileDoesNotTakeIsTold)
+{
+    ConnectBoth();
+    host_.ChipType = "CHIP-Q";
+    vcl::ScriptedDialogs dialogs;
+    std::optional<kvtest::HeldSettingsStore> held;
+    program_.lotStartCode = 4;
+    program_.duringStart = [&] {
+        client_->OweStartingLot();
+        held.emplace();  // the event owed on disk, then the file held
+        ASSERT_TRUE(held->Holding());
+    };
+    PPSelect("PPID,RCP7;LOTID,OTHER-2;OPID,OP2;UNITVALIDATION,0", 2);
+    std::vector<std::string> told;
+    for (const auto& box : dialogs.boxes())
+        if (box.caption == "SECSGEM - Settings File") told.push_back(box.text);
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "The frame owed to SECSGEM is no longer owed, but the settings file did "
+                        "not take that: a stop before the settings file takes it would send it "
+                        "after all.\r\nPlease check the settings file's disk."});
+    held->Release();
+    ASSERT_TRUE(registry::Store::MakeDurable());
+    registry::Store::ResetForTests();  // read from the file again, as after a restart
+    converter_.ClearFrames();
+    ASSERT_TRUE(client_->SendEventReport103());
+    EXPECT_EQ(ConverterFrames(), std::vector<std::string>{}) << "no event of a lot not started";
 }
 
 // The offline dialog: the operator's checks with their boxes, then the same road as the host's
