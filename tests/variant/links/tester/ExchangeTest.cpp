@@ -470,6 +470,123 @@ TEST_F(Exchange, AReplyAfterTheNextRequestWasAnsweredIsNoResult)
         << lines->front();
 }
 
+// The TCP tester's answer to one unit's data request under each fault a tester shows, then the
+// next unit answered as it should be, as in the primary's table. Each unit gets its own bin or
+// none, never another's, nothing reaches the PLC twice, and the next unit takes its own answer
+// (no cascade). Unit n's own bin is 20 + n.
+TEST_F(Exchange, EachTcpTesterFaultCostsAtMostItsOwnUnit)
+{
+    const auto lines = RunWithTester1Lines();
+    // Short, so that a slow answer comes after the reply wait ended.
+    TTestTCPIP::TCPMessageTimeout = 100;
+    TTestTCPIP& link = *links_[0];
+    tcptester::TcpTester& tester = *testers_[0];
+    tester.SetAutoReply(false);
+    const std::string unasked = "Info Bin reply without a data request refused: ";
+    int unit = 0;
+    size_t results = 0;
+    const auto request = [&] {
+        ++unit;
+        const size_t frames = tester.FrameCount();
+        ASSERT_TRUE(link.SendDataRequest());
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return tester.FrameCount() > frames; }));
+    };
+    const auto taken = [&] {
+        ++results;
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return plc_.VariantResults().size() >= results && !thread_->IsJobActive(1); },
+            10s))
+            << Report();
+    };
+    const auto linesWith = [&](const std::string& text) {
+        int n = 0;
+        for (const std::string& l : *lines) n += l.rfind(text, 0) == 0;
+        return n;
+    };
+    // Sends bytes the link refuses with a line starting with `text`.
+    const auto refused = [&](const std::string& bytes, const std::string& text) {
+        const int before = linesWith(text);
+        ASSERT_TRUE(tester.SendRaw(bytes));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return linesWith(text) > before; }, 3s))
+            << text << (lines->empty() ? "" : " / " + lines->back());
+        EXPECT_FALSE(thread_->IsJobActive(1));
+    };
+    const auto giveUp = [&] {  // the stepper reference
+        for (auto& l : links_)
+            if (l->ConnectTester) {
+                l->ClearAllRequestFlags();
+                l->ClearReceiveBuffer();
+            }
+        thread_->ResetHandshake();
+    };
+    const struct Row {
+        const char* condition;
+        std::function<void()> fault;  // on the unit's request, sent
+        bool ownTaken;
+        int told;  // lines the fault gives
+    } rows[] = {
+        {"the answer never comes", [&] { giveUp(); }, false, 0},
+        {"the answer comes after the unit was given up",
+         [&] {
+             giveUp();
+             refused(tester.Data(20 + unit), unasked);
+         },
+         false, 1},
+        {"the answer comes twice",
+         [&] {
+             const std::string frame = tester.Data(20 + unit);
+             ASSERT_TRUE(tester.SendRaw(frame));
+             taken();
+             // No request awaits it now: the link names it unasked.
+             refused(frame, unasked);
+         },
+         true, 1},
+        {"a burst of ten answers in one write",
+         [&] {
+             std::string burst;
+             for (int n = 0; n < 10; ++n) burst += tester.Data(20 + unit);
+             refused(burst, "Tester raw data contain more than 5 replies!");
+             giveUp();
+         },
+         false, 1},
+        {"the answer split across reads",
+         [&] {
+             const std::string frame = tester.Data(20 + unit);
+             ASSERT_TRUE(tester.SendRaw(frame.substr(0, frame.size() / 2)));
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.AccumulatedText().empty(); }));
+             ASSERT_TRUE(tester.SendRaw(frame.substr(frame.size() / 2)));
+             taken();
+         },
+         true, 0},
+        {"a slow answer, after the reply wait ended",
+         [&] {
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return !link.AwaitingReply.load(); }));
+             ASSERT_TRUE(tester.SendRaw(tester.Data(20 + unit)));
+             taken();
+         },
+         true, 0},
+    };
+    std::vector<int> expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        lines->clear();
+        ASSERT_NO_FATAL_FAILURE(request());
+        if (row.ownTaken) expected.push_back(20 + unit);
+        ASSERT_NO_FATAL_FAILURE(row.fault());
+        ASSERT_NO_FATAL_FAILURE(request());
+        expected.push_back(20 + unit);
+        ASSERT_TRUE(tester.SendRaw(tester.Data(20 + unit)));
+        ASSERT_NO_FATAL_FAILURE(taken());
+        std::vector<int> bins;
+        for (const auto& r : plc_.VariantResults()) bins.push_back(r.bin);
+        EXPECT_EQ(bins, expected) << Report();
+        EXPECT_EQ(int(lines->size()), row.told) << Report();
+    }
+    StopPlc();
+    thread_->Terminate();
+    EXPECT_EQ(refused_, 0);
+}
+
 // A burst of whole frames the link knows nothing of, many to a read: each message that holds
 // more of them than the link takes is given up at its last ETX, and the units tested after the
 // burst are answered as if it had not come.
