@@ -6,6 +6,7 @@
 #include "core/GlobalVariable.h"
 #include "lifespan/CounterLifeSpan.h"
 #include "platform/vcl/Design.h"
+#include "platform/vcl/Dialogs.h"
 #include "station/Station.h"
 
 #include <cstdio>
@@ -259,6 +260,17 @@ bool TfrmLifespanCounter::LoggedInWith(int level) const
 {
     const TGlobalVariable* g = Global();
     return g && g->PasswordOk && int(g->AccessLevel) >= level;
+}
+
+// The automatic log-off or another login may come while a box or dialog waits; the one who
+// answers it needs the level too.
+bool TfrmLifespanCounter::StillLoggedInWith(int level) const
+{
+    if (LoggedInWith(level)) return true;
+    vcl::Dialogs::MessageBox(
+        "Master password is not valid (>= Level " + std::to_string(level) + ")", "LifeSpan Counter",
+        vcl::MB_OK | vcl::MB_ICONWARNING);
+    return false;
 }
 
 vcl::TColor LifespanColour(const AnsiString& name)

@@ -139,6 +139,8 @@ private:
     TGlobalVariable* Global() const;
     CCounterLifeSpan* Store() const;
     bool LoggedInWith(int level) const;
+    // The same asked once a box or dialog returns: a refusal shows its box.
+    bool StillLoggedInWith(int level) const;
     void Line(const AnsiString& line);
     bool resizing_ = false;
 };

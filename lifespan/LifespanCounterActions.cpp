@@ -80,7 +80,7 @@ void TfrmLifespanCounter::CurrentCounterDblClick(vcl::TObject* Sender)
     };
     if (vcl::Dialogs::MessageBox("RESET " + label + " lifespan counter?", "LifeSpan Counter",
                                  vcl::MB_YESNO) != vcl::IDYES ||
-        !remark) {
+        !remark || !StillLoggedInWith(store->ResetCounterPasswordLevel)) {
         finish();
         return;
     }
@@ -90,7 +90,7 @@ void TfrmLifespanCounter::CurrentCounterDblClick(vcl::TObject* Sender)
     remark->SetStaffName(who.name);
     remark->SetDateText(dateText);
     remark->SetCounterText(GetCounterLabel(edit->Name(), NameKindCounterEdit));
-    if (remark->ShowModal() != vcl::mrOk) {
+    if (remark->ShowModal() != vcl::mrOk || !StillLoggedInWith(store->ResetCounterPasswordLevel)) {
         finish();
         return;
     }
@@ -208,12 +208,17 @@ void TfrmLifespanCounter::btnChangeCounterLimitClick(vcl::TObject*)
     if (!store || !LoggedInWith(store->SetLimitPasswordLevel)) return;
     TLimitPage page;
     if (!ReadLimitPage(page)) return;
+    const bool switchingOff = store->Activated && !page.Activated;
+    bool reset = switchingOff && vcl::Dialogs::MessageBox(
+                                     "RESET activation will reset all counters to 0 once click "
+                                     "<Change> button! Proceed?",
+                                     "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES;
+    if (reset && !StillLoggedInWith(store->SetLimitPasswordLevel)) {
+        chkActivateLifeSpanCounter->setChecked(true);
+        return;
+    }
     AuditLimitChanges(page);
-    if (store->Activated && !page.Activated) {
-        bool reset = vcl::Dialogs::MessageBox(
-                         "RESET activation will reset all counters to 0 once click <Change> "
-                         "button! Proceed?",
-                         "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES;
+    if (switchingOff) {
         // A counter the soft PLC did not take (its box is shown) leaves the feature on, as a No
         // does: switched off, the counters would go on counting where no one looks.
         for (const structLifeSpanDetail& e : LifespanCatalogue()) {

@@ -10,6 +10,7 @@
 #include "platform/vcl/Threads.h"
 #include "station/RecordList.h"
 
+#include <string>
 #include <vector>
 
 TfrmSystemLog* frmSystemLog = nullptr;
@@ -144,15 +145,28 @@ void TfrmSystemLog::FormShow(vcl::TObject*)
 
 void TfrmSystemLog::FormDestroy(vcl::TObject*) { WritePendingLines(); }
 
-void TfrmSystemLog::FormResize(vcl::TObject*)
+bool TfrmSystemLog::Entitled() const
 {
     const TGlobalVariable* g = Settings();
-    const bool entitled = g && g->PasswordOk && g->AccessLevel >= kViewLevel;
-    if (!entitled && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
+    return g && g->PasswordOk && g->AccessLevel >= kViewLevel;
+}
+
+void TfrmSystemLog::FormResize(vcl::TObject*)
+{
+    if (!Entitled() && WindowState() != vcl::wsMinimized) setWindowState(vcl::wsMinimized);
 }
 
 void TfrmSystemLog::btnSaveClick(vcl::TObject*)
 {
+    // The window is minimised at its next resize only: after a lower login or a log-out it may
+    // still be on screen, and the one pressing now needs the trail's level.
+    if (!Entitled()) {
+        vcl::Dialogs::MessageBox(
+            "Master password is not valid (>= Level " + std::to_string(kViewLevel) + ")", kCaption,
+            vcl::MB_OK | vcl::MB_ICONWARNING);
+        setWindowState(vcl::wsMinimized);
+        return;
+    }
     recordlist::SaveUnderTypedName(
         *txtRESystemLog->Lines(), "SystemLog: " + recordlist::DateForFileName() + ".txt", kCaption);
 }

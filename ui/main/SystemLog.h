@@ -45,6 +45,8 @@ public:
     static const TGlobalVariable* Settings();
 
 private:
+    // Whether the logged-in user holds the trail's own level.
+    bool Entitled() const;
     bool loaded_ = false;        // the first showing has read the file
     bool holdWrites_ = false;    // the file could not be read nor set aside: never overwrite it
     bool writePending_ = false;  // a write is queued

@@ -423,10 +423,19 @@ void TfrmManualMode::btnChangeCounterLimitClick(vcl::TObject*)
     }
     TLimitPage page;
     if (!ReadLimitPage(page)) return;
-    AuditLifeSpanLimitChanges(page);
-    if (life->Activated && !page.Activated &&
+    const bool reset =
+        life->Activated && !page.Activated &&
         Box("RESET activation will reset all counters to 0 once click <Change> button! Proceed?",
-            "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
+            "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES;
+    // The automatic log-off or another login may come while the box waits: the one answering
+    // it needs the level too, and a refusal leaves no audit line.
+    if (reset &&
+        !MayChangeAt(life->SetLimitPasswordLevel, "Manual Mode - LifeSpan Counter Limit")) {
+        FillLifeSpanPages();
+        return;
+    }
+    AuditLifeSpanLimitChanges(page);
+    if (reset) {
         // Still Activated here, so the setters act; accumulated counters stay. A reset the soft
         // PLC refuses (its box told) keeps the feature on, with the counts it holds shown.
         for (size_t i = 0; i < 32; ++i) {

@@ -307,6 +307,21 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
     if (!CheckFields()) return;
     const vcl::TTabSheet* shown = ctlMachineSetup->ActivePage();
     const bool tubePage = shown == ctlTabTube, binPage = shown == ctlTabBinSorter;
+    // The bin edits were opened for the level of their page when the window last showed or
+    // resized; after a lower login they may still hold what that user typed.
+    if (tubePage && !LoggedInAtLeast(ctlTabTube->Tag())) {
+        bool edited = false;
+        for (int t = 0; t < kTubes; ++t)
+            edited |= mdfields::ReadNumber(meTubeBinNo[size_t(t)]->EditText()) !=
+                      std::optional<int>(TubeBinNo[size_t(t)]);
+        if (edited) {
+            SetTubeBinEditsReadOnly(true);
+            for (int t = 0; t < kTubes; ++t)
+                meTubeBinNo[size_t(t)]->setText(mdfields::Pad(TubeBinNo[size_t(t)], 4));
+            Box(Messages().GetMsgLevel8PasswordRequired(), "Machine Data Setup - TubeBin");
+            return;
+        }
+    }
     // Stored values before this press, compared with what the window shows; the lines of the
     // groups this press stores are written once they are stored, so a value that a failed send
     // leaves unstored leaves no line either.

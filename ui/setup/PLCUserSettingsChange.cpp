@@ -147,6 +147,12 @@ void TfrmPLCUserSettings::btnChangeClick(vcl::TObject*)
     if (vcl::Dialogs::MessageBox("Proceed to do changes on PLC User Settings?", kChangeCaption,
                                  vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
         return;
+    // The automatic log-off or another login may come while the box waits: the one answering it
+    // needs the level too.
+    if (!Links.CheckStillAllowed(*this)) {
+        Close();
+        return;
+    }
     CPLCUserSettings* us = UserSettings();
     if (!us || !ReadDB53() || !HYBDB()) {
         vcl::Dialogs::MessageBox("Fail to change PLC User settings! Pls get vendor support.",

@@ -147,9 +147,7 @@ TfrmModuleSignalTimeMeasurement::~TfrmModuleSignalTimeMeasurement()
 void TfrmModuleSignalTimeMeasurement::Refresh()
 {
     model_->LoadRegistry();
-    const auto& w = Wiring();
-    const bool editor =
-        w.LoggedIn && w.LoggedIn() && w.AccessLevel && w.AccessLevel() >= kLevelToEdit;
+    const bool editor = Editor();
     for (auto* group : grpModuleSignal) group->setVisible(editor);
     chkAllowChangeLabelAndSettings->setVisible(editor);
     btnApplySettings->setVisible(editor);
@@ -238,12 +236,33 @@ void TfrmModuleSignalTimeMeasurement::chkAllowChangeLabelAndSettingsKeyUp(vcl::T
     if (Key == kUnlockKey) SetLocked(false);
 }
 
+bool TfrmModuleSignalTimeMeasurement::Editor()
+{
+    const auto& w = Wiring();
+    return w.LoggedIn && w.LoggedIn() && w.AccessLevel && w.AccessLevel() >= kLevelToEdit;
+}
+
+// The window has no level of its own, so nothing closes it when the login changes: the one
+// pressing Apply, and the one answering its box, needs level 10. A refusal hides the terms.
+bool TfrmModuleSignalTimeMeasurement::MayApply()
+{
+    if (Editor()) return true;
+    vcl::Dialogs::MessageBox("Access denied !!", "Module Signal Time - Change Label And Settings",
+                             vcl::MB_OK | vcl::MB_ICONWARNING);
+    SetLocked(true);
+    chkAllowChangeLabelAndSettings->setChecked(false);
+    Refresh();
+    return false;
+}
+
 void TfrmModuleSignalTimeMeasurement::btnApplySettingsClick(vcl::TObject*)
 {
+    if (!MayApply()) return;
     if (vcl::Dialogs::MessageBox("Proceed to do changes label and settings ?",
                                  "Module Signal Time - Change Label And Settings",
                                  vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
         return;
+    if (!MayApply()) return;
     StoreSettings();
     model_->SaveRegistry();
     SetLocked(true);

@@ -63,6 +63,9 @@ public:
 
 private:
     void Refresh();
+    // Whether the logged-in user may edit and apply the terms.
+    static bool Editor();
+    bool MayApply();
     void SetLocked(bool locked);
 
     std::unique_ptr<CModuleSignalTimeMeasurement> model_;

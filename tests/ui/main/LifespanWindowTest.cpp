@@ -6,9 +6,11 @@
 #include "platform/plc32/Image.h"
 #include "platform/vcl/FormTable.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/ui/main/LifespanFixture.h"
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -417,6 +419,58 @@ TEST_F(LifespanWindow, TheResetTakesTheRowClickedAndNeedsARemark)
     W().CounterEdit[0]->OnDblClick(W().CounterEdit[0]);
     EXPECT_EQ(dialogs_.count(), 0u);
     EXPECT_EQ(Get("DB18.DBD0"), 40);
+}
+
+// The level asked at the press is asked again once its box or the remark dialog returns: after
+// another login or a log-out while they wait, the counter, the feature and the trail stay.
+TEST_F(LifespanWindow, TheOneWhoAnswersTheBoxOrTheRemarkNeedsTheLevelToo)
+{
+    enum class Waits { ResetBox, Remark, ActivationBox };
+    struct Case {
+        Waits waits;
+        bool loggedIn;
+    };
+    for (const Case& c : {Case{Waits::ResetBox, true}, Case{Waits::ResetBox, false},
+                          Case{Waits::Remark, true}, Case{Waits::Remark, false},
+                          Case{Waits::ActivationBox, true}, Case{Waits::ActivationBox, false}}) {
+        SCOPED_TRACE(std::to_string(int(c.waits)) + (c.loggedIn ? " lower login" : " log-out"));
+        main_.CounterLifeSpan->Activated = true;
+        W().chkActivateLifeSpanCounter->setChecked(true);
+        Set("DB18.DBD0", 1234);
+        Tick();
+        Login(9);
+        W().FormResize(&W());
+        ASSERT_EQ(W().CounterEdit[0]->Text(), "1234");
+        const auto drop = [&] { main_.SetLoginState(c.loggedIn, 5, "S200", "Bo Tan"); };
+        const size_t from = LineCount();
+        dialogs_.clear();
+        std::optional<kvtest::LoginDropAtBox> atBox;
+        if (c.waits == Waits::Remark) {
+            dialogs_.answer(vcl::IDYES);
+            dialogs_.onModal("frmResetLifespanRemark", [&](vcl::TForm& f) {
+                drop();
+                auto& d = dynamic_cast<TfrmResetLifespanRemark&>(f);
+                d.mResetLifespanRemark->Lines()->setText("worn");
+                d.btnOk->Click();
+            });
+        } else {
+            atBox.emplace("RESET", drop);
+            dialogs_.answer(vcl::IDYES);
+        }
+        if (c.waits == Waits::ActivationBox) {
+            W().chkActivateLifeSpanCounter->setChecked(false);
+            W().btnChangeCounterLimit->Click();
+        } else {
+            W().CounterEdit[0]->OnDblClick(W().CounterEdit[0]);
+        }
+        ASSERT_GE(dialogs_.count(), 2u);
+        EXPECT_NE(dialogs_.last().text.find("Master password is not valid"), std::string::npos);
+        EXPECT_EQ(Get("DB18.DBD0"), 1234);
+        EXPECT_TRUE(main_.CounterLifeSpan->Activated);
+        EXPECT_TRUE(W().chkActivateLifeSpanCounter->Checked());
+        EXPECT_EQ(LinesSince(from), std::vector<std::string>{});
+        dialogs_.onModal("frmResetLifespanRemark", [](vcl::TForm&) {});
+    }
 }
 
 TEST_F(LifespanWindow, TheDialogsGiveBackWhatWasTypedAndKeepTheirFields)

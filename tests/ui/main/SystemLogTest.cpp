@@ -152,8 +152,37 @@ TEST_F(SystemLogTest, OnlyLevelEightKeepsTheWindowOpen)
     EXPECT_EQ(log_->Tag(), 5);
 }
 
+// The window is minimised at its next resize only: Save asks the level of the one who presses
+// it, after a lower login or a log-out, and below level 8 writes no file.
+TEST_F(SystemLogTest, SaveAsksTheLevelOfTheOneWhoPressesIt)
+{
+    for (auto [loggedIn, level] :
+         {std::tuple{true, 5}, std::tuple{true, 7}, std::tuple{false, 10}}) {
+        SCOPED_TRACE(level);
+        main_->GlobalVar->PasswordOk = true;
+        main_->GlobalVar->AccessLevel = 8;
+        log_->Show();
+        log_->setWindowState(vcl::wsNormal);
+        log_->FormResize(nullptr);
+        log_->AddLogLine("a");
+        main_->GlobalVar->PasswordOk = loggedIn;
+        main_->GlobalVar->AccessLevel = std::int16_t(level);
+        dialogs_.clear();
+        dialogs_.answerInput("taken.txt");
+        log_->btnSaveClick(nullptr);
+        ASSERT_EQ(dialogs_.count(), 1u);
+        EXPECT_EQ(dialogs_.boxes()[0].text, "Master password is not valid (>= Level 8)");
+        EXPECT_EQ(dialogs_.boxes()[0].caption, "System Log");
+        EXPECT_EQ(log_->WindowState(), vcl::wsMinimized);
+        EXPECT_EQ(FileLines("taken.txt"), std::vector<std::string>{});
+        dialogs_.clear();
+    }
+}
+
 TEST_F(SystemLogTest, SaveOffersTheDatedNameWithItsColon)
 {
+    main_->GlobalVar->PasswordOk = true;
+    main_->GlobalVar->AccessLevel = 8;
     log_->Show();
     log_->AddLogLine("a");
     dialogs_.answerInput("copy.txt");

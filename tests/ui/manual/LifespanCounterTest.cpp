@@ -3,6 +3,7 @@
 // when it is switched on again.
 #include "lifespan/CounterLifeSpan.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/ui/manual/ManualModeFixture.h"
 
 namespace {
@@ -188,6 +189,38 @@ TEST_F(LifespanCounter, SwitchingOffZeroesTheThirtyTwoCurrentCountersOnlyWhenCon
         int v = -1;
         ASSERT_TRUE(Saved("TestProbeCounterSave1", &v));
         EXPECT_EQ(v, zero ? 0 : 101) << "the copy saved is the block as it stands";
+    }
+}
+
+// The level is asked at the press and again once the reset box returns: the one logged in when
+// it is answered (after another login or a log-out) resets nothing and switches nothing off.
+TEST_F(LifespanCounter, TheOneWhoAnswersTheResetBoxNeedsTheLimitLevel)
+{
+    for (const int level : {5, 0}) {
+        SCOPED_TRACE(level);
+        FillDb18();
+        global_.PasswordOk = true;
+        global_.AccessLevel = 9;
+        life_.Activated = true;
+        form_->FillLifeSpanPages();
+        form_->chkActivateLifeSpanCounter->setChecked(false);
+        dialogs_.clear();
+        dialogs_.answer(vcl::IDYES);
+        kvtest::LoginDropAtBox drop("RESET activation", [&] {
+            global_.PasswordOk = level > 0;
+            global_.AccessLevel = std::int16_t(level);
+        });
+        form_->btnChangeCounterLimitClick(nullptr);
+        EXPECT_TRUE(drop.Dropped());
+        EXPECT_EQ(Texts(), (std::vector<AnsiString>{
+                               "LifeSpan Counter | RESET activation will reset all counters to 0 "
+                               "once click <Change> button! Proceed?",
+                               "Manual Mode - LifeSpan Counter Limit | Master password is not "
+                               "valid (>= Level 9)"}));
+        EXPECT_EQ(Db18(CCounterLifeSpan::TestProbeAddress(1)), 101u);
+        EXPECT_EQ(Db18(CCounterLifeSpan::OtherAddress(20)), 320u);
+        EXPECT_TRUE(life_.Activated);
+        EXPECT_TRUE(form_->chkActivateLifeSpanCounter->Checked());
     }
 }
 

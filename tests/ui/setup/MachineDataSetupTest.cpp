@@ -449,6 +449,45 @@ TEST_F(MachineDataSetup, TubePageLevels)
     EXPECT_FALSE(Form().meTubeBinNo[0]->ReadOnly());
 }
 
+// The bin edits were opened for a level-8 user; a lower login of the window's own level leaves
+// them open until the next resize. Save & Send asks the level of the one who presses it: what
+// the bin edits hold is refused whole, the tube limit with it.
+TEST_F(MachineDataSetup, TubeBinsTypedAfterALowerLoginAreNotSent)
+{
+    for (int level : {TfrmMachineDataSetup::kWindowLevel, 7}) {
+        SCOPED_TRACE(level);
+        LogIn(8);
+        Create();
+        Show(Form().ctlTabTube);
+        Form().FormResize(nullptr);
+        ASSERT_FALSE(Form().meTubeBinNo[0]->ReadOnly());
+        const int bin = Stored("Tube1BinNo"), sent = Get("DB11.DBW106");
+        const int limit = Stored("TubeLimit");
+        const size_t lines = AuditLines().size();
+        ASSERT_NE(bin, 17);
+        LogIn(level);
+        Form().meTubeBinNo[0]->setText("0017");
+        Form().meTubeLimit->setText(limit == 150 ? "0160" : "0150");
+        dialogs_.clear();
+        Form().btnSaveAndSendClick(nullptr);
+        EXPECT_EQ(Boxes(),
+                  std::vector<std::string>{
+                      "Machine Data Setup - TubeBin: To change or edit, use > Level 8 password!"});
+        EXPECT_EQ(Stored("Tube1BinNo"), bin);
+        EXPECT_EQ(Get("DB11.DBW106"), sent);
+        EXPECT_EQ(Stored("TubeLimit"), limit);
+        EXPECT_EQ(AuditLines().size(), lines);
+        EXPECT_TRUE(Form().meTubeBinNo[0]->ReadOnly());
+        EXPECT_EQ(Form().meTubeBinNo[0]->EditText(), mdfields::Pad(bin, 4));
+        // With the bins as stored, the page's own level sends the tube limit.
+        dialogs_.clear();
+        Form().btnSaveAndSendClick(nullptr);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Machine Data Setup: Sending Done"});
+        EXPECT_NE(Stored("TubeLimit"), limit);
+        EXPECT_EQ(Stored("Tube1BinNo"), bin);
+    }
+}
+
 TEST_F(MachineDataSetup, CancelPutsTheTapePanelsBackAndOkStoresTheEmptyPocketOption)
 {
     Create();

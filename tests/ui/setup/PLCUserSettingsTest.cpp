@@ -11,6 +11,8 @@
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/main/SystemLog.h"
 #include "ui/setup/PLCUserSettings.h"
+#include "ui/setup/SetupLinks.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "ui/setup/PLCUserSettingsValues.h"
 
 #include <QApplication>
@@ -204,6 +206,42 @@ TEST_F(PLCUserSettingsForm, ConfiguratorPassword)
         EXPECT_EQ(BoxTexts()[0], "Password entered is in correct!");
         EXPECT_EQ(dialogs_.boxes()[0].caption, "frmPLCUserSettings->Configurator");
         EXPECT_TRUE(enter("abc123456789"));
+    }
+}
+
+// The form is held by the level the menu opened it for; the automatic log-off or another login
+// while "Proceed to do changes on PLC User Settings?" waits leaves the one answering it without
+// that level: nothing is written, audited or stored.
+TEST_F(PLCUserSettingsForm, TheOneWhoAnswersTheBoxNeedsTheLevelToo)
+{
+    struct Case {
+        const char* name;
+        bool loggedIn;
+        int level;
+    };
+    for (const Case& c : {Case{"a lower login", true, 5}, Case{"logged out", false, 0}}) {
+        SCOPED_TRACE(c.name);
+        LogIn(9);
+        Block().Activate();
+        Block().SaveSettings();
+        Show();
+        const int word = Get("DB52.DBW0"), stored = Stored(kKey, "DBW[ref+0]");
+        ASSERT_NE(word, 12345);
+        Form().meditDBWValue[0]->setText("12345");
+        const setup::ModalOpening opening(&Form(), Block().SetLimitPasswordLevel);
+        kvtest::LoginDropAtBox drop("Proceed to do changes on PLC User Settings?", [&] {
+            main_->GlobalVar->PasswordOk = c.loggedIn;
+            main_->GlobalVar->AccessLevel = std::int16_t(c.level);
+        });
+        Change();
+        EXPECT_TRUE(drop.Dropped());
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_NE(boxes[1].find("Master password is not valid !"), std::string::npos);
+        EXPECT_EQ(Get("DB52.DBW0"), word);
+        EXPECT_EQ(Stored(kKey, "DBW[ref+0]"), stored);
+        EXPECT_TRUE(AuditLines().empty());
+        dialogs_.clear();
     }
 }
 

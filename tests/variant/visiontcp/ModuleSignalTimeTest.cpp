@@ -8,12 +8,15 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/UITypes.h"
 #include "visiontcp/ModuleSignalTime.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "visiontcp/ModuleSignalTimeForm.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -176,6 +179,38 @@ TEST_F(ModuleSignalTimeFormTest, NoStoresNothingAndAnUnknownSelectionComesBackAs
     dialogs_.answer(vcl::IDYES);
     f->btnApplySettings->Click();
     EXPECT_EQ(Key().ReadInteger("PNInput1Selection2"), 65535);
+}
+
+// Nothing closes the window when the login changes: Apply asks level 10 at the press and once
+// its box returns, and below it (a lower login, a log-out) stores nothing.
+TEST_F(ModuleSignalTimeFormTest, ApplyAsksLevelTenAtThePressAndAfterItsBox)
+{
+    for (const bool whileTheBoxWaits : {false, true})
+        for (const auto& [logged, level] : {std::pair{true, 9}, std::pair{false, 10}}) {
+            SCOPED_TRACE(std::to_string(whileTheBoxWaits) + " " + std::to_string(level));
+            loggedIn_ = true;
+            level_ = 10;
+            auto f = Open();
+            Unlock(*f, TfrmModuleSignalTimeMeasurement::kUnlockKey);
+            f->edtLabel[0]->setText("Changed");
+            const auto drop = [&, logged = logged, level = level] {
+                loggedIn_ = logged;
+                level_ = level;
+            };
+            dialogs_.clear();
+            dialogs_.answer(vcl::IDYES);
+            std::optional<kvtest::LoginDropAtBox> atBox;
+            if (whileTheBoxWaits)
+                atBox.emplace("Proceed to do changes label and settings ?", drop);
+            else
+                drop();
+            f->btnApplySettings->Click();
+            ASSERT_EQ(dialogs_.count(), whileTheBoxWaits ? 2u : 1u);
+            EXPECT_EQ(dialogs_.last().text, "Access denied !!");
+            EXPECT_NE(Key().ReadString("ModuleTimeSignalDescription1"), "Changed");
+            EXPECT_FALSE(f->btnApplySettings->Visible());
+            EXPECT_FALSE(f->Unlocked());
+        }
 }
 
 // Below level 10, or logged out: the tabs, the labels and the empty time boxes only. Closing

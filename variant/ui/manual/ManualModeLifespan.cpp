@@ -377,6 +377,8 @@ void TfrmManualMode::btnChangeActivationClick(vcl::TObject*)
     if (life->Activated && !ticked &&
         Box("RESET activation will reset all counters to 0 once click <Change> button! Proceed?",
             "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
+        // The one answering the box needs the level too: a login may have changed while it waited.
+        if (!MayChangeLifespanSettings()) return;
         // One read tells whether the soft PLC is there: without it no counter can be reset, and
         // the pages keep what they show.
         if (life->ReadCountersAsked()) {

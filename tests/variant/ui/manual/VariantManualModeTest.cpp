@@ -10,6 +10,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/core/SettingsTestSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/TestHome.h"
@@ -407,6 +408,35 @@ TEST_F(VariantManualMode, AResetTheSoftPlcTakesZeroesTheCounterAndOneItRefusesSa
     dialogs_.clear();
     DoubleClick(probe3);
     EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+// The level is asked again once "RESET activation ..." returns: another login or a log-out while
+// it waits leaves every counter as the soft PLC holds it.
+TEST_F(VariantManualMode, TheOneWhoAnswersTheResetBoxNeedsTheLimitLevel)
+{
+    for (const int level : {5, 0}) {
+        SCOPED_TRACE(level);
+        global_.PasswordOk = true;
+        global_.AccessLevel = 9;
+        Set("DB18.DBD0", 1234);
+        Make(true);
+        Show();
+        form_->chkActivateLifeSpanCounter->setChecked(false);
+        dialogs_.answer(vcl::IDYES);
+        kvtest::LoginDropAtBox drop("RESET activation", [&] {
+            global_.PasswordOk = level > 0;
+            global_.AccessLevel = std::int16_t(level);
+        });
+        Click("btnChangeActivation");
+        EXPECT_TRUE(drop.Dropped());
+        EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                               "LifeSpan Counter | RESET activation will reset all counters to 0 "
+                               "once click <Change> button! Proceed?",
+                               "Manual Mode - LifeSpan Counter Limit | Master password is not "
+                               "valid (>= Level 9)"}));
+        EXPECT_EQ(Get("DB18.DBD0"), 1234);
+        EXPECT_TRUE(life_->Activated);
+    }
 }
 
 TEST_F(VariantManualMode, SwitchingOffWithoutTheSoftPlcShowsOneBoxAndKeepsThePages)
