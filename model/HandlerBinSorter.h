@@ -23,6 +23,8 @@ public:
     // sends them. True once sent (or refused with the boxes).
     bool SendPlcWords();
     bool PlcWordsOwed() const { return plcWordsOwed_; }
+    // A soft PLC started again has lost the words: SendPlcWords gives them to it.
+    void OwePlcWordsAgain() { OweBins(true); }
 
     int GetTotalCount() const { return RangeTotal(1, int(GetBinCount())); }
     int GetTotalRetestCount() const { return RangeRetest(1, int(GetBinCount())); }

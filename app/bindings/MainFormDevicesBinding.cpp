@@ -204,6 +204,10 @@ TMainFormDevices ProgramDevices()
         // The blocks' start-up transfers owed the same way (plcstartup).
         return plcstartup::SendOwed() && bins;
     };
+    d.OweHandlerBinWords = [] {
+        if (frmTester && frmTester->HandlerBinSorter)
+            frmTester->HandlerBinSorter->OwePlcWordsAgain();
+    };
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);
     };

@@ -68,6 +68,8 @@ struct TMainFormDevices {
     std::function<bool()> SendTubeBinNumbers;
     // The tester form's handler bins' words, when the start could not give them.
     std::function<bool()> SendHandlerBinWords;
+    // A restarted soft PLC is owed the handler bins' words again.
+    std::function<void()> OweHandlerBinWords;
 
     // Switches of the hand-over thread that other windows own.
     std::function<bool()> TcpResultWithIOEOT;        // module setup

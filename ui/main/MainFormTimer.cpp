@@ -71,7 +71,7 @@ void TfrmMainForm::TickPlcInit()
         PlcInitCountdown, PlcInitPending, PlcInitProgress, *PCPLC, *StringTable,
         {Devices.ApplyTestStationFlags, Devices.ApplyModuleFlags, Devices.UpdateTestStationControls,
          Devices.UpdateModuleControls, Devices.SendAllTapeSettings, Devices.SendBinLimit,
-         Devices.SendTubeBinNumbers, Devices.SendHandlerBinWords});
+         Devices.SendTubeBinNumbers, Devices.SendHandlerBinWords, Devices.OweHandlerBinWords});
     // An End Lot the last stop cut short completes once the soft PLC has been set up again: its
     // statistics are read from the PLC and its lot-running bit cleared there.
     if (!PlcInitPending && frmStartLot) frmStartLot->CompleteInterruptedEndLot();

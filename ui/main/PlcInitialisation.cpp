@@ -2,6 +2,7 @@
 
 #include "core/StringTable.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/plc32/Plc32.h"
 #include "plc/PCPLC.h"
 
 #include <iterator>
@@ -26,7 +27,19 @@ void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& prog
     }
     const bool ended = countdown == 1;
     countdown = 0;
-    if (!pending || g_busy) return;
+    if (g_busy) return;
+    const unsigned long long image = ::ImageGeneration();
+    if (progress.sentTo && image && image != progress.sentTo) {
+        // The soft PLC was started again after it took sends: its blocks are new, and every
+        // value is owed to it again.
+        pending = true;
+        progress.owed = ~0u;
+        progress.armed = true;
+        progress.told = true;  // the link's own status tells of the restart
+        progress.sentTo = 0;
+        Call(steps.OweModelWordsAgain);
+    }
+    if (!pending) return;
     g_busy = true;
     if (ended) {
         Call(steps.ApplyTestStationFlags);
@@ -53,9 +66,13 @@ void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& prog
             const unsigned bit = 1u << n;
             if ((progress.owed & bit) && (!sends[n] || sends[n]())) progress.owed &= ~bit;
         }
+        // Sent to the image that answered before the sends, unless it was restarted meanwhile.
+        progress.sentTo = image == ::ImageGeneration() ? image : ~0ull;
         if ((progress.owed & ((1u << std::size(sends)) - 1)) == 0) {
             pending = false;
+            const unsigned long long sentTo = progress.sentTo;
             progress = TPlcInitProgress{};
+            progress.sentTo = sentTo;
         }
     } else if (progress.armed && !progress.told) {
         progress.told = true;

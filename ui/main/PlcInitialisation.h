@@ -17,6 +17,9 @@ struct TPlcInitSteps {
     // Words the model's start could not give a soft PLC whose link was down (the primary's
     // handler bins, the blocks' start-up transfers); true once given.
     std::function<bool()> SendOwedModelWords;
+    // A new soft PLC image met after the initialisation was taken: the model's words it gave the
+    // image before are owed to the new one (made by SendOwedModelWords).
+    std::function<void()> OweModelWordsAgain;
 };
 
 // What of the initialisation is still owed between ticks.
@@ -24,6 +27,8 @@ struct TPlcInitProgress {
     bool armed = false;   // the countdown ended: the sends wait for the link
     bool told = false;    // the operator has been told that there is no link
     unsigned owed = ~0u;  // the sends not taken yet, one bit each
+    // The soft PLC image (its generation) every send was taken by; 0 before.
+    unsigned long long sentTo = 0;
 };
 
 // One tick: the countdown above 1 counts down; at 1 it ends, the station flags are applied and,
@@ -32,6 +37,8 @@ struct TPlcInitProgress {
 // exchange). Each tick while it waits looks again; the operator is told "There is no link between
 // PC and PLC" once. A send the PLC refused (its own box shown) is owed and made again at the next
 // paint's countdown or once the link has been lost and is back; the initialisation is done when
-// every send was taken. A tick inside a box (the timer ticks in modal boxes) does nothing.
+// every send was taken. A soft PLC restarted since (a new image) has lost every value sent, so the
+// sends are all made again to it, with no box while its link comes up. A tick inside a box (the
+// timer ticks in modal boxes) does nothing.
 void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& progress, TPCPLC& link,
                            const CStringTable& messages, const TPlcInitSteps& steps);

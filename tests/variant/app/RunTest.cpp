@@ -555,4 +555,31 @@ TEST_F(VariantRunTest, AtItsFirstShowTheProgramWritesItsStartUpSwitchesIntoDB52)
     EXPECT_EQ(Boxes(), std::vector<apptest::Box>{});
 }
 
+// A soft PLC started again under the running program, after it took the start-up values, has
+// lost them: the station activation and the bin limit go to the new one too.
+TEST_F(VariantRunTest, ASoftPlcRestartedUnderTheProgramGetsTheStartUpValuesAgain)
+{
+    simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+    auto program = StartProgram("run.log");
+    const auto heard = [&](const std::string& command) {
+        for (const std::string& line : plc_.Command("LOG").lines)
+            if (line.find("MAILBOX " + command + " ") != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return heard("AC") && heard("BL"); }, 60s))
+        << "the start's activation and bin limit";
+    ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+
+    plc_.Close();
+    simulator_.reset();
+    simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return heard("AC") && heard("BL"); }, 60s))
+        << "the new soft PLC's activation and bin limit";
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->Wait(), 0);
+}
+
 }  // namespace
