@@ -17,6 +17,14 @@ bool StartsWith(const AnsiString& s, const char* prefix)
 
 bool Number(const AnsiString& rest, int& n) { return TryStrToInt(Trim(rest), n); }
 
+bool CounterByte(int base, int n, int& byte)
+{
+    constexpr int kLargestBlockDwords = 65536 / 4;
+    if (n < 1 || n > kLargestBlockDwords) return false;
+    byte = base + 4 * n;
+    return true;
+}
+
 bool HasDword(const CPLCDataBlock* block, int byte)
 {
     return block && byte >= 0 && byte <= block->MaxDwordIndex;
@@ -110,9 +118,11 @@ AnsiString CReportVariableLists::GetVariableValue(const AnsiString& rawName)
     for (const Accu& a : accus) {
         if (!StartsWith(name, a.prefix)) continue;
         int n = 0;
-        if (!Number(name.substr(std::strlen(a.prefix)), n) || n < 1) return {};
+        int byte = 0;
+        if (!Number(name.substr(std::strlen(a.prefix)), n) || !CounterByte(a.base - 4, n, byte))
+            return {};
         if (a.last && n > a.last) return {};
-        return DwordText(PLCManager->GetDataBlock(a.db), a.base + 4 * (n - 1));
+        return DwordText(PLCManager->GetDataBlock(a.db), byte);
     }
     return {};
 }
@@ -169,9 +179,11 @@ bool reportvars::AccumulatedCounter(CPLCManager* manager, const AnsiString& name
         if (!StartsWith(name, a.prefix)) continue;
         out.clear();
         int n = 0;
-        if (!reportvars::Number(name.substr(std::strlen(a.prefix)), n) || n < 1) return true;
+        int byte = 0;
+        if (!reportvars::Number(name.substr(std::strlen(a.prefix)), n) ||
+            !reportvars::CounterByte(a.base, n, byte))
+            return true;
         const CPLCDataBlock* block = manager->GetDataBlock(a.db);
-        const int byte = a.base + 4 * n;
         if (!reportvars::HasDword(block, byte)) return true;
         const std::uint32_t v = block->GetDataDword(byte);
         if (!a.share) {

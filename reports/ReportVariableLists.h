@@ -45,6 +45,9 @@ AnsiString ReadAddress(CPLCManager* manager, const AnsiString& address);
 // The unsigned word or double word at `byte`, or the empty text outside the block.
 AnsiString WordText(const CPLCDataBlock* block, int byte);
 AnsiString DwordText(const CPLCDataBlock* block, int byte);
+// The byte of counter number `n`, base + 4n; false for a number no block could hold, so a
+// template's outside number never overflows the offset.
+bool CounterByte(int base, int n, int& byte);
 bool HasDword(const CPLCDataBlock* block, int byte);
 // The rest after a prefix, trimmed, as a strictly read integer.
 bool Number(const AnsiString& rest, int& n);

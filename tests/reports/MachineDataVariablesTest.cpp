@@ -85,7 +85,9 @@ TEST_F(MachineDataVariables, DispatchesEachFamily)
         {"ACCU_BIN0", ""},
         {"ACCU_BINX", ""},
         {"ACCU_BIN-2", ""},
-        {"ACCU_BIN9999", ""},  // beyond the block: empty, not a failed report
+        {"ACCU_BIN9999", ""},        // beyond the block: empty, not a failed report
+        {"ACCU_BIN2147483647", ""},  // a number past any block: no offset overflow
+        {"ACCU_MT3PURGEBIN536870911", ""},
         {"ACCU_MT1PURGEBIN1", "81"},
         {"ACCU_MT2PURGEBIN1", "281"},
         {"MACHINE_ID", "Velmarke001"},

@@ -66,7 +66,7 @@ TEST_F(ReportVariables, AnswersEmptyForWhatItCannotReadAndNeverRaises)
           "ACCU_BINX", "ACCU_BIN", "TUBE1", "TAPE1", "ERROR_LIST", "DB12.DBW", "DB12.DBQ4",
           "DB13.DBW0", "SYS_TIME", "SYSTIMEX", "TS_NOPE", "WHATEVER",
           // beyond the registered block: empty, the rest of the report filled
-          "ACCU_BIN257", "ACCU_TUBE65", "DB12.DBW2000"})
+          "ACCU_BIN257", "ACCU_TUBE65", "DB12.DBW2000", "ACCU_BIN2147483647", "ACCU_TUBE536870912"})
         EXPECT_EQ(V(name), "") << name;
 }
 
