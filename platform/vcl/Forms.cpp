@@ -16,7 +16,6 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -264,12 +263,23 @@ void TForm::ShowWindow()
             top->showMaximized();
             break;
         case wsNormal:
-            top->showNormal();
-            if (subWindow_ && (Window()->width() <= 0 || Window()->height() <= 0))
-                subWindow_->resize(subWindow_->width() - Window()->width() + attachedWidth_,
-                                   subWindow_->height() - Window()->height() + attachedHeight_);
+            ShowNormalAtDesignedSize();
             break;
     }
+}
+
+void TForm::ShowNormalAtDesignedSize()
+{
+    QWidget* top = subWindow_ ? static_cast<QWidget*>(subWindow_.data()) : Window();
+    top->showNormal();
+    GiveCollapsedFrameItsDesignedSize();
+}
+
+void TForm::GiveCollapsedFrameItsDesignedSize()
+{
+    if (subWindow_ && (Window()->width() <= 0 || Window()->height() <= 0))
+        subWindow_->resize(subWindow_->width() - Window()->width() + attachedWidth_,
+                           subWindow_->height() - Window()->height() + attachedHeight_);
 }
 
 void TForm::HideWindow()
@@ -743,6 +753,14 @@ void TForm::AttachToHost(TForm* host)
     Window()->setAutoFillBackground(true);
     // Closing goes through the form's close action, never straight to deletion.
     subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The frame comes back to normal at the size it had when first minimised or maximised: the
+    // MDI area restores a child as another comes to the front, and one made minimised or
+    // maximised before it was ever normal would come back as a bare title bar.
+    QObject::connect(subWindow_, &QMdiSubWindow::windowStateChanged, Window(),
+                     [this](Qt::WindowStates, Qt::WindowStates now) {
+                         if (!(now & (Qt::WindowMinimized | Qt::WindowMaximized)))
+                             GiveCollapsedFrameItsDesignedSize();
+                     });
 }
 
 void TForm::DetachFromHost()

@@ -193,6 +193,8 @@ private:
 
     void DoClose(TCloseAction& action);
     void ShowWindow();
+    void ShowNormalAtDesignedSize();
+    void GiveCollapsedFrameItsDesignedSize();
     void HideWindow();
     void ApplyPosition();
     void ApplyWindowFlags();

@@ -360,6 +360,85 @@ TEST(Forms, AMinimisedChildClosedAgainLeavesTheMaximisedOneInFront)
     EXPECT_EQ(front->Window()->size(), full);
 }
 
+// A child made maximised, or maximised once it shows, and then left for another
+// child, shown minimised or normal, comes back at its own designed size: never a bare title bar.
+TEST(Forms, AChildShownMaximisedFirstKeepsItsDesignedSizeWhenAnotherComesToTheFront)
+{
+    // The child made maximised, or made minimised and maximised once it shows (the bin
+    // display's own order), then another child shown minimised or normal.
+    for (bool madeMinimised : {false, true})
+        for (TWindowState other : {wsMinimized, wsNormal}) {
+            SCOPED_TRACE(std::string(madeMinimised ? "made minimised, " : "") +
+                         (other == wsMinimized ? "minimised" : "normal"));
+            MdiFrame f;
+            auto* front = new TfrmSizedChild(f.main, "frmFront", 500, 300);
+            front->setWindowState(madeMinimised ? wsMinimized : wsMaximized);
+            front->Show();
+            if (madeMinimised) front->setWindowState(wsMaximized);
+            ASSERT_EQ(front->WindowState(), wsMaximized);
+            auto* next = new TfrmSizedChild(f.main, "frmNext", 420, 260);
+            next->setWindowState(other);
+            next->Show();
+            next->BringToFront();
+            vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+            const QSize left = front->Window()->size();
+            if (front->WindowState() == wsMaximized) {
+                EXPECT_GE(left.height(), 300) << left.width() << "x" << left.height();
+            } else {
+                EXPECT_EQ(left, QSize(500, 300)) << left.width() << "x" << left.height();
+            }
+            front->setWindowState(wsNormal);
+            const QSize normal = front->Window()->size();
+            EXPECT_EQ(normal, QSize(500, 300)) << normal.width() << "x" << normal.height();
+        }
+}
+
+// The operator brings up a window waiting minimised (the tester's log) while the bin display,
+// made minimised and maximised as it was activated, fills the area: the window comes up at its
+// own size in front, and the bin display keeps a size of its own behind it.
+TEST(Forms, AMinimisedChildBroughtUpOverAMaximisedOneComesUpAndLeavesTheOtherWhole)
+{
+    MdiFrame f;
+    auto* waiting = new TfrmSizedChild(f.main, "frmTester", 420, 260);
+    waiting->setWindowState(wsMinimized);
+    waiting->Show();
+    auto* bins = new TfrmSizedChild(f.main, "frmDisplayBinsQty", 500, 300);
+    bins->setWindowState(wsMinimized);
+    bins->Show();
+    bins->setWindowState(wsMaximized);
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_EQ(bins->WindowState(), wsMaximized);
+
+    waiting->Show();
+    if (waiting->WindowState() == wsMinimized) waiting->setWindowState(wsNormal);
+    vcltest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_NE(waiting->WindowState(), wsMinimized);
+    EXPECT_TRUE(waiting->Active());
+    const QSize behind = bins->Window()->size();
+    EXPECT_GE(behind.height(), 300) << behind.width() << "x" << behind.height();
+    EXPECT_GE(behind.width(), 500) << behind.width() << "x" << behind.height();
+}
+
+// Whatever brings a child back to normal (the MDI area when another child comes to the front,
+// the title bar's restore), it comes back at its designed size, also when it was never shown
+// normal before: made minimised, or maximised by the area as it was activated.
+TEST(Forms, AChildRestoredByTheAreaComesBackAtItsDesignedSize)
+{
+    for (TWindowState made : {wsMinimized, wsMaximized}) {
+        SCOPED_TRACE(made == wsMinimized ? "made minimised" : "made maximised");
+        MdiFrame f;
+        auto* child = new TfrmSizedChild(f.main, "frmChild", 500, 300);
+        child->setWindowState(made);
+        child->Show();
+        auto* sub = qobject_cast<QMdiSubWindow*>(child->Window()->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        sub->showMaximized();
+        sub->showNormal();
+        const QSize normal = child->Window()->size();
+        EXPECT_EQ(normal, QSize(500, 300)) << normal.width() << "x" << normal.height();
+    }
+}
+
 // Cascade keeps each shown child's size (a maximised one's normal size) and sets each a title
 // bar's height right of and below the one behind it; a minimised child stays where it waits.
 TEST(Forms, CascadeKeepsEachChildsSizeAndStepsItFromTheOneBehind)
