@@ -489,6 +489,8 @@ void VariantDayRunTest::Day(const DayPlan& plan)
         ASSERT_TRUE(op_.Command("SHOW frmVision").ok);
         const auto tick = OnItsPage("CHECK frmVision cbVisionTcpIpResultDiagnostic 1");
         ASSERT_TRUE(tick.ok) << tick.text;
+        // The bins' counts back in front, as the operator's menu brings them, for the shots.
+        ASSERT_TRUE(op_.Command("MENU frmMainForm mnuBinSorterQty").ok);
     }
     const auto testersIn = [&] {
         return std::all_of(testers_.begin(), testers_.end(),
