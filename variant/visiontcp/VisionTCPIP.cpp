@@ -398,6 +398,7 @@ void TVisionTCPIP::StationIndexed(VisionStation station)
     ClearVisionResult(station);
     resultClosed_[size_t(i)] = false;
     lateRefused_[size_t(i)] = false;
+    refusalTold_[size_t(i)] = false;
 }
 
 void TVisionTCPIP::TakeVisionResult(VisionStation station)
@@ -527,13 +528,20 @@ void TVisionTCPIP::HandleBinSummary(const AnsiString& frame)
 void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
 {
     const AnsiString s = StationText(station);
+    const size_t i = size_t(Index(station));
+    // A refused result is told once for the unit at the station: a burst of one station's
+    // results, or a vision PC that sends one again and again, tells the operator once, not once
+    // a frame. The datalog keeps every frame.
+    const auto tell = [&](const AnsiString& text) {
+        if (std::exchange(refusalTold_[i], true)) return;
+        ErrorLine(text);
+        TcpIpError(text);
+    };
     if (ResultReady(station)) {
-        ErrorLine(s + " TCP result signal is busy or is not ready !");
-        TcpIpError(s + " TCP result signal is busy or is not ready !");
+        tell(s + " TCP result signal is busy or is not ready !");
         Datalog("Message: " + s + " TCP Result is busy or is not ready.");
         return;
     }
-    const size_t i = size_t(Index(station));
     const bool top = station != VisionStation::Vision5S;
     const std::vector<AnsiString> f = visiontcp::ResultFields(frame, top ? 4 : 3);
     // A top vision's result names its unit: the unit last taken at the station has had its own,
@@ -542,8 +550,7 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
     const bool lastTaken = top && !f[1].empty() && f[1] == lastUnitID_[i];
     const auto refuse = [&](const char* why) {
         const AnsiString text = s + " TCP result " + why + " is refused";
-        ErrorLine(text + " !");
-        TcpIpError(text + " !");
+        tell(text + " !");
         Datalog("Message: " + text + ": " + frame);
     };
     if (lastTaken && !resultClosed_[i]) return refuse("of the unit last taken");
@@ -580,6 +587,7 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         }
         StoreVisionResult(station, unitID, defect, result);
         if (top) lastUnitID_[i] = unitID;
+        refusalTold_[i] = false;
         Datalog("Message: " + s + " data array result ready.");
     } else {
         ErrorLine(error);
