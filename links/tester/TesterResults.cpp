@@ -16,6 +16,7 @@
 #include "station/Station.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,7 +93,15 @@ void TfrmTester::ArmResultChannel(int channel, int bin, int binType, const AnsiS
                 break;
         }
     }
-    if (!armed) AddLogLine(label, refusal);
+    if (channel < 1 || channel >= int(resultRefusalTold_.size())) {
+        if (!armed) AddLogLine(label, refusal);
+        return;
+    }
+    bool& told = resultRefusalTold_[size_t(channel)][refusal == kTcpRefused];
+    if (armed)
+        resultRefusalTold_[size_t(channel)] = {};
+    else if (!std::exchange(told, true))
+        AddLogLine(label, refusal);
 }
 
 // Serial results are written through the trimming writer: a tester sends thousands an hour,
