@@ -16,7 +16,7 @@
 #include "station/Station.h"
 
 #include <functional>
-#include <utility>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -97,11 +97,13 @@ void TfrmTester::ArmResultChannel(int channel, int bin, int binType, const AnsiS
         if (!armed) AddLogLine(label, refusal);
         return;
     }
-    bool& told = resultRefusalTold_[size_t(channel)][refusal == kTcpRefused];
-    if (armed)
+    std::optional<int>& told = resultRefusalTold_[size_t(channel)][refusal == kTcpRefused];
+    if (armed) {
         resultRefusalTold_[size_t(channel)] = {};
-    else if (!std::exchange(told, true))
+    } else if (told != bin) {
+        told = bin;
         AddLogLine(label, refusal);
+    }
 }
 
 // Serial results are written through the trimming writer: a tester sends thousands an hour,

@@ -398,7 +398,7 @@ void TVisionTCPIP::StationIndexed(VisionStation station)
     ClearVisionResult(station);
     resultClosed_[size_t(i)] = false;
     lateRefused_[size_t(i)] = false;
-    refusalTold_[size_t(i)] = false;
+    refusalTold_[size_t(i)].reset();
 }
 
 void TVisionTCPIP::TakeVisionResult(VisionStation station)
@@ -529,11 +529,15 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
 {
     const AnsiString s = StationText(station);
     const size_t i = size_t(Index(station));
-    // A refused result is told once for the unit at the station: a burst of one station's
-    // results, or a vision PC that sends one again and again, tells the operator once, not once
-    // a frame. The datalog keeps every frame.
+    const bool top = station != VisionStation::Vision5S;
+    const std::vector<AnsiString> f = visiontcp::ResultFields(frame, top ? 4 : 3);
+    // A refused result is told once for the unit at the station: a burst of one result, or a
+    // vision PC that sends it again and again, tells the operator once, not once a frame. The
+    // datalog keeps every frame.
     const auto tell = [&](const AnsiString& text) {
-        if (std::exchange(refusalTold_[i], true)) return;
+        const AnsiString told = text + "\t" + (top ? f[1] : AnsiString());
+        if (refusalTold_[i] == told) return;
+        refusalTold_[i] = told;
         ErrorLine(text);
         TcpIpError(text);
     };
@@ -542,8 +546,6 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         Datalog("Message: " + s + " TCP Result is busy or is not ready.");
         return;
     }
-    const bool top = station != VisionStation::Vision5S;
-    const std::vector<AnsiString> f = visiontcp::ResultFields(frame, top ? 4 : 3);
     // A top vision's result names its unit: the unit last taken at the station has had its own,
     // so one naming it again is a repeat, whatever came between (an index, a give-up), and
     // settles no result owed.
@@ -587,7 +589,7 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         }
         StoreVisionResult(station, unitID, defect, result);
         if (top) lastUnitID_[i] = unitID;
-        refusalTold_[i] = false;
+        refusalTold_[i].reset();
         Datalog("Message: " + s + " data array result ready.");
     } else {
         ErrorLine(error);

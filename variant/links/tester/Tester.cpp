@@ -27,8 +27,6 @@
 #include "plc/PLCUserSettings.h"
 #include "plc/StartUpOwed.h"
 
-#include <utility>
-
 TfrmTester* frmTester = nullptr;
 
 namespace {
@@ -668,20 +666,22 @@ void TfrmTester::EscHResult(int tester, bool resultOnly, int station, bool good,
                                             "; TestResult=" + (good ? "Good" : "Reject")));
     if (!FlexiBin->RS232TestResultActivated) return;
     if (bin < 0) return AddLogLine(source, kNegative);
-    const bool armed =
-        ResultThread->StartTestResultExchange(station, FlexiBin->GetLocationBin(bin, true), 0);
-    if (SerialRefusalToTell(station, armed)) AddLogLine(source, kRefused);
+    const int location = FlexiBin->GetLocationBin(bin, true);
+    const bool armed = ResultThread->StartTestResultExchange(station, location, 0);
+    if (SerialRefusalToTell(station, armed, location)) AddLogLine(source, kRefused);
 }
 
-bool TfrmTester::SerialRefusalToTell(int station, bool armed)
+bool TfrmTester::SerialRefusalToTell(int station, bool armed, int bin)
 {
     if (station < 1 || station >= int(serialRefusalTold_.size())) return !armed;
-    bool& told = serialRefusalTold_[size_t(station)];
+    std::optional<int>& told = serialRefusalTold_[size_t(station)];
     if (armed) {
-        told = false;
+        told.reset();
         return false;
     }
-    return !std::exchange(told, true);
+    if (told == bin) return false;
+    told = bin;
+    return true;
 }
 
 void TfrmTester::ChecksumResult(int tester, int station, int bin, int csValue, int csSize,
@@ -697,7 +697,7 @@ void TfrmTester::ChecksumResult(int tester, int station, int bin, int csValue, i
     const int location = FlexiBin->SmartBinActivated ? FlexiBin->GetLocationBinSmartBin(bin)
                                                      : FlexiBin->GetLocationBin(bin, valid);
     const bool armed = ResultThread->StartTestResultExchange(station, location, 0);
-    if (!SerialRefusalToTell(station, armed)) return;
+    if (!SerialRefusalToTell(station, armed, location)) return;
     AddLogLine(source, kRefused);
     // Tester 1's lost unit is told whatever the diagnostics mode: its line carries no gate.
     if (tester == 1) AddRS232TransferErrorLine(tester, int(armed));
