@@ -1093,6 +1093,22 @@ TEST_F(TopVisionUnitID, EachVisionIDFaultCostsAtMostItsOwnUnit)
     const auto stored = [&](size_t n) {
         ASSERT_TRUE(kvtest::SpinUntil([&] { return stored_.size() >= n; }));
     };
+    // The unit's ID `n` times in one write: the first taken, the rest refused as repeats.
+    const auto repeats = [&] {
+        int n = 0;
+        for (const Line& l : peers_.Lines()) n += l.text.find(kRepeatedID) != std::string::npos;
+        return n;
+    };
+    const auto burst = [&](int n) {
+        const size_t had = stored_.size();
+        const int refused = repeats();
+        std::string frames;
+        for (int k = 0; k < n; ++k) frames += "<BARCODE," + id(unit) + ">";
+        raw(frames);
+        stored(had + 1);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return repeats() > refused; }));
+        endOfVision();
+    };
     const struct Row {
         const char* condition;
         std::function<void()> fault;  // on the unit's turn, after its index
@@ -1140,20 +1156,8 @@ TEST_F(TopVisionUnitID, EachVisionIDFaultCostsAtMostItsOwnUnit)
              Send(id(unit), kLastTakenID);
          },
          true, true, 1},
-        {"a burst of three IDs in one write",
-         [&] {
-             const size_t had = stored_.size();
-             const std::string frame = "<BARCODE," + id(unit) + ">";
-             raw(frame + frame + frame);
-             stored(had + 1);
-             ASSERT_TRUE(kvtest::SpinUntil([&] {
-                 for (const Line& l : peers_.Lines())
-                     if (l.text.find(kRepeatedID) != std::string::npos) return true;
-                 return false;
-             }));
-             endOfVision();
-         },
-         true, false, 1},
+        {"a burst of three IDs in one write", [&] { burst(3); }, true, false, 1},
+        {"a burst of ten IDs in one write", [&] { burst(10); }, true, false, 1},
         {"the ID split across reads",
          [&] {
              const size_t had = stored_.size();
