@@ -499,6 +499,7 @@ bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
     const AnsiString& id, const std::function<void(const AnsiString&)>& store)
 {
     enum class Verdict { Taken, Repeated, LastTaken, Owed } verdict;
+    bool tell = true;
     {
         // The store and the bit under the lock, so that an end of vision given up meanwhile
         // sees either no ID or the bit raised for it; the lines once it is let go.
@@ -517,9 +518,13 @@ bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
         }
         if (verdict == Verdict::Taken) {
             visionIdClosed_ = true;
+            visionIdRefusalTold_.reset();
             visionIdLast_ = id;
             store(id);
             SetDb52Bit(156, 0, true);
+        } else {
+            tell = visionIdRefusalTold_ != id;
+            visionIdRefusalTold_ = id;
         }
     }
     if (verdict == Verdict::Taken) {
@@ -527,6 +532,7 @@ bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
                        "Successfully received UnitID info from Vision RS232 communication !");
         return true;
     }
+    if (!tell) return false;
     P().ReportLine(HandOverLine::Status, "TopVision",
                    AnsiString(verdict == Verdict::Owed ? "Refused UnitID info of a unit given up"
                               : verdict == Verdict::LastTaken
@@ -804,6 +810,7 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
                 std::lock_guard<rtl::PiMutex> lock(visionIdMutex_);
                 visionIdClosed_ = false;
                 visionIdLateRefused_ = false;
+                visionIdRefusalTold_.reset();
             }
             r.JobStep = 2;
             return;

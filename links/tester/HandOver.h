@@ -345,6 +345,9 @@ private:
     bool visionIdClosed_ = false;
     bool visionIdOwed_ = false;
     bool visionIdLateRefused_ = false;
+    // The ID last refused and told since the index or the last ID taken: a burst of one ID, or a
+    // vision that sends it again and again, is told once.
+    std::optional<AnsiString> visionIdRefusalTold_;
     AnsiString visionIdLast_;
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> latePasses_{0};

@@ -6,9 +6,11 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 
 class CBinSorter;
@@ -406,8 +408,12 @@ private:
     // Binds the testers' result events and the hand-over peers (construction, once the thread and
     // the links exist).
     void BindResultPath();
+    // A refused result is told once for the unit at its channel and path (serial or TCP): a
+    // tester that sends a burst of one result, or sends it again and again, is told of once
+    // until the channel next takes a result. The bin last told, by channel and path.
     void ArmResultChannel(int channel, int bin, int binType, const AnsiString& label,
                           const char* refusal);
+    std::array<std::array<std::optional<int>, 2>, 5> resultRefusalTold_{};
     void EscHResult(TMC300B* tester, bool resultOnly, int channel, const char* prefix,
                     const char* label, bool good, int bin);
     void ChecksumResult(int channel, const char* prefix, const char* label, int bin, int csValue,

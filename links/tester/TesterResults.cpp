@@ -16,6 +16,7 @@
 #include "station/Station.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -92,7 +93,17 @@ void TfrmTester::ArmResultChannel(int channel, int bin, int binType, const AnsiS
                 break;
         }
     }
-    if (!armed) AddLogLine(label, refusal);
+    if (channel < 1 || channel >= int(resultRefusalTold_.size())) {
+        if (!armed) AddLogLine(label, refusal);
+        return;
+    }
+    std::optional<int>& told = resultRefusalTold_[size_t(channel)][refusal == kTcpRefused];
+    if (armed) {
+        resultRefusalTold_[size_t(channel)] = {};
+    } else if (told != bin) {
+        told = bin;
+        AddLogLine(label, refusal);
+    }
 }
 
 // Serial results are written through the trimming writer: a tester sends thousands an hour,

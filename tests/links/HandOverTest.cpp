@@ -1071,4 +1071,136 @@ TEST_F(TopVisionUnitID, TheIDLastTakenIsNoIDForTheNextUnit)
     EXPECT_EQ(stored_, (std::vector<AnsiString>{"U1", "U2", "U4"}));
 }
 
+// The vision's ID for one unit under each fault a vision shows, then the next unit's own, as in
+// the variant's TCP vision table. Each unit stores its own ID or none, never another's; the unit
+// after the fault takes its own (an ID that never comes costs that unit too: its own cannot be
+// told from the owed one); the operator is told once per refusal or time-out. Unit n's ID is
+// "U<n>".
+TEST_F(TopVisionUnitID, EachVisionIDFaultCostsAtMostItsOwnUnit)
+{
+    int unit = 0;
+    const auto id = [&](int u) { return "U" + std::to_string(u); };
+    const auto raw = [&](const std::string& bytes) {
+        ASSERT_EQ(com1_.vision.Execute("SEND " + bytes).rfind("OK", 0), 0u) << bytes;
+    };
+    // The ID has come: the unit's end of vision is answered at once.
+    const auto endOfVision = [&] {
+        const size_t answered = LogCount("ANSWERED EOV");
+        Sim("SIGNAL EOV");
+        StepUntilIdle(Job::EOVSignal);
+        EXPECT_EQ(LogCount("ANSWERED EOV"), answered + 1);
+    };
+    const auto stored = [&](size_t n) {
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return stored_.size() >= n; }));
+    };
+    // The unit's ID `n` times in one write: the first taken, the rest refused as repeats.
+    const auto repeats = [&] {
+        int n = 0;
+        for (const Line& l : peers_.Lines()) n += l.text.find(kRepeatedID) != std::string::npos;
+        return n;
+    };
+    const auto burst = [&](int n) {
+        const size_t had = stored_.size();
+        const int refused = repeats();
+        std::string frames;
+        for (int k = 0; k < n; ++k) frames += "<BARCODE," + id(unit) + ">";
+        raw(frames);
+        stored(had + 1);
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return repeats() > refused; }));
+        endOfVision();
+    };
+    const struct Row {
+        const char* condition;
+        std::function<void()> fault;  // on the unit's turn, after its index
+        bool ownTaken;
+        bool nextIndexed;  // the fault ran the next unit's index
+        int told;
+    } rows[] = {
+        {"the ID never comes",
+         [&] {
+             GiveUp();
+             Reference();
+             // The next unit's own is taken for the owed one; its give-up owes nothing.
+             ++unit;
+             Index();
+             Send(id(unit), kLateID);
+             GiveUp();
+             Reference();
+         },
+         false, false, 3},
+        {"the ID comes after its end of vision timed out, before the next index",
+         [&] {
+             GiveUp();
+             Send(id(unit), kLateID);
+             Reference();
+         },
+         false, false, 2},
+        {"the ID comes after the next index",
+         [&] {
+             GiveUp();
+             Reference();
+             Index();
+             Send(id(unit), kLateID);
+         },
+         false, true, 2},
+        {"the ID comes twice, after its unit took it",
+         [&] {
+             EndOfVisionWaitsFor(id(unit));
+             Send(id(unit), kRepeatedID);
+         },
+         true, false, 1},
+        {"the ID comes twice, after the next index",
+         [&] {
+             EndOfVisionWaitsFor(id(unit));
+             Index();
+             Send(id(unit), kLastTakenID);
+         },
+         true, true, 1},
+        {"a burst of three IDs in one write", [&] { burst(3); }, true, false, 1},
+        {"a burst of ten IDs in one write", [&] { burst(10); }, true, false, 1},
+        {"the ID split across reads",
+         [&] {
+             const size_t had = stored_.size();
+             raw("<BARCO");
+             kvtest::Spin(std::chrono::milliseconds(20));  // the line's read event dealt with
+             raw("DE," + id(unit) + ">");
+             stored(had + 1);
+             endOfVision();
+         },
+         true, false, 0},
+        {"a slow ID, just inside its end of vision's wait",
+         [&] {
+             Sim("SIGNAL EOV");
+             Step(1995);
+             ASSERT_EQ(engine_->JobStep(Job::EOVSignal), 2);
+             Send(id(unit));
+             StepUntilIdle(Job::EOVSignal);
+             EXPECT_FALSE(engine_->IsStoppedAfterFailure(Job::EOVSignal));
+         },
+         true, false, 0},
+    };
+    const auto told = [&] {
+        int n = 0;
+        for (const Line& l : peers_.Lines())
+            n += l.text.find("Refused UnitID info") != std::string::npos ||
+                 (l.kind == HandOverLine::StatusAndStop && l.source == "TopVision");
+        return n;
+    };
+    std::vector<AnsiString> expected;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        const int before = told();
+        ++unit;
+        Index();
+        ASSERT_NO_FATAL_FAILURE(row.fault());
+        if (row.ownTaken) expected.push_back(AnsiString(id(unit)));
+        ++unit;
+        if (!row.nextIndexed) Index();
+        ASSERT_NO_FATAL_FAILURE(EndOfVisionWaitsFor(id(unit)));
+        expected.push_back(AnsiString(id(unit)));
+        EXPECT_EQ(stored_, expected);
+        EXPECT_EQ(told() - before, row.told);
+    }
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/SerialTesterFaultTable.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,38 @@ TEST_F(TesterResultPathTest, ARepeatedResultFrameIsHandedOverOnceAndTheNextUnits
     for (const auto& r : plc_.HandOverResults()) bins.push_back(r.bin);
     EXPECT_EQ(bins, (std::vector<int>{11, 22}));
     form_->Tester1->CloseConnection();
+}
+
+// Serial tester 1's result for one unit under each fault a tester shows, dialect by dialect,
+// then the next unit's own (tests/support/SerialTesterFaultTable.h), through the form's handlers
+// to channel 1 and the soft PLC.
+TEST_F(TesterResultPathTest, EachSerialTesterFaultCostsAtMostItsOwnUnit)
+{
+    MakeForm([](TRegistry& r) {
+        r.WriteBool("RS232TestResultActivated", true);
+        r.WriteBool("ActivateTester1ForTestResultOnly", true);
+    });
+    form_->DiagnosticsMode = true;  // the refusal's line is a diagnostics line
+    kvtest::SerialResultPath path;
+    path.tester = form_->Tester1;
+    path.open = [&](unsigned char type) {
+        form_->Tester1->TesterType = type;
+        Open(form_->Tester1);
+        EXPECT_TRUE(sim_->SetKnob("type", type));
+        return sim_.get();
+    };
+    path.close = [&] { form_->Tester1->CloseConnection(); };
+    path.armed = [&] { return Armed(1); };
+    path.step = [&] { Step(2); };
+    path.take = [&] {
+        Deliver(1);
+        EXPECT_FALSE(Engine().HasHeldResult(1));
+    };
+    path.refusals = [&] {
+        return LinesWith("Tester1 | Cannot start executing result exchange with PLC.");
+    };
+    path.taken = [&] { return HandedOverBins(); };
+    kvtest::RunSerialTesterFaultTable(path);
 }
 
 // ---- TCP results, to DB52 ----

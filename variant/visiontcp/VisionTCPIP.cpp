@@ -398,6 +398,7 @@ void TVisionTCPIP::StationIndexed(VisionStation station)
     ClearVisionResult(station);
     resultClosed_[size_t(i)] = false;
     lateRefused_[size_t(i)] = false;
+    refusalTold_[size_t(i)].reset();
 }
 
 void TVisionTCPIP::TakeVisionResult(VisionStation station)
@@ -527,23 +528,31 @@ void TVisionTCPIP::HandleBinSummary(const AnsiString& frame)
 void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
 {
     const AnsiString s = StationText(station);
-    if (ResultReady(station)) {
-        ErrorLine(s + " TCP result signal is busy or is not ready !");
-        TcpIpError(s + " TCP result signal is busy or is not ready !");
-        Datalog("Message: " + s + " TCP Result is busy or is not ready.");
-        return;
-    }
     const size_t i = size_t(Index(station));
     const bool top = station != VisionStation::Vision5S;
     const std::vector<AnsiString> f = visiontcp::ResultFields(frame, top ? 4 : 3);
+    // A refused result is told once for the unit at the station: a burst of one result, or a
+    // vision PC that sends it again and again, tells the operator once, not once a frame. The
+    // datalog keeps every frame.
+    const auto tell = [&](const AnsiString& text) {
+        const AnsiString told = text + "\t" + (top ? f[1] : AnsiString());
+        if (refusalTold_[i] == told) return;
+        refusalTold_[i] = told;
+        ErrorLine(text);
+        TcpIpError(text);
+    };
+    if (ResultReady(station)) {
+        tell(s + " TCP result signal is busy or is not ready !");
+        Datalog("Message: " + s + " TCP Result is busy or is not ready.");
+        return;
+    }
     // A top vision's result names its unit: the unit last taken at the station has had its own,
     // so one naming it again is a repeat, whatever came between (an index, a give-up), and
     // settles no result owed.
     const bool lastTaken = top && !f[1].empty() && f[1] == lastUnitID_[i];
     const auto refuse = [&](const char* why) {
         const AnsiString text = s + " TCP result " + why + " is refused";
-        ErrorLine(text + " !");
-        TcpIpError(text + " !");
+        tell(text + " !");
         Datalog("Message: " + text + ": " + frame);
     };
     if (lastTaken && !resultClosed_[i]) return refuse("of the unit last taken");
@@ -580,6 +589,7 @@ void TVisionTCPIP::HandleResult(VisionStation station, const AnsiString& frame)
         }
         StoreVisionResult(station, unitID, defect, result);
         if (top) lastUnitID_[i] = unitID;
+        refusalTold_[i].reset();
         Datalog("Message: " + s + " data array result ready.");
     } else {
         ErrorLine(error);

@@ -238,6 +238,9 @@ private:
     // of the last result stored (the top visions).
     std::array<bool, kVisionStations> lateRefused_{};
     std::array<AnsiString, kVisionStations> lastUnitID_;
+    // Per station, on the GUI thread: the refusal last told since the station's index or its
+    // last stored result, with the unit ID the refused result named.
+    std::array<std::optional<AnsiString>, kVisionStations> refusalTold_;
     // Unit-ID registers TopVisionA and TopVisionB.
     friend struct rtl::RealTimeLockAudit;
     mutable rtl::PiMutex registersLock_;

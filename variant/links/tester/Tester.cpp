@@ -666,8 +666,22 @@ void TfrmTester::EscHResult(int tester, bool resultOnly, int station, bool good,
                                             "; TestResult=" + (good ? "Good" : "Reject")));
     if (!FlexiBin->RS232TestResultActivated) return;
     if (bin < 0) return AddLogLine(source, kNegative);
-    if (!ResultThread->StartTestResultExchange(station, FlexiBin->GetLocationBin(bin, true), 0))
-        AddLogLine(source, kRefused);
+    const int location = FlexiBin->GetLocationBin(bin, true);
+    const bool armed = ResultThread->StartTestResultExchange(station, location, 0);
+    if (SerialRefusalToTell(station, armed, location)) AddLogLine(source, kRefused);
+}
+
+bool TfrmTester::SerialRefusalToTell(int station, bool armed, int bin)
+{
+    if (station < 1 || station >= int(serialRefusalTold_.size())) return !armed;
+    std::optional<int>& told = serialRefusalTold_[size_t(station)];
+    if (armed) {
+        told.reset();
+        return false;
+    }
+    if (told == bin) return false;
+    told = bin;
+    return true;
 }
 
 void TfrmTester::ChecksumResult(int tester, int station, int bin, int csValue, int csSize,
@@ -683,7 +697,7 @@ void TfrmTester::ChecksumResult(int tester, int station, int bin, int csValue, i
     const int location = FlexiBin->SmartBinActivated ? FlexiBin->GetLocationBinSmartBin(bin)
                                                      : FlexiBin->GetLocationBin(bin, valid);
     const bool armed = ResultThread->StartTestResultExchange(station, location, 0);
-    if (armed) return;
+    if (!SerialRefusalToTell(station, armed, location)) return;
     AddLogLine(source, kRefused);
     // Tester 1's lost unit is told whatever the diagnostics mode: its line carries no gate.
     if (tester == 1) AddRS232TransferErrorLine(tester, int(armed));

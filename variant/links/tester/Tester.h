@@ -9,7 +9,9 @@
 #include "qmhost/QMCombineDatalogTCPIP.h"
 #include "qmhost/QMTCPIP.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CBinSorter;
@@ -242,6 +244,11 @@ private:
     void RemoteSingleBinMap(const AnsiString& data);
     void EscHResult(int tester, bool resultOnly, int station, bool good, int bin);
     void ChecksumResult(int tester, int station, int bin, int csValue, int csSize, bool valid);
+    // Whether a serial result (its handler bin) the station's job refused is to be told: once
+    // for the unit at the station, so that a tester sending a burst of one result, or sending it
+    // again and again, is told of once until the station next takes a result.
+    bool SerialRefusalToTell(int station, bool armed, int bin);
+    std::array<std::optional<int>, 7> serialRefusalTold_;  // the bin last told, by station
     // The four boxes as the hand-over thread reads them (a widget is the GUI thread's): each box
     // keeps its mirror on every change (a box fires OnClick when its state is set).
     std::atomic<bool> binResultBox_{false}, tcpDataBox_{false}, systemBox_{false},

@@ -575,6 +575,89 @@ protected:
         Pass();
         EXPECT_FALSE(Bit("DB52.DBX155.3"));
     }
+    // A camera as the hand-over sees it: its link station, its end-of-vision job, signal, bin
+    // word and answer bit.
+    struct Camera {
+        const char* station;
+        VisionStation link;
+        int job;
+        const char *eov, *word, *bit;
+        bool Top() const { return link != VisionStation::Vision5S; }
+    };
+    static constexpr Camera kCameras[] = {
+        {"TopVisionA", VisionStation::TopVisionA, 46, "DB53.DBX5.4", "DB52.DBW136",
+         "DB52.DBX156.0"},
+        {"TopVisionB", VisionStation::TopVisionB, 47, "DB53.DBX5.5", "DB52.DBW138",
+         "DB52.DBX156.1"},
+        {"5SVision", VisionStation::Vision5S, 48, "DB53.DBX6.4", "DB52.DBW140", "DB52.DBX158.2"}};
+
+    // The index that brings the camera its next unit: the table's, or the turret's for the 5S.
+    void IndexFor(const Camera& c)
+    {
+        if (c.Top())
+            RunIndex();
+        else
+            RunTurretIndex();
+    }
+    std::string ResultFrame(const Camera& c, const std::string& unit, int defect)
+    {
+        using VP = visionpcsim::VisionPC;
+        return c.Top() ? VP::TopResultFrame(c.station, unit, defect) : VP::FiveSResultFrame(defect);
+    }
+    // Sends bytes and waits until the link has stored a result or told why not.
+    void SendFrames(const Camera& c, const std::string& bytes)
+    {
+        const size_t errors = visionErrors_.size();
+        ASSERT_TRUE(pc_.SendRaw(bytes));
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] { return vision_->ResultReady(c.link) || visionErrors_.size() > errors; }));
+    }
+    void SendResult(const Camera& c, const std::string& unit, int defect)
+    {
+        SendFrames(c, ResultFrame(c, unit, defect));
+    }
+    void RefusedAs(const Camera& c, const std::string& text)
+    {
+        EXPECT_FALSE(vision_->ResultReady(c.link));
+        ASSERT_FALSE(visionErrors_.empty());
+        EXPECT_EQ(visionErrors_.back(), AnsiString(c.station) + text);
+    }
+    // The unit's end of vision: answered with `bin` at once, or waiting for a result (0).
+    void EndOfVision(const Camera& c, int bin)
+    {
+        SetBit(c.eov, true);
+        Pass();
+        Pass();
+        ASSERT_EQ(Bit(c.bit), bin != 0);
+        if (bin == 0) return;
+        EXPECT_EQ(Get(c.word), bin);
+        SetBit(c.eov, false);
+        Pass();
+        Pass();
+        ASSERT_FALSE(Bit(c.bit));
+    }
+    AnsiString UnitIDAt(const Camera& c)
+    {
+        return c.link == VisionStation::TopVisionA ? vision_->GetTopVisionAUnitID(0)
+                                                   : vision_->GetTopVisionBUnitID(0);
+    }
+    // The unit's end of vision waits its 2300 passes for a result that does not come.
+    void GiveUp(const Camera& c)
+    {
+        SetBit(c.eov, true);
+        for (int i = 0; i < 2302; ++i) Pass();
+        ASSERT_TRUE(thread_->IsInhibited(c.job));
+    }
+    void Reference(const Camera& c)
+    {
+        SetBit(c.eov, false);  // the PLC's request goes with the reference
+        for (VisionStation s :
+             {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S})
+            vision_->ClearVisionResult(s);
+        vision_->ClearReception();
+        thread_->ResetHandshake();
+        Pass();
+    }
     static std::string UnitOf(char side, int i)
     {
         char name[16];
@@ -692,71 +775,16 @@ TEST_F(VisionExchange, AnEndOfVisionWithoutAResultTimesOutWithItsStepTwoText)
 // next index, is refused: the next unit's end of vision waits for the next unit's own result.
 TEST_F(VisionExchange, ARepeatedOrLateResultIsNoResultForTheNextUnit)
 {
-    struct Camera {
-        const char* station;
-        VisionStation link;
-        int job;
-        const char *eov, *word, *bit;
-    };
-    const Camera cameras[] = {
-        {"TopVisionA", VisionStation::TopVisionA, 46, "DB53.DBX5.4", "DB52.DBW136",
-         "DB52.DBX156.0"},
-        {"TopVisionB", VisionStation::TopVisionB, 47, "DB53.DBX5.5", "DB52.DBW138",
-         "DB52.DBX156.1"},
-        {"5SVision", VisionStation::Vision5S, 48, "DB53.DBX6.4", "DB52.DBW140", "DB52.DBX158.2"}};
     // Each camera on its own, so that one that fails leaves the others to be judged.
     const auto run = [&](const Camera& c) {
-        const bool top = c.link != VisionStation::Vision5S;
-        const auto index = [&] {
-            if (top)
-                RunIndex();
-            else
-                RunTurretIndex();
-        };
-        // Sends a result and waits until the link has stored it or told why not.
-        const auto send = [&](const std::string& unit, int defect) {
-            const size_t errors = visionErrors_.size();
-            ASSERT_TRUE(top ? pc_.SendTopResult(c.station, unit, defect)
-                            : pc_.SendFiveSResult(defect));
-            ASSERT_TRUE(kvtest::SpinUntil(
-                [&] { return vision_->ResultReady(c.link) || visionErrors_.size() > errors; }));
-        };
-        const auto refusedAs = [&](const std::string& text) {
-            EXPECT_FALSE(vision_->ResultReady(c.link));
-            ASSERT_FALSE(visionErrors_.empty());
-            EXPECT_EQ(visionErrors_.back(), AnsiString(c.station) + text);
-        };
-        // The unit's end of vision: answered with `bin` at once, or waiting for a result.
-        const auto endOfVision = [&](int bin) {
-            SetBit(c.eov, true);
-            Pass();
-            Pass();
-            ASSERT_EQ(Bit(c.bit), bin != 0);
-            if (bin == 0) return;
-            EXPECT_EQ(Get(c.word), bin);
-            SetBit(c.eov, false);
-            Pass();
-            Pass();
-            ASSERT_FALSE(Bit(c.bit));
-        };
-        const auto unitID = [&] {
-            return c.link == VisionStation::TopVisionA ? vision_->GetTopVisionAUnitID(0)
-                                                       : vision_->GetTopVisionBUnitID(0);
-        };
-        const auto giveUp = [&] {
-            SetBit(c.eov, true);
-            for (int i = 0; i < 2302; ++i) Pass();
-            ASSERT_TRUE(thread_->IsInhibited(c.job));
-        };
-        const auto reference = [&] {
-            SetBit(c.eov, false);  // the PLC's request goes with the reference
-            for (VisionStation s :
-                 {VisionStation::TopVisionA, VisionStation::TopVisionB, VisionStation::Vision5S})
-                vision_->ClearVisionResult(s);
-            vision_->ClearReception();
-            thread_->ResetHandshake();
-            Pass();
-        };
+        const bool top = c.Top();
+        const auto index = [&] { IndexFor(c); };
+        const auto send = [&](const std::string& unit, int defect) { SendResult(c, unit, defect); };
+        const auto refusedAs = [&](const std::string& text) { RefusedAs(c, text); };
+        const auto endOfVision = [&](int bin) { EndOfVision(c, bin); };
+        const auto unitID = [&] { return UnitIDAt(c); };
+        const auto giveUp = [&] { GiveUp(c); };
+        const auto reference = [&] { Reference(c); };
 
         // Unit 1, and a second result before the next index.
         ASSERT_NO_FATAL_FAILURE(index());
@@ -824,7 +852,157 @@ TEST_F(VisionExchange, ARepeatedOrLateResultIsNoResultForTheNextUnit)
         ASSERT_NO_FATAL_FAILURE(endOfVision(105));
         EXPECT_EQ(unitID(), "U12");
     };
-    for (const Camera& c : cameras) {
+    for (const Camera& c : kCameras) {
+        SCOPED_TRACE(c.station);
+        run(c);
+    }
+}
+
+// Per camera, the vision PC's result for one unit under each fault a vision PC shows, then the
+// next unit answered as it should be, as in the TCP testers' tables. Each unit's end of vision
+// gets its own bin or none, never another's; no result stands over to a later unit; the unit
+// after the fault takes its own (a result that never comes costs the unit after it too: its own
+// result cannot be told from the owed one, and is refused in its place); the operator is told
+// once per refusal or time-out. Unit n's own defect is n % 26, its unit ID "U<n>".
+TEST_F(VisionExchange, EachVisionFaultCostsAtMostItsOwnUnit)
+{
+    const auto run = [&](const Camera& c) {
+        int unit = 0;
+        const auto own = [&](int u) { return ResultFrame(c, "U" + std::to_string(u), u % 26); };
+        const auto binOf = [](int u) { return 100 + u % 26; };
+        const std::string givenUp = " TCP result of a unit given up is refused !";
+        const struct Row {
+            const char* condition;
+            std::function<void()> fault;  // on the unit's turn, after its index
+            bool ownTaken;                // the unit's end of vision got its own bin
+            bool nextIndexed;             // the fault ran the next unit's index
+            int told;                     // lines the fault gives
+            bool topOnly = false;
+        } rows[] = {
+            {"the result never comes",
+             [&] {
+                 GiveUp(c);
+                 Reference(c);
+                 // The next unit's own is taken for the owed one; its give-up owes nothing.
+                 ++unit;
+                 IndexFor(c);
+                 SendFrames(c, own(unit));
+                 RefusedAs(c, givenUp);
+                 GiveUp(c);
+                 Reference(c);
+             },
+             false, false, 3},
+            {"the result comes after its end of vision timed out, before the next index",
+             [&] {
+                 GiveUp(c);
+                 SendFrames(c, own(unit));
+                 RefusedAs(c, givenUp);
+                 Reference(c);
+             },
+             false, false, 2},
+            {"the result comes after the next index",
+             [&] {
+                 GiveUp(c);
+                 Reference(c);
+                 IndexFor(c);
+                 SendFrames(c, own(unit));
+                 RefusedAs(c, givenUp);
+             },
+             false, true, 2},
+            {"the result comes after the next unit's end of vision",
+             [&] {
+                 GiveUp(c);
+                 Reference(c);
+                 IndexFor(c);
+                 EndOfVision(c, 0);
+                 SendFrames(c, own(unit));
+                 RefusedAs(c, givenUp);
+             },
+             false, true, 2},
+            {"the result comes twice, after its unit took it",
+             [&] {
+                 SendFrames(c, own(unit));
+                 EndOfVision(c, binOf(unit));
+                 SendFrames(c, own(unit));
+                 RefusedAs(c, " TCP result repeated before the next index is refused !");
+             },
+             true, false, 1},
+            // A 5S result names no unit: sent again after the next index, it cannot be told from
+            // the next unit's own.
+            {"the result comes twice, after the next index",
+             [&] {
+                 SendFrames(c, own(unit));
+                 EndOfVision(c, binOf(unit));
+                 IndexFor(c);
+                 SendFrames(c, own(unit));
+                 RefusedAs(c, " TCP result of the unit last taken is refused !");
+             },
+             true, true, 1, true},
+            {"a burst of three results in one write",
+             [&] {
+                 SendFrames(c, own(unit) + own(unit) + own(unit));
+                 EndOfVision(c, binOf(unit));
+             },
+             true, false, 1},
+            {"a burst of ten results in one write",
+             [&] {
+                 std::string burst;
+                 for (int n = 0; n < 10; ++n) burst += own(unit);
+                 SendFrames(c, burst);
+                 EndOfVision(c, binOf(unit));
+             },
+             true, false, 2},
+            {"the result split across reads",
+             [&] {
+                 const std::string frame = own(unit);
+                 ASSERT_TRUE(pc_.SendRaw(frame.substr(0, frame.size() / 2)));
+                 ASSERT_TRUE(kvtest::SpinUntil([&] { return !vision_->Link.RxBuffer().empty(); }));
+                 SendFrames(c, frame.substr(frame.size() / 2));
+                 EndOfVision(c, binOf(unit));
+             },
+             true, false, 0},
+            {"a slow result, just inside its end of vision's wait",
+             [&] {
+                 EndOfVision(c, 0);
+                 for (int i = 2; i < 2295; ++i) Pass();
+                 SendFrames(c, own(unit));
+                 Pass();
+                 ASSERT_TRUE(Bit(c.bit));
+                 EXPECT_EQ(Get(c.word), binOf(unit));
+                 SetBit(c.eov, false);
+                 Pass();
+                 Pass();
+                 ASSERT_FALSE(Bit(c.bit));
+             },
+             true, false, 0},
+        };
+        const auto told = [&] {
+            size_t n = visionErrors_.size();
+            for (const auto& l : lines_) n += l.kind == ExchangeLine::TcpIpError;
+            return int(n);
+        };
+        for (const Row& row : rows) {
+            if (row.topOnly && !c.Top()) continue;
+            SCOPED_TRACE(row.condition);
+            visionErrors_.clear();
+            lines_.clear();
+            ++unit;
+            ASSERT_NO_FATAL_FAILURE(IndexFor(c));
+            ASSERT_NO_FATAL_FAILURE(row.fault());
+            EXPECT_FALSE(vision_->ResultReady(c.link));
+            if (c.Top() && row.ownTaken && !row.nextIndexed)
+                EXPECT_EQ(UnitIDAt(c), AnsiString("U" + std::to_string(unit)));
+            // The unit after the fault.
+            ++unit;
+            if (!row.nextIndexed) ASSERT_NO_FATAL_FAILURE(IndexFor(c));
+            ASSERT_NO_FATAL_FAILURE(SendFrames(c, own(unit)));
+            ASSERT_NO_FATAL_FAILURE(EndOfVision(c, binOf(unit)));
+            if (c.Top()) EXPECT_EQ(UnitIDAt(c), AnsiString("U" + std::to_string(unit)));
+            EXPECT_FALSE(thread_->IsJobActive(c.job));
+            EXPECT_EQ(told(), row.told) << (visionErrors_.empty() ? "" : visionErrors_.back());
+        }
+    };
+    for (const Camera& c : kCameras) {
         SCOPED_TRACE(c.station);
         run(c);
     }

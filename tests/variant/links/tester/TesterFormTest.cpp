@@ -28,6 +28,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/SerialTesterFaultTable.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 #include "ui/lot/StartLot.h"
 #include "tests/support/TrimmedLog.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -678,6 +680,58 @@ TEST_F(VariantTesterForm, EachSerialTestersResultArmsItsStationsJob)
     sims.clear();
 }
 
+// Serial tester 1's result for one unit under each fault a tester shows, dialect by dialect,
+// then the next unit's own (tests/support/SerialTesterFaultTable.h), as in the primary; the test
+// is the PLC that takes station A1's result (its word DB52.DBW110 at the request DB52.DBX150.2,
+// acknowledged with DB53.DBX0.0).
+TEST_F(VariantTesterForm, EachSerialTesterFaultCostsAtMostItsOwnUnit)
+{
+    serial::SetComDeviceResolver(
+        [this](unsigned n) { return n == 41 ? pty_.DevicePath() : std::string(); });
+    Make();
+    form_->FlexiBin->RS232TestResultActivated = true;
+    form_->FlexiBin->ActivateTester1ForTestResultOnly = true;
+    form_->DiagnosticsMode = true;
+    // A thread whose passes the test steps, as the PLC's side answers between them.
+    delete form_->ResultThread;
+    form_->ResultThread = new tManageXmtTestResultWtPLC(form_->FlexiBin, &db53_, &db52_, true);
+    HandoverHold = false;
+    tManageXmtTestResultWtPLC& thread = *form_->ResultThread;
+    std::vector<int> taken;
+    kvtest::SerialResultPath path;
+    path.tester = form_->Tester1;
+    path.open = [&](unsigned char type) {
+        types_[1] = type;
+        sim_ = std::make_unique<testersim::TesterSim>(pty_.FarFd(), type);
+        EXPECT_TRUE(form_->OpenTesterPort(1));
+        form_->Tester1->TesterType = type;
+        return sim_.get();
+    };
+    path.close = [&] {
+        form_->Tester1->CloseConnection();
+        sim_.reset();
+    };
+    path.armed = [&] { return thread.IsJobActive(1); };
+    path.step = [&] { thread.Pass(); };
+    path.take = [&] {
+        for (int n = 0; n < 20 && Get("DB52.DBX150.2") == 0; ++n) thread.Pass();
+        ASSERT_EQ(Get("DB52.DBX150.2"), 1);
+        taken.push_back(int(Get("DB52.DBW110")));
+        Set("DB53.DBX0.0", 1);
+        for (int n = 0; n < 20 && Get("DB52.DBX150.2") == 1; ++n) thread.Pass();
+        Set("DB53.DBX0.0", 0);
+        for (int n = 0; n < 20 && thread.IsJobActive(1); ++n) thread.Pass();
+        ASSERT_FALSE(thread.IsJobActive(1));
+    };
+    const std::string refusal = "Tester1 | Cannot start executing result exchange with PLC.";
+    path.refusals = [&] {
+        int n = 0;
+        for (const std::string& l : Lines()) n += l == refusal;
+        return n;
+    };
+    path.taken = [&] { return taken; };
+    kvtest::RunSerialTesterFaultTable(path);
+}
 }  // namespace
 
 namespace {
