@@ -31,6 +31,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace starttest {
@@ -208,8 +209,36 @@ Reply PostMenuItem(const Call& c)
     return "OK";
 }
 
+// The windows a main-window menu item opens, with the items that open them (in either program):
+// the item's level decides who may open the window, and the item opens it as the operator gets
+// it (the Start Lot window modally). SHOW past a refusing item would give a test a window no
+// operator could open.
+const std::pair<const char*, const char*> kOpenedByMenu[] = {
+    {"frmStartLot", "mnuStartLot"},
+};
+
+// Why SHOW may not open the form: its menu item refuses the operator now. A window already
+// shown, which the operator sees anyway, and one no menu item of this program opens are shown.
+std::optional<std::string> MenuRefuses(const vcl::TForm& form)
+{
+    const vcl::TForm* main = FindForm("frmMainForm");
+    if (form.Visible() || !main) return std::nullopt;
+    std::optional<std::string> refused;
+    for (const auto& [name, itemName] : kOpenedByMenu) {
+        if (form.Name() != name) continue;
+        auto* item = dynamic_cast<vcl::TMenuItem*>(main->FindComponent(itemName));
+        if (!item) continue;
+        refused = Unreachable(*main, *item, itemName);
+        if (!refused) return std::nullopt;
+    }
+    if (!refused) return std::nullopt;
+    return "ERR " + form.Name() +
+           " is opened by its menu item, which refuses: " + refused->substr(4);
+}
+
 Reply ShowForm(const Call& c)
 {
+    if (auto refused = MenuRefuses(c.form)) return refused;
     c.form.Show();
     // A window waiting minimised comes back as the operator brings it up.
     if (c.form.WindowState() == vcl::wsMinimized) c.form.setWindowState(vcl::wsNormal);

@@ -118,12 +118,15 @@ protected:
         masterdatasim::LotProduct product;
         product.ControlFile = "";
         ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", product), "");
+        ASSERT_EQ(masterdatasim::WriteUsers(home_ / "DB", {{"OP5", "Bo Tan", 5, "5151"}}), "");
         std::ofstream(home_ / "SOT23A.PRG") << "DEMO SOT23 TEST PROGRAM\r\n";
         apptest::Environment env = Env();
         env["KAVRON_SERIAL_MAP"] = "COM2=" + pty_;
         env["KAVRON_TEST_OPERATOR"] = operatorSocket_;
         env["KAVRON_TEST_DIALOGS"] = dialogs_.string();
         env["KAVRON_TEST_MODAL"] =
+            "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n"
+            "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
             "frmCreateNewLot|txtOperatorID=OP1|txtLotInputQty=1000|"
             "txtEditLotStHeaderLotNo=DEMO1|btnOK";
         program_ = std::make_unique<apptest::ProgramProcess>(
@@ -161,12 +164,11 @@ protected:
             << "the machine does not run";
     }
 
-    // The operator starts a new lot with the demo's chip type in the start-lot window.
+    // The operator logs in and starts a new lot with the demo's chip type in the start-lot
+    // window its menu opens.
     void StartLot()
     {
-        for (const char* step : {"SHOW frmStartLot", "CLICK frmStartLot btnNewLot",
-                                 "DBLCLICK frmStartLot grdDBGridChipType",
-                                 "CLICK frmStartLot btnOK", "CLICK frmStartLot btnClose"}) {
+        for (const char* step : {"CLICK frmMainForm btnPassword", "MENU frmMainForm mnuStartLot"}) {
             const auto reply = Operate(step);
             std::string boxes;
             for (const Box& b : Boxes()) boxes += b.caption + ": " + b.text + "\n";
@@ -374,15 +376,16 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     bins.push_back(kChecksumErrorBin);
     ExpectDisplayEqualsPlc(bins);
     ExpectTotals(all);
-    // A fresh machine counts as running a lot, so New Lot first ends it; the new-lot dialog filled
-    // in and confirmed; then the lot start's one box: tester 1 took its program; then the
-    // reference's confirmation.
+    // The login; a fresh machine counts as running a lot, so New Lot in the Start Lot window
+    // first ends it; the new-lot dialog filled in and confirmed; then the lot start's one box:
+    // tester 1 took its program; the Start Lot window closed; then the reference's confirmation.
     std::vector<std::string> boxes;
     for (const Box& b : Boxes()) boxes.push_back(b.caption + ": " + b.text);
     EXPECT_EQ(boxes, (std::vector<std::string>{
-                         "Confirm: End Lot?", "Start Lot: End lot process completed !!",
+                         "Password: frmPassword", "Confirm: End Lot?",
+                         "Start Lot: End lot process completed !!",
                          "Create New Lot Options: frmCreateNewLot",
-                         "Test No1 - File Transmisison: Transmission OK",
+                         "Test No1 - File Transmisison: Transmission OK", "Start Lot: frmStartLot",
                          "Stepper Motor: Are you sure want to do stepper motor reference ?"}));
     // It ends normally (a sanitizer's report would end it otherwise).
     program_->Signal(SIGTERM);

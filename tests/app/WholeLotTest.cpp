@@ -1281,6 +1281,7 @@ TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
         Steps({"STORE HOLD", "SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
     ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended; }, 60s)) << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(KillAndRestart());
+    ASSERT_NO_FATAL_FAILURE(LogIn());
 
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
     EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open again";

@@ -11,12 +11,19 @@ namespace kvtest {
 
 class WriteLockHolder {
 public:
-    explicit WriteLockHolder(const std::string& file)
+    // Writers: a write-ahead log's exclusive transaction, which still lets readers through (a
+    // program's start reads its settings beside it). Everyone: the file's own lock taken
+    // exclusively (SQLite's exclusive locking mode), as a process that copies or imports the
+    // file may hold it, so that not even a read gets through.
+    enum class Blocks { Writers, Everyone };
+    explicit WriteLockHolder(const std::string& file, Blocks blocks = Blocks::Writers)
     {
         // A program's own flush under way is waited for, as another process would wait.
         holding_ =
             sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
             sqlite3_busy_timeout(db_, 20000) == SQLITE_OK &&
+            (blocks == Blocks::Writers || sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE",
+                                                       nullptr, nullptr, nullptr) == SQLITE_OK) &&
             sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~WriteLockHolder() { Release(); }

@@ -57,6 +57,14 @@ protected:
         ASSERT_TRUE(converter_.Start(&error)) << error;
         ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
         ASSERT_TRUE(varianttest::RegisterYieldBlock(home_));
+        ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    }
+    // The operator logged in (the logout item asks for a login while nobody is), whose level
+    // opens the Start Lot window.
+    static void LogIn(softplc::ControlClient& op)
+    {
+        const auto r = op.Command("MENU frmMainForm mnuLogout");
+        ASSERT_TRUE(r.ok) << r.text;
     }
 
     // The program on settings that connect it to the converter, and more.
@@ -69,7 +77,8 @@ protected:
         apptest::Environment env = apptest::ProgramEnvironment(home_);
         env["KAVRON_TEST_DIALOGS"] = (home_ / "dialogs.txt").string();
         env["KAVRON_TEST_TRACE"] = (home_ / "trace.txt").string();
-        if (!modal.empty()) env["KAVRON_TEST_MODAL"] = modal;
+        env["KAVRON_TEST_MODAL"] =
+            "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n" + modal;
         for (const auto& [name, value] : env_) env[name] = value;
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_VARIANT_EXE, std::vector<std::string>{}, home_, env, "run.log");
@@ -231,6 +240,7 @@ TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
     std::string line = "POST frmStartLot btnEndLot";
     for (const auto& p : varianttest::kHeldPresses)
         line += std::string(" ") + p.form + " " + p.control;
+    ASSERT_NO_FATAL_FAILURE(LogIn(op_));
     ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
     const auto posted = op_.Command(line);
     ASSERT_TRUE(posted.ok) << posted.text;
@@ -558,6 +568,7 @@ TEST_F(EndLotRunTest, WhileAnotherProcessHoldsTheSettingsFileTheLotDoesNotEnd)
     };
     auto held = std::make_unique<kvtest::WriteLockHolder>((home_ / "registry.db").string());
     ASSERT_TRUE(held->Holding());
+    ASSERT_NO_FATAL_FAILURE(LogIn(op));
     ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
     ASSERT_TRUE(op.Command("CLICK frmStartLot btnEndLot").ok);
     EXPECT_EQ(shown("End Lot - Settings File: The settings file takes nothing now, so the end of "
@@ -593,6 +604,7 @@ TEST_F(EndLotRunTest, ALotEndedWithTheConverterAwayOwesItsEvent102AcrossAKill)
     softplc::ControlClient op;
     ASSERT_TRUE(op.ConnectWithin(socket, 60s));
     ASSERT_TRUE(op.Command("STORE HOLD").ok);
+    ASSERT_NO_FATAL_FAILURE(LogIn(op));
     ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
     const auto click = op.Command("CLICK frmStartLot btnEndLot");
     ASSERT_TRUE(click.ok) << click.text;
@@ -658,6 +670,7 @@ TEST_P(EndLotKilledRunTest, AnEndLotKilledPastItsPointOfNoReturnIsCompletedOnceA
     softplc::ControlClient op;
     ASSERT_TRUE(op.ConnectWithin(socket, 60s));
     ASSERT_TRUE(op.Command("STORE HOLD").ok);
+    ASSERT_NO_FATAL_FAILURE(LogIn(op));
     ASSERT_TRUE(op.Command("SHOW frmStartLot").ok);
     if (killAt) ASSERT_TRUE(op.Command(std::string("KILLAT 1 ") + killAt).ok);
     const auto lines = [&](const std::string& told) {

@@ -201,6 +201,8 @@ TEST_F(HandheldRunTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
     printersim::PrintServer::Options talking;
     talking.chatterMs = 200;
     printersim::PrintServer printer(talking);
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     Start(true,
           "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
               printer.PrinterName() +
@@ -217,6 +219,8 @@ TEST_F(HandheldRunTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
             n += b.caption + ": " + b.text == shown;
         return n;
     };
+    // The operator logged in, whose level opens the Start Lot window.
+    ASSERT_EQ(Menu("mnuLogout"), "");
     ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
     for (const auto& p : varianttest::kHeldPresses) {
         SCOPED_TRACE(std::string(p.form) + " " + p.control);

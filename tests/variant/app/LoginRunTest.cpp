@@ -123,6 +123,32 @@ TEST_F(LoginRunTest, ALoginFillsTheUserPanelAndItsLevelsExitEndsTheProgram)
     EXPECT_EQ(varianttest::ExportStrings(home_, lastUse)[lastUse + "\\StaffID"], "SUP8");
 }
 
+// Logged out, the Start Lot menu item is disabled, and the scripted operator cannot open its
+// window past it either: SHOW is refused while the item refuses, so the window's buttons (its
+// SECS/GEM New Lot among them) stay out of reach. Logged in, the item opens the window, and
+// SHOW of the window the operator may open is taken.
+TEST_F(LoginRunTest, LoggedOutTheStartLotWindowOpensNeitherByItsMenuNorPastIt)
+{
+    modal_ = Login("OP5", "5151") + "frmStartLot|btnClose\n";
+    Start();
+    EXPECT_EQ(Menu("mnuStartLot"), "mnuStartLot is disabled");
+    const auto shown = op_.Command("SHOW frmStartLot");
+    EXPECT_FALSE(shown.ok) << shown.text;
+    EXPECT_EQ(shown.text,
+              "frmStartLot is opened by its menu item, which refuses: mnuStartLot is disabled");
+    const auto click = op_.Command("CLICK frmStartLot btnSecsGemNewLot");
+    EXPECT_FALSE(click.ok) << click.text;
+    EXPECT_EQ(Shown("frmStartLot"), 0u);
+    EXPECT_EQ(Shown("frmSECSGEMCreateNewLot"), 0u);
+
+    LogIn();
+    ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "OP5");
+    EXPECT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(Shown("frmStartLot"), 1u);
+    EXPECT_TRUE(op_.Command("SHOW frmStartLot").ok);
+    Terminate();
+}
+
 // The manual mode's audit lines quote the user panel: after a login at the settings' level 9 or
 // more, switching the lifespan counters on is written to the audit trail with the operator's staff
 // ID and name. The window stays up as it was across a log-out: there the same buttons ask the

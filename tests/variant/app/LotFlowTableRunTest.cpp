@@ -8,7 +8,9 @@
 // report count the units the soft PLC sorted in it, its count report its own insertions, and the
 // machine statistics' table one row; the PLC was told each lot's clear once and the QM host
 // answered once. A bag-scan row scans a full bin's bag of the open lot with the handheld reader:
-// one label with the bag's own count and the bin's clear once. The SECS/GEM rows put the station
+// one label with the bag's own count and the bin's clear once (a refused clear leaves the bag
+// labelled and the bin full until the rescan). A units row sorts units in the open lot before the
+// condition, while it holds and after it: each is the lot's once. The SECS/GEM rows put the station
 // under the SECS/GEM host, online, which hides the operator's New Lot: the host's recipe selects
 // start LOTA and LOTC, and LOTB through the remote start or the operator's offline dialog, each
 // through the QM host's new lot. A refused start tells the QM host (and the dialog's operator) its
@@ -49,10 +51,11 @@ const std::string kSettingsRoot = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavro
 const std::string kOperatorLogin =
     "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK";
 
-// BagScan: a full bin's bag scanned with the handheld reader in the open lot. SecsGemLot: the
+// BagScan: a full bin's bag scanned with the handheld reader in the open lot. Units: units
+// sorted in the open lot before the condition, while it holds and after it. SecsGemLot: the
 // SECS/GEM host's recipe select (PP-SELECT) starts the lot; OfflineLot: the operator's
 // "S.GEM New Lot " dialog does.
-enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan, SecsGemLot, OfflineLot };
+enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan, Units, SecsGemLot, OfflineLot };
 
 // MailboxRefuses: the mailbox DB9 takes no write. ClearRefused: it refuses the clear of the last
 // lot's bin counts ("US") and takes every other command; UpdateRefused: it refuses the bin update
@@ -103,6 +106,14 @@ protected:
                c == Condition::Db11Refuses || c == Condition::LinkDown;
     }
 
+    // Whether the condition refuses the row's lot start. A new lot sends its commands through
+    // the mailbox, so a DB1 that takes no write leaves it to go through; a continued lot ends
+    // the open one first, whose stop DB1 must take.
+    bool StartRefused(Condition c) const
+    {
+        return Refuses(c) && !(c == Condition::Db1Refuses && flow() == Flow::NewLot);
+    }
+
     // The operator's lot start of `lot` in the Start Lot window's script: its number in Create
     // New Lot, a new test program taken by its chip type or the running one kept.
     void ScriptNewLot(const std::string& lot, bool newProgram, bool asked = true)
@@ -117,11 +128,21 @@ protected:
                                        : "frmStartLot|btnNewLot|btnClose");
     }
     void ScriptEndLot() { startLot_.push_back("frmStartLot|btnEndLot|btnClose"); }
+    // An end of lot waits for the machine's stop, which a refused DB1 or a lost link keeps
+    // from the PLC.
+    static bool EndRefusedUnder(Condition c)
+    {
+        return c == Condition::Db1Refuses || c == Condition::LinkDown;
+    }
     // A new lot over the open lot ends it first: a refused end asks no number.
     bool EndRefused(Condition c) const
     {
-        return flow() == Flow::ContinuedLot &&
-               (c == Condition::Db1Refuses || c == Condition::LinkDown);
+        return flow() == Flow::ContinuedLot && EndRefusedUnder(c);
+    }
+    // The conditions that refuse a bag's clear (a mailbox command).
+    static bool ScanRefusedUnder(Condition c)
+    {
+        return c == Condition::MailboxRefuses || c == Condition::LinkDown;
     }
 
     // The modal script from the showings of each form not taken yet (a restarted program's
@@ -355,9 +376,8 @@ protected:
         return long(std::count(told_.begin(), told_.end(), entry));
     }
 
-    // n units sorted into bin `bin` in the open lot, read by the program; `inserted` insertions
-    // counted with them.
-    void Units(long n, int bin = 3, long inserted = 0)
+    // n units sorted into bin `bin` in the open lot; `inserted` insertions counted with them.
+    void Sort(long n, int bin, long inserted)
     {
         ASSERT_TRUE(plc_.Command("BIN " + std::to_string(bin) + " " + std::to_string(n)).ok);
         sorted_[lot_] += n;
@@ -365,6 +385,11 @@ protected:
             ASSERT_TRUE(plc_.Command("INSERTION A " + std::to_string(inserted)).ok);
             inserted_[lot_] += inserted;
         }
+    }
+    // Those units sorted and read by the program: it shows all the lot's units and insertions.
+    void Units(long n, int bin = 3, long inserted = 0)
+    {
+        ASSERT_NO_FATAL_FAILURE(Sort(n, bin, inserted));
         const std::string total = std::to_string(sorted_[lot_]);
         ASSERT_TRUE(kvtest::WaitFor(
             [&] { return Text("frmMachineStats", "txtTotalOutput") == total; }, 30s))
@@ -373,6 +398,40 @@ protected:
         ASSERT_TRUE(kvtest::WaitFor(
             [&] { return Text("TfrmVarianceCount", "edtInsertionA") == counted; }, 30s))
             << Text("TfrmVarianceCount", "edtInsertionA") << " for " << counted;
+    }
+
+    // The open lot's units under the condition: some read before it, some sorted while it
+    // holds (no exchange, DB1 refused, the program dead: the PLC counts on alone), the rest
+    // once it is gone. A restarted soft PLC gets the read units back, and a program killed
+    // (the store's writer held) and started again takes up the lot and what the PLC counted
+    // meanwhile: every unit and insertion is the lot's once.
+    void UnitsUnder(Condition c)
+    {
+        if (c == Condition::Healthy || c == Condition::LinkDownAtStart) return Units(6, 3, 3);
+        ASSERT_NO_FATAL_FAILURE(Units(2, 3, 1));
+        if (c == Condition::Killed) {
+            ASSERT_NO_FATAL_FAILURE(KillOutright());
+            ASSERT_NO_FATAL_FAILURE(Sort(2, 3, 1));
+            ASSERT_NO_FATAL_FAILURE(RunProgram());
+            ASSERT_TRUE(TwoExchanges());
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot_) << "the restarted program's lot";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Apply(c));
+            if (c != Condition::PlcRestarted) {
+                ASSERT_NO_FATAL_FAILURE(Sort(2, 3, 1));
+                ASSERT_NO_FATAL_FAILURE(Restore(c));
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Units(2, 3, 1));
+    }
+
+    // The program killed as a crash would, the store's writer held: only what it flushed itself
+    // is on disk.
+    void KillOutright()
+    {
+        ASSERT_TRUE(op_.Command("STORE HOLD").ok);
+        program_->Signal(SIGKILL);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
     }
 
     void Apply(Condition c)
@@ -476,6 +535,9 @@ protected:
             ": lot " + lot + " is not started. Start it again once the PLC link answers.";
         // The open lot's end could not stop the machine.
         if (EndRefused(c)) return "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
+        // A continued lot's own command comes before the clear.
+        if (c == Condition::MailboxRefuses && flow() == Flow::ContinuedLot)
+            return "Start Lot - New Lot: The PLC did not take the new lot's command" + notStarted;
         // DB11 holds the tape stations' settings, which the start sends before the clear.
         if (c == Condition::Db11Refuses)
             return "Start Lot - New Lot: The PLC did not take the tape settings of tape station 1" +
@@ -521,7 +583,7 @@ protected:
             return;
         }
         ASSERT_NO_FATAL_FAILURE(Apply(c));
-        if (Refuses(c)) {
+        if (StartRefused(c)) {
             SCOPED_TRACE("the start refused");
             const size_t boxes = MessageBoxes().size();
             const std::string shown = Text("frmMainForm", "txtLotNo");
@@ -541,6 +603,14 @@ protected:
                     << Boxed(boxes);
             }
             ExpectNothingBegun(lot, shown, boxes);
+            if (c == Condition::ClearRefused) {
+                // The station's lot is the last one for a program killed now too.
+                ASSERT_NO_FATAL_FAILURE(KillOutright());
+                ASSERT_NO_FATAL_FAILURE(RunProgram());
+                ASSERT_TRUE(TwoExchanges());
+                EXPECT_EQ(Text("frmMainForm", "txtLotNo"), shown) << "after a restart";
+                EXPECT_FALSE(LotInfoHas("LotID " + lot + " started.")) << "after a restart";
+            }
             ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
         const size_t boxes = MessageBoxes().size();
@@ -548,9 +618,12 @@ protected:
         EXPECT_EQ(Text("frmStartLot", "paMessage"), started) << Boxed(boxes);
         ASSERT_EQ(Text("frmMainForm", "txtLotNo"), lot) << Boxed(boxes);
         lot_ = lot;
+        if (!StartRefused(c)) ASSERT_NO_FATAL_FAILURE(Restore(c));
     }
 
-    // The operator's End Lot in the Start Lot window, under the condition.
+    // The operator's End Lot in the Start Lot window, under the condition: where the machine's
+    // stop cannot reach the PLC, refused with its box and the lot left open, then taken once
+    // the condition is gone.
     void EndLotUnder(Condition c)
     {
         ASSERT_NO_FATAL_FAILURE(Account());
@@ -559,7 +632,21 @@ protected:
                 KillAndRestart([&] { (void)OpenStartLot(false); }, "LotID " + lot_ + " ended."));
         } else {
             ASSERT_NO_FATAL_FAILURE(Apply(c));
+            if (EndRefusedUnder(c)) {
+                SCOPED_TRACE("the end refused");
+                const std::string refusal =
+                    "End Lot - PC<>PLC Link: PC-PLC link error. Abort operation";
+                const size_t refusals = BoxCount(refusal);
+                const size_t boxes = MessageBoxes().size();
+                ASSERT_EQ(OpenStartLot(false), "");
+                EXPECT_EQ(BoxCount(refusal), refusals + 1)
+                    << "the refusal was not told" << Boxed(boxes);
+                EXPECT_FALSE(LotInfoHas("LotID " + lot_ + " ended.")) << Boxed(boxes);
+                EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot_) << "the lot shown";
+                ASSERT_NO_FATAL_FAILURE(Restore(c));
+            }
             ASSERT_EQ(OpenStartLot(false), "");
+            if (!EndRefusedUnder(c)) ASSERT_NO_FATAL_FAILURE(Restore(c));
         }
         EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID " + lot_ + " ended."); }, 60s))
             << Boxed(0);
@@ -793,7 +880,34 @@ protected:
             EXPECT_EQ(Told("MAILBOX US 7"), 2) << "each bag's clear once";
             return;
         }
+        if (ScanRefusedUnder(c)) {
+            // The bag is labelled, its clear refused with its box and the bin left full; once
+            // the condition is gone the bin is still full until the rescan clears it.
+            SCOPED_TRACE("the bag's clear refused");
+            const std::string refusal = "Manual Mode: Send command unsuccessful !";
+            const size_t refusals = BoxCount(refusal);
+            ASSERT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    return Text("frmDisplayBinsQty", "lblCondition") ==
+                           "Send command unsuccessful !";
+                },
+                30s))
+                << Text("frmDisplayBinsQty", "lblCondition") << Boxed(boxes);
+            EXPECT_EQ(BoxCount(refusal), refusals + 1)
+                << "the refusal was not told" << Boxed(boxes);
+            EXPECT_EQ(Get("DB12.DBW12"), 5) << "cleared under the condition";
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+            EXPECT_EQ(Get("DB12.DBW12"), 5) << "cleared with the condition gone, unscanned";
+        }
         ASSERT_EQ(reader_->Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+        if (!ScanRefusedUnder(c)) {
+            // The clear goes through the mailbox; the bin as the program shows it waits for its
+            // exchange, which a DB1 that takes no write holds up until the fault is gone.
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB12.DBW12") == 0; }, 30s))
+                << "bin 7's clear; " << Text("frmDisplayBinsQty", "lblCondition") << Boxed(boxes);
+            ASSERT_NO_FATAL_FAILURE(Restore(c));
+        }
         ASSERT_NO_FATAL_FAILURE(ExpectBagScanned(1, boxes));
         EXPECT_EQ(Told("MAILBOX US 7"), 1) << "the bag's clear";
     }
@@ -845,7 +959,7 @@ protected:
 TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
 {
     const Condition c = condition();
-    const int starts = Refuses(c) ? 2 : 1;  // the starts the row's own start takes
+    const int starts = StartRefused(c) ? 2 : 1;  // the starts the row's own start takes
     // The row's script: LOTA started, LOTB through the flow, LOTC started (under SECS/GEM by the
     // host's recipe select).
     if (!UnderSecsGem()) ScriptNewLot("LOTA", true);
@@ -855,17 +969,18 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             for (int i = 0; i < starts; ++i) ScriptNewLot("LOTB", true);
             break;
         case Flow::ContinuedLot:
-            if (Refuses(c)) ScriptNewLot("LOTB", false, !EndRefused(c));
+            if (StartRefused(c)) ScriptNewLot("LOTB", false, !EndRefused(c));
             ScriptNewLot("LOTB", false);
             break;
         case Flow::EndLot:
-            for (int i = 0; i < starts; ++i) ScriptEndLot();
+            for (int i = 0; i < (EndRefusedUnder(c) ? 2 : 1); ++i) ScriptEndLot();
             ScriptNewLot("LOTB", true);
             break;
         case Flow::QmLot:
             ScriptEndLot();
             break;
         case Flow::BagScan:
+        case Flow::Units:
             ScriptEndLot();
             ScriptNewLot("LOTB", true);
             break;
@@ -914,6 +1029,12 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStepperRef").ok);
             ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
             ASSERT_NO_FATAL_FAILURE(BagScanUnder(c));
+            ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
+            ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
+            break;
+        case Flow::Units:
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(UnitsUnder(c));
             ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
             ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
             break;
@@ -981,6 +1102,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlowRow{"NewLot_Healthy", Flow::NewLot, Condition::Healthy},
         FlowRow{"NewLot_MailboxRefuses", Flow::NewLot, Condition::MailboxRefuses},
+        FlowRow{"NewLot_Db1Refuses", Flow::NewLot, Condition::Db1Refuses},
         FlowRow{"NewLot_UpdateRefusedAfterTheClearWasTaken", Flow::NewLot,
                 Condition::UpdateRefused},
         FlowRow{"NewLot_Db11Refuses", Flow::NewLot, Condition::Db11Refuses},
@@ -989,12 +1111,18 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"NewLot_LinkDownAtStartUp", Flow::NewLot, Condition::LinkDownAtStart},
         FlowRow{"NewLot_KilledOnceStarted", Flow::NewLot, Condition::Killed},
         FlowRow{"NewLot_PowerCutOnceStarted", Flow::NewLot, Condition::PowerCut},
+        FlowRow{"ContinuedLot_Healthy", Flow::ContinuedLot, Condition::Healthy},
+        FlowRow{"ContinuedLot_MailboxRefuses", Flow::ContinuedLot, Condition::MailboxRefuses},
         FlowRow{"ContinuedLot_ClearRefused", Flow::ContinuedLot, Condition::ClearRefused},
         FlowRow{"ContinuedLot_UpdateRefusedAfterTheClearWasTaken", Flow::ContinuedLot,
                 Condition::UpdateRefused},
         FlowRow{"ContinuedLot_Db1Refuses", Flow::ContinuedLot, Condition::Db1Refuses},
+        FlowRow{"ContinuedLot_LinkDown", Flow::ContinuedLot, Condition::LinkDown},
         FlowRow{"ContinuedLot_PlcRestarted", Flow::ContinuedLot, Condition::PlcRestarted},
         FlowRow{"ContinuedLot_KilledOnceStarted", Flow::ContinuedLot, Condition::Killed},
+        FlowRow{"EndLot_MailboxRefuses", Flow::EndLot, Condition::MailboxRefuses},
+        FlowRow{"EndLot_Db1Refuses", Flow::EndLot, Condition::Db1Refuses},
+        FlowRow{"EndLot_LinkDown", Flow::EndLot, Condition::LinkDown},
         FlowRow{"EndLot_PlcRestarted", Flow::EndLot, Condition::PlcRestarted},
         FlowRow{"EndLot_KilledOnceEnded", Flow::EndLot, Condition::Killed},
         FlowRow{"QmLot_Healthy", Flow::QmLot, Condition::Healthy},
@@ -1002,8 +1130,17 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"QmLot_LinkDown", Flow::QmLot, Condition::LinkDown},
         FlowRow{"QmLot_KilledOnceStarted", Flow::QmLot, Condition::Killed},
         FlowRow{"BagScan_Healthy", Flow::BagScan, Condition::Healthy},
+        FlowRow{"BagScan_MailboxRefuses", Flow::BagScan, Condition::MailboxRefuses},
+        FlowRow{"BagScan_Db1Refuses", Flow::BagScan, Condition::Db1Refuses},
+        FlowRow{"BagScan_LinkDown", Flow::BagScan, Condition::LinkDown},
         FlowRow{"BagScan_PlcRestarted", Flow::BagScan, Condition::PlcRestarted},
         FlowRow{"BagScan_KilledOnceCleared", Flow::BagScan, Condition::Killed},
+        FlowRow{"Units_Healthy", Flow::Units, Condition::Healthy},
+        FlowRow{"Units_LinkDownAtStartUp", Flow::Units, Condition::LinkDownAtStart},
+        FlowRow{"Units_Db1Refuses", Flow::Units, Condition::Db1Refuses},
+        FlowRow{"Units_LinkDown", Flow::Units, Condition::LinkDown},
+        FlowRow{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
+        FlowRow{"Units_KilledMidRun", Flow::Units, Condition::Killed},
         FlowRow{"SecsGemLot_NewLotCommandRefused", Flow::SecsGemLot, Condition::MailboxRefuses},
         FlowRow{"SecsGemLot_ClearRefused", Flow::SecsGemLot, Condition::ClearRefused},
         FlowRow{"SecsGemLot_LinkDown", Flow::SecsGemLot, Condition::LinkDown},

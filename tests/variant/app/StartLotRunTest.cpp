@@ -22,6 +22,7 @@
 #include "sim/tester/TesterSim.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TextFiles.h"
 #include "tests/variant/app/VariantRun.h"
 
@@ -812,6 +813,53 @@ TEST_F(StartLotRunTest, ANewLotKilledOnceItsNumberIsRegisteredStartsUnderItAfter
     ASSERT_EQ(Menu("mnuLogout"), "");
     EXPECT_EQ(Menu("mnuStartLot"), "");
     EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8") << ::testing::PrintToString(MessageBoxes());
+    Terminate();
+}
+
+// Another process holds the settings file so that not even a read gets through (the file's own
+// lock taken exclusively, as a process that copies or imports it may): the program's start
+// waits for the file rather than run on without its settings, and once the file is free it
+// comes up with its open lot LOT8 and stores as before, LOT8's end kept. A plain exclusive
+// transaction lets the start's reads through and would never make it wait.
+TEST_F(StartLotRunTest, AStartWhileAnotherProcessLocksTheSettingsFileWaitsForItAndKeepsTheLot)
+{
+    const std::string newLot =
+        "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|"
+        "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT8|btnOK\n"
+        "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n";
+    modal_ = kLogin + newLot;
+    Start(LastUse(NoRunningLot()) + HostSide("Orvonet", false));
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8");
+    Terminate();
+
+    const auto told = [&](const std::string& part) {
+        const std::vector<std::string> lines = apptest::ReadLines(home_ / "run.log");
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(part) != l.npos; });
+    };
+    const long waits = told("is held by another process");
+    kvtest::WriteLockHolder held((home_ / "registry.db").string(),
+                                 kvtest::WriteLockHolder::Blocks::Everyone);
+    ASSERT_TRUE(held.Holding());
+    modal_ = kLogin + "frmStartLot|btnEndLot|btnClose\n";
+    std::filesystem::remove(home_ / "trace.txt");
+    bool started = false;
+    std::thread start([&] { started = StartProgram(); });
+    const bool waiting =
+        kvtest::WaitFor([&] { return told("is held by another process") > waits; }, 60s);
+    held.Release();
+    start.join();
+    ASSERT_TRUE(waiting) << "the start never waited for the file";
+    ASSERT_EQ(told("is held by another process"), waits + 1) << "the start did not wait";
+    ASSERT_TRUE(started) << "no operator socket";
+    ASSERT_TRUE(HandOverReleased());
+    EXPECT_EQ(told("cannot be saved"), 0) << "the start ran on without its file";
+    ASSERT_EQ(Menu("mnuLogout"), "");
+    EXPECT_EQ(Text("frmMainForm", "txtLotNo"), "LOT8") << "the start's lot";
+    ASSERT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT8 ended."); }, 60s))
+        << ::testing::PrintToString(MessageBoxes());
     Terminate();
 }
 
