@@ -456,19 +456,23 @@ void CProcessBarcode::Update(IObservable*, const AnsiString& topic, Variant valu
     }
     const bool production = ProductionScan();
     if (topic == "OnDataAvailable") {
-        bool late;
+        const AnsiString text = value.AsString();
+        bool late, repeat;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             late = endedUnread_ && !IsScanning;
+            repeat = !IsScanning && !takenLabel_.empty() && text == takenLabel_;
+            if (IsScanning) takenLabel_ = text;
         }
-        if (late) {
+        if (late || repeat) {
             // Evaluated, it would count the scan twice, or clear the no-read's count.
-            Append("[OnDataAvailable][Label after the no-read ended the scan: dropped][" +
-                   value.AsString() + "]");
+            Append(AnsiString(late ? "[OnDataAvailable][Label after the no-read ended the scan: "
+                                   : "[OnDataAvailable][Label repeated after its scan: ") +
+                   "dropped][" + text + "]");
             Trace();
             return;
         }
-        EvaluateLabel(value.AsString());
+        EvaluateLabel(text);
         return;
     }
     if (topic == "OnNoRead") {

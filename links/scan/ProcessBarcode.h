@@ -186,6 +186,10 @@ private:
     // The scan was ended by the reader's no-read: a label the reader still sends belongs to it
     // and is dropped until the next scan starts, as the no-read already counted the scan.
     bool endedUnread_ = false;
+    // The label that ended the last scan: the reader's repeat of it while no scan runs belongs
+    // to that scan, already judged, and is dropped (judged again it would count a duplicate or
+    // clear the station's count).
+    AnsiString takenLabel_;
     unsigned ScanInterval = 200;
     unsigned ScanExpire = 15;
     unsigned LastScanQty = 0;

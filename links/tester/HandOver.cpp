@@ -929,7 +929,7 @@ void tManageXmtTestResultWtPLC::DoQMDatalog(Job job, int)
 {
     stHandoverJob& r = J(job);
     IHandOverPeers& p = P();
-    if (Expired(job)) {
+    if (r.JobStep < 5 && Expired(job)) {  // step 5 ends on both answers taken: no wait
         p.SetQMReplyPending(false);
         p.SetQMAckReceived(false);
         TimedOut(job, true, HandOverLine::Status,
@@ -1227,7 +1227,9 @@ void tManageXmtTestResultWtPLC::DoTapeQMAck(Job job, int tape)
     IHandOverPeers& p = P();
     const bool detape = tape <= 2 && SwitchDetape;
     const char* label = kTapeAckLabel[tape];
-    if (Expired(job)) {
+    // An answer taken in the last pass before the time-out is the report's answer: the step that
+    // ends the job on it is no wait.
+    if (r.JobStep < 3 && Expired(job)) {
         if (detape)
             p.SetDetapeTapeReportAcknowledged(tape);
         else
@@ -1276,7 +1278,7 @@ void tManageXmtTestResultWtPLC::DoEndLotTapeDatalog(Job job, int)
     IHandOverPeers& p = P();
     const char* label = "Tape(EndLot): ";
     const int tape = (r.JobStep + 1) / 2;
-    if (Expired(job)) {
+    if (r.JobStep < 13 && Expired(job)) {  // step 13 ends on every answer taken: no wait
         p.ClearEndLotConfirmed();
         TimedOut(
             job, false, HandOverLine::StatusAndStop, label,
@@ -1367,7 +1369,7 @@ void tManageXmtTestResultWtPLC::DoDetapeAbortReport(Job job, int detaper)
     IHandOverPeers& p = P();
     const char* label = kDetapeLabel[detaper];
     const AnsiString n(1, char('0' + detaper));
-    if (Expired(job)) {
+    if (r.JobStep < 3 && Expired(job)) {  // step 3 ends on the answer taken: no wait
         p.SetDetapeAbortAcknowledged(detaper);
         TimedOut(
             job, true, HandOverLine::Status, label,

@@ -4,6 +4,8 @@
 #include "platform/registry/RegistryRecord.h"
 #include "platform/registry/Store.h"
 #include "platform/rtl/Strings.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/UITypes.h"
 
 #include <exception>
 
@@ -62,7 +64,7 @@ bool NewLotAnswerOwed(int tester, const AnsiString& data)
     }
 }
 
-void ForgetNewLotAnswer(bool durable)
+void ForgetNewLotAnswer(int tester, bool durable)
 {
     bool forgot = false;
     registry::WithKey(registry::HKEY_LOCAL_MACHINE, kKey, [&](TRegistry& reg) {
@@ -70,7 +72,15 @@ void ForgetNewLotAnswer(bool durable)
         reg.DeleteValue(kOwedAnswer);
         forgot = true;
     });
-    if (forgot && durable) registry::Store::MakeDurable("qm new lot answered");
+    if (!forgot || !durable || registry::Store::MakeDurable("qm new lot answered")) return;
+    // The answer has left; the store keeps trying, so this is told once, as the owed frames' is.
+    const AnsiString link = "Tester" + IntToStr(tester);
+    vcl::Dialogs::MessageBox(
+        "The answer to the QM host's new lot order on " + link +
+            " has gone, but the settings file did not take that it went: a stop before the "
+            "settings file takes it would answer a repeat of the order as started by it.\r\n"
+            "Please check the settings file's disk.",
+        link + " - Settings File", vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
 }  // namespace qmlot

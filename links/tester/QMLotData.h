@@ -29,7 +29,9 @@ namespace qmlot {
 void OweNewLotAnswer(int tester, const AnsiString& data);
 // Whether tester n's order `data` is the one owed.
 bool NewLotAnswerOwed(int tester, const AnsiString& data);
-// Nothing owed any longer; durable: on disk before this returns.
-void ForgetNewLotAnswer(bool durable);
+// Nothing owed any longer; durable: on disk before this returns, and tester n's operator told
+// when the settings file does not take it (a stop before it does would answer a repeat of the
+// order as started by it).
+void ForgetNewLotAnswer(int tester, bool durable);
 
 }  // namespace qmlot

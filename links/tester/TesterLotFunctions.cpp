@@ -203,9 +203,9 @@ void TfrmTester::LotFunction(int n, TMC300B* link, const AnsiString& cmd, const 
         }
         if (rc == 0) {
             // Out, the answer is no longer owed; not out (the line gone), the repeat gets it.
-            if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(true);
+            if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(n, true);
         } else {
-            if (!rr) qmlot::ForgetNewLotAnswer(false);
+            if (!rr) qmlot::ForgetNewLotAnswer(n, false);
             diagnostic(what + "(" + std::to_string(rc) + ") lot creation error.");
             link->AckLotFunctionCmd(cmd, std::to_string(rc));
         }

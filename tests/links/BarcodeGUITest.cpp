@@ -195,6 +195,85 @@ TEST_F(TapeStationScan, ALabelAfterTheNoReadEndedTheScanIsDropped)
     EXPECT_EQ(count("Mismatch"), 0);
 }
 
+// The reel-label reader's answer to one reel's scan under each fault a reader shows, then the
+// next reel's scan answered as it should be (the debug trace on: it tells each label dropped).
+// Each scan is judged on its own label or on its no-read, never on another's; nothing is counted
+// twice; the next reel's scan takes its own label (no cascade); the operator is told once, of the
+// no-read only. (A repeat that arrives once the next reel's scan runs cannot be told from a new
+// reel that kept its old label, a duplicate the scan must find.)
+TEST_F(TapeStationScan, EachReaderFaultCostsAtMostItsOwnReel)
+{
+    gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
+    debugLines_ = true;
+    int reel = 0;
+    // Each reel's own label: a reel's label is never another's (a repeat is a duplicate).
+    const auto label = [&] { return "X40711Q2500G07BS" + std::to_string(800 + reel) + ",LOT5,B6"; };
+    const auto count = [&](const std::string& text) {
+        return int(std::count_if(logFile_.begin(), logFile_.end(), [&](const AnsiString& l) {
+            return l.find(text) != std::string::npos;
+        }));
+    };
+    // The next reel's scan, triggered.
+    const auto scan = [&] {
+        ++reel;
+        gui_->SetNewReel(true);
+        ASSERT_EQ(sim_.Execute("LABEL " + label()), "OK");
+        ASSERT_TRUE(gui_->TriggerScan());
+    };
+    const auto resend = [&] { ASSERT_EQ(sim_.Execute("SEND " + label() + "\\r\\n"), "OK 29"); };
+    const auto noRead = [&] {
+        ASSERT_TRUE(SpinUntil([&] { return count("Scanner Timeout !") == 1; }));
+    };
+    const auto goodRead = [&] { ASSERT_TRUE(SpinUntil([&] { return count("Good Read") == 1; })); };
+    const struct Row {
+        const char* condition;
+        const char* knob;             // before the reel's scan
+        std::function<void()> fault;  // on the reel's scan, triggered
+        bool own;                     // the reel's scan ends on its own label
+    } rows[] = {
+        {"the reader answers a no-read", "NOREAD 1", [&] { noRead(); }, false},
+        {"the label comes after the no-read ended the scan", "NOREAD 1",
+         [&] {
+             noRead();
+             resend();
+             ASSERT_TRUE(
+                 SpinUntil([&] { return count("Label after the no-read ended the scan") == 1; }));
+         },
+         false},
+        {"the label comes twice, after its reel took it", nullptr,
+         [&] {
+             goodRead();
+             resend();
+             ASSERT_TRUE(
+                 SpinUntil([&] { return count("Label repeated after its scan: dropped") == 1; }));
+         },
+         true},
+        {"the label split across reads", "SPLIT 3",
+         [&] {
+             goodRead();
+             ASSERT_EQ(sim_.Execute("SPLIT OFF"), "OK");
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        logFile_.clear();
+        errors_.clear();
+        if (row.knob) ASSERT_EQ(sim_.Execute(row.knob), "OK");
+        ASSERT_NO_FATAL_FAILURE(scan());
+        ASSERT_NO_FATAL_FAILURE(row.fault());
+        EXPECT_EQ(gui_->Errors(), row.own ? 0 : 1) << "counted once";
+        // The next reel, read as it should be.
+        logFile_.clear();
+        ASSERT_NO_FATAL_FAILURE(scan());
+        ASSERT_NO_FATAL_FAILURE(goodRead());
+        EXPECT_EQ(gui_->Errors(), 0);
+        EXPECT_EQ(count("Label Scanned"), 1) << ::testing::PrintToString(logFile_);
+        EXPECT_EQ(int(errors_.size()), row.own ? 0 : 1) << ::testing::PrintToString(errors_);
+        EXPECT_EQ(AbortsSent(), 0u);
+    }
+}
+
 TEST(TapeStationLabelFields, ByReaderKind)
 {
     struct Case {

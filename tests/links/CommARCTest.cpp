@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,15 +36,25 @@ protected:
     }
 
     // A new reel whose wait runs on a clock that races ahead, so that it times out at once unless
-    // the reply has come; the link's own clock again afterwards.
-    bool NewReelOnARunningClock()
+    // the reply has come; the link's own clock again afterwards. `during`, when given, is what
+    // the changer sends once the request is out and the clock is `after` into its wait.
+    bool NewReelOnARunningClock(std::chrono::milliseconds after = {},
+                                const std::string& during = {})
     {
         rtl::FakeClock clock;
         arc_.SetClock(clock);
+        const std::size_t frames = sim_.Log().size();
         std::atomic<bool> done{false};
         std::thread ticker([&] {
+            if (!during.empty() && sim_.WaitForLog(frames + 1)) {
+                for (std::chrono::milliseconds a{0}; a < after && !done; a += kTick) {
+                    clock.Advance(kTick);
+                    std::this_thread::yield();
+                }
+                sim_.Execute("SEND " + during);
+            }
             while (!done) {
-                clock.Advance(std::chrono::milliseconds(250));
+                clock.Advance(kTick);
                 std::this_thread::yield();
             }
         });
@@ -53,6 +64,7 @@ protected:
         arc_.SetClock(rtl::SystemClock::Instance());
         return answered;
     }
+    static constexpr std::chrono::milliseconds kTick{250};
 
     kvtest::PtyPair pty_;
     arcsim::ArcSim sim_;
@@ -170,6 +182,68 @@ TEST_F(ReelChangerLine, AReplyOfAnotherKindIsNoAnswer)
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(timeouts_, 1);
     EXPECT_TRUE(statuses_.empty());
+}
+
+// The changer's answer to one new reel under each fault a changer shows, then the next new reel
+// answered as it should be. The wait runs on a fake clock the changer's side advances (20 waits
+// of 500 ms). Each request gets its own answer or none, never another's; a reply no request
+// waits for is refused, once; the next request takes its own answer (no cascade); a time-out is
+// told once. (A reply late after the next request went out cannot be told from its own: the reply
+// carries its kind and status only.)
+TEST_F(ReelChangerLine, EachChangerFaultCostsAtMostItsOwnRequest)
+{
+    std::atomic<int> refused{0};
+    arc_.OnInvalidMsg = [&](vcl::TObject*, const AnsiString&) { ++refused; };
+    const std::chrono::milliseconds now{0};
+    const std::string ok = "NewReel 00\\0";
+    const struct Row {
+        const char* condition;
+        const char* knob;  // before the request
+        std::chrono::milliseconds after;
+        std::string during;
+        bool answered;
+        int refusals;  // replies no request waited for
+        std::function<void()> then;
+    } rows[] = {
+        {"the answer never comes", "DROP 1", now, "", false, 0, {}},
+        {"the answer comes after the request was given up", "DROP 1", now, "", false, 1,
+         [&] {
+             ASSERT_EQ(sim_.Execute("SEND " + ok), "OK 11");
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return refused == 1; }));
+         }},
+        {"the answer comes twice, after its request took it", nullptr, now, "", true, 1,
+         [&] {
+             ASSERT_EQ(sim_.Execute("SEND " + ok), "OK 11");
+             ASSERT_TRUE(kvtest::SpinUntil([&] { return refused == 1; }));
+         }},
+        {"a burst of three answers in one read", "DROP 1", now, ok + ok + ok, true, 2, {}},
+        {"the answer split across reads", "SPLIT 3", now, "", true, 0,
+         [&] { ASSERT_EQ(sim_.Execute("SPLIT OFF"), "OK"); }},
+        {"a slow answer, 9.5 s into the 10 s wait",
+         "DROP 1",
+         std::chrono::milliseconds(9500),
+         ok,
+         true,
+         0,
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        refused = 0;
+        timeouts_ = 0;
+        statuses_.clear();
+        if (row.knob) ASSERT_EQ(sim_.Execute(row.knob), "OK");
+        EXPECT_EQ(NewReelOnARunningClock(row.after, row.during), row.answered);
+        if (row.then) ASSERT_NO_FATAL_FAILURE(row.then());
+        // The next new reel, its own answer "01".
+        ASSERT_EQ(sim_.Execute("STATUS 01"), "OK");
+        EXPECT_FALSE(NewReelOnARunningClock());
+        ASSERT_EQ(sim_.Execute("STATUS 00"), "OK");
+        EXPECT_EQ(statuses_,
+                  row.answered ? (std::vector<bool>{true, false}) : std::vector<bool>{false});
+        EXPECT_EQ(timeouts_, row.answered ? 0 : 1);
+        EXPECT_EQ(refused, row.refusals);
+    }
 }
 
 TEST_F(ReelChangerLine, AnUnsafeTextIsRefusedAndNothingIsSent)

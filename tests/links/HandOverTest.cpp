@@ -651,6 +651,31 @@ TEST_F(HandOverTest, TheEndLotDatalogOfSideAPassesOverTapesThreeAndFour)
     EXPECT_EQ(peers_.Lines().back().text, "Successful receive Tape Datalog ACK from QM (12 ms).");
 }
 
+// The last tape's acknowledgement taken in the job's last pass before its time-out (10000
+// passes, fast-forwarded) ends the end lot datalog acknowledged: its success line, no time-out
+// and no stop.
+TEST_F(HandOverTest, TheEndLotDatalogEndsOnAnAcknowledgementTakenInItsLastPass)
+{
+    peers_.qmReelOption = true;
+    peers_.endLotConfirmed = true;
+    peers_.tapeAcked[6] = false;
+    ASSERT_TRUE(engine_->StartEndLotTapeDatalog(0));
+    stHandoverJob& job = engine_->Jobs[size_t(Job::EndLotTapeDatalog)];
+    for (int n = 0; n < 100 && job.JobStep != 12; ++n) Step();
+    ASSERT_EQ(job.JobStep, 12) << "waiting for tape 6's acknowledgement";
+    job.PassCount = 9998;
+    Step();
+    ASSERT_TRUE(engine_->IsJobActive(Job::EndLotTapeDatalog));
+    peers_.tapeAcked[6] = true;
+    StepUntilIdle(Job::EndLotTapeDatalog);
+    for (const auto& line : peers_.Lines())
+        EXPECT_EQ(line.text.find("Fail to receive Tape Datalog ACK"), std::string::npos)
+            << line.text;
+    EXPECT_EQ(peers_.Lines().back().text,
+              "Successful receive Tape Datalog ACK from QM (10000 ms).");
+    EXPECT_FALSE(peers_.endLotConfirmed);
+}
+
 TEST_F(HandOverTest, TheEndLotDatalogTakesTheStationsInUseWhenItIsArmed)
 {
     peers_.qmReelOption = true;

@@ -2,6 +2,7 @@
 // lot functions and remote control answered on the wire, records and summaries routed to the
 // host file link and the diagnostic lines, the QM alert window.
 #include "links/tester/QMAlert.h"
+#include "links/tester/QMLotData.h"
 #include "links/tester/Tester.h"
 
 #include "hostlink/HostFileLink.h"
@@ -11,6 +12,7 @@
 #include "model/HandlerBin.h"
 #include "model/QuelmMaster.h"
 #include "model/ReassignBin.h"
+#include "platform/registry/Store.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
@@ -22,11 +24,13 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/NoticeCounter.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +227,51 @@ TEST_F(TesterQMHostTest, TheHostsLineBreaksDoNotSplitTheLog)
     EXPECT_EQ(Exchange(*sim2_, E + "RES\r9" + Z), "");
     EXPECT_EQ(Lines()[0], "Tester2: QM-><esc>RES: Unknown reset com data,  9 .");
     EXPECT_EQ(Lines()[1], "Tester2: Remote Control - Received: ES 9");
+}
+
+// The new lot order's answer is owed with the lot start's flush and forgotten once it left; a
+// settings file that takes nothing from the start on (another process holds it) keeps it owed on
+// disk, and the operator is told so once, the answer still out. A refused order owes nothing and
+// tells nothing. Once the file takes it, nothing is owed.
+TEST_F(TesterQMHostTest, ANewLotAnswerTheSettingsFileDidNotForgetIsTold)
+{
+    const std::string told =
+        "The answer to the QM host's new lot order on Tester2 has gone, but the settings file did "
+        "not take that it went: a stop before the settings file takes it would answer a repeat "
+        "of the order as started by it.\r\nPlease check the settings file's disk.";
+    const struct Case {
+        int lotStart;
+        std::string reply;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {0, E + "LNP,LOT1,CHIP,A" + CRLF, {told}},
+        {7, E + "LNP7" + CRLF, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lotStart);
+        vcl::ScriptedDialogs dialogs;
+        std::optional<kvtest::HeldSettingsStore> held;
+        lotStartResult_ = c.lotStart;
+        form_->QMBindings.RemoteNewLot = [&](const AnsiString&, const AnsiString&,
+                                             const AnsiString&) {
+            held.emplace();  // the order owed on disk with the lot, then the file held
+            EXPECT_TRUE(held->Holding());
+            return lotStartResult_;
+        };
+        EXPECT_EQ(testersim::TesterSim::Printable(Exchange(*sim2_, E + "LNP,LOT1,CHIP,A" + Z)),
+                  testersim::TesterSim::Printable(c.reply));
+        std::vector<std::string> boxes;
+        for (const auto& box : dialogs.boxes()) {
+            EXPECT_EQ(box.caption, "Tester2 - Settings File");
+            boxes.push_back(box.text);
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        ASSERT_TRUE(held);
+        held->Release();
+        ASSERT_TRUE(registry::Store::MakeDurable());
+        registry::Store::ResetForTests();  // read from the file again, as after a restart
+        EXPECT_FALSE(qmlot::NewLotAnswerOwed(2, ",LOT1,CHIP,A"));
+    }
 }
 
 TEST_F(TesterQMHostTest, Tester4NoLongerServesReRegistration)

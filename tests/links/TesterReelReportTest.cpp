@@ -16,9 +16,11 @@
 #include "platform/rtl/StringList.h"
 #include "tests/links/QMHostLinksFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ReplyFaultTable.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,6 +94,15 @@ protected:
             out.push_back(l.size() > 10 ? l.substr(10) : l);
         }
         return out;
+    }
+    // The form's engine replaced by one whose passes the test steps, running.
+    tManageXmtTestResultWtPLC& SteppedEngine(CPLCReadDB53& db53)
+    {
+        delete form_->HandOverThread;
+        form_->HandOverThread = new tManageXmtTestResultWtPLC(
+            true, db52_.get(), &db53, form_->FlexiBin, form_->HandOverPeers.get());
+        HandoverHold = false;
+        return *form_->HandOverThread;
     }
     // Frees the engine a test put in place of the form's, before the blocks it holds go.
     void StopEngine()
@@ -391,13 +402,8 @@ TEST_F(TesterReelReportTest, TheHandOverPeersSendTheReportsAndReadTheReelOption)
 
 TEST_F(TesterReelReportTest, TheTapeJobReportsTheReelAndEndsOnTheHostsAcknowledgement)
 {
-    // The form's engine replaced by one whose passes the test steps.
     CPLCReadDB53 db53;
-    delete form_->HandOverThread;
-    form_->HandOverThread = new tManageXmtTestResultWtPLC(true, db52_.get(), &db53, form_->FlexiBin,
-                                                          form_->HandOverPeers.get());
-    tManageXmtTestResultWtPLC& engine = *form_->HandOverThread;
-    HandoverHold = false;
+    tManageXmtTestResultWtPLC& engine = SteppedEngine(db53);
     form_->QuelmMaster->SetPartialOrFullReelAbortFeature(true);
     sim1_->SetKnob("reelrefuse", 1);
     ASSERT_TRUE(engine.StartTape3QMAck());
@@ -412,6 +418,148 @@ TEST_F(TesterReelReportTest, TheTapeJobReportsTheReelAndEndsOnTheHostsAcknowledg
         return !lines.empty() &&
                lines.front().rfind("Tape3:  | Successful receive ACK from QM (", 0) == 0;
     })) << ::testing::PrintToString(Lines());
+    StopEngine();
+}
+
+// The QM host's answer to one reel report and to one detape abort report, each sent by its
+// waiting job, under each fault a host shows; then the same station's next report, answered as it
+// should be. The job's time-out is counted in passes (2300): fast-forwarded, never waited. Each
+// report is settled by its own answer or by its job's give-up, never by another's; nothing is
+// sent twice; the next report takes its own answer (no cascade); a give-up is told once, and
+// nothing else is told as an error. (An answer late after the next report went out cannot be told
+// from that report's own: the host's reply carries the station and the status only.)
+TEST_F(TesterReelReportTest, EachHostReplyFaultCostsAtMostItsOwnReport)
+{
+    CPLCReadDB53 db53;
+    tManageXmtTestResultWtPLC& engine = SteppedEngine(db53);
+    engine.SwitchDetape = true;
+    form_->QuelmMaster->SetPartialOrFullReelAbortFeature(true);
+    running_[2] = {"R1", "R2"};
+    const std::string Z(1, '\0');
+    const std::string ignored = "(no report outstanding, ignored)";
+    const auto linesWith = [&](const std::string& text) {
+        return kvtest::LinesHolding(Lines(), text);
+    };
+    const struct Kind {
+        const char* name;
+        HandOverJob job;
+        std::function<bool()> start;
+        const std::atomic<bool>& settled;
+        std::string reply;
+        std::string first, next;           // the reports the host gets, of the unit and the next
+        std::function<void()> beforeNext;  // what the station gathers for its next report
+        std::string done, failed;
+    } kinds[] = {
+        {"tape reel report", HandOverJob::Tape3QMAck, [&] { return engine.StartTape3QMAck(); },
+         form_->TapeReportAcknowledged[2], E + "TCR,3,00" + Z, "TCR,3,L3,L2,L1,1000",
+         "TCR,3,L3,L2,L1,1000", [] {}, "Successful receive ACK from QM (",
+         "Fail to receive ACK from QM at sequence ("},
+        // The next reel's list of detaped reels is its own: no stale answer empties it.
+        {"detape tape report", HandOverJob::Tape1QMAck, [&] { return engine.StartTape1QMAck(); },
+         form_->DetapeTapeReportAcknowledged[0], E + "DTCR,1,00" + Z, "DTCR,1,L3,L2,L1,1000,",
+         "DTCR,1,L3,L2,L1,1000,N7;40",
+         [&] {
+             ASSERT_EQ(detape_->DetapeTapedRecord[0], "");
+             detape_->DetapeTapedRecord[0] = "N7;40|";
+             detape_->AppendDetapeTapedRecord(1, "N7;40|");
+         },
+         "Successful receive ACK from QM (", "Fail to receive ACK from QM at sequence ("},
+        {"detape abort report", HandOverJob::Detape2AbortReport,
+         [&] { return engine.StartDetape2AbortReport(); }, form_->DetapeAbortAcknowledged[1],
+         E + "DDAR,2,00" + Z, "DDAR,2,R1,R2,,,0,R1;0", "DDAR,2,R1,R2,,,0,R1;0", [] {},
+         "Successful receive Detape2 ACK from QM (",
+         "Fail to receive Detape2 ACK from QM at sequence ("},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const auto active = [&] { return engine.IsJobActive(k.job); };
+        // The job armed and its report at the host.
+        const auto send = [&] {
+            const int had = sim1_->ReelReports();
+            ASSERT_TRUE(k.start());
+            engine.Pass();
+            ASSERT_TRUE(sim1_->WaitForReelReports(had + 1));
+        };
+        // The host's answer taken: the job ends at its next passes.
+        const auto ends = [&] {
+            ASSERT_TRUE(Settles(k.settled));
+            for (int n = 0; n < 5 && active(); ++n) engine.Pass();
+            EXPECT_FALSE(active());
+        };
+        const auto expire = [&] {
+            engine.Jobs[size_t(k.job)].PassCount = 2300;
+            engine.Pass();
+            EXPECT_FALSE(active());
+            EXPECT_TRUE(k.settled.load()) << "the give-up settles the report";
+        };
+        // Bytes from the host the link answers with nothing but an ignored line.
+        const auto ignoredAfter = [&](const std::string& bytes, int lines) {
+            const int before = linesWith(ignored);
+            ASSERT_TRUE(sim1_->Send(bytes));
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return linesWith(ignored) >= before + lines; }));
+        };
+        const kvtest::ReplyFaultRow rows[] = {
+            {"the answer never comes", [&] { expire(); }, 0, false},
+            {"the answer comes after the job gave the report up", [&] { expire(); }, 1, false},
+            {"the answer comes twice, the second after the next reel began",
+             [&] {
+                 ASSERT_TRUE(sim1_->Send(k.reply));
+                 ends();
+             },
+             1, true},
+            {"a burst of four answers in one read",
+             [&] {
+                 ASSERT_TRUE(sim1_->Send(k.reply + k.reply + k.reply + k.reply));
+                 ends();
+                 ASSERT_TRUE(kvtest::SpinUntil([&] { return linesWith(ignored) == 3; }));
+             },
+             0, true},
+            {"the answer split across reads",
+             [&] {
+                 ASSERT_TRUE(sim1_->SetKnob("split", 3));
+                 ASSERT_TRUE(sim1_->Send(k.reply));
+                 ends();
+                 ASSERT_TRUE(sim1_->SetKnob("split", 0));
+             },
+             0, true},
+            {"a slow answer, the last pass before the time-out",
+             [&] {
+                 engine.Jobs[size_t(k.job)].PassCount = 2298;
+                 engine.Pass();
+                 ASSERT_TRUE(active());
+                 ASSERT_TRUE(sim1_->Send(k.reply));
+                 ends();
+             },
+             0, true},
+        };
+        for (const kvtest::ReplyFaultRow& row : rows) {
+            SCOPED_TRACE(row.condition);
+            form_->txtRETester->Lines()->Clear();
+            errors_.clear();
+            sim1_->ClearReceived();
+            ASSERT_TRUE(sim1_->SetKnob("reelsilent", 1));
+            ASSERT_NO_FATAL_FAILURE(send());
+            ASSERT_NO_FATAL_FAILURE(row.fault());
+            // The next report, answered by the host as it comes.
+            ASSERT_NO_FATAL_FAILURE(k.beforeNext());
+            if (row.stale > 0) {
+                std::string stale;
+                for (int n = 0; n < row.stale; ++n) stale += k.reply;
+                ASSERT_NO_FATAL_FAILURE(ignoredAfter(stale, row.stale));
+            }
+            ASSERT_TRUE(sim1_->SetKnob("reelsilent", 0));
+            ASSERT_NO_FATAL_FAILURE(send());
+            ASSERT_NO_FATAL_FAILURE(ends());
+            Sentinel(*form_->Tester1, *sim1_);
+            EXPECT_EQ(Reports(*sim1_), (std::vector<std::string>{k.first, k.next}))
+                << "each report once, the next with what it gathered";
+            EXPECT_TRUE(kvtest::SpinUntil([&] { return linesWith(k.done) == (row.own ? 2 : 1); }))
+                << ::testing::PrintToString(Lines());
+            EXPECT_EQ(linesWith(k.failed), row.own ? 0 : 1) << ::testing::PrintToString(Lines());
+            EXPECT_TRUE(errors_.empty()) << errors_.front();
+        }
+    }
+    EXPECT_EQ(detape_->DetapeTapedRecord[0], "") << "emptied by the next report's own answer";
     StopEngine();
 }
 

@@ -753,6 +753,21 @@ TEST_F(TesterResultPathTest, AQMDatalogRecordCountsOnlyOnItsOwnAcknowledgement)
         if (c.next && std::string(c.name).find("NAK") != std::string::npos)
             EXPECT_EQ(server.GetResendCount(), 1);
     }
+
+    // A slow but healthy host: an ACK taken three passes before the time-out (the job's last
+    // steps each take a pass) ends the exchange acknowledged, and no failure is told.
+    server.DATALogType = 0;
+    form_->cbTesterTCPIPResultDiagnostic->setChecked(true);  // the success line shown
+    const int failed = LinesWith("Fail to send datalog to QM");
+    EXPECT_TRUE(exchange(1, [&] {
+        Engine().Jobs[size_t(Job::QMDatalog)].PassCount = 2297;
+        Step();
+        ASSERT_TRUE(Engine().IsJobActive(Job::QMDatalog));
+        ack();
+    }));
+    // Lines are posted in order: once the success line is in, so is any failure before it.
+    EXPECT_TRUE(kvtest::SpinUntil([&] { return LinesWith("Successful sent datalog to QM") == 1; }));
+    EXPECT_EQ(LinesWith("Fail to send datalog to QM"), failed);
 }
 
 // ---- The handlers' decisions and lines ----

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -310,6 +312,72 @@ TEST_F(ShinkoLine, ALateReplyAnswersNoLaterCommandAndIsNoEventOfItsOwn)
     Cycles(5);
     EXPECT_EQ(third, false);
     EXPECT_FALSE(Has("SET 1"));
+}
+
+// A controller's answer to one command under each fault a controller shows, then the next
+// command to it answered as it should be. Each command gets its own answer or none, never
+// another's; nothing is answered twice; the next command takes its own (no cascade); a time-out
+// is told once. (The late answer after the next command went out is the test above's.)
+TEST_F(ShinkoLine, EachControllerFaultCostsAtMostItsOwnCommand)
+{
+    const std::string ack = "\x06#" + shinko::Checksum("#") + "\x03";  // station 3's
+    const auto count = [&](const std::string& event) {
+        return int(std::count(events.begin(), events.end(), event));
+    };
+    const struct Row {
+        const char* condition;
+        Mode mode;                    // while the command waits
+        std::function<void()> fault;  // on the command, sent
+        bool own;                     // the command ends on its own answer
+    } rows[] = {
+        {"the answer never comes", Mode::Silent, [&] { Cycles(5); }, false},
+        {"the answer comes after the command gave up", Mode::Late,
+         [&] {
+             Cycles(5);
+             EXPECT_EQ(bank.ReleaseLate(), 1);
+             Cycles(1);  // read while nothing waits
+         },
+         false},
+        {"the answer comes twice, after its command took it", Mode::Normal,
+         [&] {
+             ASSERT_TRUE(SpinUntil([&] { return count("SET 3") == 1; }));
+             ASSERT_TRUE(pty.Send(ack));
+             Cycles(1);
+         },
+         true},
+        {"a burst of three answers in one read", Mode::Silent,
+         [&] {
+             ASSERT_TRUE(pty.Send(ack + ack + ack));
+             ASSERT_TRUE(SpinUntil([&] { return count("SET 3") == 1; }));
+             Cycles(1);
+         },
+         true},
+        {"a slow answer, in the last of the five cycles", Mode::Late,
+         [&] {
+             Cycles(4);
+             EXPECT_EQ(bank.ReleaseLate(), 1);
+             ASSERT_TRUE(SpinUntil([&] { return count("SET 3") == 1; }));
+         },
+         true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.condition);
+        events.clear();
+        std::optional<bool> first, next;
+        bank.SetMode(3, row.mode);
+        const size_t frames = bank.Frames().size();
+        link->SendTapeValue(3, shinko::kItemSetValue, Note(first));
+        ASSERT_TRUE(bank.WaitForFrames(frames + 1));
+        ASSERT_NO_FATAL_FAILURE(row.fault());
+        EXPECT_EQ(first, row.own);
+        bank.SetMode(3, Mode::Normal);
+        link->SendTapeValue(3, shinko::kItemSetValue, Note(next));
+        if (!row.own) Cycles(1);  // after a time-out the next command waits a cycle
+        ASSERT_TRUE(SpinUntil([&] { return next.has_value(); }));
+        EXPECT_EQ(next, true);
+        EXPECT_EQ(count("SET 3"), row.own ? 2 : 1) << ::testing::PrintToString(events);
+        EXPECT_EQ(count("TIMEOUT"), row.own ? 0 : 1) << ::testing::PrintToString(events);
+    }
 }
 
 TEST_F(ShinkoLine, ValuesOutOfRangeOrCrossedLimitsAreRefusedBeforeAnythingIsSent)

@@ -1417,7 +1417,9 @@ void T::DoReelAck(int job, int tape)
                       : Ask(Links.TapeReelReportSettled, false, tape);
         return true;
     };
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    // An answer taken in the last pass before the time-out is the report's answer: the step that
+    // ends the job on it is no wait.
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {
         if (detape)
             qm ? Do(Links.QMSetDetapeAck, tape) : Do(Links.SetDetapeTapeReportSettled, tape);
         else if (PartialOrFullReelAbortFeature)
@@ -1509,7 +1511,7 @@ void T::DoDetapeInfo(int job, int tape)
 void T::DoDetapeAbortReport(int job, int detaper)
 {
     stHandoverJob& r = J(job);
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: the answer taken
         Do(Links.SetDetapeAbortReportSettled, detaper);
         const AnsiString reason = "Kavron fail to receive ACK for Detape" + IntToStr(detaper) +
                                   " datalog, please check for QM acknowledgement status and "

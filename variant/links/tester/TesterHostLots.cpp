@@ -60,10 +60,10 @@ void TfrmTester::LotFunction(int n, const AnsiString& cmd, const AnsiString& dat
     }
     if (rc == 0) {
         // Out, the answer is no longer owed; not out (the line gone), the repeat gets it.
-        if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(true);
+        if (link->AckLotFunctionCmd(cmd, data) && !rr) qmlot::ForgetNewLotAnswer(n, true);
         return;
     }
-    if (!rr) qmlot::ForgetNewLotAnswer(false);
+    if (!rr) qmlot::ForgetNewLotAnswer(n, false);
     AddLogLine(source, what + "(" + std::to_string(rc) + ") lot creation error.");
     link->AckLotFunctionCmd(cmd, std::to_string(rc));
 }

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -397,6 +398,67 @@ TEST_F(Jobs, AnAbortedReelWaitsForTheQmHostsAcknowledgementOrItsTimeOut)
         const std::string last = lines_.back().text;
         EXPECT_EQ(last.substr(0, std::string(c.line).size()), c.line) << last;
         EXPECT_TRUE(qm.GetTapeAckReceived(1));
+    }
+}
+
+// A slow but healthy QM host: the answer its link takes in the reel job's last pass before the
+// time-out (2300 passes) ends the job acknowledged, with its success line and no failure, for the
+// tape reel report (serial path) and the detape abort report alike.
+TEST_F(Jobs, AReelAnswerTakenInTheLastPassBeforeTheTimeOutEndsTheJobAcknowledged)
+{
+    bool settled = true;
+    int sent = 0;
+    thread_->PartialOrFullReelAbortFeature = true;
+    thread_->Links.Checked = [](ExchangeLine) { return true; };
+    const auto report = [&](int) {
+        settled = false;
+        ++sent;
+    };
+    thread_->Links.SerialTapeReelReport = report;
+    thread_->Links.SendDetapeAbortReport = report;
+    thread_->Links.TapeReelReportSettled = [&](int) { return settled; };
+    thread_->Links.DetapeAbortReportSettled = [&](int) { return settled; };
+    const struct Case {
+        const char* name;
+        int job;
+        std::function<void()> arm;
+        const char* done;
+    } cases[] = {
+        {"tape 1's reel report", 13,
+         [&] {
+             SetBit("DB53.DBX3.2", true);  // tape 1's reel aborted
+             ASSERT_TRUE(kvtest::SpinUntil([&] {
+                 Pass();
+                 return sent > 0;
+             }));
+             SetBit("DB53.DBX3.2", false);
+         },
+         "Successful receive Tape1 ACK from QM ("},
+        {"detaper 2's abort report", 19,
+         [&] {
+             ASSERT_TRUE(thread_->StartDetape2AbortReport());
+             Pass();
+             ASSERT_EQ(sent, 1);
+         },
+         "Successful receive Detape datalog ACK from QM ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent = 0;
+        lines_.clear();
+        ASSERT_NO_FATAL_FAILURE(c.arm());  // the report sent: one pass counted
+        for (int n = 0; n < 2298; ++n) Pass();
+        ASSERT_TRUE(thread_->IsJobActive(c.job));
+        settled = true;  // taken in the last pass before the time-out
+        for (int n = 0; n < 5 && thread_->IsJobActive(c.job); ++n) Pass();
+        EXPECT_FALSE(thread_->IsJobActive(c.job));
+        EXPECT_EQ(sent, 1);
+        bool succeeded = false;
+        for (const Logged& l : lines_) {
+            EXPECT_EQ(l.text.find("Fail to receive ACK"), std::string::npos) << l.text;
+            succeeded = succeeded || l.text.rfind(c.done, 0) == 0;
+        }
+        EXPECT_TRUE(succeeded);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "sim/tester/TesterSim.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ReplyFaultTable.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/SerialTesterFaultTable.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
@@ -624,6 +625,131 @@ TEST_F(VariantTesterForm, AReelAnswerWithNoReportOutstandingIsIgnored)
     ASSERT_TRUE(sim_->WaitForReceived(1));
     EXPECT_EQ(Reports(), std::vector<std::string>{"LZZ"});
     EXPECT_EQ(cleared, 1);
+}
+
+// The QM host's answer to each kind of reel report under each fault a host shows, then the same
+// station's next report, answered as it should be. The give-up is the hand-over thread's time-out,
+// which settles the report through the window's link: called here as the thread calls it. Each
+// report is settled by its own answer or by the give-up, never by another's; nothing is sent or
+// cleared twice; the next report takes its own answer (no cascade); nothing is told as an error.
+// (An answer late after the next report went out cannot be told from that report's own: the
+// host's reply carries the station and the status only. The slow answer just inside the time-out
+// is the table of the primary's, whose passes a test can count; here it is an answer while the
+// report is outstanding, as every row's next report.)
+TEST_F(VariantTesterForm, EachHostReplyFaultCostsAtMostItsOwnReport)
+{
+    OpenQMTester();
+    vcl::ScriptedDialogs dialogs;
+    std::string record;  // detape tape 1's list of detaped reels
+    int cleared = 0;
+    form_->Links.DetapeTapedRecord = [&](int t) { return t == 1 ? record : std::string(); };
+    form_->Links.ClearDetapeTapedRecord = [&](int t) {
+        if (t != 1) return;
+        record.clear();
+        ++cleared;
+    };
+    form_->Links.DetapeAbortInputs = [](int) {
+        TDetapeAbortInputs in;
+        in.Record = {"R1", "R2"};
+        in.TotalReelQty = "5000";
+        in.DetapedQty = "1200";
+        return in;
+    };
+    TExchangeLinks& thread = form_->ResultThread->Links;
+    const std::string Z(1, '\0');
+    const std::string ignored = " command from QM with no report outstanding, ignored !";
+    const struct Kind {
+        const char* name;
+        std::function<void()> send;
+        const std::atomic<bool>& settled;
+        std::function<void()> giveUp;
+        std::string reply, first, next;
+        std::function<void()> beforeNext;  // what the station gathers for its next report
+        std::string done;
+        int clears;  // of the detaped reels' list, by each answer taken
+    } kinds[] = {
+        {"tape reel report", [&] { form_->SendTapeReelReport(3); }, form_->TapeReelReportSettled[2],
+         [&] { thread.SetTapeReelReportSettled(3); }, E + "TCR,3,00" + Z, "TCR,3,C,B,A,1000",
+         "TCR,3,C,B,A,1000", [] {}, "Tester1: Received Tape3 TCR ACK command from QM !", 0},
+        // The next reel's list of detaped reels is its own: no stale answer empties it.
+        {"detape tape report", [&] { form_->SendDetapeTapeReport(1); },
+         form_->DetapeTapeReportSettled[0], [&] { thread.SetDetapeTapeReportSettled(1); },
+         E + "DTCR,1,00" + Z, "DTCR,1,C,B,A,1000,", "DTCR,1,C,B,A,1000,N7;40",
+         [&] {
+             ASSERT_EQ(record, "");
+             record = "N7;40|";
+         },
+         "Tester1: Received Tape1 DTCR ACK commanad from QM !", 1},
+        {"detape abort report", [&] { form_->SendDetapeAbortReport(2); },
+         form_->DetapeAbortReportSettled[1], [&] { thread.SetDetapeAbortReportSettled(2); },
+         E + "DDAR,2,00" + Z, "DDAR,2,R1,R2,,,3800,R1;3800", "DDAR,2,R1,R2,,,3800,R1;3800", [] {},
+         "Tester1: Received Detape2 DAR ACK commanad from QM !", 0},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const auto settles = [&] {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return k.settled.load(); }));
+        };
+        const auto answered = [&](const std::string& bytes) {
+            ASSERT_TRUE(sim_->Send(bytes));
+            settles();
+        };
+        const kvtest::ReplyFaultRow rows[] = {
+            {"the answer never comes", [&] { k.giveUp(); }, 0, false},
+            {"the answer comes after the report was given up", [&] { k.giveUp(); }, 1, false},
+            {"the answer comes twice, the second after the next reel began",
+             [&] { answered(k.reply); }, 1, true},
+            {"a burst of four answers in one read",
+             [&] {
+                 answered(k.reply + k.reply + k.reply + k.reply);
+                 ASSERT_TRUE(kvtest::SpinUntil(
+                     [&] { return kvtest::LinesHolding(Lines(), ignored) == 3; }));
+             },
+             0, true},
+            {"the answer split across reads",
+             [&] {
+                 ASSERT_TRUE(sim_->SetKnob("split", 3));
+                 answered(k.reply);
+                 ASSERT_TRUE(sim_->SetKnob("split", 0));
+             },
+             0, true},
+        };
+        for (const kvtest::ReplyFaultRow& row : rows) {
+            SCOPED_TRACE(row.condition);
+            form_->txtRETester->Clear();
+            sim_->ClearReceived();
+            const int had = cleared;
+            ASSERT_TRUE(sim_->SetKnob("reelsilent", 1));
+            k.send();
+            ASSERT_TRUE(sim_->WaitForReelReports(1));
+            EXPECT_FALSE(k.settled.load());
+            ASSERT_NO_FATAL_FAILURE(row.fault());
+            ASSERT_NO_FATAL_FAILURE(k.beforeNext());
+            if (row.stale > 0) {
+                std::string stale;
+                for (int n = 0; n < row.stale; ++n) stale += k.reply;
+                const int before = kvtest::LinesHolding(Lines(), ignored);
+                ASSERT_TRUE(sim_->Send(stale));
+                ASSERT_TRUE(kvtest::SpinUntil(
+                    [&] { return kvtest::LinesHolding(Lines(), ignored) == before + row.stale; }));
+            }
+            // The next report, answered by the host as it comes.
+            ASSERT_TRUE(sim_->SetKnob("reelsilent", 0));
+            k.send();
+            ASSERT_NO_FATAL_FAILURE(settles());
+            ASSERT_TRUE(form_->Tester1->AckLotFunctionCmd("ZZ", ""));
+            ASSERT_TRUE(sim_->WaitForTail(E + "LZZ" + CRLF));
+            EXPECT_EQ(Reports(), (std::vector<std::string>{k.first, k.next, "LZZ"}))
+                << "each report once, the next with what it gathered";
+            EXPECT_EQ(kvtest::LinesHolding(Lines(), k.done), row.own ? 2 : 1)
+                << ::testing::PrintToString(Lines());
+            EXPECT_EQ(cleared - had, k.clears * (row.own ? 2 : 1));
+            EXPECT_EQ(record, "");
+        }
+    }
+    EXPECT_TRUE(posted_.empty()) << posted_.front();
+    EXPECT_EQ(stops_, 0);
+    EXPECT_TRUE(dialogs.boxes().empty());
 }
 
 }  // namespace
