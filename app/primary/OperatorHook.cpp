@@ -539,10 +539,13 @@ std::string StoreCommand(const std::vector<std::string>& w)
 
 // The program stopped dead at a durable write, as a power cut there would stop it: the writes
 // announced since the command are counted, and the n-th one whose name holds the text (any name
-// without one) kills the process once it is done. Any thread may make such a write.
+// without one) kills the process once it is done. Any thread may make such a write. STOPAT's
+// point stops the process instead (SIGSTOP), so that a test can change the world under it (a
+// soft PLC restarted right after that write) and let it go on (SIGCONT).
 struct KillPoint {
     std::mutex lock;
     long left = 0;
+    int signal = SIGKILL;
     std::string match;
     std::vector<std::string> seen;
     std::string exitFile;  // WRITES EXIT's
@@ -560,7 +563,7 @@ void OnDurableWrite(const std::string& what)
     std::lock_guard<std::mutex> hold(k.lock);
     k.seen.push_back(what);
     if (k.left > 0 && what.find(k.match) != std::string::npos && --k.left == 0)
-        ::kill(::getpid(), SIGKILL);
+        ::kill(::getpid(), k.signal);
 }
 
 // A flow that ends the program (a setup's OK closes it for the restart that takes its values)
@@ -599,8 +602,9 @@ std::string KillAtCommand(const std::string& line, const std::vector<std::string
     }
     char* end = nullptr;
     const long n = w.size() >= 2 ? std::strtol(w[1].c_str(), &end, 10) : 0;
-    if (w.size() < 2 || n < 1 || *end != '\0') return "ERR KILLAT takes OFF or <n> [<text>]";
+    if (w.size() < 2 || n < 1 || *end != '\0') return "ERR " + w[0] + " takes OFF or <n> [<text>]";
     k.left = n;
+    k.signal = w[0] == "STOPAT" ? SIGSTOP : SIGKILL;
     k.match = w.size() > 2 ? RestAfter(line, 2) : std::string();
     k.seen.clear();
     return "OK";
@@ -631,7 +635,7 @@ std::string WritesCommand(const std::string& line, const std::vector<std::string
 
 std::vector<std::string> OperatorCommandNames()
 {
-    std::vector<std::string> names = {"PING", "STORE", "KILLAT", "WRITES", "FORMS"};
+    std::vector<std::string> names = {"PING", "STORE", "KILLAT", "STOPAT", "WRITES", "FORMS"};
     for (const Command& c : kCommands)
         if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
     return names;
@@ -644,7 +648,7 @@ std::string OperatorCommand(const std::string& line)
     const std::string& cmd = w[0];
     if (cmd == "PING") return "OK";
     if (cmd == "STORE") return StoreCommand(w);
-    if (cmd == "KILLAT") return KillAtCommand(line, w);
+    if (cmd == "KILLAT" || cmd == "STOPAT") return KillAtCommand(line, w);
     if (cmd == "WRITES") return WritesCommand(line, w);
     // Every form the program has made, by name in name order.
     if (cmd == "FORMS" && w.size() == 1) {

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,6 +243,55 @@ protected:
         program_->Signal(SIGKILL);
         ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
         ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    }
+
+    // The bin limits the soft PLC took since its log was cleared, in order.
+    std::vector<std::string> Limits()
+    {
+        std::vector<std::string> limits;
+        for (const std::string& l : plcControl_.Command("LOG").lines)
+            if (l.rfind("MAILBOX BL ", 0) == 0) limits.push_back(l.substr(11));
+        return limits;
+    }
+
+    // The soft PLC killed as a crash would and started again with a fresh image.
+    void ReplacePlcProcess()
+    {
+        plcControl_.Close();
+        plc_->Signal(SIGKILL);
+        (void)plc_->Wait();
+        plc_.reset();
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(PlcArgs());
+        ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+    }
+
+    // A setup's step taken on the operator socket with the sweep's point n of `writes` armed:
+    // killed there (the settings store's own writer held), and in a power cut the soft PLC
+    // replaced with it; or, `mode` PlcRestart, the soft PLC replaced while the program stands
+    // at the write, the program then going on.
+    void InterruptAt(const std::vector<std::string>& writes, int n, kvtest::sweep::Mode mode,
+                     const std::function<void()>& step)
+    {
+        const bool restart = mode == kvtest::sweep::Mode::PlcRestart;
+        ASSERT_NO_FATAL_FAILURE(
+            Steps({"STORE HOLD", kvtest::sweep::KillAt(writes, n, restart ? "STOPAT" : "KILLAT")}));
+        std::thread taken(step);
+        if (restart) {
+            const bool stopped =
+                kvtest::WaitFor([&] { return kvtest::sweep::Stopped(program_->pid()); }, 60s);
+            if (stopped) {
+                [&] { ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess()); }();
+                program_->Signal(SIGCONT);
+            }
+            taken.join();
+            ASSERT_TRUE(stopped) << "the stop point was never reached\n" << AllBoxes();
+            ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+            return;
+        }
+        const int status = program_->Wait(std::chrono::seconds(60));
+        taken.join();
+        ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        if (mode == kvtest::sweep::Mode::PowerCut) ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
     }
 
     // Killed at the kill point (the settings store's own writer held, so only what the step
@@ -561,6 +611,8 @@ protected:
     // there), more lot numbers, more modal scripts and COM ports, the soft PLC's link down from
     // the program's start (its home laid out beside a link that is up).
     bool linkDownAtStart_ = false;
+    // What the kill sweep's point does right after its write.
+    kvtest::sweep::Mode mode_ = kvtest::sweep::Mode::Kill;
     masterdatasim::LotProduct localProduct_;
     bool writeLocalMasterData_ = true;
     std::vector<std::string> moreLots_;
@@ -2310,9 +2362,11 @@ protected:
         // LOTC's start writes LOTB's count report. A start refused once its new-lot dialog was
         // filled takes the number again; the host's order gives LOTB its number itself.
         const Condition c = condition();
+        // So may a start the soft PLC's restart under it cut short, the program alive.
         const bool refusedFilled =
             (flow() == Flow::NewLot || flow() == Flow::ContinuedLot) &&
-            (c == Condition::MailboxRefuses || c == Condition::NewLotRefused);
+            (c == Condition::MailboxRefuses || c == Condition::NewLotRefused ||
+             mode_ == kvtest::sweep::Mode::PlcRestart);
         moreLots_ = flow() == Flow::HostLot ? std::vector<std::string>{"LOTC"}
                     : refusedFilled         ? std::vector<std::string>{"LOTB", "LOTB", "LOTC"}
                                             : std::vector<std::string>{"LOTB", "LOTC"};
@@ -2423,19 +2477,21 @@ protected:
                     [&] { return Operate("TEXT TfrmVarianceCount edtInsertionA").text == n; }, 20s))
                     << Operate("TEXT TfrmVarianceCount edtInsertionA").text;
             }
-            ASSERT_NO_FATAL_FAILURE(Account());
-            plcControl_.Close();
-            plc_->Signal(SIGKILL);
-            (void)plc_->Wait();
-            plc_.reset();
-            done_ = 0;
-            plc_ = std::make_unique<kvtest::SoftPlcProcess>(PlcArgs());
-            ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+            ASSERT_NO_FATAL_FAILURE(ReplaceSoftPlc());
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmManualMode"}));
             ASSERT_TRUE(kvtest::WaitFor(
                 [&] { return Operate("STATE frmManualMode chkSoftPLC").text == "1"; }, 30s))
                 << "the program never took up the restarted soft PLC";
         }
+    }
+
+    // The soft PLC killed as a crash would and started again with a fresh image, what the old
+    // one sorted and logged accounted first.
+    void ReplaceSoftPlc()
+    {
+        ASSERT_NO_FATAL_FAILURE(Account());
+        done_ = 0;
+        ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
     }
 
     void Restore(Condition c)
@@ -3113,13 +3169,30 @@ INSTANTIATE_TEST_SUITE_P(
 // the end each lot has one "started." and one "ended." line and its reports hold what the soft
 // PLC sorted in it, the register holds only the numbers of lots that started, the bag has one
 // label, and each peer (the QM host on the tester's line, the printer) was told each event once.
-// CI runs one point a flow (KAVRON_SWEEP_SAMPLE more, KAVRON_SWEEP=all every one:
+// Each point runs in three modes (KillSweep.h): the kill; a power cut (the soft PLC started again
+// with a fresh image before the program); and the soft PLC restarted under the program stopped at
+// the write, which then goes on, the operator taking the lot up from what it did.
+// CI runs one point a flow and mode (KAVRON_SWEEP_SAMPLE more, KAVRON_SWEEP=all every one:
 // scripts/kill-sweep).
 
-// Points that fail for a fault not mended yet, by flow: the write's name and which of the flow's
-// writes of that name it is (1 the first). CI's sample leaves them out (the full sweep still runs
-// them). Each says what fails there.
+// Points that fail for a fault not mended yet, by flow and mode (the mode's stream, "EndLot" or
+// "EndLot/power-cut"): the write's name and which of the flow's writes of that name it is (1 the
+// first). CI's sample leaves them out (the full sweep still runs them). Each says what fails
+// there.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
+
+// The primary keeps the open lot's counts in the soft PLC alone (DB3; the variant keeps a copy in
+// its settings), so a power cut that takes the soft PLC's image while a lot is open loses them:
+// the End Lot after it, a continued lot's close of the open lot and a bag's lot report 0 units.
+// Not mended (the primary would need the variant's copy of the counts): CI's sample leaves these
+// flows' power cuts out; the full sweep runs them.
+const std::set<std::string> kPowerCutLosesTheOpenLotsCounts = {"ContinuedLot",
+                                                               "EndLot",
+                                                               "BagScan",
+                                                               "BagScanContainer",
+                                                               "BagScanOtherRejectBin",
+                                                               "BagScanVisionRejectBin",
+                                                               "BagScanMultiBin"};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
@@ -3135,16 +3208,17 @@ int FailedParts()
 // Each point of a flow run by `point` under a trace that names its write; a point that failed
 // is listed at the end with the program's last words (the runs' logs in `home`), for a point
 // where it ended otherwise than killed.
-void RunSweepPoints(const char* flow, const std::vector<std::string>& writes,
+void RunSweepPoints(const std::string& flow, const std::vector<std::string>& writes,
                     const std::vector<int>& points, const std::function<void(int)>& point,
-                    const fs::path& home)
+                    const fs::path& home, kvtest::sweep::Mode mode = kvtest::sweep::Mode::Kill)
 {
     std::string failed;
     for (int n : points) {
         const int before = FailedParts();
         [&] {
-            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " +
-                         std::to_string(writes.size()) + ": " + writes[size_t(n - 1)]);
+            SCOPED_TRACE(std::string(kvtest::sweep::ModeName(mode)) + " at write " +
+                         std::to_string(n) + " of " + std::to_string(writes.size()) + ": " +
+                         writes[size_t(n - 1)]);
             ASSERT_NO_FATAL_FAILURE(point(n));
         }();
         if (FailedParts() == before) continue;
@@ -3154,11 +3228,11 @@ void RunSweepPoints(const char* flow, const std::vector<std::string>& writes,
             std::string tail;
             for (size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i)
                 tail += "    " + lines[i] + "\n";
-            std::fprintf(stderr, "kill sweep %s: point %d, %s ends:\n%s", flow, n, log,
+            std::fprintf(stderr, "kill sweep %s: point %d, %s ends:\n%s", flow.c_str(), n, log,
                          tail.c_str());
         }
     }
-    std::fprintf(stderr, "kill sweep %s: points failed:%s\n", flow,
+    std::fprintf(stderr, "kill sweep %s: points failed:%s\n", flow.c_str(),
                  failed.empty() ? " none" : failed.c_str());
 }
 
@@ -3326,14 +3400,18 @@ protected:
     // alone, then the lot taken up as the station offers it.
     void KilledAt(int n, const printersim::PrintServer& printer)
     {
-        const std::string flowLot =
-            flow() == Flow::EndLot || flow() == Flow::BagScan ? "LOTA" : "LOTB";
+        if (mode_ == kvtest::sweep::Mode::PlcRestart) {
+            ASSERT_NO_FATAL_FAILURE(RestartedAt(n, printer));
+            return;
+        }
         ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", kvtest::sweep::KillAt(writes_, n)}));
         env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
         std::thread taken([&] { Take(); });
         const int status = program_->Wait(std::chrono::seconds(120));
         taken.join();
         ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        // A power cut takes the soft PLC's image with the program.
+        if (mode_ == kvtest::sweep::Mode::PowerCut) ASSERT_NO_FATAL_FAILURE(ReplaceSoftPlc());
         const size_t continuedBefore =
             HistoryLines("LotID LOTA continued.") + HistoryLines("LotID LOTB continued.");
         const bool aOpen = HistoryLines("LotID LOTA started.") > HistoryLines("LotID LOTA ended.");
@@ -3370,8 +3448,58 @@ protected:
         } else if (!open.empty()) {
             lot_.clear();  // ended by the restart
         }
+        ASSERT_NO_FATAL_FAILURE(TakeUpTheRest(labelOut));
+    }
 
-        // What the flow had still to do, the operator (or the host) does again.
+    // The flow's step with the soft PLC restarted right after its n-th write, the program
+    // stopped there meanwhile and then going on; once the step is through (or has told why
+    // not), the lot taken up as the station offers it.
+    void RestartedAt(int n, const printersim::PrintServer& printer)
+    {
+        const size_t ended = BoxCount(kEnded);
+        const size_t boxes = BoxTexts().size();
+        ASSERT_NO_FATAL_FAILURE(Steps({kvtest::sweep::KillAt(writes_, n, "STOPAT")}));
+        std::thread taken([&] { Take(); });
+        const bool stopped =
+            kvtest::WaitFor([&] { return kvtest::sweep::Stopped(program_->pid()); }, 120s);
+        if (stopped) {
+            [&] { ASSERT_NO_FATAL_FAILURE(ReplaceSoftPlc()); }();
+            program_->Signal(SIGCONT);
+        }
+        // The program takes the new soft PLC up: the start's sends go to it again (the bin
+        // limit among them).
+        EXPECT_TRUE(stopped && kvtest::WaitFor([&] { return !Limits().empty(); }, 60s))
+            << "the restarted soft PLC was never given the start's sends\n"
+            << AllBoxes();
+        taken.join();
+        ASSERT_TRUE(stopped) << "the stop point was never reached\n" << AllBoxes();
+        ASSERT_FALSE(HasFatalFailure());
+        // The step goes on against the new soft PLC: through, or a box of its own (the restart's
+        // own box, which tells what went back, is no answer of the step).
+        const auto told = [&] {
+            std::vector<std::string> shown = BoxTexts();
+            for (size_t i = boxes; i < shown.size(); ++i)
+                if (shown[i].rfind("PC-PLC Link: The soft PLC has been restarted", 0) != 0)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Done(printer, ended) || told(); }, 60s))
+            << "the step neither ended nor told why a minute after the restart\n"
+            << AllBoxes();
+        ASSERT_TRUE(Operate("PING").ok);
+        ASSERT_NO_FATAL_FAILURE(Account());
+        const auto open = [&](const std::string& lot) {
+            return HistoryLines("LotID " + lot + " started.") >
+                   HistoryLines("LotID " + lot + " ended.");
+        };
+        lot_ = open("LOTB") ? "LOTB" : open("LOTA") ? "LOTA" : "";
+        ASSERT_NO_FATAL_FAILURE(TakeUpTheRest(!printer.Jobs().empty()));
+    }
+
+    // What the flow had still to do, the operator (or the host) does again; labelOut: the bag's
+    // label is with the printer.
+    void TakeUpTheRest(bool labelOut)
+    {
         switch (flow()) {
             case Flow::NewLot:
             case Flow::ContinuedLot:
@@ -3511,44 +3639,56 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
         listed += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
     std::fprintf(stderr, "kill sweep %s: the flow's writes\n%s", GetParam().name, listed.c_str());
     // CI's sample is drawn from the points whose faults are mended; the full sweep runs all.
-    std::vector<int> candidates;
-    const auto open = kKillSweepOpenFaults.find(GetParam().name);
-    const auto openFault = [&](int n) {
-        if (open == kKillSweepOpenFaults.end()) return false;
-        const std::string& name = writes[size_t(n - 1)];
-        const int k = int(std::count(writes.begin(), writes.begin() + n, name));
-        return std::find(open->second.begin(), open->second.end(), std::make_pair(name, k)) !=
-               open->second.end();
-    };
-    // Every standing cycle hands the soft PLC "UB 0": no step of the flow.
-    for (int n = 1; n <= int(writes.size()); ++n)
-        if (writes[size_t(n - 1)] != "mailbox UB 0" && (kvtest::sweep::All() || !openFault(n)))
-            candidates.push_back(n);
-    std::vector<int> points;
-    for (int i : kvtest::sweep::Points(GetParam().name, int(candidates.size()), KillSweepSample()))
-        points.push_back(candidates[size_t(i - 1)]);
-    // KAVRON_SWEEP_ONLY=n,m,...: those points alone (a failed point run again).
-    if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size()))) {
-        points.clear();
-        for (int n : *only)
-            if (writes[size_t(n - 1)] != "mailbox UB 0") points.push_back(n);
+    for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
+        const std::string stream = kvtest::sweep::Stream(GetParam().name, mode);
+        if (mode == kvtest::sweep::Mode::PowerCut && !kvtest::sweep::All() &&
+            !kvtest::sweep::Only(1) && kPowerCutLosesTheOpenLotsCounts.count(GetParam().name)) {
+            std::fprintf(stderr,
+                         "kill sweep %s: left to scripts/kill-sweep (the open lot's counts "
+                         "are lost)\n",
+                         stream.c_str());
+            continue;
+        }
+        const auto open = kKillSweepOpenFaults.find(stream);
+        const auto openFault = [&](int n) {
+            if (open == kKillSweepOpenFaults.end()) return false;
+            const std::string& name = writes[size_t(n - 1)];
+            const int k = int(std::count(writes.begin(), writes.begin() + n, name));
+            return std::find(open->second.begin(), open->second.end(), std::make_pair(name, k)) !=
+                   open->second.end();
+        };
+        // Every standing cycle hands the soft PLC "UB 0": no step of the flow.
+        std::vector<int> candidates;
+        for (int n = 1; n <= int(writes.size()); ++n)
+            if (writes[size_t(n - 1)] != "mailbox UB 0" && (kvtest::sweep::All() || !openFault(n)))
+                candidates.push_back(n);
+        std::vector<int> points;
+        for (int i : kvtest::sweep::Points(stream, int(candidates.size()), KillSweepSample()))
+            points.push_back(candidates[size_t(i - 1)]);
+        // KAVRON_SWEEP_ONLY=n,m,...: those points alone (a failed point run again).
+        if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size()))) {
+            points.clear();
+            for (int n : *only)
+                if (writes[size_t(n - 1)] != "mailbox UB 0") points.push_back(n);
+        }
+        std::string chosen;
+        for (int n : points) chosen += " " + std::to_string(n);
+        std::fprintf(stderr, "kill sweep %s: %s right after writes%s\n", stream.c_str(),
+                     kvtest::sweep::ModeName(mode), chosen.empty() ? " none" : chosen.c_str());
+        mode_ = mode;
+        RunSweepPoints(
+            stream, writes, points,
+            [&](int n) {
+                ASSERT_NO_FATAL_FAILURE(Fresh());
+                printersim::PrintServer printer(printersim::PrintServer::Options{});
+                ASSERT_NO_FATAL_FAILURE(Begin(printer));
+                ASSERT_NO_FATAL_FAILURE(Before());
+                ASSERT_NO_FATAL_FAILURE(KilledAt(n, printer));
+                ASSERT_NO_FATAL_FAILURE(After());
+                ExpectAgrees(printer, label);
+            },
+            home_, mode);
     }
-    std::string chosen;
-    for (int n : points) chosen += " " + std::to_string(n);
-    std::fprintf(stderr, "kill sweep %s: killing right after writes%s\n", GetParam().name,
-                 chosen.empty() ? " none" : chosen.c_str());
-    RunSweepPoints(
-        GetParam().name, writes, points,
-        [&](int n) {
-            ASSERT_NO_FATAL_FAILURE(Fresh());
-            printersim::PrintServer printer(printersim::PrintServer::Options{});
-            ASSERT_NO_FATAL_FAILURE(Begin(printer));
-            ASSERT_NO_FATAL_FAILURE(Before());
-            ASSERT_NO_FATAL_FAILURE(KilledAt(n, printer));
-            ASSERT_NO_FATAL_FAILURE(After());
-            ExpectAgrees(printer, label);
-        },
-        home_);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
@@ -3567,23 +3707,6 @@ INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
                                            FlowCase{"BagScanMultiBin", Flow::BagScan,
                                                     Condition::Healthy, &kMultiBinBag, false}),
                          FlowCaseName);
-
-// The kill at write n of a flow's writes as learned: the k-th write from now of its name (time
-// stamps left out), as the lot flows' points, so a write of another name that comes sooner or
-// later this time does not move the point.
-std::string KillAtWrite(const std::vector<std::string>& writes, int n)
-{
-    static const std::regex stamp(R"(\d{4}_\d\d|\d{8})");
-    const std::string& name = writes[size_t(n - 1)];
-    std::smatch m;
-    std::string key =
-        std::regex_search(name, m, stamp) ? name.substr(0, size_t(m.position(0))) : name;
-    key = key.substr(0, 60);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    long k = 0;
-    for (int i = 0; i < n; ++i) k += writes[size_t(i)].find(key) != std::string::npos;
-    return "KILLAT " + std::to_string(k) + " " + key;
-}
 
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the
 // limit in force. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no
@@ -3612,14 +3735,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_TRUE(kvtest::WaitFor([&] { return !Limits().empty(); }, 30s))
             << "no bin limit handed to the soft PLC at the start";
-    }
-    // The bin limits the soft PLC took since its log was cleared, in order.
-    std::vector<std::string> Limits()
-    {
-        std::vector<std::string> limits;
-        for (const std::string& l : plcControl_.Command("LOG").lines)
-            if (l.rfind("MAILBOX BL ", 0) == 0) limits.push_back(l.substr(11));
-        return limits;
     }
     void SaveAndSend()
     {
@@ -3651,14 +3766,26 @@ protected:
     {
         return StoredDword("HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData", "BinLimit");
     }
-    void Point(const std::vector<std::string>& writes, int n)
+    // A soft PLC restarted under the program mid-step: the step goes on to its box; once sent,
+    // the new soft PLC is handed the sent limit; then the program is closed and started again
+    // as after a kill.
+    void AfterTheRestart()
+    {
+        const size_t boxes = BoxTexts().size();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Sent() || BoxTexts().size() > boxes; }, 30s))
+            << AllBoxes();
+        if (Sent())
+            EXPECT_TRUE(
+                kvtest::WaitFor([&] { return !Limits().empty() && Limits().back() == "7"; }, 30s))
+                << "the restarted soft PLC's limits: " << ::testing::PrintToString(Limits());
+        program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly";
+    }
+    void Point(const std::vector<std::string>& writes, int n, kvtest::sweep::Mode mode)
     {
         ASSERT_NO_FATAL_FAILURE(Up(true));
-        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", KillAtWrite(writes, n)}));
-        std::thread taken([&] { SaveAndSend(); });
-        const int status = program_->Wait(std::chrono::seconds(60));
-        taken.join();
-        ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(writes, n, mode, [&] { SaveAndSend(); }));
+        if (mode == kvtest::sweep::Mode::PlcRestart) ASSERT_NO_FATAL_FAILURE(AfterTheRestart());
         const bool sent = Sent();
         ASSERT_NO_FATAL_FAILURE(Up(false));
         if (sent) {
@@ -3694,12 +3821,15 @@ TEST_F(WholeLotSetupKillSweepTest, KillSweepEachWriteOfMachineDataSaveAndSendKee
         all += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
     std::fprintf(stderr, "kill sweep MachineDataSaveAndSend: the flow's writes\n%s", all.c_str());
     ASSERT_FALSE(writes.empty()) << "the flow announced no write";
-    std::vector<int> points =
-        kvtest::sweep::Points("MachineDataSaveAndSend", int(writes.size()), KillSweepSample());
-    if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
-        points = *only;
-    RunSweepPoints(
-        "MachineDataSaveAndSend", writes, points, [&](int n) { Point(writes, n); }, home_);
+    for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
+        const std::string stream = kvtest::sweep::Stream("MachineDataSaveAndSend", mode);
+        std::vector<int> points =
+            kvtest::sweep::Points(stream, int(writes.size()), KillSweepSample());
+        if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
+            points = *only;
+        RunSweepPoints(
+            stream, writes, points, [&](int n) { Point(writes, n, mode); }, home_, mode);
+    }
 }
 
 // System Setup's OK in the kill sweep: the QA sample quantity 40 (which the soft PLC takes too,
@@ -3781,14 +3911,21 @@ protected:
         if (sanitizer != std::string::npos) return all.substr(sanitizer, 6000);
         return all.size() > 4000 ? all.substr(all.size() - 4000) : all;
     }
-    void Point(const std::vector<std::string>& writes, int n, long oldQa, long oldScanRate)
+    void Point(const std::vector<std::string>& writes, int n, long oldQa, long oldScanRate,
+               kvtest::sweep::Mode mode)
     {
         ASSERT_NO_FATAL_FAILURE(Up(true));
-        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", KillAtWrite(writes, n)}));
-        std::thread taken([&] { Ok(); });
-        const int status = program_->Wait(std::chrono::seconds(60));
-        taken.join();
-        ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(writes, n, mode, [&] { Ok(); }));
+        if (mode == kvtest::sweep::Mode::PlcRestart) {
+            // The OK goes on against the new soft PLC to its box (or its close of the program);
+            // then the program is closed and started again as after a kill.
+            const size_t boxes = BoxTexts().size();
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] { return !program_->Running() || BoxTexts().size() > boxes; }, 30s))
+                << AllBoxes();
+            if (program_->Running()) program_->Signal(SIGTERM);
+            EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
+        }
         const bool saved = HasBox(kSaved);
         ASSERT_NO_FATAL_FAILURE(Up(false));
         const long qa = Stored("QASampleValue"), scanRate = Stored("ScanRate");
@@ -3847,14 +3984,17 @@ TEST_F(WholeLotSystemSetupKillSweepTest, KillSweepEachWriteOfSystemSetupsOkKeeps
     std::vector<int> candidates;
     for (int n = 1; n <= int(writes.size()); ++n)
         if (writes[size_t(n - 1)] != "mailbox UB 0") candidates.push_back(n);
-    std::vector<int> points;
-    for (int i : kvtest::sweep::Points("SystemSetupOk", int(candidates.size()), KillSweepSample()))
-        points.push_back(candidates[size_t(i - 1)]);
-    if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
-        points = *only;
-    RunSweepPoints(
-        "SystemSetupOk", writes, points, [&](int n) { Point(writes, n, oldQa, oldScanRate); },
-        home_);
+    for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
+        const std::string stream = kvtest::sweep::Stream("SystemSetupOk", mode);
+        std::vector<int> points;
+        for (int i : kvtest::sweep::Points(stream, int(candidates.size()), KillSweepSample()))
+            points.push_back(candidates[size_t(i - 1)]);
+        if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
+            points = *only;
+        RunSweepPoints(
+            stream, writes, points, [&](int n) { Point(writes, n, oldQa, oldScanRate, mode); },
+            home_, mode);
+    }
 }
 
 }  // namespace

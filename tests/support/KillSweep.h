@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Which of a flow's durable writes a kill sweep stops the program at. A flow's writes are counted
@@ -83,14 +85,54 @@ inline std::string Key(const std::string& name)
 
 // The operator socket's kill at the n-th of a flow's `writes` as its healthy run announced them:
 // the k-th write from now of its name, so a write of another name that comes sooner or later this
-// time (a mailbox command of the PLC's own exchange, say) does not move the point.
-inline std::string KillAt(const std::vector<std::string>& writes, int n)
+// time (a mailbox command of the PLC's own exchange, say) does not move the point. `verb` STOPAT
+// stops the program there instead, for the soft PLC to be restarted under it.
+inline std::string KillAt(const std::vector<std::string>& writes, int n,
+                          const std::string& verb = "KILLAT")
 {
     const std::string key = Key(writes[std::size_t(n - 1)]);
     int k = 0;
     for (int i = 0; i < n; ++i)
         if (writes[std::size_t(i)].find(key) != std::string::npos) ++k;
-    return "KILLAT " + std::to_string(k) + " " + key;
+    return verb + " " + std::to_string(k) + " " + key;
+}
+
+// What a point does to the flow right after its write: the program killed (Kill); killed, and
+// the soft PLC started again with a fresh image before the program is, as a power cut of the
+// whole machine leaves them (PowerCut); the soft PLC restarted under the program, which goes on
+// (PlcRestart). KAVRON_SWEEP_MODE=kill|power-cut|plc-restart runs that mode alone.
+enum class Mode { Kill, PowerCut, PlcRestart };
+
+inline const char* ModeName(Mode m)
+{
+    return m == Mode::Kill ? "kill" : m == Mode::PowerCut ? "power-cut" : "plc-restart";
+}
+
+inline std::vector<Mode> Modes()
+{
+    const char* only = std::getenv("KAVRON_SWEEP_MODE");
+    std::vector<Mode> modes;
+    for (Mode m : {Mode::Kill, Mode::PowerCut, Mode::PlcRestart})
+        if (only == nullptr || *only == '\0' || std::string(only) == ModeName(m))
+            modes.push_back(m);
+    return modes;
+}
+
+// A mode's points are drawn from a stream of their own: the kill's are the flow's as before.
+inline std::string Stream(const std::string& flow, Mode m)
+{
+    return m == Mode::Kill ? flow : flow + "/" + ModeName(m);
+}
+
+// The process stopped (STOPAT's point reached), as /proc tells it.
+inline bool Stopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() &&
+           (line[close + 2] == 'T' || line[close + 2] == 't');
 }
 
 }  // namespace kvtest::sweep
