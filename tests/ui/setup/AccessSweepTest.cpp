@@ -15,7 +15,9 @@
 #include "tests/support/AccessSweep.h"
 #include "tests/support/LoginDropAtBox.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
+#include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/SystemLog.h"
+#include "ui/manual/ManualMode.h"
 #include "ui/manual/ModuleTimer.h"
 #include "ui/manual/ModuleTimerForm.h"
 #include "ui/manual/PLCIOCtrl.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,6 +57,9 @@ protected:
     ~AccessSweep() override
     {
         opening_.reset();
+        frmDisplayBinsQty = nullptr;
+        bins_.reset();
+        manual_.reset();
         TfrmModuleSetupForm::ExitHook = nullptr;
         frmModuleSetupForm = nullptr;
         setup_.reset();
@@ -70,15 +76,15 @@ protected:
     void LogIn(int level) { main_->SetLoginState(true, std::int16_t(level), "S123", "Ann Lee"); }
 
     // The level lowered the way `drop` lowers it, from `level`.
-    void Lower(Drop drop)
+    void Lower(Drop drop, int level)
     {
         switch (drop) {
             case Drop::LogOut:
                 main_->mnuLogoutClick(nullptr);
                 break;
             case Drop::LowerLogin:
-                // What the login dialog's OK does for a level-5 user.
-                main_->SetLoginState(true, 5, "OP5", "Op Five");
+                // What the login dialog's OK does for a user one level below.
+                main_->SetLoginState(true, std::int16_t(level - 1), "LOW", "Low Er");
                 break;
             case Drop::EditorClose:
                 // Bin Defination is a master-data editor: its close ends the login.
@@ -141,6 +147,25 @@ protected:
         }
         return *userSettings_;
     }
+    TfrmManualMode& ManualMode()
+    {
+        if (!manual_) {
+            manual_ = std::make_unique<TfrmManualMode>(nullptr);
+            TManualModeLinks links;
+            links.Global = &G();
+            links.PCPLC = &Plc();
+            manual_->BindLinks(links);
+        }
+        return *manual_;
+    }
+    TfrmDisplayBinsQty& Bins()
+    {
+        if (!bins_) {
+            bins_ = std::make_unique<TfrmDisplayBinsQty>(nullptr);
+            frmDisplayBinsQty = bins_.get();
+        }
+        return *bins_;
+    }
     template <class T>
     static T* Find(vcl::TForm& form, const char* name)
     {
@@ -157,6 +182,8 @@ protected:
     std::unique_ptr<TfrmPLCUserSettings> userSettings_;
     CModuleTimer timers_;
     std::unique_ptr<TfrmModuleTimer> timer_;
+    std::unique_ptr<TfrmManualMode> manual_;
+    std::unique_ptr<TfrmDisplayBinsQty> bins_;
     std::optional<setup::ModalOpening> opening_;
 };
 
@@ -260,6 +287,38 @@ std::vector<Row> AccessSweepTable::Rows()
          [](AccessSweepTable& t) {
              return t.Get("DB52.DBW0") != t.word_ || t.AuditCount() != t.audit_;
          }},
+        // Manual mode asks for a login (its window's level 0); Open Short stands for its presses.
+        {"ManualModeOpenShort", 0, "",
+         [](AccessSweepTable& t) {
+             t.ManualMode();
+             t.Scans();
+             t.audit_ = t.LogCount("REQUEST DBX0.2");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             auto* button = f.ManualMode().Control("btnManualOSActivate");
+             button->OnClick(button);
+         },
+         [](AccessSweepTable& t) {
+             t.Scans();
+             return t.LogCount("REQUEST DBX0.2") != t.audit_;
+         }},
+        // The bin display's counter clears, bin 23's single click for them.
+        {"BinDisplayClearBin", 5, "Clear Bin 23 quantity?",
+         [](AccessSweepTable& t) {
+             t.Bins();
+             t.Scans();
+             t.audit_ = t.LogCount("MAILBOX US 23");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::mrYes);
+             vcl::TMaskEdit* edit = f.Bins().txtMEditSortBinQty[22];
+             edit->OnClick(edit);
+         },
+         [](AccessSweepTable& t) {
+             t.Scans();
+             return t.LogCount("MAILBOX US 23") != t.audit_;
+         }},
     };
 }
 
@@ -269,19 +328,24 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
     std::vector<kvtest::access::Case> cases;
     for (size_t r = 0; r < rows.size(); ++r)
         for (const Drop drop : kvtest::access::kDrops)
-            for (const bool inTheBox : {false, true}) cases.push_back({r, drop, inTheBox});
+            // The automatic log-off falls back to level 5, which the level-5 rows allow; a row
+            // that asks for a login alone has no lower login.
+            if ((drop != Drop::AutoLogOff || rows[r].level > 5) &&
+                (drop != Drop::LowerLogin || rows[r].level > 0))
+                for (const bool inTheBox : {false, true}) cases.push_back({r, drop, inTheBox});
     for (const kvtest::access::Case& c : kvtest::access::Sample("halbreck", cases, 8)) {
         const Row& row = rows[c.row];
         SCOPED_TRACE(std::string(row.name) + ", " + kvtest::access::Name(c.drop) +
                      (c.inTheBox ? " while its box waits" : " before the press"));
-        LogIn(row.level);
+        // Only a user of level 8 opens a master-data editor.
+        LogIn(c.drop == Drop::EditorClose ? std::max(row.level, 8) : row.level);
         row.open(*this);
         dialogs_.clear();
         std::optional<kvtest::LoginDropAtBox> box;
         if (c.inTheBox)
-            box.emplace(row.box, [&] { Lower(c.drop); });
+            box.emplace(row.box, [&] { Lower(c.drop, row.level); });
         else
-            Lower(c.drop);
+            Lower(c.drop, row.level);
         row.press(*this);
         if (box) EXPECT_TRUE(box->Dropped());
         EXPECT_FALSE(row.written(*this)) << ::testing::PrintToString(BoxTexts());

@@ -340,6 +340,8 @@ void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
     if (Box("RESET " + caption + " lifespan counter?", "LifeSpan Counter", vcl::MB_YESNO) !=
         vcl::IDYES)
         return;
+    // The one answering the box needs the reset level too: a login may change while it waits.
+    if (!MayChangeAt(life->ResetErrorPasswordLevel, "LifeSpan Counter")) return;
     vcl::TEdit* box = CurrentBox(n);
     // While the feature is off the counters read 0 and a reset has nothing to take.
     if (life->Activated && !life->ResetCounter(KindOf(n), NumberOf(n))) {
@@ -513,6 +515,11 @@ void TfrmManualMode::btnChangeLabelAndLimitCounterClick(vcl::TObject*)
             "Life Span Counter - Change Label And Limit Counter Settings",
             vcl::MB_YESNO) != vcl::IDYES)
         return;
+    // Asked again of the one who answered: a login may change while the box waits.
+    if (!MayChangeLifespanSettings()) {
+        LockLifespanSettings(true);
+        return;
+    }
     try {
         // The audit converts every box first: a bad one ends the apply before anything is stored.
         LogLifeSpanLimitChanges();

@@ -457,6 +457,51 @@ TEST_F(VariantManualMode, TheOneWhoAnswersTheResetBoxNeedsTheLimitLevel)
     }
 }
 
+// A counter's reset and the Change of the labels and limits ask their level before their box;
+// a log-out or a lower login while it waits leaves DB18 and the limits as they are.
+TEST_F(VariantManualMode, AResetOrALimitChangeAnsweredAfterTheLevelDroppedChangesNothing)
+{
+    for (const bool loggedOut : {true, false}) {
+        SCOPED_TRACE(loggedOut ? "logged out" : "level 5");
+        const auto drop = [&] {
+            global_.PasswordOk = !loggedOut;
+            global_.AccessLevel = loggedOut ? 0 : 5;
+        };
+        global_.PasswordOk = true;
+        global_.AccessLevel = 9;
+        Set("DB18.DBD8", 1234);  // test probe 3
+        Make(true);
+        life_->ResetErrorPasswordLevel = 9;
+        life_->SetLimitPasswordLevel = 9;
+        life_->TestProbeCounterLimit[2] = 500000;
+        Show();
+        dialogs_.answer(vcl::IDYES);
+        {
+            kvtest::LoginDropAtBox box("lifespan counter?", drop);
+            DoubleClick(form_->txtTestProbe[2]);
+            EXPECT_TRUE(box.Dropped());
+        }
+        EXPECT_EQ(Get("DB18.DBD8"), 1234);
+        EXPECT_EQ(Boxes().back(), "LifeSpan Counter | Master password is not valid (>= Level 9)");
+
+        global_.PasswordOk = true;
+        global_.AccessLevel = 9;
+        dialogs_.clear();
+        form_->meditTestProbeCounterLimit[2]->setText("0000750000");
+        dialogs_.answer(vcl::IDYES);
+        {
+            kvtest::LoginDropAtBox box("Proceed to change label and limit counter", drop);
+            Click("btnChangeLabelAndLimitCounter");
+            EXPECT_TRUE(box.Dropped());
+        }
+        EXPECT_EQ(life_->TestProbeCounterLimit[2], 500000u);
+        EXPECT_TRUE(audit_.empty());
+        EXPECT_EQ(Boxes().back(),
+                  "Manual Mode - LifeSpan Counter Limit | Master password is not "
+                  "valid (>= Level 9)");
+    }
+}
+
 TEST_F(VariantManualMode, SwitchingOffWithoutTheSoftPlcShowsOneBoxAndKeepsThePages)
 {
     Set("DB18.DBD0", 55);
