@@ -1,12 +1,13 @@
 #pragma once
 // The access sweep's cases: each control of a program's table, each way the level drops with its
 // window open, before the press or while the press's box waits. KAVRON_SWEEP=all runs every
-// case; otherwise `sample` of them are drawn with the sweep's seed (KAVRON_SWEEP_SEED, or one
-// drawn and printed), so that a failed case can be run again.
+// case; otherwise `sample` of them (KAVRON_SWEEP_SAMPLE=N more) are drawn with the sweep's seed
+// (KAVRON_SWEEP_SEED, or one drawn and printed), so that a failed case can be run again.
 #include "tests/support/KillSweep.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -42,6 +43,8 @@ struct Case {
 
 inline std::vector<Case> Sample(const std::string& table, std::vector<Case> cases, size_t sample)
 {
+    if (const char* given = std::getenv("KAVRON_SWEEP_SAMPLE"); given && *given)
+        sample = size_t(std::strtoul(given, nullptr, 10));
     const size_t total = cases.size();
     if (!sweep::All() && sample < total) {
         std::seed_seq seq{sweep::Seed(), static_cast<unsigned>(std::hash<std::string>{}(table))};
