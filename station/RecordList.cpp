@@ -68,7 +68,7 @@ bool SaveLines(const vcl::TRichEditStrings& lines, const AnsiString& fileName)
 }
 
 void SaveUnderTypedName(const vcl::TRichEditStrings& lines, const AnsiString& proposed,
-                        const AnsiString& caption)
+                        const AnsiString& caption, const std::function<bool()>& allowed)
 {
     RestoreStartDirectory();
     const CStringTable* texts = StationMain() ? StationMain()->StringTable.get() : nullptr;
@@ -76,6 +76,7 @@ void SaveUnderTypedName(const vcl::TRichEditStrings& lines, const AnsiString& pr
     if (!vcl::Dialogs::InputQuery(texts ? texts->GetMsgSaveFile() : AnsiString("Save File"),
                                   texts ? texts->GetMsgFilename() : AnsiString("Filename"), name))
         return;
+    if (allowed && !allowed()) return;
     if (SaveLines(lines, name))
         vcl::Dialogs::MessageBox("Saved into file " + name, caption, vcl::MB_OK);
     else

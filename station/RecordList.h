@@ -37,9 +37,11 @@ Load LoadLines(vcl::TRichEditStrings& lines, const AnsiString& fileName, AnsiStr
 bool SaveLines(const vcl::TRichEditStrings& lines, const AnsiString& fileName);
 
 // The "Save" button: asks for a name (offering `proposed`), writes the lines there and says so
-// in a box captioned `caption`; Cancel does nothing. A write that fails is shown too.
+// in a box captioned `caption`; Cancel does nothing. A write that fails is shown too. When given,
+// `allowed` is asked once the name is typed (the login may change while the box waits); false
+// writes nothing, its own refusal told.
 void SaveUnderTypedName(const vcl::TRichEditStrings& lines, const AnsiString& proposed,
-                        const AnsiString& caption);
+                        const AnsiString& caption, const std::function<bool()>& allowed = nullptr);
 
 // The index of the line that holds the caret; -1 for an empty list.
 int CaretLine(const vcl::TRichEdit& edit);

@@ -675,12 +675,11 @@ TEST_F(StartTest, TheWindowsInsideTheMainWindowAreItsChildrenAndTheGateReachesTh
     };
 
     std::vector<std::string> want = {
-        "frmDisplayBinsQty",   "frmErrHistory",    "frmLifespanCounter",
-        "frmMachineDataSetup", "frmMachineStats",  "frmManualMode",
-        "frmOrvonet",          "frmPLCIOCtrl",     "frmReportGenerate",
-        "frmScanner",          "frmSystemLog",     "frmTestBinSummaryLog",
-        "frmTester",           "frmVision",        "frmVisionBinSummaryLog",
-        "TfrmOrvonetOnline",   "TfrmVarianceCount"};
+        "frmDisplayBinsQty",    "frmErrHistory",     "frmLifespanCounter", "frmMachineDataSetup",
+        "frmMachineStats",      "frmManualMode",     "frmModuleTimer",     "frmOrvonet",
+        "frmPLCIOCtrl",         "frmReportGenerate", "frmScanner",         "frmSystemLog",
+        "frmTestBinSummaryLog", "frmTester",         "frmVision",          "frmVisionBinSummaryLog",
+        "TfrmOrvonetOnline",    "TfrmVarianceCount"};
     std::sort(want.begin(), want.end());
     std::string children;
     for (const std::string& name : want) children += " " + name;

@@ -1,8 +1,8 @@
 #pragma once
 // Changes the login while a box waits: installed over the scripted boxes, it runs `drop` when
-// the first box whose text holds `text` is shown, then lets the scripted boxes answer it. A
-// press that asked the level before its confirmation box is answered by whoever is logged in
-// once the box returns.
+// the first box whose text (an input box's prompt or caption) holds `text` is shown, then lets the
+// scripted boxes answer it. A press that asked the level before its confirmation box is answered by
+// whoever is logged in once the box returns.
 #include "platform/vcl/Dialogs.h"
 
 #include <functional>
@@ -23,12 +23,13 @@ public:
 
     int ShowBox(vcl::DialogBox& box) override
     {
-        if (drop_ && std::string(box.text).find(text_) != std::string::npos)
-            std::exchange(drop_, nullptr)();
+        DropAt(box);
         return previous_->ShowBox(box);
     }
+    // An input box is matched by its prompt or its caption.
     bool InputQuery(vcl::DialogBox& box, AnsiString& value) override
     {
+        DropAt(box);
         return previous_->InputQuery(box, value);
     }
     vcl::TModalResult ShowModal(vcl::TForm& form) override { return previous_->ShowModal(form); }
@@ -37,6 +38,16 @@ public:
     bool Dropped() const { return !drop_; }
 
 private:
+    void DropAt(const vcl::DialogBox& box)
+    {
+        const auto holds = [this](const AnsiString& t) {
+            return std::string(t).find(text_) != std::string::npos;
+        };
+        if (drop_ &&
+            (holds(box.text) || (box.kind == vcl::DialogBox::kInputQuery && holds(box.caption))))
+            std::exchange(drop_, nullptr)();
+    }
+
     std::string text_;
     std::function<void()> drop_;
     vcl::DialogBackend* previous_;

@@ -310,12 +310,15 @@ bool TfrmDisplayBinsQty::UserHasLevel(int level) const
 
 bool TfrmDisplayBinsQty::CheckLevel5(const AnsiString& caption)
 {
+    levelCaption_ = caption;
     return bindisplay::LevelFive(peers_.GlobalVar(), caption);
 }
 
 bool TfrmDisplayBinsQty::Confirm(const AnsiString& question)
 {
-    return bindisplay::ConfirmYes(question);
+    // A log-out may come while the question waits: the one answering it is asked too.
+    return bindisplay::ConfirmYes(question) &&
+           bindisplay::LevelFive(peers_.GlobalVar(), levelCaption_);
 }
 
 void TfrmDisplayBinsQty::Box(const AnsiString& text, const AnsiString& caption, int flags)
@@ -612,7 +615,7 @@ void TfrmDisplayBinsQty::UpdateHYBPreRunAccess()
     const CPLCHYBDB* hyb = peers_.PLCHYBDB();
     if (!hyb || !hyb->Activated) return;
     const TGlobalVariable* g = peers_.GlobalVar();
-    grpHighYieldBinPreRun->setEnabled(g && g->AccessLevel >= 8);
+    grpHighYieldBinPreRun->setEnabled(g && g->PasswordOk && g->AccessLevel >= kPreRunLevel);
 }
 
 // ---- Previous sorter ----

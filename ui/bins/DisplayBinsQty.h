@@ -191,6 +191,8 @@ public:
     void RefreshBinCounts();
     // The high-yield pre-run box: enabled from level 8 while the high-yield block is activated.
     void UpdateHYBPreRunAccess();
+    // The level of the " HYB PreRun " group and its Save.
+    static constexpr int kPreRunLevel = 8;
 
     // ---- High-yield result mapping (HighYieldMapping.cpp) ----
     // While the high-yield block is activated and not in manual-assign mode, the program decides
@@ -274,9 +276,12 @@ private:
     bool UserHasLevel(int level) const;
     // Message 1004 in a box with the caption; false when the user may not act.
     bool CheckLevel5(const AnsiString& caption);
+    // The press's question: Yes counts only from one who still holds level 5 when it returns
+    // (the level asked last by CheckLevel5, whose caption its refusal takes).
     bool Confirm(const AnsiString& question);
     void Box(const AnsiString& text, const AnsiString& caption, int flags = 0);
     void History(const AnsiString& text);
+    AnsiString levelCaption_;  // the caption of the press's level, for Confirm's refusal
     bool PageOnSideB(int page) const;
     bool HandlerBinsActivated() const;
     // High-yield mapping steps (HighYieldMapping.cpp).

@@ -68,9 +68,22 @@ void TfrmDisplayBinsQty::BtnSaveMouseUp()
 {
     CPLCHYBDB* hyb = peers_.PLCHYBDB();
     if (!hyb) return;
+    // The group is enabled for level 8 when a login changes through the File menu only: an
+    // editor's close, another login or the automatic log-off leaves it as it was. The one
+    // pressing, and the one answering the question, is asked.
+    const auto allowed = [this] {
+        const TGlobalVariable* g = peers_.GlobalVar();
+        if (g && g->PasswordOk && g->AccessLevel >= kPreRunLevel) return true;
+        Box("Master password is not valid (>= Level " + std::to_string(kPreRunLevel) + ")",
+            "High Yield Bin - Setting", vcl::MB_ICONWARNING);
+        UpdateHYBPreRunAccess();
+        return false;
+    };
+    if (!allowed()) return;
     if (vcl::Dialogs::MessageBox("Save all Setting ?", "High Yield Bin - Setting",
                                  vcl::MB_OKCANCEL) != vcl::IDOK)
         return;
+    if (!allowed()) return;
     auto refuse = [] {
         vcl::Dialogs::MessageBox(
             "Invalid integer value entry Setting!\r\nPlease enter a valid integer value !",

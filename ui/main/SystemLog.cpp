@@ -159,14 +159,18 @@ void TfrmSystemLog::FormResize(vcl::TObject*)
 void TfrmSystemLog::btnSaveClick(vcl::TObject*)
 {
     // The window is minimised at its next resize only: after a lower login or a log-out it may
-    // still be on screen, and the one pressing now needs the trail's level.
-    if (!Entitled()) {
+    // still be on screen, and the one pressing now, and the one who types the name, needs the
+    // trail's level.
+    const auto allowed = [this] {
+        if (Entitled()) return true;
         vcl::Dialogs::MessageBox(
             "Master password is not valid (>= Level " + std::to_string(kViewLevel) + ")", kCaption,
             vcl::MB_OK | vcl::MB_ICONWARNING);
         setWindowState(vcl::wsMinimized);
-        return;
-    }
-    recordlist::SaveUnderTypedName(
-        *txtRESystemLog->Lines(), "SystemLog: " + recordlist::DateForFileName() + ".txt", kCaption);
+        return false;
+    };
+    if (!allowed()) return;
+    recordlist::SaveUnderTypedName(*txtRESystemLog->Lines(),
+                                   "SystemLog: " + recordlist::DateForFileName() + ".txt", kCaption,
+                                   allowed);
 }

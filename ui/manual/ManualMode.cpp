@@ -373,7 +373,9 @@ int TfrmManualMode::Box(const AnsiString& text, const AnsiString& caption, int f
 
 bool TfrmManualMode::Confirm(const AnsiString& text, const AnsiString& caption) const
 {
-    return Box(text, caption, vcl::MB_OKCANCEL) == vcl::IDOK;
+    // Every press asks the window's level before its question; a log-out, another login or the
+    // automatic log-off may come while the question waits, so the one answering is asked too.
+    return Box(text, caption, vcl::MB_OKCANCEL) == vcl::IDOK && MayDriveNow(caption);
 }
 
 bool TfrmManualMode::LoggedInWith(int level) const

@@ -523,6 +523,8 @@ void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
         caption = "LifeSpan Counter";
     }
     if (Box(text, caption, vcl::MB_YESNO) != vcl::IDYES) return;
+    // The one answering the box needs the reset level too: a login may change while it waits.
+    if (!MayChangeAt(life->ResetErrorPasswordLevel, caption)) return;
     // A reset the soft PLC refused (its box told) leaves the count it holds on show.
     if (!ZeroCounter(i)) return;
     CurrentCounterBox(i)->setText("0");

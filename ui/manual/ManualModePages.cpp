@@ -57,17 +57,20 @@ void TfrmManualMode::ManualButtonClick(vcl::TObject* Sender)
     const TManualButton* b = control ? FindManualButton(control->Name()) : nullptr;
     if (!b || !Links.PCPLC) return;
     if (!MayDriveNow(b->BoxCaption)) return;
-    if (b->Gate > 0 && !LoggedInWith(b->Gate)) {
+    const auto gateOpen = [this, b] {
+        if (b->Gate <= 0 || LoggedInWith(b->Gate)) return true;
         Box(Msg(1004), b->GateCaption);
-        return;
-    }
+        return false;
+    };
+    if (!gateOpen()) return;
     if (b->RequireStopped && !Links.PCPLC->MachineStopped) {
         Box(Msg(2104), b->BoxCaption);
         return;
     }
     const AnsiString text =
         b->Argument.empty() ? Msg(b->Message) : Msg(b->Message) + b->Argument + " ?";
-    if (!Confirm(text, b->BoxCaption)) return;
+    // Confirm asks the window's level again; the button's own gate is asked too.
+    if (!Confirm(text, b->BoxCaption) || !gateOpen()) return;
     const bool sent = Links.PCPLC->SendManualRequest(b->Request);
     // Mode buttons follow what the soft PLC was told: a request that did not go out leaves the
     // buttons as they were.
@@ -221,7 +224,10 @@ void TfrmManualMode::btnGRRClick(vcl::TObject*)
         Box(Msg(1004), "Manual Mode - GRR");
         return;
     }
-    if (!Confirm(Msg(3002), "Manual Mode - GRR") || !Links.PCPLC) return;
+    // The GRR level is asked again of the one who answered.
+    if (!Confirm(Msg(3002), "Manual Mode - GRR") || !MayChangeAt(5, "Manual Mode - GRR") ||
+        !Links.PCPLC)
+        return;
     const bool on = !VisionGRRActive;
     if (!Links.PCPLC->SendPlcCommand("GR", on ? kOn : kOff)) {
         Box(Msg(607) + "GRR" + Msg(608), "Manual Mode - GRR");
@@ -244,7 +250,10 @@ void TfrmManualMode::btnTestGRRClick(vcl::TObject*)
         Box(Msg(1004), "Manual Mode - Test GRR");
         return;
     }
-    if (!Confirm(Msg(3002), "Manual Mode - Test GRR") || !Links.PCPLC) return;
+    // The GRR level is asked again of the one who answered.
+    if (!Confirm(Msg(3002), "Manual Mode - Test GRR") ||
+        !MayChangeAt(5, "Manual Mode - Test GRR") || !Links.PCPLC)
+        return;
     const bool on = !TestGRRActive;
     int quantity = 0, cycles = 0;
     if (on) {

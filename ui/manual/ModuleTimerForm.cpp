@@ -1,5 +1,6 @@
 #include "ui/manual/ModuleTimerForm.h"
 
+#include "core/BuildTraits.h"
 #include "core/GlobalVariable.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Strings.h"
@@ -87,7 +88,7 @@ void TfrmModuleTimer::BuildDesign()
         VCL_ROW(txtMachineSpecInformation)
             .In("pnlTop")
             .Like(readOnly)
-            .Caption("Machine Specification:")
+            .Caption(build::kModuleTimerSpecText)
             .Hint("User can key in machine spec in here !")
             .Bounds(140, 20, 300, 22)
             .Init([](TEdit& e) { e.setReadOnly(true); }),
@@ -95,12 +96,12 @@ void TfrmModuleTimer::BuildDesign()
             .In("pnlTop")
             .Caption("Change timer labels")
             .Hint("Check if want to change label description then click Apply Label and Timer")
-            .Tag(10)
+            .Tag(build::kModuleTimerControlsTag)
             .Bounds(450, 20, 150, 20),
         VCL_ROW(btnChangeLabelAndTimer)
             .In("pnlTop")
             .Caption("Apply Label")
-            .Tag(10)
+            .Tag(build::kModuleTimerControlsTag)
             .Bounds(610, 16, 90, 28)
             .OnClick(&F::btnChangeLabelAndTimerClick),
         VCL_ROW(btnClose)
@@ -116,9 +117,17 @@ void TfrmModuleTimer::BuildDesign()
         VCL_ROW(ctlTabMachineTimingCalc)
             .In("ctlPageCtlModuleTimer")
             .Caption("Theoritical Calculation")
-            .Tag(10),
+            .Tag(build::kModuleTimerControlsTag),
         VCL_ROW(tmrRepaint).Init([](TTimer& t) { t.setInterval(250); }),
     };
+    // Each page's three columns are headed over their current times.
+    for (int page = 1; page <= 5; ++page)
+        for (int col = 0; col < 3; ++col)
+            rows.push_back(
+                design::MakeRow<TLabel, F>(("lblCurrent" + D(page) + "_" + D(col + 1)).c_str())
+                    .In("ctlTabModuleTimer" + D(page))
+                    .Caption("Current (ms)")
+                    .Bounds(212 + 330 * col, 4, 100, 16));
     for (int n = 1; n <= 120; ++n) {
         const int page = (n - 1) / 24 + 1, k = (n - 1) % 24, col = k / 8, line = k % 8;
         const AnsiString sheet = "ctlTabModuleTimer" + D(page);
@@ -174,7 +183,15 @@ void TfrmModuleTimer::BuildDesign()
                        .Caption("Calculate")
                        .Bounds(280, 356, 100, 28)
                        .OnClick(&F::btnCalculatePaMCClick));
-    Build(*this, FormRow("frmModuleTimer").Caption("Module Timer"), rows);
+    // A child of the main window, made visible and minimised: its icon is the operator's way to
+    // it. The client area holds the top panel and the page control whole.
+    Build(*this,
+          FormRow("frmModuleTimer")
+              .Caption("Module Timer")
+              .FormStyle(fsMDIChild)
+              .WindowState(wsMinimized)
+              .ClientSize(1000, 468),
+          rows);
 }
 
 TfrmModuleTimer::TfrmModuleTimer(vcl::TComponent* owner) : vcl::TForm(owner)
@@ -314,12 +331,34 @@ void TfrmModuleTimer::chkAllowChangeModuleTimerLabelsKeyUp(vcl::TObject*, unsign
     if (Key == VK_F2) SetEditable(true);
 }
 
+bool TfrmModuleTimer::MayApply()
+{
+    if (Global && Global->PasswordOk && Global->AccessLevel >= kApplyLevel) return true;
+    constexpr const char* caption = "ModuleTimer - Change Label and Preset Timer";
+    if (build::kModuleTimerApplyAccessDenied)
+        vcl::Dialogs::MessageBox(
+            "Access denied !!\nMake sure you have administrator access before continue !!", caption,
+            vcl::MB_OK);
+    else
+        vcl::Dialogs::MessageBox("Master password is not valid (>= Level " + D(kApplyLevel) + ")",
+                                 caption, vcl::MB_OK | vcl::MB_ICONWARNING);
+    // What the level no longer opens goes away, and edits the gesture opened close again.
+    SetEditable(false);
+    FormResize(this);
+    return false;
+}
+
 void TfrmModuleTimer::btnChangeLabelAndTimerClick(vcl::TObject*)
 {
+    // The controls are gated at a resize only, so the one pressing is asked here, and again
+    // once the question returns: a log-out, a lower login or the automatic log-off may come
+    // while the window stays open or the box waits.
+    if (!MayApply()) return;
     if (vcl::Dialogs::MessageBox("Proceed to do changes on Label Description And Preset Timer?",
                                  "ModuleTimer - Change Label and Preset Timer",
                                  vcl::MB_YESNO) != vcl::IDYES)
         return;
+    if (!MayApply()) return;
     if (Timers) {
         for (int n = 0; n < 120; ++n) Timers->TimerLabel[size_t(n)] = edtLabel[size_t(n)]->Text();
     } else {

@@ -70,9 +70,14 @@ public:
     void btnCalculateNormalMCClick(vcl::TObject* Sender);
     void btnCalculatePaMCClick(vcl::TObject* Sender);
 
+    // Apply's level: the administrator's.
+    static constexpr int kApplyLevel = 10;
+
 private:
     void BuildDesign();
     void SetEditable(bool editable);
+    // Whether the one logged in now may Apply; a refusal shows its box and gates the window again.
+    bool MayApply();
 };
 
 extern TfrmModuleTimer* frmModuleTimer;

@@ -36,10 +36,12 @@ private:
     bool open_ = false;
 };
 
-// The "Change" both parameter-block pages share: the question (No ends it), every field checked
-// (a refusal shows its box and writes nothing), the audit lines through log, then apply.
+// The "Change" both parameter-block pages share: the question (No ends it), the level asked again
+// of whoever answered it (a login may change while the box waits; allowed shows its own refusal),
+// every field checked (a refusal shows its box and writes nothing), the audit lines through log,
+// then apply.
 void ChangeSequence(const AnsiString& question, const AnsiString& caption,
-                    const std::function<AnsiString()>& check,
+                    const std::function<bool()>& allowed, const std::function<AnsiString()>& check,
                     const std::function<std::vector<AnsiString>()>& lines,
                     const std::function<void(const AnsiString&)>& log,
                     const std::function<void()>& apply);

@@ -100,7 +100,7 @@ bool Whole(const AnsiString& text, int lo, int hi, const AnsiString& field, Ansi
 int Number(const AnsiString& text) { return StrToIntDef(Trim(text), 0); }
 
 void ChangeSequence(const AnsiString& question, const AnsiString& caption,
-                    const std::function<AnsiString()>& check,
+                    const std::function<bool()>& allowed, const std::function<AnsiString()>& check,
                     const std::function<std::vector<AnsiString>()>& lines,
                     const std::function<void(const AnsiString&)>& log,
                     const std::function<void()>& apply)
@@ -108,6 +108,7 @@ void ChangeSequence(const AnsiString& question, const AnsiString& caption,
     if (vcl::Dialogs::MessageBox(question, caption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
         vcl::IDYES)
         return;
+    if (!allowed()) return;
     const AnsiString refusal = check();
     if (!refusal.empty()) {
         vcl::Dialogs::MessageBox(refusal, caption, vcl::MB_OK | vcl::MB_ICONERROR);

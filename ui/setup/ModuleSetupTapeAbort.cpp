@@ -243,13 +243,16 @@ bool TTapeAbortPage::Apply()
 
 void TTapeAbortPage::btnChangePLCTapeClick(vcl::TObject*)
 {
-    // The page's blocks go to the soft PLC at once: the one pressing must still hold the
-    // window's level.
-    if (const vcl::TForm* form = btnChangePLCTape->ParentForm();
-        form && !setup::CheckStillAllowed(*form))
-        return;
+    // The page's blocks go to the soft PLC at once: the one pressing, and the one answering the
+    // question, must still hold the window's level.
+    const auto allowed = [this] {
+        const vcl::TForm* form = btnChangePLCTape->ParentForm();
+        return !form || setup::CheckStillAllowed(*form);
+    };
+    if (!allowed()) return;
     fields::ChangeSequence(
-        "Proceed to do changes on PLC Tape settings?", kCaption, [this] { return Check(); },
+        "Proceed to do changes on PLC Tape settings?", kCaption, allowed,
+        [this] { return Check(); },
         [this] {
             return setupaudit::Lines(AuditItems(), setupaudit::Stamp(), Links.Staff(),
                                      Links.Operator());

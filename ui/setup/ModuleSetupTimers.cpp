@@ -187,14 +187,16 @@ bool TUserPLCTimersPage::Apply()
 
 void TUserPLCTimersPage::btnChangeUserPLCTimersClick(vcl::TObject*)
 {
-    // The page's blocks go to the soft PLC at once: the one pressing must still hold the
-    // window's level.
-    if (const vcl::TForm* form = btnChangeUserPLCTimers->ParentForm();
-        form && !setup::CheckStillAllowed(*form))
-        return;
+    // The page's blocks go to the soft PLC at once: the one pressing, and the one answering the
+    // question, must still hold the window's level.
+    const auto allowed = [this] {
+        const vcl::TForm* form = btnChangeUserPLCTimers->ParentForm();
+        return !form || setup::CheckStillAllowed(*form);
+    };
+    if (!allowed()) return;
     fields::ChangeSequence(
-        "Proceed to do changes on user PLC timers setting?", Caption, [this] { return Check(); },
-        [this] { return AuditLines(setupaudit::Stamp()); },
+        "Proceed to do changes on user PLC timers setting?", Caption, allowed,
+        [this] { return Check(); }, [this] { return AuditLines(setupaudit::Stamp()); },
         [this](const AnsiString& line) { Links.Log(line); }, [this] { Apply(); });
 }
 

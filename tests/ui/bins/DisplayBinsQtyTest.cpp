@@ -13,8 +13,11 @@
 #include "sequence/CycleDisplay.h"
 #include "tests/plc/SoftPlcFixture.h"
 
+#include "tests/support/LoginDropAtBox.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -702,6 +705,105 @@ TEST_F(BinDisplay, CountEditClearsOneBinAndMarksItForAManualScan)
     Scans();
     EXPECT_EQ(Boxes().size(), 1u);
     EXPECT_TRUE(Mailbox().empty());
+}
+
+// The counter clears ask level 5 at the press; a log-out or a lower login while their question
+// waits leaves one without it to answer: nothing reaches the soft PLC, and the level's box says
+// why.
+TEST_F(BinDisplay, AClearAnsweredAfterTheLevelDroppedSendsNothing)
+{
+    CPLCHYBDB hyb;
+    peers_.hyb = &hyb;
+    struct Case {
+        const char* question;
+        const char* caption;
+        std::function<void(TfrmDisplayBinsQty&)> press;
+    };
+    const Case cases[] = {
+        {"Clear Bin 23 quantity?", "Sorting Bin",
+         [](TfrmDisplayBinsQty& f) {
+             f.txtMEditSortBinQty[22]->OnClick(f.txtMEditSortBinQty[22]);
+         }},
+        {"Are you sure you want to clear Bin 7 quantity?", "Sorting Bin",
+         [](TfrmDisplayBinsQty& f) {
+             f.cmbBinNo[0]->setItemIndex(6);
+             f.btnClearBinQty[0]->Click();
+         }},
+        {"Clear HYB Can H 3 quantity?", "HYB",
+         [](TfrmDisplayBinsQty& f) { f.ClearHighYieldBinCan(3); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool loggedOut : {true, false}) {
+            SCOPED_TRACE(std::string(c.question) + (loggedOut ? ", logged out" : ", level 4"));
+            LogIn(5);
+            TfrmDisplayBinsQty& form = Make(0);
+            Sim("LOG CLEAR");
+            dialogs_.clear();
+            dialogs_.answer(vcl::mrYes);
+            kvtest::LoginDropAtBox drop(c.question, [&] {
+                globals_.PasswordOk = !loggedOut;
+                globals_.AccessLevel = loggedOut ? 0 : 4;
+            });
+            c.press(form);
+            Scans();
+            EXPECT_TRUE(drop.Dropped());
+            const auto boxes = Boxes();
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[0].second, c.question);
+            EXPECT_EQ(boxes[1], (std::pair<AnsiString, AnsiString>{
+                                    c.caption, "Master password is not valid (>= Level 5)"}));
+            EXPECT_TRUE(Mailbox().empty());
+        }
+    }
+}
+
+// The " HYB PreRun " group is enabled for level 8 when a login changes through the File menu;
+// an editor's close ends the login and keeps the level, another login or the automatic log-off
+// come from elsewhere. Its Save asks the one pressing, and the one answering "Save all Setting
+// ?": nothing reaches DB88 or the block's settings.
+TEST_F(BinDisplay, TheHybPreRunSaveIsForLevelEightOfTheOneWhoPresses)
+{
+    CPLCHYBDB hyb;
+    peers_.hyb = &hyb;
+    TfrmDisplayBinsQty& form = Make(0);
+    hyb.Activated = true;
+    hyb.PreRunSetting = 100;
+    form.FormActivate(&form);
+    const auto refused = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(Boxes().back(),
+                  (std::pair<AnsiString, AnsiString>{"High Yield Bin - Setting",
+                                                     "Master password is not valid (>= Level 8)"}));
+        EXPECT_EQ(hyb.PreRunSetting, 100);
+        EXPECT_FALSE(form.grpHighYieldBinPreRun->Enabled());
+    };
+    // An editor's close: the level stays 8, the login is gone.
+    LogIn(8);
+    form.UpdateHYBPreRunAccess();
+    ASSERT_TRUE(form.grpHighYieldBinPreRun->Enabled());
+    form.meHighYieldBinPreRunSettingQty->setText("0123");
+    globals_.PasswordOk = false;
+    dialogs_.answer(vcl::IDOK);
+    form.BtnSaveMouseUp();
+    refused("before the press");
+    // A lower login while the question waits.
+    LogIn(8);
+    form.UpdateHYBPreRunAccess();
+    form.meHighYieldBinPreRunSettingQty->setText("0123");
+    dialogs_.answer(vcl::IDOK);
+    {
+        kvtest::LoginDropAtBox drop("Save all Setting ?", [&] { LogIn(5); });
+        form.BtnSaveMouseUp();
+        EXPECT_TRUE(drop.Dropped());
+    }
+    refused("while the question waits");
+    // At level 8 the setting is taken.
+    LogIn(8);
+    form.UpdateHYBPreRunAccess();
+    form.meHighYieldBinPreRunSettingQty->setText("0123");
+    dialogs_.answer(vcl::IDOK);
+    form.BtnSaveMouseUp();
+    EXPECT_EQ(hyb.PreRunSetting, 123);
 }
 
 // ---- Retest ----

@@ -265,6 +265,9 @@ TEST_F(HYBMapping, ManualAssignLotStartZeroesTheMapOnly)
 // new pre-run quantity.
 TEST_F(HYBMapping, SaveStoresThePreRunGroup)
 {
+    // The group's level.
+    settings_->PasswordOk = true;
+    settings_->AccessLevel = 8;
     NewLot();
     form_->FormActivate(form_.get());
     EXPECT_EQ(form_->meHighYieldBinPreRunSettingQty->Text(), "0100");

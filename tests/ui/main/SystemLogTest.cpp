@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/support/TrimmedLog.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,6 +53,16 @@ protected:
     vcl::TStrings& Lines() { return *log_->txtRESystemLog->Lines(); }
     // Lets the queued write run.
     void Settle() { vcl::Application->ProcessMessages(); }
+    // Shown for a user of the trail's level, with a line to save.
+    void ShownAtLevelEight()
+    {
+        main_->GlobalVar->PasswordOk = true;
+        main_->GlobalVar->AccessLevel = 8;
+        log_->Show();
+        log_->setWindowState(vcl::wsNormal);
+        log_->FormResize(nullptr);
+        log_->AddLogLine("a");
+    }
 
     std::unique_ptr<TfrmSystemLog> log_;
 };
@@ -159,12 +171,7 @@ TEST_F(SystemLogTest, SaveAsksTheLevelOfTheOneWhoPressesIt)
     for (auto [loggedIn, level] :
          {std::tuple{true, 5}, std::tuple{true, 7}, std::tuple{false, 10}}) {
         SCOPED_TRACE(level);
-        main_->GlobalVar->PasswordOk = true;
-        main_->GlobalVar->AccessLevel = 8;
-        log_->Show();
-        log_->setWindowState(vcl::wsNormal);
-        log_->FormResize(nullptr);
-        log_->AddLogLine("a");
+        ShownAtLevelEight();
         main_->GlobalVar->PasswordOk = loggedIn;
         main_->GlobalVar->AccessLevel = std::int16_t(level);
         dialogs_.clear();
@@ -175,6 +182,29 @@ TEST_F(SystemLogTest, SaveAsksTheLevelOfTheOneWhoPressesIt)
         EXPECT_EQ(dialogs_.boxes()[0].caption, "System Log");
         EXPECT_EQ(log_->WindowState(), vcl::wsMinimized);
         EXPECT_EQ(FileLines("taken.txt"), std::vector<std::string>{});
+        dialogs_.clear();
+    }
+}
+
+// The same Save with the level dropped while its "Save File" box waits for the name: the one who
+// typed it is asked too, and no file is written.
+TEST_F(SystemLogTest, SaveAsksTheLevelAgainOnceTheNameIsTyped)
+{
+    for (auto [loggedIn, level] : {std::tuple{true, 5}, std::tuple{false, 8}}) {
+        SCOPED_TRACE(level);
+        ShownAtLevelEight();
+        dialogs_.clear();
+        dialogs_.answerInput("typed.txt");
+        kvtest::LoginDropAtBox drop("Save File", [&, loggedIn = loggedIn, level = level] {
+            main_->GlobalVar->PasswordOk = loggedIn;
+            main_->GlobalVar->AccessLevel = std::int16_t(level);
+        });
+        log_->btnSaveClick(nullptr);
+        EXPECT_TRUE(drop.Dropped());
+        ASSERT_EQ(dialogs_.count(), 2u);
+        EXPECT_EQ(dialogs_.boxes()[1].text, "Master password is not valid (>= Level 8)");
+        EXPECT_EQ(log_->WindowState(), vcl::wsMinimized);
+        EXPECT_FALSE(std::filesystem::exists("typed.txt"));
         dialogs_.clear();
     }
 }

@@ -145,6 +145,26 @@ TEST_F(LifespanCounter, ADoubleClickResetsJustItsCounterForAUserOfTheResetLevel)
         EXPECT_EQ(Texts(), (std::vector<AnsiString>{AnsiString(c.caption) + " | " + c.text}));
         EXPECT_EQ(Db18(c.address), before);
 
+        // A log-out or a lower login while the question waits: the one answering is refused.
+        for (const auto& [ok, level] : {std::pair{false, 0}, std::pair{true, 5}}) {
+            global_.PasswordOk = true;
+            global_.AccessLevel = 6;
+            dialogs_.clear();
+            dialogs_.answer(vcl::IDYES);
+            kvtest::LoginDropAtBox drop(c.text, [&, ok = ok, level = level] {
+                global_.PasswordOk = ok;
+                global_.AccessLevel = std::int16_t(level);
+            });
+            form_->txtLifeSpanCounterDblClick(c.box);
+            EXPECT_TRUE(drop.Dropped());
+            EXPECT_EQ(Texts().back(),
+                      AnsiString(c.caption) + " | Master password is not valid (>= Level 6)");
+            EXPECT_EQ(Db18(c.address), before);
+        }
+
+        global_.PasswordOk = true;
+        global_.AccessLevel = 6;
+        dialogs_.clear();
         dialogs_.answer(vcl::IDYES);
         form_->txtLifeSpanCounterDblClick(c.box);
         EXPECT_EQ(Db18(c.address), 0u);

@@ -1,6 +1,7 @@
 // The manual-mode window: every plain button of its table against the soft PLC, the gates, the
 // mode switches and the command mailbox.
 #include "tests/ui/manual/ManualModeFixture.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/support/TextsFit.h"
 
 #include <QMainWindow>
@@ -261,6 +262,48 @@ TEST_F(ManualModeFixture, EveryPlainButtonAsksThenSetsJustItsBit)
         dialogs_.answer(vcl::IDOK);
         Click(b.name);
         EXPECT_EQ(Taken(), std::vector<std::string>{RequestEntry(b.byte, b.bit)});
+    }
+}
+
+// The window stays open across a login change, and a press asks for a login (the window's
+// level) before its question: a log-out or the end of the login at an editor's close while the
+// question waits leaves nobody logged in to answer it, and nothing reaches the soft PLC. The
+// buttons gated at level 5 refuse a lower login at that moment too.
+TEST_F(ManualModeFixture, APressAnsweredAfterTheLevelDroppedSendsNothing)
+{
+    struct Drop {
+        const char* how;
+        bool loggedIn;
+        int level;
+        bool gatedOnly;
+    };
+    const Drop drops[] = {{"logged out", false, 0, false},
+                          {"an editor's close", false, 10, false},
+                          {"level 4", true, 4, true}};
+    std::vector<std::pair<std::string, bool>> names;  // the button, whether level 5 gates it
+    for (const PlainButton& b : kPlainButtons) names.emplace_back(b.name, false);
+    for (const char* name : {"btnReference", "btnReferenceWithoutTurntable"})
+        names.emplace_back(name, false);
+    for (const char* name : {"btnManualTurntableActivate", "btnGRR", "btnTestGRR"})
+        names.emplace_back(name, true);
+    for (const auto& [name, gated] : names) {
+        for (const Drop& d : drops) {
+            if (d.gatedOnly && !gated) continue;
+            SCOPED_TRACE(name + ", " + d.how);
+            global_.PasswordOk = true;
+            global_.AccessLevel = 10;
+            dialogs_.clear();
+            dialogs_.answer(vcl::IDOK);
+            kvtest::LoginDropAtBox drop("", [&] {
+                global_.PasswordOk = d.loggedIn;
+                global_.AccessLevel = std::int16_t(d.level);
+            });
+            Click(name);
+            EXPECT_TRUE(drop.Dropped());
+            EXPECT_TRUE(Taken().empty());
+            ASSERT_EQ(dialogs_.count(), 2u);
+            EXPECT_EQ(dialogs_.boxes()[1].text, "Master password is not valid (>= Level 5)");
+        }
     }
 }
 

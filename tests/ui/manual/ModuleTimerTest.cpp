@@ -10,6 +10,7 @@
 #include "ui/manual/ModuleTimerForm.h"
 
 #include "tests/ui/manual/InProcessSoftPlc.h"
+#include "tests/ui/manual/ModuleTimerWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,34 @@ TEST_F(ModuleTimers, CalculatorTable)
     form.btnCalculateNormalMCClick(nullptr);
     EXPECT_EQ(dialogs_.count(), 1u);
     EXPECT_EQ(get("txtCycleTime"), "170");
+}
+
+using ModuleTimerWindow = kvtest::ModuleTimerWindow;
+
+// The window waits from the start as an icon in the main window. Restored, its calculation page,
+// label switch and Apply are there for level 10 only, Apply shown whole; Apply asks the level of
+// the one pressing, and again once its question returns, since the controls are gated only at a
+// resize. Closing it makes it an icon again.
+TEST_F(ModuleTimerWindow, AnIconOfTheMainWindowWhoseApplyIsForLevelTenOfTheOneWhoPresses)
+{
+    EXPECT_EQ(host_.MDIChildCount(), 1);
+    EXPECT_EQ(host_.MDIChildren(0), form_);
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(form_->WindowState(), vcl::wsMinimized);
+    for (const int level : {0, 9, 10}) {
+        SCOPED_TRACE(level);
+        Login(level);
+        Minimise();
+        Restore();
+        EXPECT_EQ(form_->btnChangeLabelAndTimer->Visible(), level == 10);
+        EXPECT_EQ(form_->chkAllowChangeModuleTimerLabels->Visible(), level == 10);
+        EXPECT_EQ(form_->ctlTabMachineTimingCalc->TabVisible(), level == 10);
+    }
+    ExpectApplyShownWhole("ModuleTimer-halbreck.png");
+    ExpectApplyRefused(10, {9, 0}, "Master password is not valid (>= Level 10)");
+    form_->btnCloseClick(nullptr);
+    kvtest::Spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(form_->WindowState(), vcl::wsMinimized);
 }
 
 }  // namespace

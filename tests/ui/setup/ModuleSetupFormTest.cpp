@@ -32,6 +32,8 @@
 #include "ui/manual/PLCIOCtrl.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "tests/support/KeyFile.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "ui/setup/SetupLinks.h"
 #include "tests/support/RegistryWriteLock.h"
 
 #include <gtest/gtest.h>
@@ -573,6 +575,69 @@ TEST_F(ModuleSetup, TheWindowsOkCarriesTheHostedPages)
     const std::vector<std::string> lines = AuditLines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("MT1"), std::string::npos) << lines[0];
+}
+
+// A page's "Change" writes its block at once: the login may change while its question waits
+// (the automatic log-off, a lower login, a log-out), and the one answering it must still hold
+// the window's level. The block, the settings and the audit stay as they were.
+TEST_F(ModuleSetup, APagesChangeAnsweredAfterTheLevelDroppedWritesNothing)
+{
+    struct Case {
+        const char* button;
+        const char* question;
+        const char* activate;  // the page's switch, ticked so that the press sends
+        const char* field;     // typed before the press
+        const char* word;      // what the press would send
+    };
+    const Case cases[] = {
+        {"btnChangeUserPLCTimers", "Proceed to do changes on user PLC timers setting?",
+         "chkActivateUserPLCTimers", "meditTimerSet1", "DB50.DBW0"},
+        {"btnChangePLCTape", "Proceed to do changes on PLC Tape settings?", "chkActivatePLCTape",
+         "meditTapeAbortLeaderQty1", "DB51.DBW0"}};
+    TGlobalVariable& g = *main_->GlobalVar;
+    for (const Case& c : cases) {
+        for (const int drop : {5, 0}) {
+            SCOPED_TRACE(std::string(c.button) + " to level " + std::to_string(drop));
+            g.PasswordOk = true;
+            g.AccessLevel = 10;
+            const setup::ModalOpening opened(&Form(), 8);  // the menu's level
+            Show();
+            auto* field = dynamic_cast<vcl::TMaskEdit*>(Form().FindComponent(c.field));
+            auto* button = dynamic_cast<vcl::TButton*>(Form().FindComponent(c.button));
+            ASSERT_NE(field, nullptr);
+            ASSERT_NE(button, nullptr);
+            field->setText("044");
+            dynamic_cast<vcl::TCheckBox*>(Form().FindComponent(c.activate))->setChecked(true);
+            Set(c.word, 7);
+            dialogs_.answer(vcl::IDYES);
+            kvtest::LoginDropAtBox box(c.question, [&] {
+                g.PasswordOk = drop > 0;
+                g.AccessLevel = std::int16_t(drop);
+            });
+            button->Click();
+            EXPECT_TRUE(box.Dropped());
+            ASSERT_EQ(BoxTexts().size(), 2u);
+            EXPECT_EQ(BoxTexts()[0], c.question);
+            EXPECT_NE(BoxTexts()[1].find("Master password is not valid !"), std::string::npos)
+                << BoxTexts()[1];
+            Scans();
+            EXPECT_EQ(Get(c.word), 7);
+            EXPECT_TRUE(AuditLines().empty());
+        }
+    }
+    // Still at the window's level when the box returns, the same press goes out.
+    g.PasswordOk = true;
+    g.AccessLevel = 8;
+    const setup::ModalOpening opened(&Form(), 8);
+    Show();
+    dynamic_cast<vcl::TMaskEdit*>(Form().FindComponent("meditTimerSet1"))->setText("044");
+    dynamic_cast<vcl::TCheckBox*>(Form().FindComponent("chkActivateUserPLCTimers"))
+        ->setChecked(true);
+    dialogs_.answer(vcl::IDYES);
+    dynamic_cast<vcl::TButton*>(Form().FindComponent("btnChangeUserPLCTimers"))->Click();
+    Scans();
+    EXPECT_EQ(Get("DB50.DBW0"), 0x0044);
+    EXPECT_FALSE(AuditLines().empty());
 }
 
 // ---- Interlocks ----

@@ -222,12 +222,12 @@ TEST_F(MasterTimerRunTest, TheWindowsInsideTheMainWindowAreItsChildren)
                                      "frmHourlyStats",    "frmMachineDataSetup",
                                      "frmMachineDatalog", "frmMachineStats",
                                      "frmManualMode",     "frmModuleSignalTimeMeasurement",
-                                     "frmOrvonet",        "frmPLCIOCtrl",
-                                     "frmReportGenerate", "frmSECSGEM",
-                                     "frmScanner",        "frmSystemLog",
-                                     "frmTemperatureLog", "frmTester",
-                                     "frmVision",         "TfrmOrvonetOnline",
-                                     "TfrmVarianceCount"};
+                                     "frmModuleTimer",    "frmOrvonet",
+                                     "frmPLCIOCtrl",      "frmReportGenerate",
+                                     "frmSECSGEM",        "frmScanner",
+                                     "frmSystemLog",      "frmTemperatureLog",
+                                     "frmTester",         "frmVision",
+                                     "TfrmOrvonetOnline", "TfrmVarianceCount"};
     std::sort(want.begin(), want.end());
     std::string text;
     for (const std::string& name : want) text += " " + name;

@@ -150,12 +150,14 @@ AnsiString TfrmDisplayBinsQty::SorterLabel(int machineType, unsigned bin)
 
 bool TfrmDisplayBinsQty::CheckLevel5(const AnsiString& caption)
 {
+    levelCaption_ = caption;
     return bindisplay::LevelFive(Links.Settings, caption);
 }
 
 bool TfrmDisplayBinsQty::Confirm(const AnsiString& question)
 {
-    return bindisplay::ConfirmYes(question);
+    // A log-out may come while the question waits: the one answering it is asked too.
+    return bindisplay::ConfirmYes(question) && bindisplay::LevelFive(Links.Settings, levelCaption_);
 }
 
 void TfrmDisplayBinsQty::Box(const AnsiString& text, const AnsiString& caption, int flags)

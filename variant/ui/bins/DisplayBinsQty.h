@@ -120,9 +120,12 @@ private:
     void BuildDesign();
     int MachineType() const;
     bool CheckLevel5(const AnsiString& caption);
+    // The press's question: Yes counts only from one who still holds level 5 when it returns
+    // (the level asked last by CheckLevel5, whose caption its refusal takes).
     bool Confirm(const AnsiString& question);
     void Box(const AnsiString& text, const AnsiString& caption, int flags = 0);
     void History(const AnsiString& text);
+    AnsiString levelCaption_;  // the caption of the press's level, for Confirm's refusal
     // The colour the worker's copy last showed, per edit: only its changes are painted, so a
     // retest's reset is not painted over.
     std::array<vcl::TColor, kBins> paintedColour_{};

@@ -340,6 +340,8 @@ void TfrmManualMode::txtLifeSpanCounterDblClick(vcl::TObject* Sender)
     if (Box("RESET " + caption + " lifespan counter?", "LifeSpan Counter", vcl::MB_YESNO) !=
         vcl::IDYES)
         return;
+    // The one answering the box needs the reset level too: a login may change while it waits.
+    if (!MayChangeAt(life->ResetErrorPasswordLevel, "LifeSpan Counter")) return;
     vcl::TEdit* box = CurrentBox(n);
     // While the feature is off the counters read 0 and a reset has nothing to take.
     if (life->Activated && !life->ResetCounter(KindOf(n), NumberOf(n))) {
@@ -367,18 +369,27 @@ void TfrmManualMode::btnChangeActivationClick(vcl::TObject*)
 {
     CCounterLifeSpan* life = Links.LifeSpan;
     if (!MayChangeLifespanSettings()) return;
+    // The lines are made (and the page's numbers checked) before the box, and written only once
+    // the press is answered and still allowed.
+    std::vector<AnsiString> lines;
     try {
-        LogLifeSpanLimitChanges();
+        LifeSpanLimitChangeLines(lines);
     } catch (const EConvertError& e) {
+        // As the audit of the limits: the lines before the item that is no number stay.
+        AddAuditLines(lines);
         Box(e.what(), "Manual mode");
         return;
     }
+    const auto audit = [&] { AddAuditLines(lines); };
     const bool ticked = chkActivateLifeSpanCounter->Checked();
-    if (life->Activated && !ticked &&
-        Box("RESET activation will reset all counters to 0 once click <Change> button! Proceed?",
-            "LifeSpan Counter", vcl::MB_YESNO) == vcl::IDYES) {
+    if (life->Activated && !ticked) {
+        if (Box("RESET activation will reset all counters to 0 once click <Change> button! "
+                "Proceed?",
+                "LifeSpan Counter", vcl::MB_YESNO) != vcl::IDYES)
+            return;
         // The one answering the box needs the level too: a login may have changed while it waited.
         if (!MayChangeLifespanSettings()) return;
+        audit();
         // One read tells whether the soft PLC is there: without it no counter can be reset, and
         // the pages keep what they show.
         if (life->ReadCountersAsked()) {
@@ -386,13 +397,34 @@ void TfrmManualMode::btnChangeActivationClick(vcl::TObject*)
                 if (life->ResetCounter(KindOf(n), NumberOf(n))) CurrentBox(n)->setText("0");
             }
         }
+        return;
     }
+    audit();
     if (!life->Activated && ticked) life->Activate();
 }
 
 // ---- The change audit ----
 
+void TfrmManualMode::AddAuditLines(const std::vector<AnsiString>& lines)
+{
+    if (Links.AddAuditLine)
+        for (const AnsiString& l : lines) Links.AddAuditLine(l);
+}
+
 void TfrmManualMode::LogLifeSpanLimitChanges()
+{
+    // A number that is no whole number ends the audit at its item: the lines before it stay.
+    std::vector<AnsiString> lines;
+    try {
+        LifeSpanLimitChangeLines(lines);
+    } catch (const EConvertError&) {
+        AddAuditLines(lines);
+        throw;
+    }
+    AddAuditLines(lines);
+}
+
+void TfrmManualMode::LifeSpanLimitChangeLines(std::vector<AnsiString>& lines) const
 {
     CCounterLifeSpan* life = Links.LifeSpan;
     const AnsiString stamp = DateToStr(Date()) + ", " + TimeToStr(Time());
@@ -400,10 +432,9 @@ void TfrmManualMode::LogLifeSpanLimitChanges()
     const AnsiString name = Links.OperatorName ? Links.OperatorName() : AnsiString();
     const auto line = [&](const char* section, const AnsiString& item, long long before,
                           long long after) {
-        if (before == after || !Links.AddAuditLine) return;
-        Links.AddAuditLine(stamp + ", " + staff + ", " + name + ", Manual Mode (" + section +
-                           "): \"" + item + "\", Before: \"" + D(before) + "\", After: \"" +
-                           D(after) + "\"");
+        if (before == after) return;
+        lines.push_back(stamp + ", " + staff + ", " + name + ", Manual Mode (" + section + "): \"" +
+                        item + "\", Before: \"" + D(before) + "\", After: \"" + D(after) + "\"");
     };
     if (life) {
         const char* s = "LifeSpan Counter Limit";
@@ -484,6 +515,11 @@ void TfrmManualMode::btnChangeLabelAndLimitCounterClick(vcl::TObject*)
             "Life Span Counter - Change Label And Limit Counter Settings",
             vcl::MB_YESNO) != vcl::IDYES)
         return;
+    // Asked again of the one who answered: a login may change while the box waits.
+    if (!MayChangeLifespanSettings()) {
+        LockLifespanSettings(true);
+        return;
+    }
     try {
         // The audit converts every box first: a bad one ends the apply before anything is stored.
         LogLifeSpanLimitChanges();

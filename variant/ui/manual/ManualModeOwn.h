@@ -43,6 +43,10 @@ static AnsiString DefaultDescription(int n);
 // force. A limit or level that is no whole number of -2147483648 to 2147483647 ends it with
 // EConvertError, after the lines of the items before it.
 void LogLifeSpanLimitChanges();
+// The audit lines of what the lifespan pages change against the values in force, added to
+// `lines`; a page number that is not whole throws EConvertError with the lines before it added.
+void LifeSpanLimitChangeLines(std::vector<AnsiString>& lines) const;
+void AddAuditLines(const std::vector<AnsiString>& lines);
 // The level check of the presses that change the lifespan settings (a box and the settings
 // hidden when the one pressing has not their level).
 bool MayChangeLifespanSettings();

@@ -13,6 +13,7 @@
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "sim/visionpc/VisionPC.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
@@ -296,6 +297,25 @@ TEST_F(VariantBinDisplay, ABinIsClearedFromItsEditAfterAYesAtLevelFive)
     ASSERT_EQ(manualScan_.size(), 1u);
     EXPECT_EQ(manualScan_[0], std::make_pair(65u, true));
     EXPECT_TRUE(history_.empty());
+
+    // A log-out while the question waits: the Yes of nobody logged in clears nothing.
+    Scans();
+    const size_t sent = LogCount("MAILBOX US 65");
+    dialogs_.clear();
+    dialogs_.answer(vcl::mrYes);
+    {
+        kvtest::LoginDropAtBox drop("Clear Bin B1 quantity?", [this] {
+            settings_.PasswordOk = false;
+            settings_.AccessLevel = 0;
+        });
+        bin65->OnDblClick(bin65);
+        EXPECT_TRUE(drop.Dropped());
+    }
+    Scans();
+    EXPECT_EQ(LogCount("MAILBOX US 65"), sent);
+    EXPECT_EQ(Boxes().back().text, "Master password is not valid (>= Level 5)");
+    EXPECT_EQ(manualScan_.size(), 1u);
+    LogIn(5);
 
     // A clear the soft PLC cannot take: the link's box, and the bin is not flagged.
     plc32::BlockFault fault;

@@ -411,17 +411,23 @@ TEST_F(VariantManualMode, AResetTheSoftPlcTakesZeroesTheCounterAndOneItRefusesSa
 }
 
 // The level is asked again once "RESET activation ..." returns: another login or a log-out while
-// it waits leaves every counter as the soft PLC holds it.
+// it waits leaves every counter as the soft PLC holds it, and no audit line says it changed. A
+// "No" audits nothing either; a "Yes" still allowed writes the switch's line.
 TEST_F(VariantManualMode, TheOneWhoAnswersTheResetBoxNeedsTheLimitLevel)
 {
-    for (const int level : {5, 0}) {
-        SCOPED_TRACE(level);
+    // The counter on and counting, its switch cleared by a user of its limit level.
+    const auto switchedOffAtLevelNine = [this] {
+        audit_.clear();
         global_.PasswordOk = true;
         global_.AccessLevel = 9;
         Set("DB18.DBD0", 1234);
         Make(true);
         Show();
         form_->chkActivateLifeSpanCounter->setChecked(false);
+    };
+    for (const int level : {5, 0}) {
+        SCOPED_TRACE(level);
+        switchedOffAtLevelNine();
         dialogs_.answer(vcl::IDYES);
         kvtest::LoginDropAtBox drop("RESET activation", [&] {
             global_.PasswordOk = level > 0;
@@ -436,6 +442,63 @@ TEST_F(VariantManualMode, TheOneWhoAnswersTheResetBoxNeedsTheLimitLevel)
                                "valid (>= Level 9)"}));
         EXPECT_EQ(Get("DB18.DBD0"), 1234);
         EXPECT_TRUE(life_->Activated);
+        EXPECT_TRUE(audit_.empty()) << audit_.front();
+    }
+    for (const int answer : {vcl::IDNO, vcl::IDYES}) {
+        SCOPED_TRACE(answer);
+        switchedOffAtLevelNine();
+        dialogs_.answer(answer);
+        Click("btnChangeActivation");
+        EXPECT_EQ(Get("DB18.DBD0"), answer == vcl::IDYES ? 0 : 1234);
+        ASSERT_EQ(audit_.size(), answer == vcl::IDYES ? 1u : 0u);
+        if (answer == vcl::IDYES)
+            EXPECT_NE(std::string(audit_[0]).find("Before: \"1\", After: \"0\""), std::string::npos)
+                << audit_[0];
+    }
+}
+
+// A counter's reset and the Change of the labels and limits ask their level before their box;
+// a log-out or a lower login while it waits leaves DB18 and the limits as they are.
+TEST_F(VariantManualMode, AResetOrALimitChangeAnsweredAfterTheLevelDroppedChangesNothing)
+{
+    for (const bool loggedOut : {true, false}) {
+        SCOPED_TRACE(loggedOut ? "logged out" : "level 5");
+        const auto drop = [&] {
+            global_.PasswordOk = !loggedOut;
+            global_.AccessLevel = loggedOut ? 0 : 5;
+        };
+        global_.PasswordOk = true;
+        global_.AccessLevel = 9;
+        Set("DB18.DBD8", 1234);  // test probe 3
+        Make(true);
+        life_->ResetErrorPasswordLevel = 9;
+        life_->SetLimitPasswordLevel = 9;
+        life_->TestProbeCounterLimit[2] = 500000;
+        Show();
+        dialogs_.answer(vcl::IDYES);
+        {
+            kvtest::LoginDropAtBox box("lifespan counter?", drop);
+            DoubleClick(form_->txtTestProbe[2]);
+            EXPECT_TRUE(box.Dropped());
+        }
+        EXPECT_EQ(Get("DB18.DBD8"), 1234);
+        EXPECT_EQ(Boxes().back(), "LifeSpan Counter | Master password is not valid (>= Level 9)");
+
+        global_.PasswordOk = true;
+        global_.AccessLevel = 9;
+        dialogs_.clear();
+        form_->meditTestProbeCounterLimit[2]->setText("0000750000");
+        dialogs_.answer(vcl::IDYES);
+        {
+            kvtest::LoginDropAtBox box("Proceed to change label and limit counter", drop);
+            Click("btnChangeLabelAndLimitCounter");
+            EXPECT_TRUE(box.Dropped());
+        }
+        EXPECT_EQ(life_->TestProbeCounterLimit[2], 500000u);
+        EXPECT_TRUE(audit_.empty());
+        EXPECT_EQ(Boxes().back(),
+                  "Manual Mode - LifeSpan Counter Limit | Master password is not "
+                  "valid (>= Level 9)");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/registry/Registry.h"
 #include "tests/core/SettingsTestSupport.h"
+#include "tests/ui/manual/ModuleTimerWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,37 @@ TEST_F(VariantModuleTimer, TheSwitchIsStoredWhenItChangesAndLoadedAtTheNextStart
     next.SetActivateReadMcCycleTestTime(false);
     EXPECT_FALSE(Switch());
     EXPECT_EQ(Label3(), "Changed elsewhere") << "the save writes the labels the object loaded";
+}
+
+using VariantModuleTimerWindow = kvtest::ModuleTimerWindow;
+
+// Here the calculation page, the label switch and Apply carry no level: restored by anyone
+// logged in they are there, and Apply itself asks for the administrator's level 10 of the one
+// pressing, before its question and after it, with its own box.
+TEST_F(VariantModuleTimerWindow, AnIconOfTheMainWindowWhoseApplyAsksForTheAdministrator)
+{
+    const std::string denied =
+        "Access denied !!\nMake sure you have administrator access before continue !!";
+    EXPECT_EQ(host_.MDIChildCount(), 1);
+    EXPECT_EQ(host_.MDIChildren(0), form_);
+    EXPECT_TRUE(form_->Visible());
+    EXPECT_EQ(form_->WindowState(), vcl::wsMinimized);
+    Login(0);
+    Restore();
+    EXPECT_FALSE(form_->btnChangeLabelAndTimer->Visible()) << "nobody logged in";
+    Login(5);
+    Minimise();
+    Restore();
+    ASSERT_TRUE(form_->btnChangeLabelAndTimer->Visible());
+    EXPECT_TRUE(form_->ctlTabMachineTimingCalc->TabVisible());
+    ExpectApplyShownWhole("ModuleTimer-halbreck-variant.png");
+    const std::string stored = StoredLabel1();
+    form_->edtLabel[0]->setText("Level five");
+    dialogs_.answer(vcl::IDYES);
+    form_->btnChangeLabelAndTimer->Click();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{denied});
+    EXPECT_EQ(StoredLabel1(), stored);
+    ExpectApplyRefused(10, {5, 0}, denied);
 }
 
 }  // namespace

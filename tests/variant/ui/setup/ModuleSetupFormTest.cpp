@@ -16,7 +16,9 @@
 #include "platform/registry/Registry.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/ColletOrClamperActivation.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/support/RegistryWriteLock.h"
+#include "ui/setup/SetupLinks.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCTimersDB.h"
@@ -717,6 +719,50 @@ TEST_F(VariantModuleSetup, TheUserPlcTimersChangeSendsDb50AtOnceWithItsOwnLines)
     EXPECT_TRUE(Audit().lines.empty());
     EXPECT_FALSE(Find<vcl::TCheckBox>("chkAllowChangeTimerLabels")->Checked());
     EXPECT_EQ(exits_, 1);
+}
+
+// The primary's pages keep their rule here: the login may change while a Change's question waits,
+// and the one answering it must still hold the window's level; nothing is sent, stored or
+// audited.
+TEST_F(VariantModuleSetup, APagesChangeAnsweredAfterTheLevelDroppedWritesNothing)
+{
+    static TGlobalVariable* settings = nullptr;
+    settings = &settings_;
+    StationGlobalVar.Provide([]() -> TGlobalVariable* { return settings; });
+    struct Case {
+        const char* button;
+        const char* question;
+        const char* activate;
+        const char* field;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"btnChangeUserPLCTimers", "Proceed to do changes on user PLC timers setting?",
+         "chkActivateUserPLCTimers", "meditTimerSet1", "DB50.DBW0"},
+        {"btnChangePLCTape", "Proceed to do changes on PLC Tape settings?", "chkActivatePLCTape",
+         "meditTapeAbortLeaderQty1", "DB51.DBW0"}};
+    for (const Case& c : cases) {
+        for (const int drop : {5, 0}) {
+            SCOPED_TRACE(std::string(c.button) + " to level " + std::to_string(drop));
+            Login(10);
+            const setup::ModalOpening opened(form_.get(), 9);
+            Open();
+            Find<vcl::TCheckBox>(c.activate)->setChecked(true);
+            Find<vcl::TMaskEdit>(c.field)->setText("044");
+            Set(c.word, 7);
+            dialogs_.answer(vcl::IDYES);
+            kvtest::LoginDropAtBox box(c.question, [&] { Login(drop); });
+            Find<vcl::TButton>(c.button)->Click();
+            EXPECT_TRUE(box.Dropped());
+            ASSERT_EQ(dialogs_.boxes().size(), 2u);
+            EXPECT_NE(dialogs_.boxes()[1].text.find("Master password is not valid !"),
+                      std::string::npos)
+                << dialogs_.boxes()[1].text;
+            EXPECT_EQ(Get(c.word), 7);
+            EXPECT_TRUE(Audit().lines.empty());
+        }
+    }
+    StationGlobalVar.Provide(nullptr);
 }
 
 TEST_F(VariantModuleSetup, TheTapeStationsPageIsForTheTapeLevelAndItsChangeSendsDb51)

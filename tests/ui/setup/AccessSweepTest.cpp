@@ -1,0 +1,371 @@
+// Who may press a control that writes: each control of the table, in its window opened for the
+// level that control asks, pressed after the level dropped with the window open, and again with
+// it dropped while the press's question waits. The level drops each way the program lowers it:
+// the log-out of the File menu, a lower login through the Password menu, the end of the login
+// when a master-data editor closes, and the automatic log-off of the master timer. Every such
+// press is refused with its box and writes nothing; at the level, the same press writes.
+//
+// CI runs a sample of the cases drawn with KAVRON_SWEEP_SEED (printed); KAVRON_SWEEP=all runs
+// every case.
+#include "core/GlobalVariable.h"
+#include "plc/PLCTape.h"
+#include "plc/PLCUserSettings.h"
+#include "plc/PLCUserTimers.h"
+#include "platform/registry/Registry.h"
+#include "tests/support/AccessSweep.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/ui/main/ErrorWindowSupport.h"
+#include "ui/bins/DisplayBinsQty.h"
+#include "ui/main/SystemLog.h"
+#include "ui/manual/ManualMode.h"
+#include "ui/manual/ModuleTimer.h"
+#include "ui/manual/ModuleTimerForm.h"
+#include "ui/manual/PLCIOCtrl.h"
+#include "ui/setup/ModuleSetupForm.h"
+#include "ui/setup/PLCUserSettings.h"
+#include "ui/setup/SetupLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using kvtest::access::Drop;
+
+class AccessSweep : public kvtest::ErrorWindowFixture {
+protected:
+    AccessSweep()
+    {
+        log_ = std::make_unique<TfrmSystemLog>(nullptr);
+        frmSystemLog = log_.get();
+        io_ = std::make_unique<TfrmPLCIOCtrl>(nullptr);
+        frmPLCIOCtrl = io_.get();
+        main_->txtStaffID->setCaption("S123");
+        main_->lblOperator->setCaption("Ann Lee");
+        Plc().MachineStopped = true;
+        // The automatic log-off falls back to the default operator (level 5).
+        main_->EnsureDefaultUser("operator", "Operator", 5, main_->DefaultOperatorPasswordHash());
+        main_->ReadCursorPos = [] { return vcl::TPoint{100, 200}; };
+    }
+    ~AccessSweep() override
+    {
+        opening_.reset();
+        frmDisplayBinsQty = nullptr;
+        bins_.reset();
+        manual_.reset();
+        TfrmModuleSetupForm::ExitHook = nullptr;
+        frmModuleSetupForm = nullptr;
+        setup_.reset();
+        frmPLCUserSettings = nullptr;
+        userSettings_.reset();
+        timer_.reset();
+        frmPLCIOCtrl = nullptr;
+        io_.reset();
+        frmSystemLog = nullptr;
+        log_.reset();
+    }
+
+    TGlobalVariable& G() { return *main_->GlobalVar; }
+    void LogIn(int level) { main_->SetLoginState(true, std::int16_t(level), "S123", "Ann Lee"); }
+
+    // The level lowered the way `drop` lowers it, from `level`.
+    void Lower(Drop drop, int level)
+    {
+        switch (drop) {
+            case Drop::LogOut:
+                main_->mnuLogoutClick(nullptr);
+                break;
+            case Drop::LowerLogin:
+                // What the login dialog's OK does for a user one level below.
+                main_->SetLoginState(true, std::int16_t(level - 1), "LOW", "Low Er");
+                break;
+            case Drop::EditorClose:
+                // Bin Defination is a master-data editor: its close ends the login.
+                main_->mnuBinDefClick(nullptr);
+                break;
+            case Drop::AutoLogOff:
+                G().ActivateUiAutoLogOffForHigherLevel = true;
+                G().UiAutoLogOffForHigherLevelTimeOut = 1;
+                main_->AutoLogOffRemaining = 1;
+                main_->LastCursorX = 100;
+                main_->LastCursorY = 200;
+                main_->MasterTimerArmed = true;
+                main_->sysMasterTimerTimer(main_.get());
+                main_->MasterTimerArmed = false;
+                G().ActivateUiAutoLogOffForHigherLevel = false;
+                break;
+        }
+    }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> out;
+        for (const vcl::DialogBox& b : dialogs_.boxes()) out.push_back(b.text);
+        return out;
+    }
+    size_t AuditCount() const { return size_t(log_->txtRESystemLog->Lines()->Count()); }
+    static std::string Stored(const char* key, const char* name)
+    {
+        TRegistry reg;
+        reg.setRootKey(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(key, false) || !reg.ValueExists(name)) return {};
+        return reg.ReadString(name);
+    }
+
+    // The windows, made when a row first needs them.
+    TfrmModuleSetupForm& ModuleSetup()
+    {
+        if (!setup_) {
+            setup_ = std::make_unique<TfrmModuleSetupForm>(nullptr);
+            frmModuleSetupForm = setup_.get();
+            TfrmModuleSetupForm::ExitHook = [] {};
+        }
+        return *setup_;
+    }
+    TfrmModuleTimer& ModuleTimer()
+    {
+        if (!timer_) {
+            timer_ = std::make_unique<TfrmModuleTimer>(nullptr);
+            timer_->Timers = &timers_;
+            timer_->Global = &G();
+        }
+        return *timer_;
+    }
+    TfrmPLCUserSettings& UserSettings()
+    {
+        if (!userSettings_) {
+            userSettings_ = std::make_unique<TfrmPLCUserSettings>(nullptr);
+            frmPLCUserSettings = userSettings_.get();
+            userSettings_->DoCreate();
+        }
+        return *userSettings_;
+    }
+    TfrmManualMode& ManualMode()
+    {
+        if (!manual_) {
+            manual_ = std::make_unique<TfrmManualMode>(nullptr);
+            TManualModeLinks links;
+            links.Global = &G();
+            links.PCPLC = &Plc();
+            manual_->BindLinks(links);
+        }
+        return *manual_;
+    }
+    TfrmDisplayBinsQty& Bins()
+    {
+        if (!bins_) {
+            bins_ = std::make_unique<TfrmDisplayBinsQty>(nullptr);
+            frmDisplayBinsQty = bins_.get();
+        }
+        return *bins_;
+    }
+    template <class T>
+    static T* Find(vcl::TForm& form, const char* name)
+    {
+        auto* c = dynamic_cast<T*>(form.FindComponent(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // A window opened from its menu for `level`, as the menu holds it.
+    void OpenedFor(vcl::TForm& form, int level) { opening_.emplace(&form, level); }
+
+    std::unique_ptr<TfrmSystemLog> log_;
+    std::unique_ptr<TfrmPLCIOCtrl> io_;
+    std::unique_ptr<TfrmModuleSetupForm> setup_;
+    std::unique_ptr<TfrmPLCUserSettings> userSettings_;
+    CModuleTimer timers_;
+    std::unique_ptr<TfrmModuleTimer> timer_;
+    std::unique_ptr<TfrmManualMode> manual_;
+    std::unique_ptr<TfrmDisplayBinsQty> bins_;
+    std::optional<setup::ModalOpening> opening_;
+};
+
+class AccessSweepTable;
+
+// One control of the table: the level its window is opened for and that it asks, the box its
+// press waits in, and its steps against the fixture.
+struct Row {
+    const char* name;
+    int level;
+    const char* box;  // the question (or the name's input box) the press waits in
+    std::function<void(AccessSweepTable&)> open;     // opened for `level`, a change typed
+    std::function<void(AccessSweepTable&)> press;    // the press, its box answered Yes or a name
+    std::function<bool(AccessSweepTable&)> written;  // whether anything of the change was written
+};
+
+class AccessSweepTable : public AccessSweep {
+protected:
+    std::vector<Row> Rows();
+    // Set by a row's open: what it compares after the press.
+    long word_ = 0;
+    size_t audit_ = 0;
+    std::string stored_;
+};
+
+std::vector<Row> AccessSweepTable::Rows()
+{
+    const auto pageChange = [](const char* button, const char* activate, const char* field,
+                               const char* word) {
+        return std::make_tuple(
+            [=](AccessSweepTable& t) {
+                TfrmModuleSetupForm& w = t.ModuleSetup();
+                t.OpenedFor(w, 8);
+                w.FormShow(nullptr);
+                Find<vcl::TCheckBox>(w, activate)->setChecked(true);
+                Find<vcl::TMaskEdit>(w, field)->setText(t.Get(word) == 0x44 ? "055" : "044");
+                t.word_ = t.Get(word);
+                t.audit_ = t.AuditCount();
+            },
+            [=](AccessSweepTable& f) {
+                f.dialogs_.answer(vcl::IDYES);
+                Find<vcl::TButton>(f.ModuleSetup(), button)->Click();
+            },
+            [=](AccessSweepTable& t) {
+                t.Scans();
+                return t.Get(word) != t.word_ || t.AuditCount() != t.audit_;
+            });
+    };
+    const auto [timersOpen, timersPress, timersWritten] = pageChange(
+        "btnChangeUserPLCTimers", "chkActivateUserPLCTimers", "meditTimerSet1", "DB50.DBW0");
+    const auto [tapeOpen, tapePress, tapeWritten] = pageChange(
+        "btnChangePLCTape", "chkActivatePLCTape", "meditTapeAbortLeaderQty1", "DB51.DBW0");
+    constexpr const char* labels = "\\Software\\Velmarke\\Kavron\\ModuleTimer";
+    return {
+        {"ModuleSetupUserPlcTimersChange", 8, "Proceed to do changes on user PLC timers setting?",
+         timersOpen, timersPress, timersWritten},
+        {"ModuleSetupTapeChange", 8, "Proceed to do changes on PLC Tape settings?", tapeOpen,
+         tapePress, tapeWritten},
+        {"ModuleTimerApply", 10, "Proceed to do changes on Label Description And Preset Timer?",
+         [](AccessSweepTable& t) {
+             TfrmModuleTimer& w = t.ModuleTimer();
+             w.FormShow(nullptr);
+             w.FormResize(nullptr);
+             t.stored_ = Stored(labels, "ModuleTimerLabel1");
+             w.edtLabel[0]->setText(t.stored_ == "Sweep A" ? "Sweep B" : "Sweep A");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDYES);
+             f.ModuleTimer().btnChangeLabelAndTimer->Click();
+         },
+         [](AccessSweepTable& f) { return Stored(labels, "ModuleTimerLabel1") != f.stored_; }},
+        {"AuditTrailSave", 8, "Save File",
+         [](AccessSweepTable& f) {
+             std::filesystem::remove("swept.txt");
+             f.log_->Show();
+             f.log_->setWindowState(vcl::wsNormal);
+             f.log_->FormResize(nullptr);
+             f.log_->AddLogLine("a");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answerInput("swept.txt");
+             f.log_->btnSave->Click();
+         },
+         [](AccessSweepTable&) { return std::filesystem::exists("swept.txt"); }},
+        {"PlcUserSettingsChange", 9, "Proceed to do changes on PLC User Settings?",
+         [](AccessSweepTable& t) {
+             CPLCUserSettings& block = *t.main_->PLCUserSettings;
+             block.Activate();
+             block.SaveSettings();
+             TfrmPLCUserSettings& w = t.UserSettings();
+             t.OpenedFor(w, block.SetLimitPasswordLevel);
+             w.FormShow(nullptr);
+             t.word_ = t.Get("DB52.DBW0");
+             w.meditDBWValue[0]->setText(t.word_ == 12345 ? "12346" : "12345");
+             t.audit_ = t.AuditCount();
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDYES);
+             f.UserSettings().btnChangeClick(nullptr);
+         },
+         [](AccessSweepTable& t) {
+             return t.Get("DB52.DBW0") != t.word_ || t.AuditCount() != t.audit_;
+         }},
+        // Manual mode asks for a login (its window's level 0); Open Short stands for its presses.
+        {"ManualModeOpenShort", 0, "",
+         [](AccessSweepTable& t) {
+             t.ManualMode();
+             t.Scans();
+             t.audit_ = t.LogCount("REQUEST DBX0.2");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             auto* button = f.ManualMode().Control("btnManualOSActivate");
+             button->OnClick(button);
+         },
+         [](AccessSweepTable& t) {
+             t.Scans();
+             return t.LogCount("REQUEST DBX0.2") != t.audit_;
+         }},
+        // The bin display's counter clears, bin 23's single click for them.
+        {"BinDisplayClearBin", 5, "Clear Bin 23 quantity?",
+         [](AccessSweepTable& t) {
+             t.Bins();
+             t.Scans();
+             t.audit_ = t.LogCount("MAILBOX US 23");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::mrYes);
+             vcl::TMaskEdit* edit = f.Bins().txtMEditSortBinQty[22];
+             edit->OnClick(edit);
+         },
+         [](AccessSweepTable& t) {
+             t.Scans();
+             return t.LogCount("MAILBOX US 23") != t.audit_;
+         }},
+    };
+}
+
+TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
+{
+    const std::vector<Row> rows = Rows();
+    std::vector<kvtest::access::Case> cases;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const Drop drop : kvtest::access::kDrops)
+            // The automatic log-off falls back to level 5, which the level-5 rows allow; a row
+            // that asks for a login alone has no lower login.
+            if ((drop != Drop::AutoLogOff || rows[r].level > 5) &&
+                (drop != Drop::LowerLogin || rows[r].level > 0))
+                for (const bool inTheBox : {false, true}) cases.push_back({r, drop, inTheBox});
+    for (const kvtest::access::Case& c : kvtest::access::Sample("halbreck", cases, 8)) {
+        const Row& row = rows[c.row];
+        SCOPED_TRACE(std::string(row.name) + ", " + kvtest::access::Name(c.drop) +
+                     (c.inTheBox ? " while its box waits" : " before the press"));
+        // Only a user of level 8 opens a master-data editor.
+        LogIn(c.drop == Drop::EditorClose ? std::max(row.level, 8) : row.level);
+        row.open(*this);
+        dialogs_.clear();
+        std::optional<kvtest::LoginDropAtBox> box;
+        if (c.inTheBox)
+            box.emplace(row.box, [&] { Lower(c.drop, row.level); });
+        else
+            Lower(c.drop, row.level);
+        row.press(*this);
+        if (box) EXPECT_TRUE(box->Dropped());
+        EXPECT_FALSE(row.written(*this)) << ::testing::PrintToString(BoxTexts());
+        const std::vector<std::string> boxes = BoxTexts();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().find("Master password is not valid"), std::string::npos)
+            << boxes.back();
+        opening_.reset();
+    }
+    // At its level, each row's press writes: the probes see a write.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogIn(row.level);
+        row.open(*this);
+        dialogs_.clear();
+        row.press(*this);
+        EXPECT_TRUE(row.written(*this)) << ::testing::PrintToString(BoxTexts());
+        opening_.reset();
+    }
+}
+
+}  // namespace
