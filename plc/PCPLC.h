@@ -442,6 +442,11 @@ private:
     bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
     bool TakeCounterWord(int db, int word, uint16_t& taken);
     bool ReadYield(int words, bool allBins);
+    // ReadYield with the failure's box: 1 when read.
+    int ReadYieldTold(int words, bool allBins);
+    // A yield read refused while the start's copy is owed has been told: the pages' refreshes,
+    // each a read, tell it once, not once each, until a read is taken again.
+    std::atomic<bool> yieldMirrorOwedTold_{false};
     // DB3's counters as last read, by S7 byte address.
     std::vector<plcraise::TStoredCounter> YieldCounterList() const;
     // The soft PLC restarted under the program: the counts read from the one before are added

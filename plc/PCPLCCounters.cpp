@@ -574,17 +574,21 @@ bool TPCPLC::CarryYieldOver(unsigned long long generation)
     return true;
 }
 
-int TPCPLC::ReadYieldData()
-{
-    if (ReadYield(kYieldWords, false)) return 1;
-    ShowFailure("PLC - Yield Data", Messages().GetMsgYieldDataUnavailable());
-    return 0;
-}
+int TPCPLC::ReadYieldData() { return ReadYieldTold(kYieldWords, false); }
 
-int TPCPLC::ReadYieldData256()
+int TPCPLC::ReadYieldData256() { return ReadYieldTold(kYield256Words, true); }
+
+int TPCPLC::ReadYieldTold(int words, bool allBins)
 {
-    if (ReadYield(kYield256Words, true)) return 1;
-    ShowFailure("PLC - Yield Data", Messages().GetMsgYieldDataUnavailable());
+    const bool owed = YieldMirrorOwed;
+    if (ReadYield(words, allBins)) {
+        yieldMirrorOwedTold_ = false;
+        return 1;
+    }
+    // Refused while the start's copy waits for the link's initialisation: the same refusal at
+    // every refresh until then is told once.
+    if (!owed || !yieldMirrorOwedTold_.exchange(true))
+        ShowFailure("PLC - Yield Data", Messages().GetMsgYieldDataUnavailable());
     return 0;
 }
 

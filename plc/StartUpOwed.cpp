@@ -18,12 +18,21 @@ struct TOwed {
     std::function<bool()> redo;
     // Last tried while the link answered nothing, not refused by a soft PLC that answers.
     bool unanswered = true;
+    // The transfer's entry in Again() (0: none), so OweAgain owes it once.
+    unsigned again = 0;
 };
 
 std::vector<TOwed>& Owed()
 {
     static std::vector<TOwed> owed;
     return owed;
+}
+
+// The transfers a new image is owed again, each under its own number.
+std::vector<TOwed>& Again()
+{
+    static std::vector<TOwed> again;
+    return again;
 }
 
 std::atomic<bool> g_awaiting{false};
@@ -89,18 +98,26 @@ bool Held(const std::function<bool()>& step)
     return RunHeld(step, dropped);
 }
 
-bool Run(const void* owner, const std::function<bool()>& step, std::function<bool()> redo)
+bool Run(const void* owner, const std::function<bool()>& step, std::function<bool()> redo,
+         TOnNewImage onNewImage)
 {
     bool dropped = false;
     const bool taken = RunHeld(step, dropped);
+    TOwed owed{owner, redo ? std::move(redo) : step};
+    if (onNewImage == TOnNewImage::Again) {
+        static unsigned numbered = 0;
+        owed.again = ++numbered;
+        Again().push_back(owed);
+    }
     if (dropped) {
-        Owed().push_back({owner, redo ? std::move(redo) : step});
+        Owed().push_back(std::move(owed));
         Update();
     }
     return taken;
 }
 
-bool Make(const void* owner, const std::function<void()>& make, std::function<bool()> redo)
+bool Make(const void* owner, const std::function<void()>& make, std::function<bool()> redo,
+          TOnNewImage onNewImage)
 {
     return Run(
         owner,
@@ -108,7 +125,17 @@ bool Make(const void* owner, const std::function<void()>& make, std::function<bo
             make();
             return LinkAnswers();
         },
-        std::move(redo));
+        std::move(redo), onNewImage);
+}
+
+void OweAgain()
+{
+    for (const TOwed& again : Again()) {
+        const bool owed = std::any_of(Owed().begin(), Owed().end(),
+                                      [&](const TOwed& o) { return o.again == again.again; });
+        if (!owed) Owed().push_back(again);
+    }
+    Update();
 }
 
 bool SendOwed()
@@ -131,6 +158,7 @@ bool SendOwed()
 void Forget(const void* owner)
 {
     std::erase_if(Owed(), [owner](const TOwed& o) { return o.owner == owner; });
+    std::erase_if(Again(), [owner](const TOwed& o) { return o.owner == owner; });
     Update();
 }
 

@@ -17,15 +17,27 @@ bool LinkAnswers();
 // it was not and the link answers nothing, the held boxes are dropped; otherwise they are shown.
 bool Held(const std::function<bool()>& step);
 
+// What a soft PLC started again (a new image, its blocks empty) is owed of a transfer already
+// taken: nothing (a count given back, which the restart's own carry gives; made again it would
+// give the count twice), or the transfer again (the program's own settings, which the new image
+// has lost).
+enum class TOnNewImage { Nothing, Again };
+
 // Held, and a transfer dropped so is owed under owner: redo (by default step itself) is made
-// again by SendOwed.
-bool Run(const void* owner, const std::function<bool()>& step,
-         std::function<bool()> redo = nullptr);
+// again by SendOwed. With TOnNewImage::Again, redo is also owed again by OweAgain.
+bool Run(const void* owner, const std::function<bool()>& step, std::function<bool()> redo = nullptr,
+         TOnNewImage onNewImage = TOnNewImage::Nothing);
 
 // Run for make, the making of a block or form whose constructor makes its start-up transfers and
 // shows its own boxes: taken when the link answers, its boxes then shown; redo makes the
 // transfers again.
-bool Make(const void* owner, const std::function<void()>& make, std::function<bool()> redo);
+bool Make(const void* owner, const std::function<void()>& make, std::function<bool()> redo,
+          TOnNewImage onNewImage = TOnNewImage::Nothing);
+
+// A new soft PLC image has been met: every transfer made with TOnNewImage::Again is owed again
+// (once, however often it is called before SendOwed takes it), so SendOwed makes it to the new
+// image.
+void OweAgain();
 
 // Makes the owed transfers again in the order they were owed, with their boxes; a transfer taken
 // is no longer owed. True once none is owed.

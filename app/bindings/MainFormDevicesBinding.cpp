@@ -207,6 +207,7 @@ TMainFormDevices ProgramDevices()
     d.OweHandlerBinWords = [] {
         if (frmTester && frmTester->HandlerBinSorter)
             frmTester->HandlerBinSorter->OwePlcWordsAgain();
+        plcstartup::OweAgain();
     };
     d.AddAuditLine = [](const AnsiString& line) {
         if (frmSystemLog) frmSystemLog->AddLogLine(line);

@@ -181,7 +181,8 @@ void TfrmDetape::Restore()
 {
     if (!EnsureFolder()) Box("Fail to create Detape directory!!", "Detape", vcl::MB_OK);
     for (int d = 1; d <= 3; ++d) objDetape[size_t(d - 1)]->RestoreRunningIDTable(int16_t(d));
-    plcstartup::Run(this, [this] { return SendStartUp(); });
+    plcstartup::Run(
+        this, [this] { return SendStartUp(); }, nullptr, plcstartup::TOnNewImage::Again);
     for (int d = 1; d <= 3; ++d) ColourGroup(d);
 }
 

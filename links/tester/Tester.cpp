@@ -189,7 +189,7 @@ void TfrmTester::CreateModel(int machineType)
     // Beside a soft PLC that answers nothing, its start-up transfers are owed (plcstartup).
     plcstartup::Make(
         this, [&] { FlexiBin = new CFlexiBin(128, flexiLinks); },
-        [this] { return !FlexiBin || FlexiBin->SendStartUp(); });
+        [this] { return !FlexiBin || FlexiBin->SendStartUp(); }, plcstartup::TOnNewImage::Again);
     LotManagement =
         new CLotManagement(machineType, TapeStations, BinSorter, OtherRejectBinSorter, LotInfo,
                            HighYieldBinSorter, VisionRejectBinSorter, HandlerBinSorter);

@@ -627,6 +627,46 @@ protected:
     std::string testerControl_, testerPty_, reelControl_, reelPty_, handheldControl_, handheldPty_,
         operatorSocket_;
     std::vector<std::unique_ptr<kvtest::ChildProcess>> sims_;
+    // A lot started and run a little, then its soft PLC killed and started again with empty
+    // blocks: once the initialisation's sends were taken (afterInit: its "AC" heard), or at once.
+    void RestartedUnderTheLotGetsTheStartUpValuesAgain(const std::string& lot, bool afterInit)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(lot));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        if (afterInit) ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX AC 0"); }, 60s));
+        const char* const words[] = {"DB11.DBW94",  "DB11.DBW106",  "DB11.DBW108", "DB14.DBB9",
+                                     "DB11.DBW214", "DB11.DBW1398", "DB11.DBW144", "DB50.DBW0"};
+        std::map<std::string, long> sent;
+        for (const char* word : words) {
+            sent[word] = PlcBit(word);
+            EXPECT_NE(sent[word], 0) << word << " before the restart";
+        }
+        const std::vector<long> reel{3000, 50, 40};
+        const auto reelData = [&] {
+            return std::vector<long>{PlcBit("DB11.DBW46"), PlcBit("DB11.DBW48"),
+                                     PlcBit("DB11.DBW50")};
+        };
+        if (afterInit) EXPECT_EQ(reelData(), reel);
+
+        plcControl_.Close();
+        plc_->Signal(SIGKILL);
+        plc_.reset();
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(PlcArgs());
+        ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        const auto allBack = [&] {
+            if (reelData() != reel) return false;
+            for (const char* word : words)
+                if (PlcBit(word) != sent[word]) return false;
+            return true;
+        };
+        EXPECT_TRUE(kvtest::WaitFor(allBack, 30s)) << AllBoxes();
+        EXPECT_EQ(reelData(), reel);
+        for (const char* word : words) EXPECT_EQ(PlcBit(word), sent[word]) << word;
+    }
+
     std::unique_ptr<kvtest::SoftPlcProcess> plc_;
     std::unique_ptr<apptest::ProgramProcess> program_;
     softplc::ControlClient plcControl_, tester_, reel_, handheld_, operator_;
@@ -1035,21 +1075,39 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     ASSERT_NO_FATAL_FAILURE(
         StartProgram("LOTR4",
                      "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
-                     "\"AllowContinueReel\"=dword:00000001\r\n"));
+                     "\"AllowContinueReel\"=dword:00000001\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
+                     "\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+                     "[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+                     "\"ActivateScanner1\"=dword:00000001\r\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
-    // Two units a bin, and 40 taped on tape station 1's reel.
+    // The reader checks tape station 1's reel label every 200 units taped; a reel the program
+    // takes for new (a taped count back near 0) must show a label it has not seen, so the same
+    // reel's label at its next check would be a "Duplicate label".
+    const auto scannerLog = [&] { return Operate("TEXT frmScanner txtREScanner").text; };
+    const auto tape = [&](int units, int shown) {
+        ASSERT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(units)).ok);
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] {
+                return Operate("TEXT frmMainForm lblTape1QtyTaped").text == std::to_string(shown);
+            },
+            20s))
+            << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    };
+    // Two units a bin, and 200 taped on tape station 1's reel, its label checked at 200.
     ASSERT_NO_FATAL_FAILURE(RunUnits(8));
-    ASSERT_TRUE(plcControl_.Command("TAPE 1 40").ok);
+    ASSERT_NO_FATAL_FAILURE(tape(3, 3));
+    ASSERT_NO_FATAL_FAILURE(tape(197, 200));
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] { return scannerLog().find("Good Read @ 200") != std::string::npos; }, 20s))
+        << scannerLog();
     ASSERT_TRUE(kvtest::WaitFor(
         [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 8; }, 20s));
     // The crash comes once the program has read what the soft PLC sorted and taped: a unit
     // counted in the instant before a crash is known to no one, and no count the program could
     // carry over.
     ExpectDisplayEqualsPlc(8);
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return Operate("TEXT frmMainForm lblTape1QtyTaped").text == "40"; }, 20s))
-        << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
 
     plcControl_.Close();
@@ -1076,7 +1134,7 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     for (int bin : kBins) {
         EXPECT_EQ(PlcCount(bin), 2) << "bin " << bin << "'s bag";
     }
-    EXPECT_EQ(PlcBit("DB12.DBW46"), 40) << "the mounted reel's taped count";
+    EXPECT_EQ(PlcBit("DB12.DBW46"), 200) << "the mounted reel's taped count";
     // Whether the link read in the gap between the two soft PLCs, and so was lost and voided the
     // test program's verification, is the moment's timing: the operator takes the lot up again
     // either way, as the box of a lost link would ask.
@@ -1087,20 +1145,30 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
 
     // Three more a bin fill every bag to its limit of 5.
     ASSERT_NO_FATAL_FAILURE(RunUnits(12));
-    ASSERT_TRUE(plcControl_.Command("TAPE 1 1").ok);
     ExpectDisplayEqualsPlc(20);
+    // The reel taped on from 200 is checked again at 400 as the same reel, its label a good read;
+    // a reel taken for new would meet its own label there as a duplicate, which the program
+    // shows in the scanner's log and as 1676 in the error window (no box).
+    ASSERT_NO_FATAL_FAILURE(tape(3, 203));
+    ASSERT_NO_FATAL_FAILURE(tape(197, 400));
     ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return Operate("TEXT frmMainForm lblTape1QtyTaped").text == "41"; }, 20s))
-        << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+        [&] {
+            const std::string log = scannerLog();
+            return log.find("Good Read @ 400") != std::string::npos ||
+                   log.find("Duplicate Label") != std::string::npos;
+        },
+        20s))
+        << scannerLog();
+    EXPECT_EQ(scannerLog().find("Duplicate Label"), std::string::npos) << scannerLog();
+    EXPECT_NE(scannerLog().find("Good Read @ 400"), std::string::npos) << scannerLog();
+    for (const std::string& line : Operate("LINES frmErrorMsg txtErrorMsg").lines)
+        EXPECT_EQ(line.find("Duplicate label"), std::string::npos) << "the reel taken for new";
     ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
     ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s))
         << Operate("TEXT frmDisplayBinsQty lblCondition").text << "\n"
         << AllBoxes();
     EXPECT_EQ(ReadFile(home_ / "labels.prn"),
               std::regex_replace(Golden("WholeLotBagLabel.prn"), std::regex("LOT33"), "LOTR4"));
-    for (const std::string& box : BoxTexts()) {
-        EXPECT_EQ(box.find("Duplicate label"), std::string::npos) << "the reel taken for new";
-    }
 
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
@@ -1108,6 +1176,22 @@ TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
     const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOTR4\.txt)");
     ASSERT_FALSE(generic.empty()) << "the lot's report";
     EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "20") << "the generic report";
+}
+
+// The soft PLC restarted under a running lot, after the PLC initialisation's sends or before
+// them (the initialisation waits ten ticks after the main window's last paint; the model's start
+// gave its words to the soft PLC before that): the new image has lost them all, and gets them
+// again with no press of the operator's: tape station 1's reel data (size 3000, leader 50,
+// trailer 40), the tube bins, the station activation, the handler bins' results, the tube limit
+// and the user timers.
+TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheStartUpValuesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(RestartedUnderTheLotGetsTheStartUpValuesAgain("LOTR5", true));
+}
+
+TEST_F(WholeLotTest, ASoftPlcRestartedBeforeTheInitialisationsSendsGetsTheModelsValuesAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(RestartedUnderTheLotGetsTheStartUpValuesAgain("LOTR6", false));
 }
 
 // End Lot taken while the machine runs with units still queued: the lot ends only once the

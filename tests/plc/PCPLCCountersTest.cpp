@@ -273,6 +273,36 @@ TEST_F(Counters, YieldDataFromDb3DoubleWords)
     link_.SetHost(nullptr);
 }
 
+// A start beside a link that was down owes the yield counter's copy until the PLC
+// initialisation makes it: the pages' refreshes meanwhile, each a read refused, tell it once; a
+// read taken again and a refusal after it tells it again.
+TEST_F(Counters, AYieldReadRefusedWhileTheStartsCopyIsOwedIsToldOnce)
+{
+    TapeHost host;
+    link_.SetHost(&host);
+    link_.YieldMirrorOwed = true;
+    for (int refresh = 0; refresh < 7; ++refresh) {
+        EXPECT_EQ(link_.ReadYieldData(), 0);
+        EXPECT_EQ(link_.ReadYieldData256(), 0);
+    }
+    ASSERT_EQ(dialogs_.count(), 1u);
+    EXPECT_EQ(dialogs_.last().caption, "PLC - Yield Data");
+    EXPECT_EQ(dialogs_.last().text, "Not able to retrieve yield data !");
+    link_.YieldMirrorOwed = false;
+    EXPECT_EQ(link_.ReadYieldData(), 1);
+    EXPECT_EQ(dialogs_.count(), 1u);
+    link_.YieldMirrorOwed = true;
+    EXPECT_EQ(link_.ReadYieldData(), 0);
+    EXPECT_EQ(dialogs_.count(), 2u);
+    // A refusal of the soft PLC's own is told at each read, as before.
+    link_.YieldMirrorOwed = false;
+    Sim("FAULT DB3 UNREADABLE");
+    EXPECT_EQ(link_.ReadYieldData(), 0);
+    EXPECT_EQ(link_.ReadYieldData(), 0);
+    EXPECT_EQ(dialogs_.count(), 4u);
+    link_.SetHost(nullptr);
+}
+
 // The soft PLC restarted under a running lot starts with an empty DB3: the next read of the
 // yield counter adds the lot's counts read from the one before to what the new one counted,
 // tells the operator, and goes on counting from there; a DB3 the new soft PLC refuses keeps the

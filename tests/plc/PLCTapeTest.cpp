@@ -162,6 +162,34 @@ TEST_F(Tape, AReadThatMetTheLinkDownWhileAStartWaitsShowsNoBoxThoughTheLinkIsBac
     EXPECT_EQ(dialogs_.last().text, "Unable to read user timers DB51!!");
 }
 
+// A soft PLC started again has lost the settings the start gave it: a start-up transfer made with
+// TOnNewImage::Again is owed again (once, however often a new image is looked at before the
+// sends) and made by SendOwed; a transfer made once (a count given back) is not, nor one whose
+// owner has gone.
+TEST_F(Tape, TheStartUpWriteIsOwedAgainToANewImageAndACountRestoreIsNot)
+{
+    CPLCTape tape;
+    int settings = 0, restores = 0;
+    ASSERT_TRUE(plcstartup::Run(
+        this,
+        [&] {
+            ++settings;
+            return tape.SendStartUp();
+        },
+        nullptr, plcstartup::TOnNewImage::Again));
+    ASSERT_TRUE(plcstartup::Run(this, [&] { return ++restores > 0; }));
+    plcstartup::OweAgain();
+    plcstartup::OweAgain();
+    EXPECT_TRUE(plcstartup::SendOwed());
+    EXPECT_EQ(settings, 2);
+    EXPECT_EQ(restores, 1);
+    plcstartup::Forget(this);
+    plcstartup::OweAgain();
+    EXPECT_TRUE(plcstartup::SendOwed());
+    EXPECT_EQ(settings, 2) << "forgotten with its owner";
+    EXPECT_EQ(dialogs_.count(), 0u);
+}
+
 TEST_F(Tape, AFlagOutsideTheBlockIsRefused)
 {
     CPLCTape tape;  // DB51 is 9 words here

@@ -322,21 +322,26 @@ void TfrmMainForm::BuildOwnedObjects()
     // its own failures. The module timers of another subsystem take their place in this order
     // when they come (after the collet and clamper activation).
     // Beside a soft PLC that answers nothing, a block's start-up transfers are owed (the PLC
-    // initialisation makes them once the link is up) and their boxes left out.
+    // initialisation makes them once the link is up) and their boxes left out. The ones that
+    // give the soft PLC the program's settings are made again to a soft PLC started again.
     RegisterFixedDataBlocks();
-    const auto build = [this](const std::function<void()>& make, std::function<bool()> redo) {
-        plcstartup::Make(this, make, std::move(redo));
+    const auto build = [this](
+                           const std::function<void()>& make, std::function<bool()> redo,
+                           plcstartup::TOnNewImage onNewImage = plcstartup::TOnNewImage::Nothing) {
+        plcstartup::Make(this, make, std::move(redo), onNewImage);
     };
+    constexpr plcstartup::TOnNewImage again = plcstartup::TOnNewImage::Again;
     PLCTimersDB = std::make_unique<CPLCTimersDB>();
     build([&] { PLCUserTimers = std::make_unique<CPLCUserTimers>(); },
-          [this] { return !PLCUserTimers || PLCUserTimers->SendStartUp(); });
+          [this] { return !PLCUserTimers || PLCUserTimers->SendStartUp(); }, again);
     build([&] { PLCTape = std::make_unique<CPLCTape>(); },
-          [this] { return !PLCTape || PLCTape->SendStartUp(); });
+          [this] { return !PLCTape || PLCTape->SendStartUp(); }, again);
     build([&] { PLCUserSettings = std::make_unique<CPLCUserSettings>(); },
           [this] {
               return !PLCUserSettings ||
                      (PLCUserSettings->ReadUserSettings() && PLCUserSettings->WriteUserSettings());
-          });
+          },
+          again);
     build([&] { PLCReadDB53 = std::make_unique<CPLCReadDB53>(); },
           [this] { return !PLCReadDB53 || PLCReadDB53->RefreshDB53(); });
     build([&] { PLCHYBDB = std::make_unique<CPLCHYBDB>(PCPLC.get()); },
@@ -349,7 +354,8 @@ void TfrmMainForm::BuildOwnedObjects()
           [this] {
               return !ColletOrClamper ||
                      ColletOrClamper->SetAllDeactivations(ColletOrClamper->Flags());
-          });
+          },
+          again);
     Retest = std::make_unique<CRetest>();
     Retest->LoadFromRegistry();
     BinSlipFeature = std::make_unique<CBinSlip>();

@@ -21,25 +21,34 @@ void Call(const std::function<void()>& f)
 void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& progress, TPCPLC& link,
                            const CStringTable& messages, const TPlcInitSteps& steps)
 {
-    if (countdown > 1) {
-        --countdown;
-        return;
-    }
-    const bool ended = countdown == 1;
-    countdown = 0;
+    const bool counting = countdown > 1;
+    if (counting) --countdown;
+    const bool ended = !counting && countdown == 1;
+    if (!counting) countdown = 0;
     if (g_busy) return;
     const unsigned long long image = ::ImageGeneration();
-    if (progress.sentTo && image && image != progress.sentTo) {
-        // The soft PLC was started again after it took sends: its blocks are new, and every
-        // value is owed to it again.
+    // The model's start gave its words to the image of the first tick (it ran just before),
+    // or to none while no soft PLC runs, and owes them then.
+    if (!progress.ticked) progress.modelImage = image;
+    progress.ticked = true;
+    const unsigned long long took = progress.sentTo ? progress.sentTo : progress.modelImage;
+    if (took && image && image != took) {
+        // The soft PLC was started again after it took sends (or the model's start-up words,
+        // before the initialisation's own): its blocks are new, and every value is owed to it
+        // again.
         pending = true;
         progress.owed = ~0u;
         progress.armed = true;
         progress.told = true;  // the link's own status tells of the restart
+        // Only an initialisation already made has applied the station flags its sends need.
+        progress.restarted = progress.sentTo != 0;
         progress.sentTo = 0;
+        progress.modelImage = 0;
         Call(steps.OweModelWordsAgain);
     }
-    if (!pending) return;
+    // A paint's countdown holds the initialisation back; what a restarted soft PLC is owed does
+    // not wait for it, since a window that paints at every tick would hold it for ever.
+    if (!pending || (counting && !progress.restarted)) return;
     g_busy = true;
     if (ended) {
         Call(steps.ApplyTestStationFlags);
@@ -73,6 +82,7 @@ void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& prog
             const unsigned long long sentTo = progress.sentTo;
             progress = TPlcInitProgress{};
             progress.sentTo = sentTo;
+            progress.ticked = true;
         }
     } else if (progress.armed && !progress.told) {
         progress.told = true;

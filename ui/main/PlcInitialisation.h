@@ -24,11 +24,15 @@ struct TPlcInitSteps {
 
 // What of the initialisation is still owed between ticks.
 struct TPlcInitProgress {
-    bool armed = false;   // the countdown ended: the sends wait for the link
-    bool told = false;    // the operator has been told that there is no link
-    unsigned owed = ~0u;  // the sends not taken yet, one bit each
+    bool armed = false;      // the countdown ended: the sends wait for the link
+    bool told = false;       // the operator has been told that there is no link
+    unsigned owed = ~0u;     // the sends not taken yet, one bit each
+    bool restarted = false;  // owed to a soft PLC started again since it took them all
     // The soft PLC image (its generation) every send was taken by; 0 before.
     unsigned long long sentTo = 0;
+    // The image the model's start gave its words to (the one the first tick met), until sentTo.
+    unsigned long long modelImage = 0;
+    bool ticked = false;
 };
 
 // One tick: the countdown above 1 counts down; at 1 it ends, the station flags are applied and,
@@ -38,7 +42,7 @@ struct TPlcInitProgress {
 // PC and PLC" once. A send the PLC refused (its own box shown) is owed and made again at the next
 // paint's countdown or once the link has been lost and is back; the initialisation is done when
 // every send was taken. A soft PLC restarted since (a new image) has lost every value sent, so the
-// sends are all made again to it, with no box while its link comes up. A tick inside a box (the
-// timer ticks in modal boxes) does nothing.
+// sends are all made again to it, with no box while its link comes up and without waiting for a
+// paint's countdown. A tick inside a box (the timer ticks in modal boxes) does nothing.
 void TickPlcInitialisation(int& countdown, bool& pending, TPlcInitProgress& progress, TPCPLC& link,
                            const CStringTable& messages, const TPlcInitSteps& steps);

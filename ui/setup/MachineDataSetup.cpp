@@ -135,7 +135,10 @@ void TfrmMachineDataSetup::FormCreate(vcl::TObject*)
     ShowSettingsAtMaking();
     grpHighYieldBinLimit->setVisible(HighYieldActivated());
     LoadAndSendMachineData();
-    if (HighYieldActivated()) plcstartup::Run(this, [this] { return SendHighYieldBinLimit(); });
+    if (HighYieldActivated())
+        plcstartup::Run(
+            this, [this] { return SendHighYieldBinLimit(); }, nullptr,
+            plcstartup::TOnNewImage::Again);
 }
 
 void TfrmMachineDataSetup::ShowMachineData()

@@ -431,7 +431,8 @@ void TfrmMachineDataSetup::LoadAndSendMachineData()
     CreateMachineDataKey();
     LoadMachineData();
     LoadTubeLimit();
-    plcstartup::Run(this, [this] { return SendTubeLimit(); });
+    plcstartup::Run(
+        this, [this] { return SendTubeLimit(); }, nullptr, plcstartup::TOnNewImage::Again);
     ShowMachineData();
     plcstartup::Held([this] { return SendBinLimit(); });
     plcstartup::Held([this] { return SendTubeBinNumbers(); });

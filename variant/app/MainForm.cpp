@@ -165,9 +165,14 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     ShowLot(GlobalVariable->ChipType, GlobalVariable->TimeStamp, GlobalVariable->StartLotNo);
     // Beside a soft PLC that answers nothing, a block's start-up transfers are owed (the PLC
     // initialisation makes them once the link is up) and their boxes left out.
-    const auto build = [this](const std::function<void()>& make, std::function<bool()> redo) {
-        return plcstartup::Make(this, make, std::move(redo));
+    const auto build = [this](
+                           const std::function<void()>& make, std::function<bool()> redo,
+                           plcstartup::TOnNewImage onNewImage = plcstartup::TOnNewImage::Nothing) {
+        return plcstartup::Make(this, make, std::move(redo), onNewImage);
     };
+    // The settings' transfers are made again to a soft PLC started again; the yield copy's is
+    // not (the restart's carry gives the counts back).
+    constexpr plcstartup::TOnNewImage again = plcstartup::TOnNewImage::Again;
     // The link's start puts the yield counter's copy back into DB3; owed, it is made before DB3
     // is read at all. Made against a link that answers, it is done, its boxes telling a failure,
     // as at a start beside such a link.
@@ -193,7 +198,8 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
         [this] {
             return !PLCUserSettings ||
                    (PLCUserSettings->ReadUserSettings() && PLCUserSettings->WriteUserSettings());
-        });
+        },
+        again);
     build(
         [&] {
             PLCReadDB53 = std::make_unique<CPLCReadDB53>();

@@ -208,5 +208,6 @@ TPlcInitSteps VariantPlcInitSteps()
     BindMachineDataInitSteps(s);
     // The start-up transfers a start beside a link that was down still owes.
     s.SendOwedModelWords = [] { return plcstartup::SendOwed(); };
+    s.OweModelWordsAgain = [] { plcstartup::OweAgain(); };
     return s;
 }

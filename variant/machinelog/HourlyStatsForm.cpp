@@ -109,6 +109,7 @@ TfrmHourlyStats::~TfrmHourlyStats() = default;
 void TfrmHourlyStats::Status(const AnsiString& text)
 {
     if (Wiring().SetStatusPanel1) Wiring().SetStatusPanel1(text);
+    readErrorShown_ = !text.empty();
 }
 
 bool TfrmHourlyStats::RefreshHourlyStats()
@@ -122,6 +123,8 @@ bool TfrmHourlyStats::RefreshHourlyStats()
         TotalOutput[h]->setText(std::to_string(data->GetHourlyOutputTotal(h)));
         HourlyOutput[h]->setText(std::to_string(data->GetHourlyOutput(h)));
     }
+    // A read taken again: the status bar no longer tells of the failed one.
+    if (readErrorShown_) Status("");
     return true;
 }
 

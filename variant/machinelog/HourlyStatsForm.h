@@ -49,6 +49,7 @@ public:
 
 private:
     void Status(const AnsiString& text);
+    bool readErrorShown_ = false;  // the status bar tells of a failed read
 };
 
 extern TfrmHourlyStats* frmHourlyStats;

@@ -209,6 +209,18 @@ bool CMachineData::RefreshFromPLC()
     Word hour, minute, second, ms;
     DecodeTime(LastReadTime, hour, minute, second, ms);
     TotalOutputHourly[hour % 24u] = TotalOutput;
+    // Stored as they change, as the read gives them: a power cut runs no destructor, and the
+    // next start gives a soft PLC that lost its counts back these totals.
+    const std::array<std::uint32_t, 4> now{TotalInput, TotalOutput, TotalTested,
+                                           TotalOutputHourly[hour % 24u]};
+    if (now != savedTotals_) {
+        try {
+            Save(true);
+            savedTotals_ = now;
+        } catch (const EException&) {
+            // its application-log line is written; the next read that changes a total tries again
+        }
+    }
     return true;
 }
 

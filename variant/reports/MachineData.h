@@ -131,6 +131,8 @@ public:
     // output, tested, less the held counts) as last read or noted from it.
     unsigned long long db59Generation_ = 0;
     std::array<std::uint32_t, 3> seenCounts_{};
+    // The totals (input, output, tested, the hour's output) the registry last took from a read.
+    std::array<std::uint32_t, 4> savedTotals_{};
     // What DB59's counters (input, output, tested) still hold of ended lots whose clear the soft
     // PLC refused.
     std::array<std::uint32_t, 3> HeldCounts{};

@@ -556,7 +556,8 @@ TEST_F(VariantRunTest, AtItsFirstShowTheProgramWritesItsStartUpSwitchesIntoDB52)
 }
 
 // A soft PLC started again under the running program, after it took the start-up values, has
-// lost them: the station activation and the bin limit go to the new one too.
+// lost them: the station activation, the bin limit and the tube limit (a start-up write of the
+// machine data setup, DB11.DBW144) go to the new one too.
 TEST_F(VariantRunTest, ASoftPlcRestartedUnderTheProgramGetsTheStartUpValuesAgain)
 {
     simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
@@ -571,6 +572,8 @@ TEST_F(VariantRunTest, ASoftPlcRestartedUnderTheProgramGetsTheStartUpValuesAgain
     ASSERT_TRUE(kvtest::WaitFor([&] { return heard("AC") && heard("BL"); }, 60s))
         << "the start's activation and bin limit";
     ASSERT_TRUE(CyclesRanOver()) << "the program's cycle does not run";
+    const long tubeLimit = Get("DB11.DBW144");
+    EXPECT_NE(tubeLimit, 0);
 
     plc_.Close();
     simulator_.reset();
@@ -578,6 +581,8 @@ TEST_F(VariantRunTest, ASoftPlcRestartedUnderTheProgramGetsTheStartUpValuesAgain
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     EXPECT_TRUE(kvtest::WaitFor([&] { return heard("AC") && heard("BL"); }, 60s))
         << "the new soft PLC's activation and bin limit";
+    EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB11.DBW144") == tubeLimit; }, 30s))
+        << Get("DB11.DBW144");
     program->Signal(SIGTERM);
     EXPECT_EQ(program->Wait(), 0);
 }

@@ -156,6 +156,13 @@ TEST_F(HourlyStatsTest, AnUnreadableBlockLeavesTheBoxesAndSaysSo)
     form->HourlyStatsTimer->OnTimer(form->HourlyStatsTimer);
     EXPECT_EQ(status, "Error in reading Hourly Statistic Data from PLC");
     EXPECT_EQ(dialogs.count(), 1u);
+    // The block readable again: the next tick's read clears the status bar's error.
+    Sim("FAULT CLEAR");
+    Set("DB59.DBD10", 41);
+    form->HourlyStatsTimer->OnTimer(form->HourlyStatsTimer);
+    EXPECT_EQ(Total(3), "41");
+    EXPECT_EQ(status, "");
+    EXPECT_EQ(dialogs.count(), 1u);
 }
 
 }  // namespace

@@ -97,6 +97,33 @@ TEST_F(VariantMachineData, AFirstStartStoresItsThirtyValuesAndARestartGivesDb59I
     EXPECT_EQ(again.GetErrorLog()->LotNo, "LOT7");
 }
 
+// A power cut runs no destructor: the totals a read gives are stored as the read gives them, so
+// the next start gives a fresh soft PLC image the lot's counts back from them.
+TEST_F(VariantMachineData, TheTotalsAreStoredAsAReadChangesThemSoAPowerCutKeepsThem)
+{
+    CMachineData& md = Data();
+    EXPECT_EQ(md.OnStartLot("LOT8"), 1);
+    Sim("BIN 5 8");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    EXPECT_EQ(Stored("TotalInput"), 8);
+    EXPECT_EQ(Stored("TotalOutput"), 8);
+    Sim("BIN 5 4");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    EXPECT_EQ(Stored("TotalInput"), 12) << "stored before any destructor or lot step";
+    EXPECT_EQ(Stored("TotalOutput"), 12);
+
+    // The fresh image after the cut: the next start raises its counters to the stored totals.
+    Restart();
+    Set("DB59.DBD6", 0);
+    Set("DB59.DBD10", 0);
+    CMachineData& again = Data();
+    EXPECT_EQ(Db59(6), 12);
+    EXPECT_EQ(Db59(10), 12);
+    ASSERT_TRUE(again.RefreshFromPLC());
+    EXPECT_EQ(again.TotalInput, 12u);
+    EXPECT_EQ(again.TotalOutput, 12u);
+}
+
 TEST_F(VariantMachineData, HourlyOutputIsTheHoursTotalLessTheHourBeforeIt)
 {
     CMachineData& md = Data();

@@ -188,7 +188,7 @@ void TfrmTester::CreateModel()
     // Beside a soft PLC that answers nothing, its start-up transfers are owed (plcstartup).
     plcstartup::Make(
         this, [&] { FlexiBin = new CFlexiBin(128, flexiLinks); },
-        [this] { return !FlexiBin || FlexiBin->SendStartUp(); });
+        [this] { return !FlexiBin || FlexiBin->SendStartUp(); }, plcstartup::TOnNewImage::Again);
 }
 
 void TfrmTester::CreateTcpLinks()
