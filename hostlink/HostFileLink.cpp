@@ -258,22 +258,53 @@ bool COrvoNet::UploadFile(const AnsiString& localPath, const AnsiString& remoteP
     const std::string remote = rtl::FindFileNoCase(remotePath);
     const AnsiString backup = AnsiString(kTempFolder) + ExtractFileName(localPath);
     const std::string kept = rtl::FindFileNoCase(backup);
+    const std::string sending = rtl::FindFileNoCase(backup + kSendingSuffix);
     r.alreadyHeld = FileExists(local) && FileExists(remote) && SameBytes(local, remote);
     r.alreadySent =
         !r.alreadyHeld && FileExists(local) && FileExists(kept) && SameBytes(local, kept);
-    if (!r.alreadyHeld && !r.alreadySent && !CopyFile(local, remote, false)) {
-        Trace("upload failed");
+    // A file the last upload had begun to send when the program stopped, that the host does not
+    // hold now: a host that takes its files away may have had it. Told once, not sent blindly:
+    // its mark goes, so the upload after this one sends it.
+    r.maybeSent = !r.alreadyHeld && !r.alreadySent && FileExists(local) && FileExists(sending) &&
+                  SameBytes(local, sending);
+    if (r.maybeSent) {
+        DeleteFile(sending);
         if (result) *result = r;
         if (told) told(r);
         return false;
     }
+    if (!r.alreadyHeld && !r.alreadySent) {
+        // Marked as under way before the host sees a byte, so that a stop before its backup
+        // copy is made leaves a file that can be told from one never sent. A mark that cannot be
+        // written sends the file all the same, as before the mark.
+        bool marked = false;
+        try {
+            rtl::WriteFileAtomic(sending, rtl::ReadWholeFile(local));
+            marked = true;
+        } catch (const std::exception&) {
+            Trace("upload mark failed");
+        }
+        if (!CopyFile(local, remote, false)) {
+            Trace("upload failed");
+            if (marked) DeleteFile(sending);
+            if (result) *result = r;
+            if (told) told(r);
+            return false;
+        }
+        rtl::durable::Written("file " + remote);
+    }
     // The host holds the file now: kept here it would go up again with the next upload.
     r.held = true;
     r.backedUp = r.alreadySent || CopyFile(local, kept, false);
-    if (!r.backedUp) Trace("backup failed");
+    if (!r.backedUp)
+        Trace("backup failed");
+    else if (!r.alreadySent)
+        rtl::durable::Written("file " + kept);
     if (told) told(r);
     r.deleted = DeleteFile(local);
     if (!r.deleted) Trace("delete failed");
+    // Without its backup copy a file still here keeps its mark: its next upload is not blind.
+    if (r.deleted || r.backedUp) DeleteFile(sending);
     if (result) *result = r;
     return true;
 }
@@ -290,6 +321,7 @@ bool COrvoNet::SameBytes(const std::string& a, const std::string& b)
 std::vector<AnsiString> COrvoNet::UploadHistory(const AnsiString& stamp, const AnsiString& word,
                                                 const AnsiString& name, const UploadResult& result)
 {
+    if (result.maybeSent) return {stamp + word + name + kMaybeSentText};
     const bool moved = result.held;
     std::vector<AnsiString> lines{stamp + word + name +
                                   (!moved               ? " uploading process failed."

@@ -159,6 +159,10 @@ public:
     // copied to the host whose local file could not be deleted: not counted as moved; the next
     // upload finds the host holding them and deletes them then.
     std::vector<AnsiString> DeleteFailures;
+    // The files the last UploadDataFiles (or the lot start's own upload) found marked as being
+    // sent when the program stopped, that the host does not hold: kept, told once, and sent by
+    // the upload after it.
+    std::vector<AnsiString> MaybeSentFiles;
     std::vector<AnsiString> NewerTestPrograms, LocalNewerTestPrograms, TransferredFiles, DbFolders;
     bool RestartMarkerStuck = false;
 
@@ -275,9 +279,19 @@ public:
         // the local delete left it, and a host that takes its files away has had it. Not sent.
         bool alreadySent = false;
         bool deleted = false;  // the local file is gone
+        // The last upload had begun sending these bytes when the program stopped, and the host
+        // does not hold them: not sent, told once, sent by the next upload.
+        bool maybeSent = false;
     };
-    // Copies the file to the host (unless the host holds the same bytes under its name already,
-    // or the backup copy does, as a kill between the copy and the delete leaves it), then into
+    // Beside the backup copy's name, the mark of a file whose host copy is under way.
+    static constexpr const char* kSendingSuffix = ".sending";
+    static constexpr const char* kMaybeSentText =
+        " may have reached the host before the program stopped, and the host does not hold it: "
+        "not uploaded again now, the next upload sends it.";
+    // Marks the file as under way ("<backup>.sending", its bytes), copies it to the host (unless
+    // the host holds the same bytes under its name already, or the backup copy does, as a kill
+    // between the copy and the delete leaves it; a mark of the same bytes with neither is a file
+    // maybe sent: only told, in result, and its mark dropped), then into
     // "Orvonet.Temp\", then told (before the delete, so that a kill cannot lose its history line),
     // then deletes it. True once the host holds the file: the local file goes even when the
     // station's own backup copy could not be made; a local file that cannot be deleted is in result

@@ -151,6 +151,7 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     DatalogHandle.Close();
     ProtocolHandle.Close();
     DeleteFailures.clear();
+    MaybeSentFiles.clear();
     const auto upload = [this](const AnsiString& path, const AnsiString& name, const char* kind,
                                const char* history) {
         if (path.empty() || !DirectoryExists(rtl::FindFileNoCase(path))) return;
@@ -164,10 +165,16 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
                 Trace("history log " + path + history + " not written");
             }
         };
+        // Moved already, by this start run before a kill: its backup copy is here and the lot
+        // file is not, so nothing is owed and no failure is told to the host.
+        if (!FileExists(rtl::FindFileNoCase(AnsiString(kLotFolder) + name)) &&
+            FileExists(rtl::FindFileNoCase(AnsiString(kTempFolder) + name)))
+            return;
         UploadResult r;
         UploadFile(AnsiString(kLotFolder) + name, path + name, &r, [&](const UploadResult& now) {
             tell(UploadHistory(HistoryStamp(), word, name, now));
         });
+        if (r.maybeSent) MaybeSentFiles.push_back(name);
         if (r.held && !r.deleted) {
             DeleteFailures.push_back(name);
             tell({NotDeletedHistory(HistoryStamp(), word, name)});

@@ -44,6 +44,7 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
     UploadFailures.clear();
     BackupFailures.clear();
     DeleteFailures.clear();
+    MaybeSentFiles.clear();
     if (!ActivateOrvoNet) return TransferredFiles;
     const UploadKind kinds[] = {
         {".M", DatalogPath, FilenameDatalog, " - Datalog ", "HistoryDatalog.Log"},
@@ -76,6 +77,10 @@ const std::vector<AnsiString>& COrvoNet::UploadDataFiles()
             UploadFile(kLotFolder + name, k.hostFolder + name, &r, [&](const UploadResult& now) {
                 history(UploadHistory(HistoryStamp(), k.word, name, now));
             });
+            if (r.maybeSent) {
+                MaybeSentFiles.push_back(name);
+                continue;
+            }
             if (!r.held) {
                 UploadFailures.push_back(name);
                 continue;

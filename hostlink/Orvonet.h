@@ -78,8 +78,11 @@ public:
     // Moves the pending data files up; a line per file and a count. False when a file could not
     // be moved (it stays for the next upload), with a line saying which.
     bool UploadDataFiles();
-    // The online log's line of each file the side's last upload left in the lot folder.
+    // The online log's line of each file the side's last upload left in the lot folder: those
+    // it could not delete, and those it may have sent before the program stopped.
     void LogNotDeleted(const COrvoNet& side) const;
+    // The box of a file the last upload may have sent (the operator may ask the host first).
+    static void TellMaybeSent(const AnsiString& name);
     void CheckLocalTestPrograms();
     void CheckLocalTestProgramsQuiet();
     void UploadAndCheckPrograms();

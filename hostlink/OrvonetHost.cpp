@@ -28,6 +28,15 @@ void TfrmOrvonet::LogNotDeleted(const COrvoNet& side) const
     // The host has these, and the lot folder still does: the next upload only deletes them.
     for (const AnsiString& name : side.DeleteFailures)
         Log(" # OrvoNet: " + name + " uploaded, but not deleted from Orvonet\\.");
+    // Told this once: the host's side decides whether it still wants them.
+    for (const AnsiString& name : side.MaybeSentFiles)
+        Log(" # OrvoNet: " + name + COrvoNet::kMaybeSentText);
+}
+
+void TfrmOrvonet::TellMaybeSent(const AnsiString& name)
+{
+    vcl::Dialogs::MessageBox(name + COrvoNet::kMaybeSentText, "OrvoNet - Data Upload",
+                             vcl::MB_OK | vcl::MB_ICONWARNING);
 }
 
 bool TfrmOrvonet::UploadDataFiles()
@@ -43,6 +52,7 @@ bool TfrmOrvonet::UploadDataFiles()
     for (const AnsiString& left : orvoNet->UploadFailures)
         Log(" # OrvoNet: " + left + " not uploaded, kept for the next upload.");
     LogNotDeleted(*orvoNet);
+    for (const AnsiString& name : orvoNet->MaybeSentFiles) TellMaybeSent(name);
     return orvoNet->UploadFailures.empty() && orvoNet->DeleteFailures.empty();
 }
 

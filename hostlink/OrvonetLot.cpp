@@ -73,6 +73,7 @@ bool TfrmOrvonet::RunLotStart(bool resetBins)
                                      " was uploaded, but could not be deleted from "
                                      "Orvonet\\: the next upload deletes it.",
                                  "OrvoNet - Data Upload", vcl::MB_OK | vcl::MB_ICONWARNING);
+    for (const AnsiString& name : side->MaybeSentFiles) TellMaybeSent(name);
     Log(" ZN #" + side->Side + " OrvoNet: Start New Lot Process " + (ok ? "OK." : "Failed!!"));
     // A lot the side refused changed nothing: its bins and the PLC's counters stay as they were.
     if (!ok) return false;

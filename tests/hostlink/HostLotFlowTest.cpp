@@ -315,6 +315,34 @@ TEST_F(HostLotFlowTest, ALotStartDoesNotSendAgainADatalogTheHostHoldsAlready)
     EXPECT_FALSE(Contains(history, datalog + " uploaded successfully."));
 }
 
+// A kill after the lot start moved the ended lot's datalog (the host and the backup folder have
+// it, the lot folder not) and before the new lot was stored: the lot start run again finds
+// nothing of it left to send, and does not tell the host it failed to upload a file it has.
+TEST_F(HostLotFlowTest, ALotStartRunAgainAfterAKillDoesNotTellTheMovedDatalogAsFailed)
+{
+    ASSERT_TRUE(side_->LotStart("LOT1", false));
+    const std::string datalog = side_->FilenameDatalog;
+    ASSERT_TRUE(side_->LotEnd());
+    const std::string local = rtl::FindFileNoCase("Orvonet\\" + datalog);
+    const std::string onHost = rtl::FindFileNoCase("host\\datalog\\" + datalog);
+    ASSERT_TRUE(ForceDirectories("Orvonet.Temp"));
+    for (const std::string& to : {onHost, rtl::FindFileNoCase("Orvonet.Temp\\" + datalog)}) {
+        std::error_code copied;
+        std::filesystem::copy_file(local, to, copied);
+        ASSERT_FALSE(copied) << copied.message();
+    }
+    std::filesystem::remove(local);
+    struct stat before {};
+    ASSERT_EQ(::stat(onHost.c_str(), &before), 0);
+    clock_.Advance(std::chrono::minutes(1));
+    ASSERT_TRUE(side_->LotStart("LOT2", false));
+    struct stat after {};
+    ASSERT_EQ(::stat(onHost.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    const std::string history = Read("host\\datalog\\HistoryDatalog.Log");
+    EXPECT_FALSE(Contains(history, datalog + " uploading process failed")) << history;
+}
+
 TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)
 {
     ASSERT_TRUE(side_->LotStart("LOT1", false));

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "sim/hostshare/HostShare.h"
 #include "tests/support/ReadOnlyPath.h"
@@ -18,6 +19,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <csignal>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -190,6 +193,109 @@ TEST_F(HostUploadsTest, AFileAHostTookAwayAfterAKilledUploadIsNotSentAgain)
     side->UploadDataFiles();
     EXPECT_EQ(Read(onHost), "a new LOT1\r\n");
 }
+
+// An upload killed right after one of its writes, as the kill sweep's KILLAT does: the writes of
+// a file's upload are its mark in "Orvonet.Temp\", the host's copy, the backup copy, the history.
+struct UploadKill {
+    const char* name;
+    const char* writeEnd;  // how the announced write's name ends
+    bool hostTakesItsFiles;
+    // What the upload after the restart does: the host already has the file (not sent), it
+    // cannot be told whether the host had it (told once, kept, sent by the upload after), or
+    // the file goes up as any other.
+    enum { NotSentAgain, ToldOnce } next;
+};
+
+void PrintTo(const UploadKill& kill, std::ostream* os) { *os << kill.name; }
+
+class HostUploadKillTest : public HostUploadsTest,
+                           public ::testing::WithParamInterface<UploadKill> {
+protected:
+    // The upload runs in a child process that kills itself (SIGKILL) at the write.
+    void UploadKilledAt(COrvoNet& side, const std::string& writeEnd)
+    {
+        static std::string end;
+        end = writeEnd;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rtl::durable::SetObserver([](const std::string& what) {
+                if (what.size() >= end.size() &&
+                    what.compare(what.size() - end.size(), end.size(), end) == 0)
+                    ::raise(SIGKILL);
+            });
+            side.UploadDataFiles();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the upload never reached the write ending " << writeEnd;
+    }
+};
+
+TEST_P(HostUploadKillTest, AKilledUploadSendsNoFileTwiceBlindly)
+{
+    const UploadKill& kill = GetParam();
+    auto side = Side();
+    const std::string name = "202601010800_LOT1.M", bytes = "content of LOT1\r\n";
+    Write(fs::path("Orvonet") / name, bytes);
+    const fs::path onHost = share_.Native(Folder::Datalog) / name;
+    const fs::path history = share_.Native(Folder::Datalog) / "HistoryDatalog.Log";
+    ASSERT_NO_FATAL_FAILURE(UploadKilledAt(*side, kill.writeEnd));
+    const bool hostHadIt = std::string(kill.writeEnd).find(".sending") == std::string::npos;
+    if (hostHadIt) {
+        ASSERT_EQ(Read(onHost), bytes) << "killed before the host had the file";
+    } else {
+        ASSERT_FALSE(fs::exists(onHost)) << "killed after the host had the file";
+    }
+    if (kill.hostTakesItsFiles) fs::remove(onHost);
+    const std::uintmax_t held = Inode(onHost);
+
+    side->UploadDataFiles();
+    EXPECT_EQ(Inode(onHost), held) << "the host got the file a second time";
+    EXPECT_TRUE(side->UploadFailures.empty());
+    const std::string told = Read(history);
+    const std::string top = told.substr(0, told.find("\r\n"));
+    if (kill.next == UploadKill::NotSentAgain) {
+        EXPECT_FALSE(fs::exists(fs::path("Orvonet") / name));
+        EXPECT_EQ(side->TransferredFiles, std::vector<AnsiString>{name});
+        EXPECT_TRUE(side->MaybeSentFiles.empty());
+        EXPECT_THAT(top, ::testing::HasSubstr(" not uploaded again.")) << told;
+        return;
+    }
+    // It may have reached the host: kept and told, not sent.
+    EXPECT_TRUE(side->TransferredFiles.empty());
+    EXPECT_EQ(side->MaybeSentFiles, std::vector<AnsiString>{name});
+    EXPECT_EQ(Read(fs::path("Orvonet") / name), bytes);
+    EXPECT_THAT(top, ::testing::EndsWith(
+                         " - Datalog " + name +
+                         " may have reached the host before the program stopped, and the host "
+                         "does not hold it: not uploaded again now, the next upload sends it."))
+        << told;
+    // Told once: the upload after it sends the file, as the history said.
+    side->UploadDataFiles();
+    EXPECT_TRUE(side->MaybeSentFiles.empty());
+    EXPECT_EQ(side->TransferredFiles, std::vector<AnsiString>{name});
+    EXPECT_EQ(Read(onHost), bytes);
+    EXPECT_FALSE(fs::exists(fs::path("Orvonet") / name));
+    EXPECT_FALSE(fs::exists("Orvonet.Temp/" + name + ".sending"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWrite, HostUploadKillTest,
+    ::testing::Values(
+        // Killed before the host saw a byte: as good as maybe sent, for the station cannot know.
+        UploadKill{"Mark_HostKeeps", "_LOT1.M.sending", false, UploadKill::ToldOnce},
+        UploadKill{"Mark_HostTakes", "_LOT1.M.sending", true, UploadKill::ToldOnce},
+        UploadKill{"HostCopy_HostKeeps", "Datalog/202601010800_LOT1.M", false,
+                   UploadKill::NotSentAgain},
+        UploadKill{"HostCopy_HostTakes", "Datalog/202601010800_LOT1.M", true, UploadKill::ToldOnce},
+        UploadKill{"Backup_HostKeeps", "Orvonet.Temp/202601010800_LOT1.M", false,
+                   UploadKill::NotSentAgain},
+        UploadKill{"Backup_HostTakes", "Orvonet.Temp/202601010800_LOT1.M", true,
+                   UploadKill::NotSentAgain}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A local file that cannot be deleted after the host took it (the lot folder read-only) is told
 // in the history and kept out of the files moved; the next upload finds the host holding the

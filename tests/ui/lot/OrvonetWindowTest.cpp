@@ -505,6 +505,34 @@ TEST_F(OrvonetWindow, AFileTheHostTookButTheStationCannotDeleteIsToldAndNotSentA
         << history;
 }
 
+// A file the last upload had marked as under way when the program was killed, that the host
+// does not hold (a host that takes its files away): told once, in the online log and a box, and
+// kept; the button's next press sends it.
+TEST_F(OrvonetWindow, AFileMaybeSentBeforeAKillIsToldOnceThenSent)
+{
+    TfrmOrvonet& w = Window();
+    Write("Orvonet/202601010800_LOT1.M", "datalog of LOT1\r\n");
+    Write("Orvonet.Temp/202601010800_LOT1.M.sending", "datalog of LOT1\r\n");
+    const std::string told =
+        "202601010800_LOT1.M may have reached the host before the program "
+        "stopped, and the host does not hold it: not uploaded again now, "
+        "the next upload sends it.";
+    dialogs_.clear();
+    w.btnUploadDataFilesClick(nullptr);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.last().text, told);
+    EXPECT_EQ(dialogs_.last().caption, "OrvoNet - Data Upload");
+    EXPECT_TRUE(Logged(" # OrvoNet: " + told));
+    EXPECT_FALSE(fs::exists(share_.Native(Folder::Datalog) / "202601010800_LOT1.M"));
+    EXPECT_TRUE(fs::exists("Orvonet/202601010800_LOT1.M"));
+
+    dialogs_.clear();
+    w.btnUploadDataFilesClick(nullptr);
+    EXPECT_TRUE(dialogs_.boxes().empty());
+    EXPECT_TRUE(Logged(" # OrvoNet: 202601010800_LOT1.M uploaded."));
+    EXPECT_EQ(Read(share_.Native(Folder::Datalog) / "202601010800_LOT1.M"), "datalog of LOT1\r\n");
+}
+
 // Newer server programs are announced and taken down; a local one newer than the server's is a
 // warning.
 TEST_F(OrvonetWindow, UpdatesTakeNewerProgramsDownAndWarnOfNewerLocalOnes)

@@ -60,6 +60,14 @@ protected:
         host_->Window().orvoNet = &side;
         return side;
     }
+    // The host's lot LOT1 started and ended on the side: its datalog's name, waiting in the lot
+    // folder for the next lot start to move it.
+    std::string EndedFirstLot(COrvoNet& side)
+    {
+        EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
+        EXPECT_TRUE(side.LotEnd());
+        return side.FilenameDatalog;
+    }
     StartLotHost()
     {
         clsDMChip = dm_.get();
@@ -300,10 +308,8 @@ TEST_F(StartLotHost, ALastLotsFileTheLotStartCannotDeleteIsToldInTheOnlineLogAnd
     });
     hostsharesim::HostShare share(rtl::DriveRoot());
     COrvoNet& side = SideOnShare(share);
-    EXPECT_EQ(Exchange(E + "LNP,LOT1,CHIP1,A" + Z), "<ESC>LNP,LOT1,CHIP1,A<CR><LF>");
-    const std::string datalog = side.FilenameDatalog;
+    const std::string datalog = EndedFirstLot(side);
     ASSERT_FALSE(datalog.empty());
-    ASSERT_TRUE(side.LotEnd());
     // Only root's immutable file refuses its delete in a folder that takes new files.
     if (geteuid() != 0) GTEST_SKIP() << "a file's delete is refused only by root's attribute";
     kvtest::ScopedReadOnly kept(rtl::NativePath("Orvonet\\" + datalog));
@@ -320,6 +326,37 @@ TEST_F(StartLotHost, ALastLotsFileTheLotStartCannotDeleteIsToldInTheOnlineLogAnd
     EXPECT_EQ(boxes, std::vector<std::string>{"OrvoNet - Data Upload: " + datalog +
                                               " was uploaded, but could not be deleted from "
                                               "Orvonet\\: the next upload deletes it."});
+}
+
+// A kill while the lot start sent the last lot's datalog, before its backup copy was made, to a
+// host that takes its files away: the next lot start finds the file marked as under way and the
+// host without it. Not sent blindly a second time: told in the online log and in a box, kept, and
+// the lot starts.
+TEST_F(StartLotHost, ALastLotsFileTheLotStartMayHaveSentBeforeAKillIsToldNotSentAgain)
+{
+    hostsharesim::HostShare share(rtl::DriveRoot());
+    COrvoNet& side = SideOnShare(share);
+    const std::string datalog = EndedFirstLot(side);
+    ASSERT_FALSE(datalog.empty());
+    // What the kill right after the host's copy left, once the host took its copy away.
+    const std::string local = rtl::FindFileNoCase("Orvonet\\" + datalog);
+    ASSERT_TRUE(ForceDirectories("Orvonet.Temp"));
+    rtl::WriteFileAtomic("Orvonet.Temp\\" + datalog + ".sending", rtl::ReadWholeFile(local));
+    const auto onHost = share.Native(hostsharesim::Folder::Datalog) / datalog;
+    dialogs_.clear();
+    EXPECT_EQ(Exchange(E + "LNP,LOT2,CHIP1,A" + Z), "<ESC>LNP,LOT2,CHIP1,A<CR><LF>");
+    EXPECT_EQ(side.LotID, "LOT2");
+    EXPECT_FALSE(std::filesystem::exists(onHost)) << "sent again blindly";
+    EXPECT_TRUE(std::filesystem::exists(local));
+    const std::string told =
+        " may have reached the host before the program stopped, and the "
+        "host does not hold it: not uploaded again now, the next upload "
+        "sends it.";
+    EXPECT_TRUE(host_->Logged(" # OrvoNet: " + datalog + told));
+    std::vector<std::string> boxes;
+    for (const auto& box : dialogs_.boxes())
+        if (box.caption.rfind("OrvoNet", 0) == 0) boxes.push_back(box.caption + ": " + box.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{"OrvoNet - Data Upload: " + datalog + told});
 }
 
 // The host's new lot and new chip type purge the detape folder after the host link's own
