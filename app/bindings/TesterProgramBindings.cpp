@@ -120,8 +120,8 @@ void BindTesterProgramLinks(TfrmTester& form)
         if (!frmDetape || station < 1 || station > 2) return AnsiString();
         return frmDetape->DetapeTapedRecord[station - 1];
     };
-    b.ClearDetapeTapedRecord = [](int station) {
-        if (frmDetape) frmDetape->ClearDetapeTapedRecord(station);
+    b.ClearDetapeTapedRecord = [](int station, const AnsiString& reported) {
+        if (frmDetape) frmDetape->ClearDetapeTapedRecord(station, reported);
     };
     // The reel reports' give-up texts stop the machine through the error window.
     b.PostProgramError = [](const AnsiString& text) {

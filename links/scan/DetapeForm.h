@@ -84,7 +84,9 @@ public:
                            int abortStatus);
     void AppendDetapeTapedRecord(short station, const AnsiString& line);
     AnsiString LoadDetapeTapedRecord(short station);
-    void ClearDetapeTapedRecord(int station);
+    // Drops the entries a settled report held (`reported`, the list it was made from) from the
+    // front of the station's list; reels added since stay for the next report.
+    void ClearDetapeTapedRecord(int station, const AnsiString& reported);
     void StartNewLot();
     int WriteEndLotDetapeSummary();
     int CopyDetapeSummaryToOrvonet();

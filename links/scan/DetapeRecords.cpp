@@ -102,11 +102,15 @@ AnsiString TfrmDetape::LoadDetapeTapedRecord(short station)
     return DetapeTapedRecord[station - 1];
 }
 
-void TfrmDetape::ClearDetapeTapedRecord(int station)
+void TfrmDetape::ClearDetapeTapedRecord(int station, const AnsiString& reported)
 {
     if (station < 1 || station > 2) return;
-    DetapeTapedRecord[station - 1].clear();
-    AppendDetapeTapedRecord(short(station), "");
+    AnsiString& record = DetapeTapedRecord[station - 1];
+    // A list that no longer starts with what was reported (a new lot emptied it since) holds
+    // none of the reported reels.
+    if (reported.empty() || record.compare(0, reported.size(), reported) != 0) return;
+    record.erase(0, reported.size());
+    AppendDetapeTapedRecord(short(station), record);
 }
 
 void TfrmDetape::AppendOutput(const AnsiString& file, const AnsiString& line, const char* tag)

@@ -562,6 +562,9 @@ void tManageXmtTestResultWtPLC::StepJob(Job job)
     if (ending_) r.JobActive.store(false, std::memory_order_release);
 }
 
+// A job's closing step (its `default`) runs in the pass after the one that took the answer and
+// waits for nothing: each job looks at its time-out only before it, so an answer taken in the
+// last pass before the time-out ends the job answered, not failed.
 bool tManageXmtTestResultWtPLC::Expired(Job job)
 {
     return J(job).PassCount >= JobInfo::Table[int(job)].timeout;
@@ -602,11 +605,12 @@ void T::SetDb52Bit(int byte, int bit, bool value)
 }
 
 // A signal exchange the PLC started on an RS232 station, past its time-out: the machine stops,
-// the failure is reported and the RS232 error follows.
+// the failure is reported and the RS232 error follows. At its `closing` step the answer was
+// taken, in the last pass before the time-out too: that step ends the job, no wait.
 template <typename Text>
-bool T::SignalExpired(HandOverJob job, const char* source, Text&& text)
+bool T::SignalExpired(HandOverJob job, int closing, const char* source, Text&& text)
 {
-    if (!Expired(job)) return false;
+    if (J(job).JobStep >= closing || !Expired(job)) return false;
     TimedOut(job, true, HandOverLine::StatusAndStop, source, std::forward<Text>(text),
              HandOverLine::RS232Error);
     return true;
@@ -711,7 +715,7 @@ void tManageXmtTestResultWtPLC::DoTestResultTransfer(Job job, int channel)
     const int typeWord = 124 + 2 * (channel - 1);
     const int strobeBit = channel + 1;
     const char* label = kChannelLabel[channel];
-    if (Expired(job)) {
+    if (r.JobStep < 5 && Expired(job)) {  // step 5 ends on the answer taken: no wait
         SetDb52Bit(150, strobeBit, false);
         TimedOut(job, false, HandOverLine::Status, label,
                  SequenceText("Fail to exchange test result with PLC at sequence (", r));
@@ -772,7 +776,7 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
             });
         }
     };
-    if (Expired(job)) {
+    if (r.JobStep < 4 && Expired(job)) {  // step 4 ends on the answer taken: no wait
         if (!TimedOut(job, true, HandOverLine::Status, "Index Signal",
                       SequenceText("Fail to exchange index signal with PLC at sequence (", r)))
             return;
@@ -1001,7 +1005,7 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
     stHandoverJob& r = J(job);
     const Site& s = kSite[site];
     const char* label = kSiteLabel[site];
-    if (Expired(job)) {
+    if (r.JobStep < 3 && Expired(job)) {  // step 3 ends on the answer taken: no wait
         TimedOut(job, true, HandOverLine::Status, label,
                  SequenceText("Fail to exchange EOT with PLC at sequence (", r),
                  HandOverLine::ProgramError);
@@ -1045,7 +1049,7 @@ void tManageXmtTestResultWtPLC::DoEOVSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
     const int step = r.JobStep;
-    if (SignalExpired(job, "TopVision",
+    if (SignalExpired(job, 4, "TopVision",
                       TimeoutText(" Fail to exchange EOV signal with PLC (", r, kEOVReasons))) {
         if (step == 2) {
             // The unit is given up: an ID that comes for it later is not the next unit's. One
@@ -1084,7 +1088,7 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
 {
     stHandoverJob& r = J(job);
     const char* label = "Tester_ExBox1_Or_A1";
-    if (SignalExpired(job, label,
+    if (SignalExpired(job, 5, label,
                       TimeoutText(" Fail to exchange SOT signal with PLC (", r, kSOTReasons)))
         return;
     switch (r.JobStep) {
@@ -1187,7 +1191,7 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
     const int reqBit = tape + 1;  // DB53.DBX3.2 to 3.7
     const int ansBit = tape;      // DB52.DBX153.1 to 153.6
     const char* label = kTapeLabel[tape];
-    if (Expired(job)) {
+    if (r.JobStep < 3 && Expired(job)) {  // step 3 ends on the answer taken: no wait
         TimedOut(job, true, HandOverLine::Status, label,
                  SequenceText("Fail to exchange with PLC at sequence (", r,
                               " ms), please perform stepper reference."),
@@ -1330,7 +1334,7 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
     IHandOverPeers& p = P();
     const int bit = tape - 1;  // DB53.DBX4.0 / 4.1, DB52.DBX154.0 / 154.1
     const char* label = kTapeLabel[tape];
-    if (Expired(job)) {
+    if (r.JobStep < 3 && Expired(job)) {  // step 3 ends on the answer taken: no wait
         TimedOut(
             job, true, HandOverLine::Status, label,
             SequenceText("Fail to exchange with PLC for Detape info ready signal at sequence (", r,
@@ -1402,7 +1406,7 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
     stHandoverJob& r = J(job);
     const int bit = detaper + 4;  // DB53.DBX4.5 to 4.7, DB52.DBX154.5 to 154.7
     const char* label = kDetapeLabel[detaper];
-    if (Expired(job)) {
+    if (r.JobStep < 3 && Expired(job)) {  // step 3 ends on the answer taken: no wait
         TimedOut(
             job, true, HandOverLine::Status, label,
             [&] {
@@ -1438,7 +1442,7 @@ void tManageXmtTestResultWtPLC::DoFullBinMapTransfer(Job job, int)
 {
     stHandoverJob& r = J(job);
     IHandOverPeers& p = P();
-    if (Expired(job)) {
+    if (r.JobStep < 6 && Expired(job)) {  // step 6 ends on the answer taken: no wait
         SetDb52Bit(151, 1, false);
         TimedOut(job, false, HandOverLine::Status, "Kavron",
                  SequenceText("Fail to exchange full bin map data at sequence (", r),

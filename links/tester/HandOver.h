@@ -327,7 +327,7 @@ private:
     bool TimedOut(HandOverJob job, bool quietInFirstStep, HandOverLine line, const char* source,
                   Text&& text, std::optional<HandOverLine> error = std::nullopt);
     template <typename Text>
-    bool SignalExpired(HandOverJob job, const char* source, Text&& text);
+    bool SignalExpired(HandOverJob job, int closing, const char* source, Text&& text);
     // Ends the job being stepped, once its pass has been counted.
     void Finish() { ending_ = true; }
 

@@ -128,7 +128,8 @@ public:
         AnsiString LabelTail, LabelSecond, LabelFirst, TapedQuantity, RequiredQuantity;
     };
     struct DetapeTapeReelReport : TapeReelReport {
-        AnsiString DetapeRecord;
+        // DetapeRecord as sent; Taken the list it was made from, what its settling empties.
+        AnsiString DetapeRecord, Taken;
     };
     struct DetapeAbortReelReport {
         AnsiString LabelField1, LabelField2, LabelField3, LabelField4, RemainingQuantity,

@@ -314,8 +314,8 @@ void TfrmTester::SendDetapeTapeReelReport(int tape)
                            DetapeTapeIncompleteRetries[i], r, complete))
         return;
     // The record's entries each end with "|"; the report drops the last one.
-    r.DetapeRecord = FrameField(QMBindings.DetapeTapedRecord ? QMBindings.DetapeTapedRecord(tape)
-                                                             : AnsiString());
+    r.Taken = QMBindings.DetapeTapedRecord ? QMBindings.DetapeTapedRecord(tape) : AnsiString();
+    r.DetapeRecord = FrameField(r.Taken);
     if (!r.DetapeRecord.empty()) r.DetapeRecord.pop_back();
     {
         std::lock_guard<std::mutex> lock(ReelReportLock);
@@ -407,9 +407,15 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
         return;
     const std::size_t i = std::size_t(TapeID - 1);
     const bool replyComplete = strCmd == "TCR";
-    // The next tape reel of the station starts with no detaped reels, also after a restart.
-    const auto emptyRecord = [this, TapeID] {
-        if (QMBindings.ClearDetapeTapedRecord) QMBindings.ClearDetapeTapedRecord(TapeID);
+    // The next tape reel of the station starts with none of the reported detaped reels, also
+    // after a restart; reels detaped while the report was outstanding stay for the next one.
+    const auto emptyRecord = [this, TapeID, i] {
+        AnsiString taken;
+        {
+            std::lock_guard<std::mutex> lock(ReelReportLock);
+            taken = DetapeTapeReport[i].Taken;
+        }
+        if (QMBindings.ClearDetapeTapedRecord) QMBindings.ClearDetapeTapedRecord(TapeID, taken);
     };
     if (strData == "00") {
         HandleReelReply(

@@ -676,6 +676,66 @@ TEST_F(HandOverTest, TheEndLotDatalogEndsOnAnAcknowledgementTakenInItsLastPass)
     EXPECT_FALSE(peers_.endLotConfirmed);
 }
 
+// Each handshake the PLC starts, its request dropped (the PLC's answer) in the job's last pass
+// before its time-out (fast-forwarded): the closing step that follows is no wait, so the job ends
+// answered, with its success line, no time-out line and no stop.
+TEST_F(HandOverTest, AHandshakeAnsweredInItsLastPassEndsAnswered)
+{
+    engine_->SwitchIOEOT = true;
+    engine_->SwitchPartialReelRemoval = true;
+    engine_->SwitchDetape = true;
+    peers_.endLotConfirmed = true;  // no reel report to wait for beside the tape's handshake
+    Sim("ANSWER ALL NEVER");        // the test drops each request, in the pass it chooses
+    const struct {
+        const char* name;
+        Job job;
+        const char *request, *answer;
+        int timeout;
+        std::string done, failed;
+    } rows[] = {
+        {"index", Job::IndexSignal, "DB53.DBX1.7", "DB52.DBX151.6", 800,
+         "Successfully received index signal (", "Fail to exchange index signal with PLC"},
+        {"end of test", Job::Tester1EOT, "DB53.DBX2.4", "DB52.DBX152.1", 100,
+         "Successfully received Tester1 EOT signal (", "Fail to exchange EOT with PLC"},
+        {"start of test", Job::SOTSignal, "DB53.DBX5.6", "DB52.DBX156.3", 1000,
+         "Successfully received SOT signal from PLC (", "Fail to exchange SOT signal with PLC"},
+        {"end of vision", Job::EOVSignal, "DB53.DBX5.4", "DB52.DBX156.0", 2000,
+         "Successfully received EOV signal from PLC (", "Fail to exchange EOV signal with PLC"},
+        {"tape done", Job::Tape2DoneAbort, "DB53.DBX3.3", "DB52.DBX153.2", 500,
+         "Success received Tape Done Abort Signal from PLC (", "Fail to exchange with PLC"},
+        {"detape info", Job::Tape2DetapeInfo, "DB53.DBX4.1", "DB52.DBX154.1", 30,
+         "info ready signal from PLC (", "Fail to exchange with PLC for Detape info"},
+        {"detape done", Job::Detape1Done, "DB53.DBX4.5", "DB52.DBX154.5", 300, "Done (",
+         "Fail to receive Detape1 Done signal"},
+    };
+    const auto holding = [&](const std::string& text) {
+        int n = 0;
+        for (const auto& line : peers_.Lines())
+            if (line.text.find(text) != std::string::npos) ++n;
+        return n;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int done = holding(row.done);
+        Set(row.request, 1);
+        if (row.job == Job::EOVSignal) {
+            for (int n = 0; n < 20 && engine_->JobStep(row.job) != 2; ++n) Step();
+            engine_->SignalTopVisionUnitIDReady();
+        }
+        for (int n = 0; n < 20 && !Bit(row.answer); ++n) Step();
+        ASSERT_TRUE(Bit(row.answer)) << "the PC's answer to the request";
+        Step();  // waiting for the request to drop
+        ASSERT_TRUE(engine_->IsJobActive(row.job));
+        engine_->Jobs[size_t(row.job)].PassCount = row.timeout - 1;
+        Set(row.request, 0);
+        Step(2);  // the drop taken, then the closing step (the job is armed again at once)
+        EXPECT_EQ(holding(row.done), done + 1);
+        EXPECT_EQ(holding(row.failed), 0);
+        EXPECT_FALSE(engine_->IsStoppedAfterFailure(row.job));
+        EXPECT_FALSE(Bit(row.answer));
+    }
+}
+
 TEST_F(HandOverTest, TheEndLotDatalogTakesTheStationsInUseWhenItIsArmed)
 {
     peers_.qmReelOption = true;

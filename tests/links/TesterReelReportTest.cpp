@@ -587,6 +587,34 @@ TEST_F(TesterReelReportTest, ADetapeTapeReportListsTheDetapedReelsAndItsAcknowle
     EXPECT_EQ(again.DetapeTapedRecord[1], "K9;5|");
 }
 
+// A reel detaped while the host has not yet answered the report is not in it: the answer empties
+// only the reels the report held, and the next report of the station holds the new one, also
+// after a restart.
+TEST_F(TesterReelReportTest, AnAcknowledgementKeepsTheReelsDetapedWhileItsReportWasOutstanding)
+{
+    detape_->objDetape[1]->StoreRunningIDRecord(2, 5, "L1|D1|P1|G1|1000|200|");
+    detape_->objDetape[1]->StoreRunningIDRecord(2, 6, "N7|D1|P1|G1|1000|200|");
+    detape_->ProcessDetapeInfo(2, 5, 3, 100, 1, 0);
+    Station(1, "BAU", "A,B,C", 150, "150");
+    sim1_->SetKnob("reelsilent", 1);
+    form_->SendDetapeTapeReelReport(1);
+    ASSERT_TRUE(sim1_->WaitForReelReports(1));
+    detape_->ProcessDetapeInfo(2, 6, 4, 40, 1, 0);
+    ASSERT_EQ(detape_->DetapeTapedRecord[0], "L1;100|N7;40|");
+    ASSERT_TRUE(sim1_->Send(E + "DTCR,1,00" + std::string(1, '\0')));
+    ASSERT_TRUE(Settles(form_->DetapeTapeReportAcknowledged[0]));
+    EXPECT_EQ(detape_->DetapeTapedRecord[0], "N7;40|");
+    EXPECT_EQ(rtl::ReadWholeFile(TfrmDetape::DetapeTapedFile(1)), "N7;40|\r\n");
+    EXPECT_EQ(TfrmDetape(nullptr).DetapeTapedRecord[0], "N7;40|");
+    sim1_->SetKnob("reelsilent", 0);
+    form_->SendDetapeTapeReelReport(1);
+    ASSERT_TRUE(Settles(form_->DetapeTapeReportAcknowledged[0]));
+    EXPECT_EQ(Reports(*sim1_),
+              (std::vector<std::string>{"DTCR,1,C,B,A,150,L1;100", "DTCR,1,C,B,A,150,N7;40"}));
+    EXPECT_EQ(detape_->DetapeTapedRecord[0], "");
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+}
+
 // A reply counts only while its report is outstanding. The host's acknowledgement repeated once
 // the next reel collects its detaped reels leaves that list and its file; a host that answers
 // twice is told once as ignored; a stale refusal, of each kind, sends nothing, also where no

@@ -106,8 +106,8 @@ void BindDetapeWindow()
             return frmDetape && tape >= 1 && tape <= 2 ? frmDetape->DetapeTapedRecord[tape - 1]
                                                        : AnsiString();
         };
-        t.ClearDetapeTapedRecord = [](int tape) {
-            if (frmDetape) frmDetape->ClearDetapeTapedRecord(tape);
+        t.ClearDetapeTapedRecord = [](int tape, const AnsiString& reported) {
+            if (frmDetape) frmDetape->ClearDetapeTapedRecord(tape, reported);
         };
         t.DetapeAbortInputs = [](int detaper) {
             TDetapeAbortInputs in;

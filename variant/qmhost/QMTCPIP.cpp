@@ -620,11 +620,18 @@ void TQMTCPIP::ReelAck(const AnsiString& payload, int codeLength, int maxStation
     if (a.station == 0) return;
     const AnsiString code = payload.substr(0, size_t(codeLength));
     const AnsiString who = AnsiString(detape ? "Detape" : "Tape") + IntToStr(a.station);
-    if (detape)
-        SetDetapeAckReceived(a.station, a.acknowledged);
-    else
-        SetTapeAckReceived(a.station, a.acknowledged);
+    // A reply counts only while its report is outstanding: a repeated acknowledgement or a
+    // stray refusal settles nothing, is filed nowhere and leaves the next report's flag alone.
+    if (detape ? GetDetapeAckReceived(a.station) : GetTapeAckReceived(a.station)) {
+        Diagnostic("Received " + who + " " + code + (a.acknowledged ? " ACK" : " NAK") +
+                   " command from QM with no report outstanding, ignored !");
+        return;
+    }
     if (a.acknowledged) {
+        if (detape)
+            SetDetapeAckReceived(a.station, true);
+        else
+            SetTapeAckReceived(a.station, true);
         Diagnostic("Received " + who + " " + code + " ACK command from QM !");
         return;
     }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -382,12 +383,16 @@ TEST_F(QMTCPIPTest, ARequestOnAClosedSocketSendsNothingAndShowsNoBox)
 TEST_F(QMTCPIPTest, TheHostsMessagesAreToldApartByTheCodeTheyBeginWith)
 {
     ConnectNow();
+    // Reports outstanding at tape stations 1 and 2 and at detaper 3.
     link_->SetTapeAckReceived(1, false);
-    link_->SetTapeAckReceived(2, true);
+    link_->SetTapeAckReceived(2, false);
+    link_->SetDetapeAckReceived(3, false);
     // Two acknowledgements in one write: station 1 acknowledged, station 2 refused.
     ASSERT_TRUE(host_.SendRaw("\x02TCR;1;00\x03\x02TCR;2;05\x03"));
-    ASSERT_TRUE(kvtest::SpinUntil([&] { return !link_->GetTapeAckReceived(2); }));
-    EXPECT_TRUE(link_->GetTapeAckReceived(1));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(1); }));
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return program_.Logged("Received Tape2 TCR NAK command from QM !"); }));
+    EXPECT_FALSE(link_->GetTapeAckReceived(2));
     EXPECT_TRUE(program_.Diagnosed("Received Tape1 TCR ACK command from QM !"));
     EXPECT_TRUE(program_.Logged("Received Tape2 TCR NAK command from QM !"));
 
@@ -659,6 +664,49 @@ TEST_F(QMTCPIPTest, AReelReportWaitsForTheHostsAcknowledgement)
     program_.tape = {"", "3000", true, true, "A,B,C", 10};
     link_->SendTapeReport(4, false, false);
     EXPECT_TRUE(link_->GetTapeAckReceived(4));
+}
+
+// A reel answer counts only while its report is outstanding: the host's repeated acknowledgement
+// and a stray refusal, of a tape or a detaper, settle nothing, are not told as refusals (nor
+// filed) and leave the station's next wait alone; each is told once as ignored.
+TEST_F(QMTCPIPTest, AReelAnswerWithNoReportOutstandingSettlesNothing)
+{
+    ConnectNow();
+    host_.Script("REEL", {Verdict::Ack});
+    program_.tape = {"BAU7", "3000", true, true, "A,B,C", 3000u};
+    link_->SendTapeReport(3, false, false);
+    EXPECT_EQ(Next(), "TCR;3;C;B;A;3000");
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return link_->GetTapeAckReceived(3); }));
+    const size_t logged = program_.logLines.size();
+    const std::string ignored = " command from QM with no report outstanding, ignored !";
+    const struct {
+        const char* order;
+        std::string told;
+    } strays[] = {
+        {"TCR;3;00", "Received Tape3 TCR ACK" + ignored},
+        {"TCR;3;05", "Received Tape3 TCR NAK" + ignored},
+        {"TAR;6;05", "Received Tape6 TAR NAK" + ignored},
+        {"DTAR;2;07", "Received Tape2 DTAR NAK" + ignored},
+        {"DDAR;1;05", "Received Detape1 DDAR NAK" + ignored},
+    };
+    for (const auto& s : strays) {
+        SCOPED_TRACE(s.order);
+        Order(s.order, [&] { return program_.Diagnosed(s.told); });
+    }
+    Order("TCR;3;05", [&] {
+        return std::count(program_.diagnostics.begin(), program_.diagnostics.end(),
+                          strays[1].told) == 2;
+    });
+    for (const auto& s : strays)
+        EXPECT_EQ(std::count(program_.diagnostics.begin(), program_.diagnostics.end(), s.told),
+                  s.order == strays[1].order ? 2 : 1)
+            << s.told;
+    EXPECT_EQ(program_.logLines.size(), logged) << ::testing::PrintToString(program_.logLines);
+    EXPECT_TRUE(link_->GetTapeAckReceived(3));
+    EXPECT_TRUE(link_->GetTapeAckReceived(6));
+    EXPECT_TRUE(link_->GetTapeAckReceived(2));
+    EXPECT_TRUE(link_->GetDetapeAckReceived(1));
+    EXPECT_TRUE(program_.errors.empty());
 }
 
 // A scanned reel label or a typed entry holding a control character never reaches the host: an

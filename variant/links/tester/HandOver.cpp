@@ -601,11 +601,15 @@ bool T::AnyConnectTester() const
 
 // ---- Test results ----
 
+// Each job's closing step (its `default`) runs in the pass after the one that took the PLC's or
+// the peer's answer, and waits for nothing: the time-out is not looked at there, so an answer
+// taken in the last pass before the time-out ends the job answered, not failed.
+
 void T::DoTestResult(int job, int st)
 {
     stHandoverJob& r = J(job);
     const int ackBit = st - 1, request = st + 1;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 5 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 5: answered
         Db52(150, request, false);
         TimedOut(job, " Fail to exchange test result with PLC (", kResultReasons,
                  Count(kResultReasons), true);
@@ -647,7 +651,7 @@ void T::DoEOT(int job, int st)
 {
     stHandoverJob& r = J(job);
     const int byte = 2 + (st + 3) / 8, bit = (st + 3) % 8;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: answered
         TimedOut(job,
                  st == 5 ? " Fail to exchange EOT signal with PLC at ("
                          : " Fail to exchange EOT signal with PLC (",
@@ -682,7 +686,7 @@ void T::DoSOT(int job, int st)
     const int byte = 5 + (st + 5) / 8, bit = (st + 5) % 8;
     const int doneByte = 156 + (st + 2) / 8, doneBit = (st + 2) % 8;
     TTestTCPIP* l = Link(st);
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 4 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 4: answered
         TimedOut(job, " Fail to exchange SOT signal with PLC (", kSOTReasons, Count(kSOTReasons));
         return;
     }
@@ -983,7 +987,7 @@ void T::ReportSilentTesters()
 void T::DoTableIndex(int job, int)
 {
     stHandoverJob& r = J(job);
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 7 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 7: answered
         if (TimedOut(job, " Fail to exchange table index signal with PLC (", kTableIndexReasons,
                      Count(kTableIndexReasons)))
             ReportSilentTesters();
@@ -1050,7 +1054,7 @@ void T::DoTableIndex(int job, int)
 void T::DoTurretIndex(int job, int)
 {
     stHandoverJob& r = J(job);
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: answered
         TimedOut(job, " Fail to exchange Turret Index Signal with PLC (", kServoReasons,
                  Count(kServoReasons));
         return;
@@ -1083,7 +1087,7 @@ void T::DoTransferIn(int job, int side)
 {
     stHandoverJob& r = J(job);
     const int bit = 2 + side, answer = 4 + side;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: answered
         TimedOut(job, " Fail to exchange Transfer In signal with PLC  (", kServoReasons,
                  Count(kServoReasons));
         return;
@@ -1115,7 +1119,7 @@ void T::DoEOV(int job, int camera)
     static const int kWord[] = {13, 14, 15}, kAnsByte[] = {156, 156, 158}, kAnsBit[] = {0, 1, 2};
     stHandoverJob& r = J(job);
     const int c = camera;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 4 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 4: answered
         // The unit is done with either way: a result that comes for it later, or stands answered
         // while the signal stays, is not the next unit's.
         const int step = r.JobStep;
@@ -1288,7 +1292,7 @@ void T::DoTapePocket(int job, int tape)
 {
     stHandoverJob& r = J(job);
     const int bit = tape - 1;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 5 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 5: answered
         TimedOut(job, " Fail to exchange Tape Pocket index signal with PLC (", kPocketReasons,
                  Count(kPocketReasons));
         return;
@@ -1323,7 +1327,7 @@ void T::DoTapePocket(int job, int tape)
 void T::DoFullBinMap(int job, int)
 {
     stHandoverJob& r = J(job);
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 6 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 6: answered
         Db52(151, 1, false);
         TimedOut(job, " Fail to exchange full bin map data with PLC (", kBinMapReasons,
                  Count(kBinMapReasons), true);
@@ -1362,8 +1366,8 @@ void T::DoFullBinMap(int job, int)
 void T::DoTapeAbort(int job, int tape)
 {
     stHandoverJob& r = J(job);
-    const int byte = 3, bit = tape + 1;  // DB53 3.2 to 3.7
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    const int byte = 3, bit = tape + 1;                                     // DB53 3.2 to 3.7
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: answered
         TimedOut(job, " Fail to exchange tape abort signal with PLC (", kTapeAbortReasons,
                  Count(kTapeAbortReasons));
         return;
@@ -1477,7 +1481,7 @@ void T::DoDetapeInfo(int job, int tape)
 {
     stHandoverJob& r = J(job);
     const int bit = tape - 1, w = tape == 1 ? 12 : 26;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: answered
         TimedOut(job, " Fail to exchange with PLC for Detape info ready signal (",
                  kTapeAbortReasons, Count(kTapeAbortReasons));
         return;
@@ -1542,7 +1546,7 @@ void T::DoDetapeDone(int job, int detaper)
 {
     stHandoverJob& r = J(job);
     const int bit = 4 + detaper;
-    if (r.PassCount >= JobInfo::Table[job - 1].timeout) {
+    if (r.JobStep < 3 && r.PassCount >= JobInfo::Table[job - 1].timeout) {  // 3: answered
         TimedOut(job,
                  detaper == 3 ? " Fail to exchange with PLC for Detape done signal ("
                               : " Fail to exchange with PLC for Detape done signal  (",

@@ -118,7 +118,8 @@ public:
         AnsiString LabelFirst, LabelSecond, LabelRest, TapedQuantity, RequiredQuantity;
     };
     struct TDetapeTapeReport {
-        AnsiString LabelRest, LabelSecond, LabelFirst, TapedQuantity, DetapeRecord;
+        // DetapeRecord as sent; Taken the list it was made from, what its settling empties.
+        AnsiString LabelRest, LabelSecond, LabelFirst, TapedQuantity, DetapeRecord, Taken;
     };
     struct TDetapeAbortReport {
         AnsiString Field1, Field2, Field3, Field4, RemainingQuantity, LabelAndRemaining;

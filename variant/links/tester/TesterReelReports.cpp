@@ -138,7 +138,8 @@ void TfrmTester::SendDetapeTapeReport(int tape)
         Links.TapedInQtyWithReelQty ? Links.TapedInQtyWithReelQty(tape) : AnsiString();
     const size_t comma = taped.find(',');
     r.TapedQuantity = comma == AnsiString::npos ? AnsiString() : taped.substr(0, comma);
-    r.DetapeRecord = Links.DetapeTapedRecord ? Links.DetapeTapedRecord(tape) : AnsiString();
+    r.Taken = Links.DetapeTapedRecord ? Links.DetapeTapedRecord(tape) : AnsiString();
+    r.DetapeRecord = r.Taken;
     if (!r.DetapeRecord.empty()) r.DetapeRecord.pop_back();
     DetapeTapeReport[i] = r;
     DetapeTapeReportSettled[i] = false;
@@ -269,8 +270,10 @@ void TfrmTester::Tester1DetapeTapeReelData(vcl::TObject*, const AnsiString& strC
     else
         ReelAnswerLine(reel + (gaveUp ? " DTAR -1 command from QM after sent at 3 times !!"
                                       : " DTAR ACK command from QM !"));
-    // The tape's next reel starts with an empty list of detaped reels, also after a restart.
-    if (Links.ClearDetapeTapedRecord) Links.ClearDetapeTapedRecord(TapeID);
+    // The tape's next reel starts with none of the reported detaped reels, also after a restart;
+    // reels detaped while the report was outstanding stay for the next one.
+    if (Links.ClearDetapeTapedRecord)
+        Links.ClearDetapeTapedRecord(TapeID, DetapeTapeReport[TapeID - 1].Taken);
 }
 
 void TfrmTester::Tester1DetapeReelData(vcl::TObject*, const AnsiString& strCmd, int TapeID,

@@ -462,6 +462,60 @@ TEST_F(Jobs, AReelAnswerTakenInTheLastPassBeforeTheTimeOutEndsTheJobAcknowledged
     }
 }
 
+// Each handshake the PLC starts, its request dropped (the PLC's answer) in the job's last pass
+// before its time-out: the closing step that follows is no wait, so the job ends answered, with
+// its success line, no time-out line and nothing held.
+TEST_F(Jobs, AHandshakeAnsweredInItsLastPassEndsAnswered)
+{
+    thread_->IOEOT = true;
+    thread_->DetapeActivated = true;
+    thread_->PartialOrFullReelAbortFeature = true;
+    thread_->Links.Checked = [](ExchangeLine) { return true; };  // the success lines shown
+    const struct {
+        const char* name;
+        int job;
+        const char *request, *answer;
+        int timeout;
+        std::string done, failed;
+    } rows[] = {
+        {"end of test", 6, "DB53.DBX2.4", "DB52.DBX152.1", 100,
+         "Successfully received EOT signal (", "Fail to exchange EOT signal"},
+        {"transfer in", 37, "DB53.DBX5.2", "DB52.DBX155.4", 100,
+         "Successfully received TransferInA signal (", "Fail to exchange Transfer In signal"},
+        {"tape abort", 12, "DB53.DBX3.3", "DB52.DBX153.2", 500,
+         "Success received tape abort signal from PLC (", "Fail to exchange tape abort signal"},
+        {"detape info", 17, "DB53.DBX4.1", "DB52.DBX154.1", 30, "info ready signal from PLC (",
+         "for Detape info ready signal"},
+        {"detape done", 21, "DB53.DBX4.5", "DB52.DBX154.5", 300,
+         "Successful receive Detape Done Signal (", "for Detape done signal"},
+    };
+    const auto holding = [&](const std::string& text) {
+        int n = 0;
+        for (const Logged& l : lines_)
+            if (l.text.find(text) != std::string::npos) ++n;
+        return n;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        lines_.clear();
+        SetBit(row.request, true);
+        for (int n = 0; n < 5 && !Bit(row.answer); ++n) Pass();
+        ASSERT_TRUE(Bit(row.answer)) << "the PC's answer to the request";
+        // The pass that answered counted one; the request stands until the last pass but one.
+        for (int n = 0; n < row.timeout - 2; ++n) Pass();
+        ASSERT_TRUE(thread_->IsJobActive(row.job));
+        ASSERT_EQ(holding(row.failed), 0);
+        SetBit(row.request, false);
+        Pass();
+        Pass();
+        EXPECT_FALSE(thread_->IsJobActive(row.job));
+        EXPECT_EQ(holding(row.done), 1);
+        EXPECT_EQ(holding(row.failed), 0);
+        EXPECT_FALSE(thread_->IsInhibited(row.job));
+        EXPECT_FALSE(Bit(row.answer));
+    }
+}
+
 // ---- The table index against tester simulators ----
 
 class TableIndex : public Jobs {

@@ -605,7 +605,7 @@ TEST_F(VariantTesterForm, AReelAnswerWithNoReportOutstandingIsIgnored)
     ASSERT_TRUE(sim_->SetKnob("reelsilent", 1));
     sim_->ClearReceived();
     int cleared = 0;
-    form_->Links.ClearDetapeTapedRecord = [&](int) { ++cleared; };
+    form_->Links.ClearDetapeTapedRecord = [&](int, const AnsiString&) { ++cleared; };
     form_->DetapeTapeReportSettled[0] = false;
     form_->Tester1DetapeTapeReelData(nullptr, "TCR", 1, "00");
     EXPECT_EQ(cleared, 1);
@@ -627,6 +627,28 @@ TEST_F(VariantTesterForm, AReelAnswerWithNoReportOutstandingIsIgnored)
     EXPECT_EQ(cleared, 1);
 }
 
+// A reel detaped while the host has not yet answered the report is not in it: the answer asks the
+// detape window to empty only the list the report was made from, so the new reel stays for the
+// next report (the window's side is the primary's test of the shared window).
+TEST_F(VariantTesterForm, ADetapeAcknowledgementEmptiesOnlyTheReelsItsReportHeld)
+{
+    OpenQMTester();
+    std::string record = "L1;100|";
+    std::vector<std::string> emptied;
+    form_->Links.DetapeTapedRecord = [&](int t) { return t == 1 ? record : std::string(); };
+    form_->Links.ClearDetapeTapedRecord = [&](int t, const AnsiString& reported) {
+        emptied.push_back(std::to_string(t) + ":" + reported);
+    };
+    ASSERT_TRUE(sim_->SetKnob("reelsilent", 1));
+    form_->SendDetapeTapeReport(1);
+    ASSERT_TRUE(sim_->WaitForReelReports(1));
+    record += "N7;40|";
+    ASSERT_TRUE(sim_->Send(E + "DTCR,1,00" + std::string(1, '\0')));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return form_->DetapeTapeReportSettled[0].load(); }));
+    EXPECT_EQ(emptied, std::vector<std::string>{"1:L1;100|"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"DTCR,1,C,B,A,1000,L1;100"});
+}
+
 // The QM host's answer to each kind of reel report under each fault a host shows, then the same
 // station's next report, answered as it should be. The give-up is the hand-over thread's time-out,
 // which settles the report through the window's link: called here as the thread calls it. Each
@@ -643,9 +665,9 @@ TEST_F(VariantTesterForm, EachHostReplyFaultCostsAtMostItsOwnReport)
     std::string record;  // detape tape 1's list of detaped reels
     int cleared = 0;
     form_->Links.DetapeTapedRecord = [&](int t) { return t == 1 ? record : std::string(); };
-    form_->Links.ClearDetapeTapedRecord = [&](int t) {
+    form_->Links.ClearDetapeTapedRecord = [&](int t, const AnsiString& reported) {
         if (t != 1) return;
-        record.clear();
+        if (record.compare(0, reported.size(), reported) == 0) record.erase(0, reported.size());
         ++cleared;
     };
     form_->Links.DetapeAbortInputs = [](int) {
