@@ -17,6 +17,7 @@
 #include "tests/support/LoginDropAtBox.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/ModuleTimer.h"
@@ -64,6 +65,7 @@ protected:
         frmDisplayBinsQty = nullptr;
         bins_.reset();
         manual_.reset();
+        limits_.reset();
         frmMachineDataSetup = nullptr;
         machine_.reset();
         mailbox_.reset();
@@ -169,6 +171,11 @@ protected:
         }
         return *machine_;
     }
+    TfrmLimitSetting& Limits()
+    {
+        if (!limits_) limits_ = std::make_unique<TfrmLimitSetting>(nullptr);
+        return *limits_;
+    }
     TfrmModuleTimer& ModuleTimer()
     {
         if (!timer_) {
@@ -222,6 +229,7 @@ protected:
     std::unique_ptr<TfrmSystemSetupForm> system_;
     std::optional<plc32::test::ScopedCallHook> mailbox_;
     std::unique_ptr<TfrmMachineDataSetup> machine_;
+    std::unique_ptr<TfrmLimitSetting> limits_;
     std::unique_ptr<TfrmPLCUserSettings> userSettings_;
     CModuleTimer timers_;
     std::unique_ptr<TfrmModuleTimer> timer_;
@@ -331,6 +339,21 @@ std::vector<Row> AccessSweepTable::Rows()
          [](AccessSweepTable& t) {
              return t.Get("DB11.DBW144") != t.word_ ||
                     std::to_string(StoredNumber(machineData, "TubeLimit")) != t.stored_;
+         }},
+        // The yield alert's limits (the Alert item's level), their minimum quantity.
+        {"LimitSettingOK", 8, nullptr,
+         [](AccessSweepTable& t) {
+             TfrmLimitSetting& w = t.Limits();
+             t.OpenedFor(w, 8);
+             w.FormShow(nullptr);
+             t.word_ = StoredNumber("Software\\KAVRON\\Alert", "NumerMinQty");
+             w.meNumerMinQty->setText(t.word_ == 20 ? "030" : "020");
+             t.audit_ = t.AuditCount();
+         },
+         [](AccessSweepTable& f) { f.Limits().btnOK->Click(); },
+         [](AccessSweepTable& t) {
+             return StoredNumber("Software\\KAVRON\\Alert", "NumerMinQty") != t.word_ ||
+                    t.AuditCount() != t.audit_;
          }},
         {"ModuleTimerApply", 10, "Proceed to do changes on Label Description And Preset Timer?",
          [](AccessSweepTable& t) {
