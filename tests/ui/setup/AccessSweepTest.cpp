@@ -11,19 +11,23 @@
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
+#include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/AccessSweep.h"
 #include "tests/support/LoginDropAtBox.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/bins/DisplayBinsQty.h"
+#include "ui/lot/LimitSetting.h"
 #include "ui/main/SystemLog.h"
 #include "ui/manual/ManualMode.h"
 #include "ui/manual/ModuleTimer.h"
 #include "ui/manual/ModuleTimerForm.h"
 #include "ui/manual/PLCIOCtrl.h"
+#include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/PLCUserSettings.h"
 #include "ui/setup/SetupLinks.h"
+#include "ui/setup/SystemSetupForm.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,13 @@ protected:
         frmDisplayBinsQty = nullptr;
         bins_.reset();
         manual_.reset();
+        limits_.reset();
+        frmMachineDataSetup = nullptr;
+        machine_.reset();
+        mailbox_.reset();
+        TfrmSystemSetupForm::ExitHook = nullptr;
+        frmSystemSetupForm = nullptr;
+        system_.reset();
         TfrmModuleSetupForm::ExitHook = nullptr;
         frmModuleSetupForm = nullptr;
         setup_.reset();
@@ -120,6 +131,14 @@ protected:
         return reg.ReadString(name);
     }
 
+    // A number as the machine data group stores it (its own root), -1 while not stored.
+    static long StoredNumber(const char* key, const char* name)
+    {
+        TRegistry reg;
+        reg.OpenKey(key, false);
+        return reg.ValueExists(name) ? reg.ReadInteger(name) : -1;
+    }
+
     // The windows, made when a row first needs them.
     TfrmModuleSetupForm& ModuleSetup()
     {
@@ -129,6 +148,33 @@ protected:
             TfrmModuleSetupForm::ExitHook = [] {};
         }
         return *setup_;
+    }
+    TfrmSystemSetupForm& SystemSetup()
+    {
+        if (!system_) {
+            system_ = std::make_unique<TfrmSystemSetupForm>(nullptr);
+            frmSystemSetupForm = system_.get();
+            TfrmSystemSetupForm::ExitHook = [] {};
+        }
+        return *system_;
+    }
+    TfrmMachineDataSetup& MachineSetup()
+    {
+        if (!machine_) {
+            // The soft PLC takes each mailbox command before the next one is offered.
+            mailbox_.emplace([this](plc32::test::Call call, char area, int db) {
+                if (call != plc32::test::Call::Read && area == 'D' && db == 9) Scans();
+            });
+            machine_ = std::make_unique<TfrmMachineDataSetup>(nullptr);
+            frmMachineDataSetup = machine_.get();
+            machine_->DoCreate();
+        }
+        return *machine_;
+    }
+    TfrmLimitSetting& Limits()
+    {
+        if (!limits_) limits_ = std::make_unique<TfrmLimitSetting>(nullptr);
+        return *limits_;
     }
     TfrmModuleTimer& ModuleTimer()
     {
@@ -180,6 +226,10 @@ protected:
     std::unique_ptr<TfrmSystemLog> log_;
     std::unique_ptr<TfrmPLCIOCtrl> io_;
     std::unique_ptr<TfrmModuleSetupForm> setup_;
+    std::unique_ptr<TfrmSystemSetupForm> system_;
+    std::optional<plc32::test::ScopedCallHook> mailbox_;
+    std::unique_ptr<TfrmMachineDataSetup> machine_;
+    std::unique_ptr<TfrmLimitSetting> limits_;
     std::unique_ptr<TfrmPLCUserSettings> userSettings_;
     CModuleTimer timers_;
     std::unique_ptr<TfrmModuleTimer> timer_;
@@ -195,7 +245,7 @@ class AccessSweepTable;
 struct Row {
     const char* name;
     int level;
-    const char* box;  // the question (or the name's input box) the press waits in
+    const char* box;  // the question (or the name's input box) the press waits in; null: none
     std::function<void(AccessSweepTable&)> open;     // opened for `level`, a change typed
     std::function<void(AccessSweepTable&)> press;    // the press, its box answered Yes or a name
     std::function<bool(AccessSweepTable&)> written;  // whether anything of the change was written
@@ -238,11 +288,73 @@ std::vector<Row> AccessSweepTable::Rows()
     const auto [tapeOpen, tapePress, tapeWritten] = pageChange(
         "btnChangePLCTape", "chkActivatePLCTape", "meditTapeAbortLeaderQty1", "DB51.DBW0");
     constexpr const char* labels = "\\Software\\Velmarke\\Kavron\\ModuleTimer";
+    constexpr const char* machineData = "Software\\KAVRON\\MachineData";
     return {
         {"ModuleSetupUserPlcTimersChange", 8, "Proceed to do changes on user PLC timers setting?",
          timersOpen, timersPress, timersWritten},
         {"ModuleSetupTapeChange", 8, "Proceed to do changes on PLC Tape settings?", tapeOpen,
          tapePress, tapeWritten},
+        // OK stores every page at once, with no question of its own: a drop before it only.
+        {"ModuleSetupOK", 8, nullptr, timersOpen,
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             f.ModuleSetup().btnOK->Click();
+         },
+         [probe = timersWritten](AccessSweepTable& t) {
+             return t.ModuleSetup().SettingsSaved || probe(t);
+         }},
+        // System Setup's OK, as Module Setup's, has no question: the scan rate stands for its
+        // fields.
+        {"SystemSetupOK", 8, nullptr,
+         [](AccessSweepTable& t) {
+             TfrmSystemSetupForm& w = t.SystemSetup();
+             t.OpenedFor(w, 8);
+             w.FormShow(nullptr);
+             w.txtScanRate->setText(t.G().ScanRate == 250 ? "260" : "250");
+             t.audit_ = t.AuditCount();
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             f.SystemSetup().btnOK->Click();
+         },
+         [](AccessSweepTable& t) {
+             return t.SystemSetup().SettingsSaved || t.AuditCount() != t.audit_;
+         }},
+        // Machine Setup's Save & Send on the Tube/Bin page, the window's level, its tube limit.
+        {"MachineSetupTubeSaveAndSend", TfrmMachineDataSetup::kWindowLevel, nullptr,
+         [](AccessSweepTable& t) {
+             TfrmMachineDataSetup& w = t.MachineSetup();
+             t.OpenedFor(w, TfrmMachineDataSetup::kWindowLevel);
+             w.ctlMachineSetup->setActivePage(w.ctlTabTube);
+             w.ctlMachineSetupChange(nullptr);
+             w.FormResize(nullptr);
+             t.word_ = t.Get("DB11.DBW144");
+             t.stored_ = std::to_string(StoredNumber(machineData, "TubeLimit"));
+             w.meTubeLimit->setText(t.word_ == 1500 ? "1600" : "1500");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             f.MachineSetup().btnSaveAndSendClick(nullptr);
+         },
+         [](AccessSweepTable& t) {
+             return t.Get("DB11.DBW144") != t.word_ ||
+                    std::to_string(StoredNumber(machineData, "TubeLimit")) != t.stored_;
+         }},
+        // The yield alert's limits (the Alert item's level), their minimum quantity.
+        {"LimitSettingOK", 8, nullptr,
+         [](AccessSweepTable& t) {
+             TfrmLimitSetting& w = t.Limits();
+             t.OpenedFor(w, 8);
+             w.FormShow(nullptr);
+             t.word_ = StoredNumber("Software\\KAVRON\\Alert", "NumerMinQty");
+             w.meNumerMinQty->setText(t.word_ == 20 ? "030" : "020");
+             t.audit_ = t.AuditCount();
+         },
+         [](AccessSweepTable& f) { f.Limits().btnOK->Click(); },
+         [](AccessSweepTable& t) {
+             return StoredNumber("Software\\KAVRON\\Alert", "NumerMinQty") != t.word_ ||
+                    t.AuditCount() != t.audit_;
+         }},
         {"ModuleTimerApply", 10, "Proceed to do changes on Label Description And Preset Timer?",
          [](AccessSweepTable& t) {
              TfrmModuleTimer& w = t.ModuleTimer();
@@ -333,7 +445,8 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
             // that asks for a login alone has no lower login.
             if ((drop != Drop::AutoLogOff || rows[r].level > 5) &&
                 (drop != Drop::LowerLogin || rows[r].level > 0))
-                for (const bool inTheBox : {false, true}) cases.push_back({r, drop, inTheBox});
+                for (const bool inTheBox : {false, true})
+                    if (!inTheBox || rows[r].box) cases.push_back({r, drop, inTheBox});
     for (const kvtest::access::Case& c : kvtest::access::Sample("halbreck", cases, 8)) {
         const Row& row = rows[c.row];
         SCOPED_TRACE(std::string(row.name) + ", " + kvtest::access::Name(c.drop) +
