@@ -18,6 +18,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "station/MotionHold.h"
+#include "tests/support/PressCensus.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "sim/qmhost/QmHost.h"
@@ -233,6 +234,20 @@ protected:
         return c;
     }
     bool LotEnded() const { return lotActive_ == std::vector<bool>{false}; }
+    // End Lot's wait for the stand on plc, and the lot steps beside it: a continue's confirmation
+    // and upload counted in asked, New Lot's end of the open lot.
+    void BindLotSteps(TPCPLC& plc, int& asked)
+    {
+        TStartLotFormLinks& l = form_.Links;
+        l.HoldMachineStopped = [&plc] { return plc.HoldUntilStopped(); };
+        l.IsContinueReelAllowed = [] { return true; };
+        l.ConfirmSelection = [&asked](const AnsiString&) { return ++asked, true; };
+        l.UploadTestProgramsForContinue = [&asked] { return ++asked, true; };
+        l.LotOpen = [this] { return !LotEnded(); };
+        l.RunEndLotModule = [this](bool noConfirm) {
+            return form_.RunEndLotModule(noConfirm) != 0;
+        };
+    }
 
     rtl::FakeClock clock_;
     vcl::ScriptedDialogs dialogs_;
@@ -405,14 +420,8 @@ TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
 {
     TPCPLC plc;
     plc.MachineStopped = false;
-    TStartLotFormLinks& l = form_.Links;
-    l.HoldMachineStopped = [&plc] { return plc.HoldUntilStopped(); };
     int asked = 0;
-    l.IsContinueReelAllowed = [] { return true; };
-    l.ConfirmSelection = [&](const AnsiString&) { return ++asked, true; };
-    l.UploadTestProgramsForContinue = [&] { return ++asked, true; };
-    l.LotOpen = [this] { return !LotEnded(); };
-    l.RunEndLotModule = [this](bool noConfirm) { return form_.RunEndLotModule(noConfirm) != 0; };
+    BindLotSteps(plc, asked);
     SleepStepper stepper(clock_);
     form_.MarkLotActive(true);
     lotActive_.clear();
@@ -432,6 +441,87 @@ TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
         EXPECT_EQ(dialogs_.boxes()[n].text,
                   "Unable to perform this action as end lot is in progress !\r\nPlease wait for "
                   "the completion !");
+}
+
+// The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
+// bag's label print, each control the window offers is pressed (its second End Lot and its close
+// among them), every box answered Yes. Each press is refused with a box or does nothing: the lot
+// ends once inside End Lot, with the lot states, daily lines, PLC commands and prints of an end
+// nobody pressed into, and stays open inside the print.
+TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
+{
+    TPCPLC plc;
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<bool> lotActive;
+        std::vector<AnsiString> daily, printed;
+        std::vector<std::string> mailbox;
+        int asked;
+    };
+    const auto effects = [&] {
+        Effects e{lotActive_, dailyLines_, printed_, {}, asked};
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        return e;
+    };
+    const auto reset = [&] {
+        form_.MarkLotActive(true);
+        lotActive_.clear();
+        dailyLines_.clear();
+        printed_.clear();
+        asked = 0;
+        dialogs_.clear();
+        Sim("LOG CLEAR");
+        form_.Show();
+    };
+    const auto endLot = [&](const std::vector<kvtest::Press>& presses) {
+        reset();
+        plc.MachineStopped = false;
+        plc.NoteExchange(true, false);  // the soft PLC last reported it running
+        SleepStepper stepper(clock_);
+        EXPECT_TRUE(vcl::Queue([&] {
+            kvtest::PressEach(presses, dialogs_);
+            for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::IDYES);
+        form_.btnEndLot->Click();
+        vcl::Application->ProcessMessages();
+        return effects();
+    };
+    const Effects alone = endLot({});
+    ASSERT_EQ(alone.lotActive, std::vector<bool>{false});
+    form_.Show();
+    const std::vector<kvtest::Press> all = kvtest::PressCensus({&form_});
+    ASSERT_GT(all.size(), 3u);
+    std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
+    presses.push_back({"End Lot again", [this] { form_.btnEndLotClick(nullptr); }});
+    const Effects swept = endLot(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
+        << "the presses came after the wait";
+
+    EXPECT_EQ(swept.lotActive, alone.lotActive);
+    EXPECT_EQ(swept.daily.size(), alone.daily.size());
+    EXPECT_EQ(swept.printed, alone.printed);
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
+    EXPECT_EQ(swept.asked, 0) << "a continue ran inside the end lot";
+
+    reset();
+    plc.MachineStopped = true;
+    plc.NoteExchange(true, true);
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8), dialogs_,
+                          [&] {
+                              vcl::Application->ProcessMessages();
+                              EXPECT_TRUE(lotActive_.empty()) << "the lot ended inside the print";
+                          });
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(printed_.empty());
+    for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
 }
 
 // Inside a bag's label print (its hold taken as the scan takes it) no caller ends the lot or runs
