@@ -10,6 +10,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/vcl/StdCtrls.h"
 
@@ -105,18 +106,42 @@ inline std::string Untimed(const std::string& text)
     return std::regex_replace(text, stamp, "<time>");
 }
 
-// Presses each, every box answered Yes (the answer that takes a press furthest); `after` runs
-// after each press.
-inline void PressEach(const std::vector<Press>& presses, vcl::ScriptedDialogs& dialogs,
-                      const std::function<void()>& after = {})
+// Answers every box with the button that lets the press go furthest (Yes, else OK), whatever the
+// scripted boxes below it (which record it) would have answered.
+class AcceptingBoxes : public vcl::DialogBackend {
+public:
+    AcceptingBoxes() : previous_(vcl::Dialogs::Install(this)) {}
+    ~AcceptingBoxes() override { vcl::Dialogs::Install(previous_); }
+    AcceptingBoxes(const AcceptingBoxes&) = delete;
+    AcceptingBoxes& operator=(const AcceptingBoxes&) = delete;
+
+    int ShowBox(vcl::DialogBox& box) override
+    {
+        const int scripted = previous_->ShowBox(box);
+        if (box.buttons.Contains(vcl::mbYes)) return vcl::mrYes;
+        if (box.buttons.Contains(vcl::mbOK)) return vcl::mrOk;
+        return scripted;
+    }
+    bool InputQuery(vcl::DialogBox& box, AnsiString& value) override
+    {
+        return previous_->InputQuery(box, value);
+    }
+    vcl::TModalResult ShowModal(vcl::TForm& form) override { return previous_->ShowModal(form); }
+    bool ExecuteDialog(vcl::DialogBox& box) override { return previous_->ExecuteDialog(box); }
+
+private:
+    vcl::DialogBackend* previous_;
+};
+
+// Presses each, every box it raises accepted; `after` runs after each press.
+inline void PressEach(const std::vector<Press>& presses, const std::function<void()>& after = {})
 {
-    dialogs.setDefaultAnswer(vcl::mrYes);
+    const AcceptingBoxes accepting;
     for (const Press& p : presses) {
         SCOPED_TRACE(p.name);
         p.press();
         if (after) after();
     }
-    dialogs.setDefaultAnswer(0);
 }
 
 // Whether a box captioned caption refused a press because `step` held the machine: the presses
@@ -124,9 +149,9 @@ inline void PressEach(const std::vector<Press>& presses, vcl::ScriptedDialogs& d
 inline bool RefusedInside(const vcl::ScriptedDialogs& dialogs, const std::string& caption,
                           const std::string& step)
 {
-    const std::string text =
-        "Unable to perform this action as " + step + " is in progress !\r\nPlease wait for the "
-        "completion !";
+    const std::string text = "Unable to perform this action as " + step +
+                             " is in progress !\r\nPlease wait for the "
+                             "completion !";
     const std::vector<vcl::DialogBox> boxes = dialogs.boxes();
     return std::any_of(boxes.begin(), boxes.end(), [&](const vcl::DialogBox& b) {
         return b.caption == caption && b.text == text;

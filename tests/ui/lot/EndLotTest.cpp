@@ -328,7 +328,7 @@ TEST_F(EndLot, NoLotStepRunsInsideABagsLabelPrint)
 
 // The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
 // bag's label print, each control the window offers is pressed (its second End Lot and its close
-// among them), every box answered Yes. Each press is refused with a box or does nothing: the lot
+// among them), every box accepted. Each press is refused with a box or does nothing: the lot
 // ends once inside End Lot and stays open inside the print, with the history lines, the PLC
 // commands and the end's own boxes of an end nobody pressed into.
 TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
@@ -372,7 +372,7 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         link_.NoteExchange(true, false);
         SleepStepper stepper(clock_);
         EXPECT_TRUE(vcl::Queue([&] {
-            kvtest::PressEach(presses, dialogs_);
+            kvtest::PressEach(presses);
             for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
         }));
         dialogs_.answer(vcl::mrYes);
@@ -408,12 +408,11 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     form_->Show();
     {
         const station::MotionHold printing("the label and clear of bag S12");
-        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8),
-                          dialogs_, [&] {
-                              vcl::Application->ProcessMessages();
-                              EXPECT_EQ(ends, 0) << "the lot ended inside the print";
-                              EXPECT_TRUE(side.AllowMachineToRun) << "the lot ended inside it";
-                          });
+        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8), [&] {
+            vcl::Application->ProcessMessages();
+            EXPECT_EQ(ends, 0) << "the lot ended inside the print";
+            EXPECT_TRUE(side.AllowMachineToRun) << "the lot ended inside it";
+        });
     }
     EXPECT_TRUE(history_.empty());
     EXPECT_FALSE(FileExists("LotInfo.Log"));

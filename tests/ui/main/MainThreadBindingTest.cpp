@@ -539,7 +539,7 @@ TEST_F(MainThreadBinding, TheWatchersEndLotInsideAnotherStepsWaitRunsOnceItIsDon
 
 // The press sweep of the main window and the lot window while End Lot waits in its boxes (its
 // "End Lot?", its last box): each run button, reference, tool button, menu item (Exit and
-// log-out among them), the windows' close and End Lot again is pressed, every box answered Yes.
+// log-out among them), the windows' close and End Lot again is pressed, every box accepted.
 // Each press is refused with a box or does nothing: the lot ends once, with the PLC commands,
 // history and boxes of an end nobody pressed into.
 TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNothing)
@@ -566,7 +566,7 @@ TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNoth
         main_.Show();
         startLot.Show();
         {
-            kvtest::LoginDropAtBox pressing(at, [&] { kvtest::PressEach(presses, dialogs); });
+            kvtest::LoginDropAtBox pressing(at, [&] { kvtest::PressEach(presses); });
             dialogs.answer(vcl::mrYes);
             startLot.RunEndLotModule(false);
             EXPECT_TRUE(pressing.Dropped()) << "no box \"" << at << "\"";

@@ -445,7 +445,7 @@ TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
 
 // The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
 // bag's label print, each control the window offers is pressed (its second End Lot and its close
-// among them), every box answered Yes. Each press is refused with a box or does nothing: the lot
+// among them), every box accepted. Each press is refused with a box or does nothing: the lot
 // ends once inside End Lot, with the lot states, daily lines, PLC commands and prints of an end
 // nobody pressed into, and stays open inside the print.
 TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
@@ -483,7 +483,7 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         plc.NoteExchange(true, false);  // the soft PLC last reported it running
         SleepStepper stepper(clock_);
         EXPECT_TRUE(vcl::Queue([&] {
-            kvtest::PressEach(presses, dialogs_);
+            kvtest::PressEach(presses);
             for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
         }));
         dialogs_.answer(vcl::IDYES);
@@ -513,11 +513,10 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     plc.NoteExchange(true, true);
     {
         const station::MotionHold printing("the label and clear of bag S12");
-        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8), dialogs_,
-                          [&] {
-                              vcl::Application->ProcessMessages();
-                              EXPECT_TRUE(lotActive_.empty()) << "the lot ended inside the print";
-                          });
+        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8), [&] {
+            vcl::Application->ProcessMessages();
+            EXPECT_TRUE(lotActive_.empty()) << "the lot ended inside the print";
+        });
     }
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(printed_.empty());
