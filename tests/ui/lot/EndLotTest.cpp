@@ -287,6 +287,36 @@ TEST_F(EndLot, TheLotStepsPressedWhileItWaitsAreRefused)
                   "the completion !");
 }
 
+// OK pressed while End Lot waits for the stand, the window in a station change or in a new lot's
+// fields: the station change (its settings saved, its tape settings sent) or the new lot's
+// preparation (the bin slip's grouping, the pending uploads) would run inside the end. It is
+// refused with a box naming the end lot, and does nothing.
+TEST_F(EndLot, OkPressedWhileItWaitsIsRefused)
+{
+    form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
+    int reloads = 0;
+    form_->Steps.ReloadBinSlipGrouping = [&] { ++reloads; };
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "station change" : "new lot");
+        dialogs_.clear();
+        link_.MachineStopped = false;
+        link_.NoteExchange(true, false);
+        SleepStepper stepper(clock_);
+        ASSERT_TRUE(vcl::Queue([&] {
+            form_->StartLotMode = mode;
+            form_->btnOK->setEnabled(true);
+            form_->btnOK->Click();
+            for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::mrYes);
+        form_->btnEndLot->Click();
+        EXPECT_EQ(reloads, 0);
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot", "end lot"));
+        for (const auto& box : dialogs_.boxes())
+            EXPECT_NE(box.caption, "Start Lot - Tape Station") << "the station change ran";
+    }
+}
+
 // Inside a bag's label print (its hold taken as the scan takes it), no caller ends the lot or
 // starts a lot step: the New Lot and Continue Lot buttons, the watcher's automated end and the
 // bin slip's give-up (the module without its confirmation). Each is refused with a box naming the

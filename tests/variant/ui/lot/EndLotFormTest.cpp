@@ -523,6 +523,38 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
 }
 
+// OK pressed while End Lot waits for the stand, the window in a station change or in a new lot's
+// fields: the station change (the reels booked, its settings saved and sent) or the new lot's
+// creation would run inside the end. It is refused with a box naming the end lot.
+TEST_F(VariantEndLot, OkPressedWhileItWaitsIsRefused)
+{
+    TPCPLC plc;
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    int booked = 0;
+    form_.Links.BookPreviousReels = [&](const TfrmStartLot&) { ++booked; };
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "station change" : "new lot");
+        dialogs_.clear();
+        form_.MarkLotActive(true);
+        plc.MachineStopped = false;
+        plc.NoteExchange(true, false);
+        SleepStepper stepper(clock_);
+        ASSERT_TRUE(vcl::Queue([&] {
+            form_.StartLotMode = mode;
+            form_.btnOK->setEnabled(true);
+            form_.btnOK->Click();
+            for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::IDYES);
+        form_.btnEndLot->Click();
+        EXPECT_EQ(booked, 0);
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot", "end lot"));
+        for (const auto& box : dialogs_.boxes())
+            EXPECT_NE(box.caption, "Start Lot - Tape Station") << "the station change ran";
+    }
+}
+
 // Inside a bag's label print (its hold taken as the scan takes it) no caller ends the lot or runs
 // a lot step: New Lot, Continue Lot, the watcher's automated end and the host's abort are each
 // refused with a box naming the bag, and the lot stays open; a host's lot start ordered meanwhile
