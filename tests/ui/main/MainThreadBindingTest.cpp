@@ -537,17 +537,28 @@ TEST_F(MainThreadBinding, TheWatchersEndLotInsideAnotherStepsWaitRunsOnceItIsDon
     }
 }
 
+namespace {
+
+// A sweep's lot window beside the main window, its boxes scripted, and the sweep's seed.
+struct SweptLotWindow {
+    vcl::ScriptedDialogs dialogs;
+    TfrmStartLot startLot{nullptr};
+    kvtest::ScopedGlobal<TfrmStartLot> made{frmStartLot, &startLot};
+    unsigned seed = kvtest::RecordPressSweepSeed();
+};
+
+}  // namespace
+
 // The press sweep of the main window and the lot window while End Lot waits in its boxes (its
-// "End Lot?", its last box): each run button, reference, tool button, menu item (Exit and
-// log-out among them), the windows' close and End Lot again is pressed, every box accepted.
+// "End Lot?", its last box): each run button, reference, tool button and menu item the logged-out
+// operator is offered (log-out among them; Exit wants a login of its level), the windows' close
+// and End Lot again is pressed, every box accepted.
 // Each press is refused with a box or does nothing: the lot ends once, with the PLC commands,
 // history and boxes of an end nobody pressed into.
 TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNothing)
 {
-    vcl::ScriptedDialogs dialogs;
-    TfrmStartLot startLot(nullptr);
-    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &startLot);
-    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SweptLotWindow swept;
+    auto& [dialogs, startLot, made, seed] = swept;
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     main_.PCPLC->MachineStopped = true;
     struct Effects {
@@ -599,4 +610,40 @@ TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNoth
         EXPECT_EQ(swept.cycleRun, alone.cycleRun);
         EXPECT_EQ(swept.requests, alone.requests);
     }
+}
+
+// The same sweep inside a bag's label print (its hold as the scan takes it), the lot open and its
+// machine free to run: no press ends the lot, starts a lot step or a run, or sends the PLC a
+// command or a request bit.
+TEST_F(MainThreadBinding, EachPressInsideABagsLabelIsRefusedOrDoesNothing)
+{
+    SweptLotWindow swept;
+    auto& [dialogs, startLot, made, seed] = swept;
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    main_.PCPLC->MachineStopped = true;
+    tester_->OrvoNet1->AllowMachineToRun = true;
+    main_.GlobalVar->TestProgramVerified = true;
+    std::remove("LotInfo.Log");
+    main_.Show();
+    startLot.Show();
+    Sim("LOG CLEAR");
+    const std::vector<uint8_t> requests = S7Bytes(9);
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        std::vector<kvtest::Press> presses =
+            kvtest::PressSample(kvtest::PressCensus({&main_, &startLot}), seed, 12);
+        presses.push_back({"the main End Lot", [&] { main_.btnEndLotClick(nullptr); }});
+        kvtest::PressEach(presses, [] { vcl::Application->ProcessMessages(); });
+        EXPECT_TRUE(
+            kvtest::RefusedInside(dialogs, "Machine End Lot", "the label and clear of bag S12"));
+    }
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(tester_->OrvoNet1->AllowMachineToRun) << "the lot was ended inside the label";
+    EXPECT_FALSE(FileExists("LotInfo.Log"));
+    EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
+    EXPECT_FALSE(main_.PCPLC->CycleRunRequest);
+    EXPECT_EQ(S7Bytes(9), requests);
+    for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
+    for (const auto& box : dialogs.boxes())
+        EXPECT_NE(box.text, "End lot process completed !!") << "a lot step ran inside the label";
 }
