@@ -635,6 +635,54 @@ TEST_F(VariantEndLot, EndLotPressedInsideAHostsLotStartIsRefused)
     EXPECT_EQ(converter_.FrameCount(), 0u);
 }
 
+// The press sweep of the lot window inside a host's lot start (QM host and SECS/GEM, as the
+// start traces its new lot): each control the window offers, End Lot and the
+// host's abort among them, is pressed, every box accepted. Each is refused with a box or does
+// nothing: between the first press and the last, no lot state, daily line, PLC command or frame
+// to the converter.
+TEST_F(VariantEndLot, EachPressInsideAHostsLotStartIsRefusedOrDoesNothing)
+{
+    ConnectSecsGem();
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    const struct {
+        const char* name;
+        std::function<void()> start;
+    } starts[] = {
+        {"QM host", [this] { form_.RemoteNewLot("CHIP-A", "LOT-8", "A", "", "", ""); }},
+        {"SECS/GEM", [this] { form_.RemoteSecsGemNewLot("CHIP-A", "LOT-9", "A", ""); }},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        lotActive_.clear();
+        dialogs_.clear();
+        Sim("LOG CLEAR");
+        form_.Show();
+        bool pressed = false;
+        form_.Links.Trace = [&](const AnsiString& line) {
+            if (pressed || line.find("NEW LOT") == AnsiString::npos) return;
+            pressed = true;
+            const auto state = [&] {
+                std::vector<std::string> mailbox;
+                for (const std::string& line : Log())
+                    if (line.rfind("MAILBOX", 0) == 0) mailbox.push_back(line);
+                return std::make_tuple(lotActive_, dailyLines_, mailbox, converter_.FrameCount());
+            };
+            const auto before = state();
+            std::vector<kvtest::Press> presses =
+                kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+            presses.push_back({"End Lot", [this] { form_.btnEndLotClick(nullptr); }});
+            presses.push_back({"the host's abort", [this] { form_.RunSecsGemEndLot(true); }});
+            kvtest::PressEach(presses);
+            kvtest::Spin(20ms);
+            EXPECT_TRUE(state() == before) << "a press took effect inside the start";
+            EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", station::kHostLotStep));
+        };
+        start.start();
+        EXPECT_TRUE(pressed) << "the start traced no new lot";
+    }
+}
+
 // Over the QM link: the bin summary goes first, then "LE"; only the host's acknowledgement ends
 // the lot here.
 TEST_F(VariantEndLot, OverTheQMLinkTheLotEndsOnlyOnTheHostsAcknowledgement)
