@@ -6,6 +6,8 @@
 // sorted into a lot already ended or a bag about to be cleared. GUI thread only.
 #include "platform/rtl/Types.h"
 
+#include <functional>
+
 namespace station {
 
 class MotionHold {
@@ -34,5 +36,15 @@ inline AnsiString HostStepBlockedBy()
 
 // While a step holds the machine: its box, captioned caption, and true (the command refused).
 bool RefuseMotion(const AnsiString& caption);
+
+// A request that nobody presses again when it is refused (the watcher's end of lot, the bin
+// slip's give-up), for the step `step` names ("end lot"): run at once while no step holds the
+// machine, else owed with no box and run once the last hold lifts. A run of `step` under way
+// when it is asked, or begun before the owed one's turn, did its work, and the owed one is
+// dropped; the same step owed twice runs once.
+void RunOrOwe(const AnsiString& step, std::function<void()> run);
+
+// Whether a request for `step` is owed (for tests).
+bool MotionOwes(const AnsiString& step);
 
 }  // namespace station

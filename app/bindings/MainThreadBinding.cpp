@@ -37,6 +37,7 @@
 #include "ui/setup/QASampleSteps.h"
 #include "ui/manual/PLCIOCtrl.h"
 #include "platform/vcl/Threads.h"
+#include "station/MotionHold.h"
 #include "ui/lot/StartLot.h"
 
 #include "reports/MachineData.h"
@@ -105,10 +106,13 @@ void BindTesterModel(TMainThreadHost& host)
     };
     // The watcher's end of lot is posted to the GUI thread, not waited for: the end lot's boxes
     // and pauses hold the GUI, and the cycle must run on meanwhile (the end lot refuses a second
-    // request while it runs).
+    // request while it runs). The watcher asks once: inside another step's wait (a bag's label)
+    // the end is owed until that step is done, not refused with a box nobody answers for it.
     host.RunEndLotModule = [] {
         vcl::Queue([] {
-            if (frmStartLot) frmStartLot->RunEndLotModule(true);
+            station::RunOrOwe("end lot", [] {
+                if (frmStartLot) frmStartLot->RunEndLotModule(true);
+            });
         });
     };
     // The host's restart waits for no lot and a standing machine: a lot ended while the machine
@@ -121,7 +125,9 @@ void BindTesterModel(TMainThreadHost& host)
     };
     host.EndLotButton = [] {
         vcl::Queue([] {
-            if (frmStartLot) frmStartLot->btnEndLotClick(nullptr);
+            station::RunOrOwe("end lot", [] {
+                if (frmStartLot) frmStartLot->btnEndLotClick(nullptr);
+            });
         });
     };
 

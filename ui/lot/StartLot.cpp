@@ -878,6 +878,10 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
+    // Both of OK's steps reach the machine before the new lot's own hold is taken (a station
+    // change's tape settings, a new lot's pending uploads and bin slip grouping): inside another
+    // step's wait neither runs.
+    if (station::RefuseMotion("Start Lot")) return;
     BindSteps();
     if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
     if (StartLotMode == 1) {

@@ -27,6 +27,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCUserSettings.h"
+#include "station/MotionHold.h"
 #include "ui/lot/StartLot.h"
 #include "ui/main/ErrorMsg.h"
 #include "ui/main/BinScanCalls.h"
@@ -115,7 +116,11 @@ void TfrmMainForm::binSlipTimerTimer(vcl::TObject*)
         "Attempt to retrieve tester bin grouping has exceeded the maximum "
         "retry limit. Proceeding to end lot.";
     if (frmErrorMsg) frmErrorMsg->PostBinSlipStop(text);
-    if (frmStartLot) frmStartLot->RunEndLotModule(true);
+    // Given up inside another step's wait (a bag's label), the end is owed until it is done: no
+    // timer asks for it again.
+    station::RunOrOwe("end lot", [] {
+        if (frmStartLot) frmStartLot->RunEndLotModule(true);
+    });
 }
 
 void TfrmMainForm::ShowLastScanInfo(const AnsiString& grouping1, const AnsiString& qty,

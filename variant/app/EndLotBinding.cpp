@@ -37,6 +37,7 @@
 #include "reports/VarianceCount.h"
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "temperature/ShinkoCommTC.h"
 #include "sequence/ThreadMain.h"
@@ -96,13 +97,19 @@ void BindSecsGemEndLot(TSecsGemLinks& l)
 void BindEndLotMainThread(TMainThreadHost& host)
 {
     host.EndLotOrAbortInProgress = EndLotOrAbortInProgress;
+    // The watcher asks once: inside another step's wait (a host's lot start, a continue) its end
+    // is owed until that step is done, not refused with a box nobody answers for it.
     host.RunEndLotModule = [] {
-        if (frmStartLot) frmStartLot->RunEndLotModule(true);
+        station::RunOrOwe("end lot", [] {
+            if (frmStartLot) frmStartLot->RunEndLotModule(true);
+        });
     };
     host.RunSecsGemEndLotModule = [] {
-        if (frmStartLot) frmStartLot->RunOperatorSecsGemEndLot(true);
+        station::RunOrOwe("end lot", [] {
+            if (frmStartLot) frmStartLot->RunOperatorSecsGemEndLot(true);
+        });
     };
-    host.EndLotButton = PressEndLot;
+    host.EndLotButton = [] { station::RunOrOwe("end lot", PressEndLot); };
 }
 
 void BindEndLot()

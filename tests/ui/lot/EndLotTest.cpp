@@ -29,6 +29,7 @@
 #include "reports/MachineStats.h"
 #include "app/bindings/EndLotBindings.h"
 #include "tests/support/MovingClock.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/TestHome.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/ui/lot/HostWindow.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -285,6 +287,36 @@ TEST_F(EndLot, TheLotStepsPressedWhileItWaitsAreRefused)
                   "the completion !");
 }
 
+// OK pressed while End Lot waits for the stand, the window in a station change or in a new lot's
+// fields: the station change (its settings saved, its tape settings sent) or the new lot's
+// preparation (the bin slip's grouping, the pending uploads) would run inside the end. It is
+// refused with a box naming the end lot, and does nothing.
+TEST_F(EndLot, OkPressedWhileItWaitsIsRefused)
+{
+    form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
+    int reloads = 0;
+    form_->Steps.ReloadBinSlipGrouping = [&] { ++reloads; };
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "station change" : "new lot");
+        dialogs_.clear();
+        link_.MachineStopped = false;
+        link_.NoteExchange(true, false);
+        SleepStepper stepper(clock_);
+        ASSERT_TRUE(vcl::Queue([&] {
+            form_->StartLotMode = mode;
+            form_->btnOK->setEnabled(true);
+            form_->btnOK->Click();
+            for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::mrYes);
+        form_->btnEndLot->Click();
+        EXPECT_EQ(reloads, 0);
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot", "end lot"));
+        for (const auto& box : dialogs_.boxes())
+            EXPECT_NE(box.caption, "Start Lot - Tape Station") << "the station change ran";
+    }
+}
+
 // Inside a bag's label print (its hold taken as the scan takes it), no caller ends the lot or
 // starts a lot step: the New Lot and Continue Lot buttons, the watcher's automated end and the
 // bin slip's give-up (the module without its confirmation). Each is refused with a box naming the
@@ -321,6 +353,100 @@ TEST_F(EndLot, NoLotStepRunsInsideABagsLabelPrint)
     }
     EXPECT_FALSE(FileExists("LotInfo.Log") &&
                  Read("LotInfo.Log").find("ended.") != std::string::npos);
+    form_->HostSide = nullptr;
+}
+
+// The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
+// bag's label print, each control the window offers is pressed (its second End Lot and its close
+// among them), every box accepted. Each press is refused with a box or does nothing: the lot
+// ends once inside End Lot and stays open inside the print, with the history lines, the PLC
+// commands and the end's own boxes of an end nobody pressed into.
+TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
+{
+    OpenHostSide side;
+    form_->HostSide = &side;
+    kvtest::HostWindow host(&settings_, &link_);
+    host.Side = &side;
+    form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
+    int ends = 0;
+    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        int ends;
+        bool lotOpen;
+        std::vector<std::string> history, mailbox, endBoxes;
+    };
+    const auto effects = [&] {
+        Effects e{ends, side.AllowMachineToRun, {}, {}, {}};
+        for (const std::string& line : history_) e.history.push_back(kvtest::Untimed(line));
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        for (const auto& box : dialogs_.boxes())
+            if (box.caption == "Start Lot" || box.caption == "Confirm")
+                e.endBoxes.push_back(box.text);
+        if (FileExists("LotInfo.Log")) e.history.push_back(kvtest::Untimed(Read("LotInfo.Log")));
+        return e;
+    };
+    // The end lot with the presses made inside its wait for the stand (none: the lot as it ends
+    // alone).
+    const auto endLot = [&](const std::vector<kvtest::Press>& presses) {
+        side.AllowMachineToRun = true;
+        ends = 0;
+        history_.clear();
+        dialogs_.clear();
+        std::remove("LotInfo.Log");
+        Sim("LOG CLEAR");
+        form_->Show();
+        link_.MachineStopped = false;
+        link_.NoteExchange(true, false);
+        SleepStepper stepper(clock_);
+        EXPECT_TRUE(vcl::Queue([&] {
+            kvtest::PressEach(presses);
+            for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::mrYes);
+        form_->btnEndLot->Click();
+        vcl::Application->ProcessMessages();
+        return effects();
+    };
+    const Effects alone = endLot({});
+    ASSERT_EQ(alone.ends, 1);
+    ASSERT_FALSE(alone.lotOpen);
+    form_->Show();
+    const std::vector<kvtest::Press> all = kvtest::PressCensus({form_.get()});
+    ASSERT_GT(all.size(), 3u);
+    std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
+    presses.push_back({"End Lot again", [this] { form_->btnEndLotClick(nullptr); }});
+    const Effects swept = endLot(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
+        << "the presses came after the wait";
+    EXPECT_EQ(swept.ends, 1);
+    EXPECT_FALSE(swept.lotOpen);
+    EXPECT_EQ(swept.history, alone.history);
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
+    EXPECT_EQ(swept.endBoxes, alone.endBoxes);
+
+    // Inside a bag's label print the lot stays open whatever is pressed.
+    side.AllowMachineToRun = true;
+    ends = 0;
+    history_.clear();
+    std::remove("LotInfo.Log");
+    Sim("LOG CLEAR");
+    link_.MachineStopped = true;
+    link_.NoteExchange(true, true);
+    form_->Show();
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8), [&] {
+            vcl::Application->ProcessMessages();
+            EXPECT_EQ(ends, 0) << "the lot ended inside the print";
+            EXPECT_TRUE(side.AllowMachineToRun) << "the lot ended inside it";
+        });
+    }
+    EXPECT_TRUE(history_.empty());
+    EXPECT_FALSE(FileExists("LotInfo.Log"));
+    for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
     form_->HostSide = nullptr;
 }
 

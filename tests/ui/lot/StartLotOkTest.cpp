@@ -13,6 +13,8 @@
 #include "plc/PLCUserSettings.h"
 #include "hostlink/HostFileLink.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
 #include "tests/ui/lot/HostWindow.h"
 #include "model/DMChip.h"
 #include "ui/lot/StartLot.h"
@@ -243,6 +245,55 @@ TEST_F(StartLotContinue, MatchingLotContinuesWithLAAndTheSideBit)
     EXPECT_EQ(LogCount("MAILBOX LA 0"), 1u);
     EXPECT_EQ(Get("DB52.DBX151.3"), 1);
     EXPECT_EQ(form_->paMessage->Caption(), "CONTINUE Lot: Completed successfully");
+}
+
+// The press sweep of the lot window while Continue Lot waits in its confirmation: each control
+// the window offers is pressed (Continue Lot again and the close among them), every box
+// accepted. Each is refused with a box or does nothing: the lot continues once ("LA" once), with
+// the history lines, status and verified program of a continue nobody pressed into.
+TEST_F(StartLotContinue, EachPressWhileItsConfirmationWaitsIsRefusedOrDoesNothing)
+{
+    form_->LotManagement = &lots_;
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<std::string> history, mailbox;
+        AnsiString status;
+        bool verified;
+    };
+    const auto continueLot = [&](const std::vector<kvtest::Press>& presses) {
+        dialogs_.clear();
+        history_.clear();
+        Sim("LOG CLEAR");
+        settings_.TestProgramVerified = false;
+        form_->Show();
+        {
+            kvtest::LoginDropAtBox pressing("To confirm CONTINUE LOT selection",
+                                            [&] { kvtest::PressEach(presses); });
+            form_->btnContinueLotClick(nullptr);
+            EXPECT_TRUE(pressing.Dropped()) << "no confirmation";
+        }
+        Scans();
+        Effects e{{}, {}, form_->paMessage->Caption(), settings_.TestProgramVerified};
+        for (const std::string& line : history_) e.history.push_back(kvtest::Untimed(line));
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        return e;
+    };
+    const Effects alone = continueLot({});
+    ASSERT_EQ(alone.status, "CONTINUE Lot: Completed successfully");
+    ASSERT_EQ(alone.mailbox, std::vector<std::string>{"MAILBOX LA 0"});
+    form_->Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8);
+    presses.push_back({"Continue Lot again", [this] { form_->btnContinueLotClick(nullptr); }});
+    const Effects swept = continueLot(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot - Continue Lot", "continue lot"))
+        << "the presses came after the wait";
+    EXPECT_EQ(swept.status, alone.status);
+    EXPECT_EQ(swept.verified, alone.verified);
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
+    EXPECT_EQ(swept.history, alone.history);
 }
 
 TEST_F(StartLotContinue, RefusalsLeaveTheMachineHeld)

@@ -2,6 +2,8 @@
 // anything changes, and what a started lot leaves (its number registered, "LN"/"LC", the side bit).
 #include "model/LotID.h"
 #include "platform/rtl/Files.h"
+#include "station/MotionHold.h"
+#include "tests/support/PressCensus.h"
 #include "tests/ui/lot/LotStartFixture.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,46 @@ TEST_F(StartLotRemote, ReRegisterAndPreRun)
     EXPECT_EQ(form_->txtEditLotStTesterNo1CalFile->Text(), "CHIP2_ZU300No1CalFile");
     // A product without a second program is not a field that cannot be read: no box waits.
     EXPECT_TRUE(dialogs_.boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The press sweep of the lot window inside the QM host's new lot (as its tape steps begin):
+// each control the window offers, End Lot and Continue Lot among them, is pressed, every box
+// accepted. Each is refused with a box or does nothing: between the first press and the last, no
+// mailbox command and no change of the lot; the host's lot then starts as it would alone.
+TEST_F(StartLotRemote, EachPressInsideTheHostsNewLotIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    form_->Show();
+    bool pressed = false;
+    form_->Steps.ResetBinBarcodes = [&] {
+        if (pressed) return;
+        pressed = true;
+        const auto state = [&] {
+            std::vector<std::string> mailbox;
+            for (const std::string& line : Log())
+                if (line.rfind("MAILBOX", 0) == 0) mailbox.push_back(line);
+            return std::make_tuple(mailbox, settings_.StartLotNo,
+                                   bool(settings_.TestProgramVerified));
+        };
+        const auto before = state();
+        std::vector<kvtest::Press> presses =
+            kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8);
+        presses.push_back({"End Lot", [this] { form_->btnEndLotClick(nullptr); }});
+        presses.push_back({"Continue Lot", [this] { form_->btnContinueLotClick(nullptr); }});
+        kvtest::PressEach(presses);
+        EXPECT_TRUE(state() == before) << "a press took effect inside the host's new lot";
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", station::kHostLotStep));
+    };
+    EXPECT_EQ(form_->RemoteNewLot("CHIP1", "LOT9", ""), 0);
+    ASSERT_TRUE(pressed) << "the host's new lot ran no tape steps";
+    Scans();
+    EXPECT_EQ(settings_.StartLotNo, "LOT9");
+    EXPECT_EQ(LogCount("MAILBOX LN 0"), 1u);
 }
 
 }  // namespace

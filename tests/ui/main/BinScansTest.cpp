@@ -29,6 +29,9 @@
 #include "tests/support/TestHome.h"
 #include "tests/support/TextFiles.h"
 #include "tests/ui/main/MainWindowFixture.h"
+#include "station/MotionHold.h"
+#include "tests/support/ScopedGlobal.h"
+#include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
 
@@ -905,4 +908,30 @@ TEST_F(BinSlipScans, AMissingGroupingFileIsAskedForThreeTimes)
     EXPECT_EQ(ShownBoxes(), (std::vector<std::string>{box + "0", box + "1", box + "2"}));
     EXPECT_EQ(slip_->TestGroupingFilename, "BinGrouping.txt");
     EXPECT_FALSE(form_->BinSlipTimerEnabled());
+}
+
+// The bin slip's give-up inside another step's wait (a bag's label before its clear): nothing
+// asks for its end of lot again, so it is owed, with no box, and the lot ends once when the
+// label is done.
+TEST_F(BinSlipScans, AGiveUpInsideABagsLabelEndsTheLotOnceTheLabelIsDone)
+{
+    TfrmStartLot startLot(nullptr);
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &startLot);
+    int ends = 0;
+    startLot.EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
+    slip_->TotalWaitTime = 0;
+    slip_->SetTimerOnOff(true);
+    form_->EnableBinSlipTimer(true);
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        form_->binSlipTimer->OnTimer(form_.get());
+        vcl::Application->ProcessMessages();
+        EXPECT_EQ(ends, 0) << "the lot ended inside the label";
+        EXPECT_TRUE(station::MotionOwes("end lot"));
+    }
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(station::MotionOwes("end lot"));
+    for (const std::string& box : ShownBoxes())
+        EXPECT_EQ(box.find("Unable to perform"), std::string::npos) << box;
 }

@@ -27,13 +27,18 @@
 #include "sequence/ThreadMain.h"
 #include "sim/reelscanner/ReelScannerSim.h"
 #include "sim/tester/TesterSim.h"
+#include "station/MotionHold.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/ScopedGlobal.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
+#include "platform/rtl/Files.h"
 #include "tests/support/PtyPair.h"
 #include "ui/main/MainForm.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -475,4 +480,170 @@ TEST_F(MainThreadBinding, TheWatchersEndLotIsQueuedNotWaitedFor)
     vcl::Application->ProcessMessages();
     ASSERT_GE(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().text, "End lot process completed !!");
+}
+
+// The watcher asks for its end of lot once. Inside another step's wait (a bag's label before its
+// clear) the end is owed, with no box, and runs once that step is done; the watcher arming twice
+// meanwhile ends the lot once, and an end that ran before the owed one's turn, or was under way
+// when the watcher asked, was the watcher's end.
+TEST_F(MainThreadBinding, TheWatchersEndLotInsideAnotherStepsWaitRunsOnceItIsDone)
+{
+    vcl::ScriptedDialogs dialogs;
+    TfrmStartLot startLot(nullptr);
+    kvtest::ScopedGlobal<TfrmStartLot> made(frmStartLot, &startLot);
+    main_.GlobalVar->AutomatedEndLotWithClearFeed = true;
+    tester_->OrvoNet1->AllowMachineToRun = true;
+    TPCPLC& link = *main_.PCPLC;
+    const auto watcherFires = [&] {
+        Thread().RequestPrerun();
+        link.MachineStopped = false;
+        Thread().StepPrerunWatcher();
+        link.MachineStopped = true;
+        Thread().StepPrerunWatcher();
+        vcl::Application->ProcessMessages();  // the posted end is taken inside the wait
+    };
+    const auto ends = [&] {
+        size_t n = 0;
+        for (const auto& box : dialogs.boxes()) n += box.text == "End lot process completed !!";
+        return n;
+    };
+    const struct {
+        const char* name;
+        const char* step;  // the step whose wait the watcher fires in
+        int firings;
+        bool operatorEndsFirst;  // End Lot pressed as soon as the step is done
+        size_t ends;
+    } rows[] = {
+        {"inside a bag's label", "the label and clear of bag S12", 1, false, 1},
+        {"armed twice inside it", "the label and clear of bag S12", 2, false, 1},
+        {"the operator's end first", "the label and clear of bag S12", 1, true, 1},
+        {"inside an end lot", "end lot", 1, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialogs.clear();
+        {
+            const station::MotionHold step(row.step);
+            for (int n = 0; n < row.firings; ++n) watcherFires();
+            EXPECT_TRUE(dialogs.boxes().empty()) << "a box inside the step's wait";
+            EXPECT_EQ(ends(), 0u) << "the lot ended inside the step";
+        }
+        if (row.operatorEndsFirst) startLot.RunEndLotModule(true);
+        vcl::Application->ProcessMessages();
+        EXPECT_EQ(ends(), row.ends);
+        for (const auto& box : dialogs.boxes())
+            EXPECT_EQ(box.text.find("Unable to perform"), std::string::npos) << box.text;
+        EXPECT_FALSE(station::MotionOwes("end lot"));
+    }
+}
+
+namespace {
+
+// A sweep's lot window beside the main window, its boxes scripted, and the sweep's seed.
+struct SweptLotWindow {
+    vcl::ScriptedDialogs dialogs;
+    TfrmStartLot startLot{nullptr};
+    kvtest::ScopedGlobal<TfrmStartLot> made{frmStartLot, &startLot};
+    unsigned seed = kvtest::RecordPressSweepSeed();
+};
+
+}  // namespace
+
+// The press sweep of the main window and the lot window while End Lot waits in its boxes (its
+// "End Lot?", its last box): each run button, reference, tool button and menu item the logged-out
+// operator is offered (log-out among them; Exit wants a login of its level), the windows' close
+// and End Lot again is pressed, every box accepted.
+// Each press is refused with a box or does nothing: the lot ends once, with the PLC commands,
+// history and boxes of an end nobody pressed into.
+TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNothing)
+{
+    SweptLotWindow swept;
+    auto& [dialogs, startLot, made, seed] = swept;
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    main_.PCPLC->MachineStopped = true;
+    struct Effects {
+        std::vector<std::string> mailbox, endBoxes;
+        std::string history;
+        bool autoRun, cycleRun;
+        std::vector<uint8_t> requests;  // DB9: the manual and reference request bits
+    };
+    const auto endLot = [&](const std::string& at, const std::vector<kvtest::Press>& presses) {
+        dialogs.clear();
+        std::remove("LotInfo.Log");
+        Sim("LOG CLEAR");
+        // The lot open and its program verified: the machine is free to run.
+        tester_->OrvoNet1->AllowMachineToRun = true;
+        main_.GlobalVar->TestProgramVerified = true;
+        main_.Show();
+        startLot.Show();
+        {
+            kvtest::LoginDropAtBox pressing(at, [&] { kvtest::PressEach(presses); });
+            dialogs.answer(vcl::mrYes);
+            startLot.RunEndLotModule(false);
+            EXPECT_TRUE(pressing.Dropped()) << "no box \"" << at << "\"";
+        }
+        vcl::Application->ProcessMessages();
+        Effects e{{},        {}, {}, main_.PCPLC->AutoRunRequest, main_.PCPLC->CycleRunRequest,
+                  S7Bytes(9)};
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        for (const auto& box : dialogs.boxes())
+            if (box.text == "End Lot?" || box.text == "End lot process completed !!")
+                e.endBoxes.push_back(box.text);
+        if (FileExists("LotInfo.Log"))
+            e.history = kvtest::Untimed(rtl::ReadWholeFile("LotInfo.Log"));
+        return e;
+    };
+    for (const char* at : {"End Lot?", "End lot process completed !!"}) {
+        SCOPED_TRACE(at);
+        const Effects alone = endLot(at, {});
+        ASSERT_EQ(alone.endBoxes.size(), 2u);
+        const std::vector<kvtest::Press> all = kvtest::PressCensus({&main_, &startLot});
+        std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 12);
+        presses.push_back({"End Lot again", [&] { startLot.btnEndLotClick(nullptr); }});
+        presses.push_back({"the main End Lot", [&] { main_.btnEndLotClick(nullptr); }});
+        const Effects swept = endLot(at, presses);
+        EXPECT_EQ(swept.endBoxes, alone.endBoxes);
+        EXPECT_EQ(swept.mailbox, alone.mailbox);
+        EXPECT_EQ(swept.history, alone.history);
+        EXPECT_EQ(swept.autoRun, alone.autoRun);
+        EXPECT_EQ(swept.cycleRun, alone.cycleRun);
+        EXPECT_EQ(swept.requests, alone.requests);
+    }
+}
+
+// The same sweep inside a bag's label print (its hold as the scan takes it), the lot open and its
+// machine free to run: no press ends the lot, starts a lot step or a run, or sends the PLC a
+// command or a request bit.
+TEST_F(MainThreadBinding, EachPressInsideABagsLabelIsRefusedOrDoesNothing)
+{
+    SweptLotWindow swept;
+    auto& [dialogs, startLot, made, seed] = swept;
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    main_.PCPLC->MachineStopped = true;
+    tester_->OrvoNet1->AllowMachineToRun = true;
+    main_.GlobalVar->TestProgramVerified = true;
+    std::remove("LotInfo.Log");
+    main_.Show();
+    startLot.Show();
+    Sim("LOG CLEAR");
+    const std::vector<uint8_t> requests = S7Bytes(9);
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        std::vector<kvtest::Press> presses =
+            kvtest::PressSample(kvtest::PressCensus({&main_, &startLot}), seed, 12);
+        presses.push_back({"the main End Lot", [&] { main_.btnEndLotClick(nullptr); }});
+        kvtest::PressEach(presses, [] { vcl::Application->ProcessMessages(); });
+        EXPECT_TRUE(
+            kvtest::RefusedInside(dialogs, "Machine End Lot", "the label and clear of bag S12"));
+    }
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(tester_->OrvoNet1->AllowMachineToRun) << "the lot was ended inside the label";
+    EXPECT_FALSE(FileExists("LotInfo.Log"));
+    EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
+    EXPECT_FALSE(main_.PCPLC->CycleRunRequest);
+    EXPECT_EQ(S7Bytes(9), requests);
+    for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
+    for (const auto& box : dialogs.boxes())
+        EXPECT_NE(box.text, "End lot process completed !!") << "a lot step ran inside the label";
 }

@@ -281,6 +281,9 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
+    // A station change books the reels and sends its tape settings: inside another step's wait
+    // neither it nor the new lot runs.
+    if (station::RefuseMotion("Start Lot")) return;
     if (StartLotMode == 1) CompleteStationChange();
     // A refused step ends OK where it stands (the scan's Cancel keeps the selection mode).
     if (StartLotMode == 2 && !RunLotCreation({})) return;

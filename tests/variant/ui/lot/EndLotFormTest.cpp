@@ -18,6 +18,7 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCUserSettings.h"
 #include "station/MotionHold.h"
+#include "tests/support/PressCensus.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "sim/qmhost/QmHost.h"
@@ -233,6 +234,20 @@ protected:
         return c;
     }
     bool LotEnded() const { return lotActive_ == std::vector<bool>{false}; }
+    // End Lot's wait for the stand on plc, and the lot steps beside it: a continue's confirmation
+    // and upload counted in asked, New Lot's end of the open lot.
+    void BindLotSteps(TPCPLC& plc, int& asked)
+    {
+        TStartLotFormLinks& l = form_.Links;
+        l.HoldMachineStopped = [&plc] { return plc.HoldUntilStopped(); };
+        l.IsContinueReelAllowed = [] { return true; };
+        l.ConfirmSelection = [&asked](const AnsiString&) { return ++asked, true; };
+        l.UploadTestProgramsForContinue = [&asked] { return ++asked, true; };
+        l.LotOpen = [this] { return !LotEnded(); };
+        l.RunEndLotModule = [this](bool noConfirm) {
+            return form_.RunEndLotModule(noConfirm) != 0;
+        };
+    }
 
     rtl::FakeClock clock_;
     vcl::ScriptedDialogs dialogs_;
@@ -405,14 +420,8 @@ TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
 {
     TPCPLC plc;
     plc.MachineStopped = false;
-    TStartLotFormLinks& l = form_.Links;
-    l.HoldMachineStopped = [&plc] { return plc.HoldUntilStopped(); };
     int asked = 0;
-    l.IsContinueReelAllowed = [] { return true; };
-    l.ConfirmSelection = [&](const AnsiString&) { return ++asked, true; };
-    l.UploadTestProgramsForContinue = [&] { return ++asked, true; };
-    l.LotOpen = [this] { return !LotEnded(); };
-    l.RunEndLotModule = [this](bool noConfirm) { return form_.RunEndLotModule(noConfirm) != 0; };
+    BindLotSteps(plc, asked);
     SleepStepper stepper(clock_);
     form_.MarkLotActive(true);
     lotActive_.clear();
@@ -432,6 +441,118 @@ TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
         EXPECT_EQ(dialogs_.boxes()[n].text,
                   "Unable to perform this action as end lot is in progress !\r\nPlease wait for "
                   "the completion !");
+}
+
+// The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
+// bag's label print, each control the window offers is pressed (its second End Lot and its close
+// among them), every box accepted. Each press is refused with a box or does nothing: the lot
+// ends once inside End Lot, with the lot states, daily lines, PLC commands and prints of an end
+// nobody pressed into, and stays open inside the print.
+TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
+{
+    TPCPLC plc;
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<bool> lotActive;
+        std::vector<AnsiString> daily, printed;
+        std::vector<std::string> mailbox;
+        int asked;
+    };
+    const auto effects = [&] {
+        Effects e{lotActive_, dailyLines_, printed_, {}, asked};
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        return e;
+    };
+    const auto reset = [&] {
+        form_.MarkLotActive(true);
+        lotActive_.clear();
+        dailyLines_.clear();
+        printed_.clear();
+        asked = 0;
+        dialogs_.clear();
+        Sim("LOG CLEAR");
+        form_.Show();
+    };
+    const auto endLot = [&](const std::vector<kvtest::Press>& presses) {
+        reset();
+        plc.MachineStopped = false;
+        plc.NoteExchange(true, false);  // the soft PLC last reported it running
+        SleepStepper stepper(clock_);
+        EXPECT_TRUE(vcl::Queue([&] {
+            kvtest::PressEach(presses);
+            for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::IDYES);
+        form_.btnEndLot->Click();
+        vcl::Application->ProcessMessages();
+        return effects();
+    };
+    const Effects alone = endLot({});
+    ASSERT_EQ(alone.lotActive, std::vector<bool>{false});
+    form_.Show();
+    const std::vector<kvtest::Press> all = kvtest::PressCensus({&form_});
+    ASSERT_GT(all.size(), 3u);
+    std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
+    presses.push_back({"End Lot again", [this] { form_.btnEndLotClick(nullptr); }});
+    const Effects swept = endLot(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
+        << "the presses came after the wait";
+
+    EXPECT_EQ(swept.lotActive, alone.lotActive);
+    EXPECT_EQ(swept.daily.size(), alone.daily.size());
+    EXPECT_EQ(swept.printed, alone.printed);
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
+    EXPECT_EQ(swept.asked, 0) << "a continue ran inside the end lot";
+
+    reset();
+    plc.MachineStopped = true;
+    plc.NoteExchange(true, true);
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        kvtest::PressEach(kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8), [&] {
+            vcl::Application->ProcessMessages();
+            EXPECT_TRUE(lotActive_.empty()) << "the lot ended inside the print";
+        });
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(printed_.empty());
+    for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
+}
+
+// OK pressed while End Lot waits for the stand, the window in a station change or in a new lot's
+// fields: the station change (the reels booked, its settings saved and sent) or the new lot's
+// creation would run inside the end. It is refused with a box naming the end lot.
+TEST_F(VariantEndLot, OkPressedWhileItWaitsIsRefused)
+{
+    TPCPLC plc;
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    int booked = 0;
+    form_.Links.BookPreviousReels = [&](const TfrmStartLot&) { ++booked; };
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "station change" : "new lot");
+        dialogs_.clear();
+        form_.MarkLotActive(true);
+        plc.MachineStopped = false;
+        plc.NoteExchange(true, false);
+        SleepStepper stepper(clock_);
+        ASSERT_TRUE(vcl::Queue([&] {
+            form_.StartLotMode = mode;
+            form_.btnOK->setEnabled(true);
+            form_.btnOK->Click();
+            for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::IDYES);
+        form_.btnEndLot->Click();
+        EXPECT_EQ(booked, 0);
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot", "end lot"));
+        for (const auto& box : dialogs_.boxes())
+            EXPECT_NE(box.caption, "Start Lot - Tape Station") << "the station change ran";
+    }
 }
 
 // Inside a bag's label print (its hold taken as the scan takes it) no caller ends the lot or runs
@@ -512,6 +633,54 @@ TEST_F(VariantEndLot, EndLotPressedInsideAHostsLotStartIsRefused)
     EXPECT_TRUE(lotActive_.empty()) << "the lot was ended inside the start";
     kvtest::Spin(20ms);
     EXPECT_EQ(converter_.FrameCount(), 0u);
+}
+
+// The press sweep of the lot window inside a host's lot start (QM host and SECS/GEM, as the
+// start traces its new lot): each control the window offers, End Lot and the
+// host's abort among them, is pressed, every box accepted. Each is refused with a box or does
+// nothing: between the first press and the last, no lot state, daily line, PLC command or frame
+// to the converter.
+TEST_F(VariantEndLot, EachPressInsideAHostsLotStartIsRefusedOrDoesNothing)
+{
+    ConnectSecsGem();
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    const struct {
+        const char* name;
+        std::function<void()> start;
+    } starts[] = {
+        {"QM host", [this] { form_.RemoteNewLot("CHIP-A", "LOT-8", "A", "", "", ""); }},
+        {"SECS/GEM", [this] { form_.RemoteSecsGemNewLot("CHIP-A", "LOT-9", "A", ""); }},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        lotActive_.clear();
+        dialogs_.clear();
+        Sim("LOG CLEAR");
+        form_.Show();
+        bool pressed = false;
+        form_.Links.Trace = [&](const AnsiString& line) {
+            if (pressed || line.find("NEW LOT") == AnsiString::npos) return;
+            pressed = true;
+            const auto state = [&] {
+                std::vector<std::string> mailbox;
+                for (const std::string& line : Log())
+                    if (line.rfind("MAILBOX", 0) == 0) mailbox.push_back(line);
+                return std::make_tuple(lotActive_, dailyLines_, mailbox, converter_.FrameCount());
+            };
+            const auto before = state();
+            std::vector<kvtest::Press> presses =
+                kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+            presses.push_back({"End Lot", [this] { form_.btnEndLotClick(nullptr); }});
+            presses.push_back({"the host's abort", [this] { form_.RunSecsGemEndLot(true); }});
+            kvtest::PressEach(presses);
+            kvtest::Spin(20ms);
+            EXPECT_TRUE(state() == before) << "a press took effect inside the start";
+            EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", station::kHostLotStep));
+        };
+        start.start();
+        EXPECT_TRUE(pressed) << "the start traced no new lot";
+    }
 }
 
 // Over the QM link: the bin summary goes first, then "LE"; only the host's acknowledgement ends
