@@ -54,8 +54,8 @@ void WriteAppLogText(int code, int value, const AnsiString& message, const AnsiS
         rtl::NativePath("AppLog\\AppLog-" + FormatDateTime("yyyymmdd", now) + ".log");
     const AnsiString text = AppLogText(now, code, value, message, file, function, line);
 
-    if (!DirectoryExists(folder)) CreateDir(folder);
-    core::AppendToFile(path, text);
+    // The folder is made by the write itself, so a real-time thread's line does no file I/O here.
+    core::AppendToFile(path, text, folder);
 }
 
 }  // namespace

@@ -249,10 +249,11 @@ bool CMachineData::OnEndLot()
     AnsiString name = statsrows::LotReportOf(LotReportFolder, LotNo);
     LotReportFailure.clear();
     if (name.empty()) {
+        const size_t owed = owedLotReports_.size();
         const AnsiString failed = Step(*this, "lot report", [&] { name = WriteLotReport(LotNo); });
         if (!failed.empty())
             LotReportFailure =
-                "The machine lot report of lot " + LotNo + " could not be written: " + failed;
+                statsrows::UnwrittenLotReportText(LotNo, failed, owedLotReports_.size() > owed);
     }
     const bool cleared = ClearAllDBData();
     if (LotMtbaReportServerPath.empty()) return cleared;

@@ -6,9 +6,14 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,37 +148,114 @@ inline AnsiString LotReportOf(const AnsiString& folder, const AnsiString& lotNo)
                                 std::string(lotNo) + "_", ".txt", true);
 }
 
-// Machine lot reports made at a lot's end that their folder did not take, kept whole in memory
-// and written once it takes them: the lot's figures are cleared at its end, so the report cannot
-// be made again.
+// Machine lot reports made at a lot's end that their folder did not take, kept whole and
+// written once it takes them: the lot's figures are cleared at its end, so the report cannot be
+// made again. Each is kept on disk in the home ("OwedReports\\<n>.txt", its bytes, beside
+// "<n>.to", its folder and path), so a restart writes it as well; one the home does not take
+// either is kept in memory.
 class OwedLotReports {
 public:
-    void Keep(const AnsiString& folder, const AnsiString& path, const TStringList& lines)
+    static constexpr const char* kFolder = "OwedReports";
+
+    // True when the report was kept on disk.
+    bool Keep(const AnsiString& folder, const AnsiString& path, const TStringList& lines)
     {
-        owed_.push_back({folder, path, lines});
+        try {
+            ForceDirectories(kFolder);
+            const std::string base = std::string(kFolder) + "\\" + NextName();
+            rtl::WriteFileAtomic(base + ".txt", lines.Text());
+            rtl::WriteFileAtomic(base + ".to", std::string(folder) + "\r\n" + path + "\r\n");
+            return true;
+        } catch (...) {
+            owed_.push_back({folder, path, lines.Text()});
+            return false;
+        }
     }
-    // Writes every report the folder takes now; what it still refuses stays owed.
+    // Writes every report the folder takes now, oldest first; what it still refuses stays owed.
     void WriteAll()
     {
         std::vector<Owed> left;
-        for (Owed& o : owed_) {
+        for (Owed& o : owed_)
+            if (!Write(o)) left.push_back(std::move(o));
+        owed_ = std::move(left);
+        for (const std::string& base : Kept()) {
+            Owed o;
             try {
-                if (!o.folder.empty() && !DirectoryExists(o.folder)) ForceDirectories(o.folder);
-                o.lines.SaveToFile(o.path);
+                const std::string to = rtl::ReadWholeFile(base + ".to");
+                const std::size_t cut = to.find("\r\n");
+                if (cut == std::string::npos) continue;
+                std::string path = to.substr(cut + 2);
+                if (path.size() >= 2 && path.compare(path.size() - 2, 2, "\r\n") == 0)
+                    path.resize(path.size() - 2);
+                o.folder = to.substr(0, cut);
+                o.path = path;
+                o.bytes = rtl::ReadWholeFile(base + ".txt");
             } catch (...) {
-                left.push_back(std::move(o));
+                continue;  // unreadable now: tried again at the next lot start or end
+            }
+            if (Write(o)) {
+                DeleteFile(base + ".to");
+                DeleteFile(base + ".txt");
             }
         }
-        owed_ = std::move(left);
     }
-    size_t size() const { return owed_.size(); }
+    size_t size() const { return owed_.size() + Kept().size(); }
 
 private:
     struct Owed {
         AnsiString folder, path;
-        TStringList lines;
+        std::string bytes;
     };
+    static bool Write(const Owed& o)
+    {
+        try {
+            if (!o.folder.empty() && !DirectoryExists(o.folder)) ForceDirectories(o.folder);
+            rtl::WriteFileAtomic(o.path, o.bytes);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    // The kept reports' names without their endings, oldest first.
+    static std::vector<std::string> Names(const char* ending)
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(rtl::NativePath(kFolder), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() > std::strlen(ending) &&
+                name.compare(name.size() - std::strlen(ending), std::string::npos, ending) == 0)
+                names.push_back(name.substr(0, name.size() - std::strlen(ending)));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::vector<std::string> Kept()
+    {
+        std::vector<std::string> names;
+        for (const std::string& name : Names(".to"))
+            names.push_back(std::string(kFolder) + "\\" + name);
+        return names;
+    }
+    static std::string NextName()
+    {
+        unsigned long last = 0;
+        for (const std::string& name : Names(".txt"))
+            last = std::max(last, std::strtoul(name.c_str(), nullptr, 10));
+        char text[16];
+        std::snprintf(text, sizeof text, "%08lu", last + 1);
+        return text;
+    }
     std::vector<Owed> owed_;
 };
+
+// What the box says of a machine lot report that could not be written.
+inline AnsiString UnwrittenLotReportText(const AnsiString& lotNo, const AnsiString& reason,
+                                         bool owed)
+{
+    return "The machine lot report of lot " + lotNo + " could not be written: " + reason +
+           (owed ? AnsiString(". It is kept and will be written once its folder takes it.")
+                 : AnsiString());
+}
 
 }  // namespace statsrows

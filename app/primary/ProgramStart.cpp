@@ -11,6 +11,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Threads.h"
 #include "ui/setup/UserRow.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ int Main(int argc, char** argv, void (*run)())
     starttest::InstallProcessHooks();
     const std::unique_ptr<vcl::DialogBackend> recorder = starttest::MakeDialogRecorder();
     QApplication app(argc, argv);
+    vcl::WatchPostsFromWorkers();
     // The program's own name, whichever build of it runs (the boxes before the title is set
     // carry it).
     QCoreApplication::setApplicationName(build::kProgramName);

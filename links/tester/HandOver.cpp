@@ -197,7 +197,7 @@ void tManageXmtTestResultWtPLC::Terminate()
     const bool gui = vcl::IsGuiThread();
     std::unique_lock<rtl::PiMutex> lock(threadMutex_);
     while (!finished_) {
-        threadDone_.wait_for(lock, kPassPeriod);
+        threadDone_.wait_for(lock, kPassPeriod, [&] { return finished_; });
         if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
             lock.unlock();
             vcl::Application->ProcessMessages();

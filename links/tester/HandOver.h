@@ -353,7 +353,7 @@ private:
     std::atomic<uint64_t> latePasses_{0};
     std::atomic<uint64_t> heldPasses_{0};
     rtl::PiMutex threadMutex_;
-    std::condition_variable_any threadDone_;
+    rtl::PiCondition threadDone_;  // told by the thread as it ends: no lock of its own
     bool finished_ = false;
     std::thread thread_;
 };

@@ -147,7 +147,7 @@ private:
 
     friend struct rtl::RealTimeLockAudit;
     rtl::PiMutex FQueueLock;
-    std::condition_variable_any FQueueChanged;
+    rtl::PiCondition FQueueChanged;  // the hand-over tells it a unit came: no lock of its own
     std::deque<Unit> FQueue;
     std::uint64_t FPosted = 0, FDone = 0;
     bool FStop = false;

@@ -1,6 +1,9 @@
 #pragma once
 #include <pthread.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <type_traits>
 
 namespace rtl {
@@ -9,7 +12,7 @@ namespace rtl {
 // the soft PLC's scan) that waits for a lock held by a thread of normal priority lends that
 // holder its priority until the lock is released, so a loaded machine that preempts the holder
 // cannot keep the real-time thread past its handshake windows. Takes the place of std::mutex with
-// std::lock_guard and std::unique_lock (with std::condition_variable_any where one waits on it).
+// std::lock_guard and std::unique_lock (with rtl::PiCondition where one waits on it).
 class PiMutex {
 public:
     PiMutex()
@@ -46,6 +49,52 @@ public:
 
 private:
     PiMutex mutex_;
+};
+
+// A condition to wait on under a PiMutex (or any lock) whose notify takes no lock at all: a
+// real-time thread that tells a thread of normal priority that something changed must not wait
+// for it, and std::condition_variable_any notifies under a plain mutex of its own that the waiter
+// holds while it goes to sleep. A waiter reads the generation before it asks its predicate under
+// the caller's lock, so a change made under that lock and told after it is never missed.
+class PiCondition {
+public:
+    void notify_all();
+    template <class Lock, class Predicate>
+    void wait(Lock& lock, Predicate ready)
+    {
+        while (!ready()) {
+            const std::uint32_t seen = generation_.load(std::memory_order_acquire);
+            if (ready()) return;
+            lock.unlock();
+            Sleep(seen, -1);
+            lock.lock();
+        }
+    }
+    // False when the time ran out with `ready` still false.
+    template <class Lock, class Predicate>
+    bool wait_until(Lock& lock, std::chrono::steady_clock::time_point deadline, Predicate ready)
+    {
+        while (!ready()) {
+            const std::uint32_t seen = generation_.load(std::memory_order_acquire);
+            if (ready()) return true;
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds(0)) return false;
+            lock.unlock();
+            Sleep(seen, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+            lock.lock();
+        }
+        return true;
+    }
+    template <class Lock, class Predicate>
+    bool wait_for(Lock& lock, std::chrono::nanoseconds timeout, Predicate ready)
+    {
+        return wait_until(lock, std::chrono::steady_clock::now() + timeout, ready);
+    }
+
+private:
+    // Sleeps while the generation is still `seen`, at most `ns` nanoseconds (-1: no limit).
+    void Sleep(std::uint32_t seen, long long ns);
+    std::atomic<std::uint32_t> generation_{0};
 };
 
 // True for the locks that inherit priority. A class whose lock a real-time thread takes names

@@ -26,6 +26,11 @@ bool QueueOnce(const std::string& key, std::function<void()> fn);
 
 bool IsGuiThread();
 
+// Called on the GUI thread once the application object exists: from then on a worker's post
+// wakes the GUI thread without taking Qt's lock of the posted events. Until then (and without
+// it, at the first post from the GUI thread) the first post from a worker wakes it through Qt.
+void WatchPostsFromWorkers();
+
 // Releases every waiting Synchronize and refuses later ones from workers.
 void ShutdownThreads();
 bool ThreadsShutDown();

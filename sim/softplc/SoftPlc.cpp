@@ -1,4 +1,6 @@
 #include "sim/softplc/SoftPlc.h"
+
+#include "platform/rtl/RealTimeThread.h"
 #include "sim/softplc/LifespanCounters.h"
 #include "sim/softplc/StatsCounters.h"
 
@@ -584,6 +586,7 @@ void SoftPlc::RaiseScanThread()
     // permits it (root or CAP_SYS_NICE) the simulator's scan is one too, so a loaded test machine
     // cannot hold it back past a handshake window the program on the other side keeps. Refused,
     // it scans at normal priority.
+    rtl::MarkThisThreadRealTime();
     sched_param param{};
     param.sched_priority = kScanRealTimePriority;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);

@@ -145,7 +145,7 @@ private:
     static bool OwnedByPlc(size_t db1Byte);
 
     mutable PiMutex mutex_;
-    std::condition_variable_any scanned_;
+    rtl::PiCondition scanned_;  // told by the scan: no lock of its own
     std::shared_ptr<plc32::Image> image_;
     Config config_;
 

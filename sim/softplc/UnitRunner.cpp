@@ -47,7 +47,7 @@ UnitRunner::UnitRunner(SoftPlc& plc, Tester tester, Options options)
 UnitRunner::~UnitRunner()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
@@ -60,10 +60,10 @@ void UnitRunner::Observe(const std::string& entry)
     // "RESULT <channel> <bin> <bin type>", "ANSWERED INDEX"
     if (entry.rfind("RESULT 1 ", 0) == 0) {
         const int bin = std::atoi(entry.c_str() + 9);
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         taken_.push_back(bin);
     } else if (entry == "ANSWERED INDEX") {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         ++indexAnswers_;
     } else {
         return;
@@ -75,7 +75,7 @@ void UnitRunner::Run(long units)
 {
     if (units <= 0) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         target_ += units;
     }
     changed_.notify_all();
@@ -83,38 +83,38 @@ void UnitRunner::Run(long units)
 
 void UnitRunner::Stop()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<rtl::PiMutex> lock(mutex_);
     target_ = done_ + lost_ + (busy_ ? 1 : 0);
     changed_.wait(lock, [&] { return !busy_ || stopping_; });
 }
 
 bool UnitRunner::WaitDone(std::chrono::milliseconds timeout) const
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<rtl::PiMutex> lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] { return done_ + lost_ >= target_; });
 }
 
 long UnitRunner::Done() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<rtl::PiMutex> lock(mutex_);
     return done_;
 }
 
 long UnitRunner::Lost() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<rtl::PiMutex> lock(mutex_);
     return lost_;
 }
 
 long UnitRunner::Retests() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<rtl::PiMutex> lock(mutex_);
     return retests_;
 }
 
 std::map<int, long> UnitRunner::Counts() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<rtl::PiMutex> lock(mutex_);
     return counts_;
 }
 
@@ -124,14 +124,14 @@ void UnitRunner::Main()
 {
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(mutex_);
+            std::unique_lock<rtl::PiMutex> lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || done_ + lost_ < target_; });
             if (stopping_) return;
         }
         // A standing machine indexes nothing; look again after the next scan.
         bool follow;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<rtl::PiMutex> lock(mutex_);
             follow = options_.followMachine;
         }
         if (follow && MachineStopped()) {
@@ -140,7 +140,7 @@ void UnitRunner::Main()
         }
         const auto start = std::chrono::steady_clock::now();
         RunOne();
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<rtl::PiMutex> lock(mutex_);
         changed_.wait_until(lock, start + std::chrono::milliseconds(options_.periodMs),
                             [&] { return stopping_; });
     }
@@ -148,7 +148,7 @@ void UnitRunner::Main()
 
 void UnitRunner::RunOne()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<rtl::PiMutex> lock(mutex_);
     if (stopping_ || done_ + lost_ >= target_) return;  // stopped meanwhile
     busy_ = true;
     const int bin = options_.bins[next_++ % options_.bins.size()];
@@ -212,7 +212,7 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
 {
     const auto err = [](const std::string& why) { return "ERR " + why; };
     if (w.size() == 1) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         return Status();
     }
     const std::string& what = w[1];
@@ -230,13 +230,13 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
     if (what == "PERIOD") {
         if (w.size() != 3 || !ParseNumber(w[2], 0, 60000, n))
             return err("UNITS PERIOD takes milliseconds, 0 to 60000");
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         options_.periodMs = int(n);
         return "OK";
     }
     if (what == "FOLLOW" && w.size() == 3 && (w[2] == "ON" || w[2] == "OFF")) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<rtl::PiMutex> lock(mutex_);
             options_.followMachine = w[2] == "ON";
         }
         changed_.notify_all();
@@ -246,7 +246,7 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
         std::vector<int> bins;
         if (w.size() != 3 || !ParseBins(w[2], bins))
             return err("UNITS BINS takes program bins 1 to 9999, separated by commas");
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         options_.bins = std::move(bins);
         next_ = 0;
         return "OK";
@@ -254,7 +254,7 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
     if (what == "COUNT") {
         if (w.size() != 3 || !ParseNumber(w[2], 1, 9999, n))
             return err("UNITS COUNT takes a bin, 1 to 9999");
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
         const auto it = counts_.find(int(n));
         return "OK " + std::to_string(it == counts_.end() ? 0 : it->second);
     }

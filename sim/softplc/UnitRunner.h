@@ -1,7 +1,8 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
+
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,8 +80,11 @@ private:
     SoftPlc& plc_;
     Tester tester_;
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
+    // The soft PLC's scan (SCHED_FIFO where permitted) takes this lock in Observe while it holds
+    // the image lock the program's hand-over waits on: it inherits priority, and the scan's
+    // notify takes no lock.
+    mutable rtl::PiMutex mutex_;
+    mutable rtl::PiCondition changed_;
     Options options_;
     long target_ = 0;  // units asked for since the start
     long done_ = 0;

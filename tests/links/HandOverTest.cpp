@@ -10,6 +10,7 @@
 #include "tests/links/HandOverSupport.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LockRecorder.h"
 #include "links/vision/Vision.h"
 #include "platform/serial/ComDevice.h"
 #include "sim/vision/VisionSim.h"
@@ -921,13 +922,18 @@ TEST_F(HandOverTest, AFailingBlockRaisesOneBoxNotOnePerPass)
         vcl::ScriptedDialogs dialogs;
         Sim("FAULT CLEAR");
         Sim(c.fault);
+        // The failure streak logs and raises its box from the thread: neither may take a lock
+        // that cannot lend the thread its priority.
+        kvtest::RealTimeLockRecorder recorder;
         auto engine = std::make_unique<tManageXmtTestResultWtPLC>(false, db52_.get(), db53_.get(),
                                                                   nullptr, &peers_);
         // The GUI thread stays busy (as under a showing box) while the thread fails 200 passes.
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (engine->Passes() < 200 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
+        const std::vector<std::string> takes = recorder.Takes();
         engine->Terminate();
+        EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
         ASSERT_GE(engine->Passes(), 200u);
         kvtest::Spin(50ms);
         ASSERT_EQ(dialogs.count(), 1u);
@@ -953,6 +959,8 @@ TEST_F(HandOverTest, StoppingDoesNotWaitForACallTheThreadWaitsForOnTheGuiThread)
 
 TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
 {
+    // The soft PLC's scan and the hand-over, both real-time, under the lock recorder.
+    kvtest::RealTimeLockRecorder recorder;
     std::atomic<bool> stop{false};
     std::thread scans([&] { plc_.Run(stop); });
     engine_->SwitchIOEOT = true;
@@ -968,6 +976,8 @@ TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)
     ASSERT_TRUE(kvtest::SpinUntil([&] { return LogCount("ANSWERED EOT 2") == 1; }, 20s));
     // Eight result lines and the end-of-test line, posted to this (the GUI) thread.
     ASSERT_TRUE(kvtest::SpinUntil([&] { return peers_.Lines().size() >= 9; }, 20s));
+    const std::vector<std::string> takes = recorder.Takes();
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
     engine_->Terminate();
     stop = true;
     scans.join();

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <mutex>
+#include <thread>
 #include <shared_mutex>
 #include <vector>
 
@@ -46,4 +50,42 @@ static_assert(!rtl::kInheritsPriority<std::mutex> && !rtl::kInheritsPriority<std
 TEST(RealTimeLocks, EveryLockARealTimeThreadSharesInheritsPriority)
 {
     kvtest::ExpectEveryLockInherits(rtl::RealTimeLockAudit::Locks());
+}
+
+TEST(RealTimeLocks, WhatARealTimeThreadTakesTowardsTheLogAndTheGuiInheritsPriority)
+{
+    kvtest::ExpectRealTimeCallsTakeNoPlainLock();
+}
+
+// The recorder sees what the old paths took: a plain mutex (the log file's lock, the mutex inside
+// std::condition_variable_any) and Qt's posting, on a marked thread only; a lock that inherits
+// priority it lets pass.
+TEST(RealTimeLocks, TheRecorderSeesAPlainMutexAndQtsPostingOnAMarkedThreadOnly)
+{
+    if (!kvtest::RealTimeLockRecorder::Available()) GTEST_SKIP() << "no lock recorder here";
+    std::mutex plain;
+    rtl::PiMutex inheriting;
+    QObject target;
+    const auto takeAll = [&] {
+        {
+            std::lock_guard<std::mutex> lock(plain);
+        }
+        {
+            std::lock_guard<rtl::PiMutex> lock(inheriting);
+        }
+        QMetaObject::invokeMethod(
+            &target, [] {}, Qt::QueuedConnection);
+    };
+    kvtest::RealTimeLockRecorder recorder;
+    std::thread(takeAll).join();
+    EXPECT_TRUE(recorder.Takes().empty());
+    std::thread([&] {
+        rtl::MarkThisThreadRealTime();
+        takeAll();
+    }).join();
+    const std::vector<std::string> takes = recorder.Takes();
+    ASSERT_EQ(takes.size(), 2u);
+    EXPECT_EQ(takes[0].rfind("a mutex without priority inheritance", 0), 0u) << takes[0];
+    EXPECT_NE(takes[1].find("Qt's lock of the posted events"), std::string::npos) << takes[1];
+    QCoreApplication::processEvents();
 }

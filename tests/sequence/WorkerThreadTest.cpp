@@ -2,11 +2,15 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "tests/sequence/CycleFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LockRecorder.h"
+#include "tests/support/TextFiles.h"
 
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,9 +35,11 @@ TEST_F(WorkerThread, TerminationDuringTheFirstWaitRunsNoCycle)
 }
 
 // The real thread against the soft PLC scanning on its own thread: counts reach the model
-// through the synchronised calls this (the GUI) thread serves.
+// through the synchronised calls this (the GUI) thread serves, and neither real-time thread
+// takes a lock that cannot lend it its priority meanwhile.
 TEST_F(WorkerThread, RealThreadCarriesCountsToTheModel)
 {
+    kvtest::RealTimeLockRecorder recorder;
     std::atomic<bool> stop{false};
     std::thread scanner([&] { plc_.Run(stop); });
     Thread().Start();
@@ -41,6 +47,7 @@ TEST_F(WorkerThread, RealThreadCarriesCountsToTheModel)
     const bool counted = kvtest::SpinUntil([&] { return Bin(3).CounterCurrent == 5; }, 10s);
     Sim("BIN 3 2");
     const bool again = kvtest::SpinUntil([&] { return Bin(3).CounterCurrent == 7; }, 10s);
+    const std::vector<std::string> takes = recorder.Takes();
     Thread().Terminate();
     Thread().WaitFor();
     stop = true;
@@ -50,11 +57,14 @@ TEST_F(WorkerThread, RealThreadCarriesCountsToTheModel)
     EXPECT_FALSE(link_->ThreadRunning);
     EXPECT_EQ(display_.labelMachineStatus, "STOP");
     EXPECT_GE(LogCount("MAILBOX UB 0"), 1u);
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
 }
 
-// A step that raises ends its cycle only; the thread goes on with the next.
+// A step that raises ends its cycle only; the thread goes on with the next. Its line reaches
+// the application log without the thread taking the log file's lock.
 TEST_F(WorkerThread, AnExceptionEndsOnlyItsCycle)
 {
+    kvtest::RealTimeLockRecorder recorder;
     std::atomic<bool> stop{false};
     std::thread scanner([&] { plc_.Run(stop); });
     int calls = 0;
@@ -65,11 +75,14 @@ TEST_F(WorkerThread, AnExceptionEndsOnlyItsCycle)
     TThreadMain thread(host, display_);
     thread.Start();
     const bool goesOn = kvtest::SpinUntil([&] { return calls >= 3; }, 10s);
+    const std::vector<std::string> takes = recorder.Takes();
     thread.Terminate();
     thread.WaitFor();
     stop = true;
     scanner.join();
     EXPECT_TRUE(goesOn);
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
+    EXPECT_NE(kvtest::AppLogLineWith("TThreadMain.Execute: a failing step"), "");
 }
 
 // While the machine stands the cycle posts "UB" every cycle, and the operator's commands go

@@ -8,6 +8,7 @@
 #include "platform/registry/Store.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Threads.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "platform/win/InstanceGuard.h"
 
@@ -243,6 +244,7 @@ int main(int argc, char** argv)
     int rc;
     {
         QApplication app(argc, argv);
+        vcl::WatchPostsFromWorkers();
         kvtest::UnscriptedDialogs dialogs;
         rc = RUN_ALL_TESTS();
     }

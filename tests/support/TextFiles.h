@@ -1,5 +1,6 @@
 #pragma once
 // Files of a test's home named as the program names them ("BinSlip\\Template\\x.prn").
+#include "core/LogLine.h"
 #include "platform/rtl/Files.h"
 
 #include <exception>
@@ -30,6 +31,7 @@ inline std::string ReadTextFile(const std::string& path)
 // Every line the application log holds ("AppLog\\AppLog-yyyymmdd.log", each day's file).
 inline std::string AppLogText()
 {
+    core::FlushQueuedLines();  // what the real-time threads logged
     std::string all;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(rtl::NativePath("AppLog"), ec))

@@ -329,16 +329,22 @@ void CMachineData::ProcessEndLot()
     InsertStatsReport();
     owedLotReports_.WriteAll();
     LotReportFailure.clear();
+    const size_t owed = owedLotReports_.size();
+    AnsiString failed;
+    bool refused = false;
     // A report the folder does not take must not keep the lot's figures from being cleared.
     try {
         if (statsrows::LotReportOf(ReportFolder, LotNo).empty()) WriteLotReport();
     } catch (const std::exception& e) {
-        LotReportFailure =
-            "The machine lot report of lot " + LotNo + " could not be written: " + e.what();
+        refused = true;
+        failed = e.what();
     } catch (const EException& e) {
-        LotReportFailure =
-            "The machine lot report of lot " + LotNo + " could not be written: " + e.Message();
+        refused = true;
+        failed = e.Message();
     }
+    if (refused)
+        LotReportFailure =
+            statsrows::UnwrittenLotReportText(LotNo, failed, owedLotReports_.size() > owed);
     if (!LotReportFailure.empty()) DebugLog("MachineData -> ERROR: --> " + LotReportFailure);
     ClearAllData();
 }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -98,3 +99,39 @@ TEST(PiMutex, IsALockForTheStandardGuards)
 }
 
 }  // namespace
+
+// The condition a real-time thread tells without taking a lock: every waiter whose predicate the
+// change made true wakes, one whose predicate it left false sleeps on until its time is up, and
+// a change made just before a waiter goes to sleep is not missed.
+TEST(PiCondition, AChangeWakesItsWaitersAndATimedWaitEndsWithItsPredicateFalse)
+{
+    rtl::PiMutex mutex;
+    rtl::PiCondition changed;
+    int value = 0;
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            std::unique_lock<rtl::PiMutex> lock(mutex);
+            changed.wait(lock, [&] { return value == 1; });
+            ++woken;
+        });
+    bool late = true;
+    std::thread timed([&] {
+        std::unique_lock<rtl::PiMutex> lock(mutex);
+        late = changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return value == 2; });
+    });
+    {
+        std::lock_guard<rtl::PiMutex> lock(mutex);
+        value = 1;
+    }
+    changed.notify_all();  // once: a waiter that missed it sleeps on
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (woken.load() < 3 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(woken.load(), 3) << "a waiter missed the change";
+    changed.notify_all();  // lets a waiter that missed it end, so the test can
+    for (std::thread& t : waiters) t.join();
+    timed.join();
+    EXPECT_FALSE(late) << "a wait whose predicate stayed false did not time out";
+}

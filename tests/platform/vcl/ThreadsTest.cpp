@@ -8,7 +8,9 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,31 @@ TEST(Threads, AWaitInAPostedCallServesTheCallsPostedRightAfterIt)
     Application->ProcessMessages();
     EXPECT_TRUE(servedInside) << "the call posted after the waiting one ran only after the wait";
     EXPECT_TRUE(second);
+}
+
+// A worker's posts wake the GUI thread through its own notifier, not Qt's posted events: its
+// calls still run in the order posted, before a call the GUI thread posts after them, and a wait
+// in one of them (a box from the hand-over) still serves the calls behind it.
+TEST(Threads, AWorkersCallsRunInOrderAndAWaitInOneServesTheRest)
+{
+    std::vector<std::string> ran;
+    bool servedInside = false;
+    std::thread worker([&] {
+        EXPECT_TRUE(Queue([&] {
+            ran.push_back("first");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (ran.size() < 2 && std::chrono::steady_clock::now() < deadline)
+                Application->ProcessMessages();
+            servedInside = ran.size() >= 2;
+        }));
+        EXPECT_TRUE(Queue([&] { ran.push_back("second"); }));
+    });
+    worker.join();
+    ASSERT_TRUE(Queue([&] { ran.push_back("third"); }));
+    const bool finished = vcltest::PumpUntil([&] { return ran.size() == 3; });
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_TRUE(servedInside) << "a call behind the waiting one ran only after the wait";
 }
 
 TEST(Threads, QueueOnceDoesNotQueueTheSameBoxTwice)

@@ -622,8 +622,9 @@ protected:
 };
 
 // A machine lot report its folder does not take (a file holds the folder's name): the lot ends
-// all the same, its statistics cleared, and a box tells the report that is missing; the report,
-// kept, is written at the next lot start once the folder is back.
+// all the same, its statistics cleared, and a box tells the report that is missing and that it
+// comes later; the report, kept on disk, is written at the next lot start once the folder is
+// back, after a restart too.
 TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
 {
     namespace fs = std::filesystem;
@@ -635,20 +636,30 @@ TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
     EXPECT_EQ(form_->RunEndLotModule(true), 1);
     size_t told = 0;
     for (const auto& b : dialogs_.boxes())
-        told += b.caption == "Lot Basis Handler Report" &&
-                b.text.rfind("The machine lot report of lot ", 0) == 0 &&
-                b.text.find(" could not be written: ") != std::string::npos;
-    EXPECT_EQ(told, 1u);
+        told +=
+            b.caption == "Lot Basis Handler Report" &&
+            b.text.rfind("The machine lot report of lot LOT42 could not be written: ", 0) == 0 &&
+            b.text.find(". It is kept and will be written once its folder takes it.") !=
+                std::string::npos;
+    EXPECT_EQ(told, 1u) << (dialogs_.boxes().empty() ? "" : dialogs_.boxes().back().text);
     EXPECT_TRUE(data_.LotNo.empty()) << "the ended lot's statistics were not cleared";
-    // The report is kept, and the next lot's start writes it once the folder takes it.
+    // A restart: the statistics start afresh, and the kept report is still owed.
+    CMachineData::ReleaseInstance();
+    CMachineData& restarted = *CMachineData::GetInstance();
     fs::remove("MachineReport/LotReport");
-    data_.OnStartLot("LOT43");
+    restarted.OnStartLot("LOT43");
     std::vector<std::string> reports;
-    for (const auto& f : fs::directory_iterator("MachineReport/LotReport")) {
+    std::error_code none;
+    for (const auto& f : fs::directory_iterator("MachineReport/LotReport", none)) {
         std::ifstream in(f.path());
         reports.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     EXPECT_EQ(reports, (std::vector<std::string>{"Lot LOT42\r\n"}));
+    // Written once: the next lot's start writes nothing again.
+    restarted.OnStartLot("LOT44");
+    EXPECT_EQ(std::distance(fs::directory_iterator("MachineReport/LotReport", none),
+                            fs::directory_iterator()),
+              1);
 }
 
 // Lot management's summary on a full disk: the lot ends, and the lost lot-end block is told.

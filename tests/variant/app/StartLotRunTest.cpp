@@ -1000,10 +1000,22 @@ TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStill
     size_t told = 0;
     for (const apptest::Box& b : MessageBoxes())
         told += b.caption == "Lot Basis Handler Report" &&
-                b.text.rfind("The machine lot report of lot LOT8 could not be written: ", 0) == 0;
+                b.text.rfind("The machine lot report of lot LOT8 could not be written: ", 0) == 0 &&
+                b.text.find(". It is kept and will be written once its folder takes it.") !=
+                    std::string::npos;
     EXPECT_EQ(told, 1u) << ::testing::PrintToString(MessageBoxes());
+    // A restart with the folder back: the report kept on disk is still owed.
+    Terminate();
     fs::remove(folder);
     if (made) fs::rename(aside, folder);
+    modal_ = kLogin +
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|txtOperatorID=OP1|"
+             "txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT9|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmStartLot|btnEndLot|btnClose\n";
+    ASSERT_TRUE(StartProgram()) << "no operator socket after the restart";
+    ASSERT_TRUE(HandOverReleased());
+    ASSERT_EQ(Menu("mnuLogout"), "");  // the login the script answers
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_EQ(Text("frmMainForm", "txtLotNo"), "LOT9");
     // LOT8's report, kept since its end, is written at the next lot start.

@@ -299,7 +299,7 @@ void T::Terminate()
     const bool gui = vcl::IsGuiThread();
     std::unique_lock<rtl::PiMutex> lock(threadMutex_);
     while (!finished_) {
-        wake_.wait_for(lock, 1ms);
+        wake_.wait_for(lock, 1ms, [&] { return finished_; });
         if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
             lock.unlock();
             vcl::Application->ProcessMessages();

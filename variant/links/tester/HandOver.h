@@ -177,7 +177,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<uint64_t> passes_{0};
     rtl::PiMutex threadMutex_;
-    std::condition_variable_any wake_;
+    rtl::PiCondition wake_;  // told by the thread as it ends: no lock of its own
     bool finished_ = false;
     std::thread thread_;
 };

@@ -33,3 +33,8 @@ TEST(VariantRealTimeLocks, EveryLockTheHandOverSharesInheritsPriority)
 {
     kvtest::ExpectEveryLockInherits(rtl::RealTimeLockAudit::Locks());
 }
+
+TEST(VariantRealTimeLocks, WhatARealTimeThreadTakesTowardsTheLogAndTheGuiInheritsPriority)
+{
+    kvtest::ExpectRealTimeCallsTakeNoPlainLock();
+}
