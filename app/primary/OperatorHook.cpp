@@ -16,12 +16,14 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -209,27 +211,74 @@ Reply PostMenuItem(const Call& c)
     return "OK";
 }
 
-// The windows a main-window menu item opens, with the items that open them (in either program):
-// the item's level decides who may open the window, and the item opens it as the operator gets
-// it (the Start Lot window modally). SHOW past a refusing item would give a test a window no
-// operator could open.
-const std::pair<const char*, const char*> kOpenedByMenu[] = {
-    {"frmStartLot", "mnuStartLot"},
+// The windows the main window's menu items and tool buttons open behind a level, each with
+// every control of either program that opens it (a name the running program lacks is passed
+// over). The controls' enabled states are the level checks the operator meets; a window that a
+// control open to every level opens too (the error history's tool button, the lifespan window's
+// criteria label) is one the operator can see anyway. SHOW past them all would give a test a
+// window no operator could open, and not as the operator gets it (the Start Lot window modally).
+struct OpenedBy {
+    const char* form;
+    std::array<const char*, 3> openers;  // the unused ones null
+};
+const OpenedBy kOpenedByMain[] = {
+    {"frmStartLot", {"mnuStartLot", "btnStartLot"}},
+    {"frmLimitSetting", {"mnuAlert"}},
+    {"frmProductDirectory", {"mnuProductDirectory"}},
+    {"frmReelSetup", {"mnuReelSetup"}},
+    {"frmBinDef", {"mnuBinDef"}},
+    {"frmShift", {"mnuShiftSetup"}},
+    {"frmLotCtrl", {"mnuLotControl"}},
+    {"frmEditErrorMsg", {"mnuErrorMsgSetup"}},
+    {"frmSystemSetupForm", {"mnuSystemSetup"}},
+    {"frmEditPassword", {"mnuSystemPassword"}},
+    {"frmApplicationAccessLevel", {"mnuSystemAccessLevelSetup"}},
+    {"frmModuleSetupForm", {"mnuModuleSetup", "mnuModules"}},
+    {"frmAliasMapping", {"mnuAliasMapping"}},
+    {"frmCodeTable", {"mnuCodeTable"}},
+    {"frmOtherRejectBinMapQM", {"mnuOtherRejectBinMap", "mnuOtherRejectBinMapQM"}},
+    {"frmVisionRejectBinMap", {"mnuVisionRejectBinMap"}},
+    {"frmVisionBinMapSecsGemQM", {"mnuVisionBinMapSecsGemQM"}},
+    {"frmHiwinTapeMotorConfiguration", {"mnuHiwinTapeMotorSetup"}},
+    {"frmPLCUserSettings", {"mnuUserPLCSettings"}},
+    {"frmMultiBinModuleSetup", {"mnuMultiBinSetup"}},
+    {"frmReprintBinSlipLabel", {"mnuBinSlipReprint"}},
+    {"frmPLCIOCtrl", {"mnuPLCIOMonitor"}},
+    {"frmFlexiBin", {"mnuFlexiBinSorterMap"}},
+    {"frmMachineDataSetup", {"mnuMachineSetup", "btnMachineSetup"}},
+    {"frmDetape", {"btnDetape"}},
+    {"frmManualMode", {"mnuManualMode", "mnuOnlineManual", "btnManualMode"}},
+    {"frmTester", {"mnuTesterOnlineDiagnostic", "mnuTesterOnline", "btnTester"}},
+    {"frmTestBinSummaryLog", {"mnuTestBinSummaryLog"}},
+    {"frmVisionBinSummaryLog", {"mnuVisionBinSummaryLog"}},
+    {"frmLifespanCounter", {"mnuLifespanCounter", "lblLifespanCriteria"}},
+    {"frmScanner", {"mnuScannerOnline", "mnuBarcode", "btnBarcode"}},
+    {"frmVision", {"mnuVisionOnlineDiagnostic", "mnuVisionOnline"}},
+    {"frmDisplayBinsQty", {"mnuBinSorterQty", "btnBinSorter"}},
 };
 
-// Why SHOW may not open the form: its menu item refuses the operator now. A window already
-// shown, which the operator sees anyway, and one no menu item of this program opens are shown.
+// Why SHOW may not open the form: every control of the main window that opens it refuses the
+// operator now. A window already shown, which the operator sees anyway, and one no control of
+// this program opens behind a level are shown.
 std::optional<std::string> MenuRefuses(const vcl::TForm& form)
 {
     const vcl::TForm* main = FindForm("frmMainForm");
     if (form.Visible() || !main) return std::nullopt;
+    const auto row = std::find_if(std::begin(kOpenedByMain), std::end(kOpenedByMain),
+                                  [&](const OpenedBy& r) { return form.Name() == r.form; });
+    if (row == std::end(kOpenedByMain)) return std::nullopt;
     std::optional<std::string> refused;
-    for (const auto& [name, itemName] : kOpenedByMenu) {
-        if (form.Name() != name) continue;
-        auto* item = dynamic_cast<vcl::TMenuItem*>(main->FindComponent(itemName));
-        if (!item) continue;
-        refused = Unreachable(*main, *item, itemName);
-        if (!refused) return std::nullopt;
+    for (const char* name : row->openers) {
+        vcl::TComponent* opener = name ? main->FindComponent(name) : nullptr;
+        std::optional<std::string> why;
+        if (auto* item = dynamic_cast<vcl::TMenuItem*>(opener))
+            why = Unreachable(*main, *item, name);
+        else if (auto* control = dynamic_cast<vcl::TControl*>(opener))
+            why = Unreachable(*main, *control, name);
+        else
+            continue;
+        if (!why) return std::nullopt;
+        if (!refused) refused = why;
     }
     if (!refused) return std::nullopt;
     return "ERR " + form.Name() +

@@ -46,7 +46,8 @@ protected:
     // Starts the program with the given settings on top of its first start's, and waits until
     // its start has ended: the master timer's first tick is traced as it begins, and the hook
     // answers after it (the tick closes the windows the user may not see, a minimised one again
-    // on each tick). With `login` the first Logout command logs in a supervisor of level 10; with
+    // on each tick). With `login` each Logout command that finds nobody logged in logs in the next
+    // of the users (a supervisor of level 10 unless the test names others); with
     // `onX` the program shows itself on an X server of the station's screen size.
     void Start(const std::string& settings, bool login = false, bool onX = false)
     {
@@ -86,10 +87,13 @@ protected:
                                                  {"Name", pxfAlpha, 35},
                                                  {"Access Level", pxfShort, 2},
                                                  {"Password", pxfAlpha, 9}},
-                                                1, {{"TOP10", "Cy Ng", 10, "1010"}}),
+                                                1, users_),
                       "");
-            env["KAVRON_TEST_MODAL"] =
-                "frmPassword|txtEditStaffID=TOP10|txtEditPassword=1010|btnPasswordOK\n";
+            std::string modal;
+            for (const auto& user : users_)
+                modal += "frmPassword|txtEditStaffID=" + std::get<std::string>(user[0]) +
+                         "|txtEditPassword=" + std::get<std::string>(user[3]) + "|btnPasswordOK\n";
+            env["KAVRON_TEST_MODAL"] = modal;
         }
         program_ = std::make_unique<apptest::ProgramProcess>(
             KAVRON_HALBRECK_EXE, std::vector<std::string>{}, home_, env, "halbreck.log");
@@ -111,6 +115,8 @@ protected:
     }
 
     fs::path home_, trace_;
+    // The users a login start writes, the login dialog answered by each in turn.
+    std::vector<std::vector<masterdatasim::PxValue>> users_ = {{"TOP10", "Cy Ng", 10, "1010"}};
     std::unique_ptr<apptest::XDisplay> display_;
     std::unique_ptr<kvtest::SoftPlcProcess> plcProcess_;
     softplc::ControlClient plc_, op_;
@@ -200,3 +206,35 @@ TEST_F(ProductionScreen, EachWindowToolButtonBringsItsWindowUpWhole)
 }
 
 }  // namespace
+
+// The windows behind a level are refused to the scripted operator as their menu items refuse the
+// one logged in: the setup list's (level 8) logged out and at level 5, taken at level 8.
+TEST_F(ProductionScreen, AWindowBehindALevelIsShownOnlyToALevelItsMenuItemLetsIn)
+{
+    struct Row {
+        const char* form;
+        const char* item;
+        int level;
+    };
+    const Row rows[] = {{"frmSystemSetupForm", "mnuSystemSetup", 8},
+                        {"frmModuleSetupForm", "mnuModuleSetup", 8}};
+    users_ = {{"OP5", "Bo Tan", 5, "5151"}, {"SUP8", "Ann Lee", 8, "8181"}};
+    ASSERT_NO_FATAL_FAILURE(Start("", true));
+    const auto expect = [&](int level) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.form) + " at level " + std::to_string(level));
+            const std::string shown = Ask(std::string("SHOW ") + r.form);
+            EXPECT_EQ(shown, level >= r.level ? std::string()
+                                              : std::string("ERR ") + r.form +
+                                                    " is opened by its menu item, which "
+                                                    "refuses: " +
+                                                    r.item + " is disabled");
+        }
+    };
+    expect(0);
+    ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");  // nobody logged in: the login dialog
+    expect(5);
+    ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");  // the logout, then the next login
+    ASSERT_EQ(Ask("MENU frmMainForm mnuLogout"), "");
+    expect(8);
+}

@@ -149,6 +149,47 @@ TEST_F(LoginRunTest, LoggedOutTheStartLotWindowOpensNeitherByItsMenuNorPastIt)
     Terminate();
 }
 
+// The windows behind a level are refused to the scripted operator as their menu items refuse
+// the one logged in: logged out every one; at level 5 those of the setup list (level 8), while
+// the Start Lot window of level 5 is taken; at level 8 those too. A window once shown is taken.
+TEST_F(LoginRunTest, AWindowBehindALevelIsShownOnlyToALevelItsMenuItemLetsIn)
+{
+    struct Row {
+        const char* form;
+        const char* item;
+        int level;
+    };
+    const Row rows[] = {{"frmStartLot", "mnuStartLot", 5},
+                        {"frmSystemSetupForm", "mnuSystemSetup", 8},
+                        {"frmModuleSetupForm", "mnuModules", 8},
+                        {"frmCodeTable", "mnuCodeTable", 8}};
+    modal_ = Login("OP5", "5151") + Login("SUP8", "954");
+    Start();
+    const auto expect = [&](int level) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.form) + " at level " + std::to_string(level));
+            const auto shown = op_.Command(std::string("SHOW ") + r.form);
+            if (level >= r.level) {
+                EXPECT_TRUE(shown.ok) << shown.text;
+                continue;
+            }
+            EXPECT_FALSE(shown.ok);
+            EXPECT_EQ(shown.text, std::string(r.form) +
+                                      " is opened by its menu item, which refuses: " + r.item +
+                                      " is disabled");
+        }
+    };
+    expect(0);
+    LogIn();
+    ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "OP5");
+    expect(5);
+    ASSERT_EQ(Menu("mnuLogout"), "");  // the logout, then the next login
+    LogIn();
+    ASSERT_EQ(Text("frmMainForm", "txtStaffID"), "SUP8");
+    expect(8);
+    Terminate();
+}
+
 // The manual mode's audit lines quote the user panel: after a login at the settings' level 9 or
 // more, switching the lifespan counters on is written to the audit trail with the operator's staff
 // ID and name. The window stays up as it was across a log-out: there the same buttons ask the

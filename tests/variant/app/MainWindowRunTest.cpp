@@ -75,15 +75,14 @@ protected:
             30s);
     }
 
-    // The system setup window shown from the main window, as the operator opens it from there,
+    // The system setup window shown from the main window, as its supervisor opens it from there,
     // once its activation has filled it: the activation sends the QA sample quantity in force to
     // DB51, over a word set to no quantity beforehand.
     ::testing::AssertionResult ShowSystemSetup()
     {
         if (!plc_.Command("SET DB51.DBW14 9999").ok) return ::testing::AssertionFailure() << "SET";
         if (!op_.Command("SHOW frmMainForm").ok) return ::testing::AssertionFailure() << "main";
-        if (!op_.Command("SHOW frmSystemSetupForm").ok)
-            return ::testing::AssertionFailure() << "SHOW";
+        if (auto shown = ShownBySupervisor("frmSystemSetupForm"); !shown) return shown;
         if (!kvtest::WaitFor([&] { return Get("DB51.DBW14") != 9999; }, 30s))
             return ::testing::AssertionFailure() << "no activation";
         return ::testing::AssertionSuccess();
@@ -752,10 +751,11 @@ TEST_F(MainWindowRunTest, EndLotSendsLeAndRunsTheAutoRunSequence)
 // main window's close keeps the program up.
 TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRunsExit)
 {
+    ASSERT_TRUE(WithSupervisor());
     Start();
     ASSERT_TRUE(TwoExchanges());
     ASSERT_TRUE(plc_.Command("SET DB51.DBW14 0").ok);
-    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmSystemSetupForm"));
     EXPECT_TRUE(kvtest::WaitFor([&] { return Get("DB51.DBW14") == 25; }, 30s))
         << "the activation sends the quantity in force";
     const auto shown = op_.Command("TEXT frmSystemSetupForm txtSampleQty");
@@ -765,7 +765,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRu
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
     EXPECT_EQ(Get("DB51.DBW14"), 40);
     EXPECT_TRUE(ExitRan());
-    const std::vector<apptest::Box> boxes = Boxes();
+    const std::vector<apptest::Box> boxes = MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "System Setup");
     EXPECT_EQ(boxes[0].text,
@@ -782,9 +782,10 @@ TEST_F(MainWindowRunTest, SystemSetupOkStoresTheQaSampleSendsItToTheSoftPlcAndRu
 // and the SECS/GEM port to its link, each saving its key.
 TEST_F(MainWindowRunTest, SystemSetupOkStoresThePositionsAndTheLinksOfTheDevicePages)
 {
+    ASSERT_TRUE(WithSupervisor());
     Start();
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmSystemSetupForm"));
     for (const char* set : {"SET frmSystemSetupForm txtEditTransferInAPositionDatalog 12",
                             "SET frmSystemSetupForm txtEditTopVisionAPosition 007",
                             "SET frmSystemSetupForm txtEditSecsGemIPPort 98"})
@@ -817,6 +818,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkWhileTheMachineRunsIsRefusedAndStoresNoth
     ASSERT_TRUE(varianttest::ImportSettings(home_, "[" + kKavron + "\\TCPClient\\1]\r\n" +
                                                        Address(first.Port()) +
                                                        "\"ConnectTester\"=dword:00000001\r\n"));
+    ASSERT_TRUE(WithSupervisor(2));
     Start();
     ASSERT_TRUE(kvtest::WaitFor([&] { return RowsShow("Tester A1: Connected=green"); }, 60s))
         << LinkRows();
@@ -862,6 +864,7 @@ TEST_F(MainWindowRunTest, SystemSetupOkWhileTheMachineRunsIsRefusedAndStoresNoth
 TEST_F(MainWindowRunTest, SystemSetupBackupWritesTheTreesAndRestoreIsOutOfReach)
 {
     fs::create_directories(home_ / "drives" / "D");
+    ASSERT_TRUE(WithSupervisor(2));
     Start();
     ASSERT_TRUE(TwoExchanges());
     const std::string test = "HKEY_CURRENT_USER\\Software\\ORVO\\Test";
@@ -921,13 +924,14 @@ TEST_F(MainWindowRunTest, SystemSetupOkSendsTheTemperatureLimitsOfTheActivatedSt
                        "\\ShinkoTempController]\r\n\"Activate\"=dword:00000001\r\n\r\n"
                        "[HKEY_CURRENT_USER\\Software\\ORVO\\DEFAULT]\r\n"
                        "\"ActivatedTS2\"=dword:00000001\r\n\"ActivatedTS5\"=dword:00000001\r\n"));
+    ASSERT_TRUE(WithSupervisor());
     Start();
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmSystemSetupForm"));
     EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm meditTape2SetValue").text, "1800");
     ASSERT_TRUE(OnItsPage("SET frmSystemSetupForm meditTape2SetValue 2100").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);
-    std::vector<apptest::Box> boxes = Boxes();
+    std::vector<apptest::Box> boxes = MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,
               "Tape2: Set Value should fall in between SV Low Limit and SV High Limit");
@@ -963,9 +967,10 @@ TEST_F(MainWindowRunTest, SystemSetupOkAuditsAndSavesTheQmHostServersMessageTime
     const std::string server = kKavron + "\\TCPServer";
     ASSERT_TRUE(varianttest::ImportSettings(
         home_, "[" + server + "]\r\n\"QMReplyTimeout\"=dword:00000032\r\n"));
+    ASSERT_TRUE(WithSupervisor());
     Start();
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmSystemSetupForm"));
     EXPECT_EQ(op_.Command("TEXT frmSystemSetupForm txtEditServerMessageTimeout").text, "50");
     ASSERT_TRUE(OnItsPage("SET frmSystemSetupForm txtEditServerMessageTimeout 075").ok);
     ASSERT_TRUE(op_.Command("CLICK frmSystemSetupForm btnOK").ok);

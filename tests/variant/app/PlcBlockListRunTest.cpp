@@ -34,8 +34,9 @@ TEST_F(PlcBlockListRunTest, RegisterDbOpensTheBlockListWhichRegistersABlock)
     modal_ =
         "frmPLCDBList|txtDBNumber=256|btnRegister|btnClose\n"
         "frmPLCDBList|txtDBNumber=38|btnRegister|btnClose";
+    ASSERT_TRUE(WithSupervisor());
     ASSERT_TRUE(StartProgram()) << "no operator socket";
-    ASSERT_TRUE(op_.Command("SHOW frmModuleSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmModuleSetupForm"));
     ASSERT_TRUE(OnItsPage("CLICK frmModuleSetupForm btnRegisterDB").ok);
     ASSERT_TRUE(kvtest::WaitFor([&] { return Boxes().size() == 1; }, 30s));
     EXPECT_EQ(Boxes()[0], "Invalid DB Number!!");

@@ -141,6 +141,7 @@ TEST_F(SerialTesterRunTest, TheStartOpensEachActivatedTesterOnItsStoredPort)
     more += "\r\n[" + kComPort + "]\r\n" + TesterPort(4, "COM97", 0) + TesterPort(5, "COM98", 0) +
             TesterPort(6, "COM96", 0) + "\r\n";
     Settings(5, 2, more);
+    ASSERT_TRUE(WithSupervisor());
     Start();
     EXPECT_TRUE(Logged("Tester1: Com port opened successfully.")) << TesterLog().size();
     EXPECT_TRUE(Logged("Tester2: Com port opened successfully."));
@@ -154,7 +155,7 @@ TEST_F(SerialTesterRunTest, TheStartOpensEachActivatedTesterOnItsStoredPort)
         EXPECT_EQ(testerBoxes[size_t(n - 3)].text, "Com port cannot open !");
     }
 
-    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmSystemSetupForm"));
     EXPECT_EQ(Text("frmSystemSetupForm", "rgTester1Type"), "QM");
     EXPECT_EQ(Text("frmSystemSetupForm", "rgTester2Type"), "ZT");
     EXPECT_EQ(Text("frmSystemSetupForm", "rgTester3Type"), "Def");
@@ -231,9 +232,10 @@ TEST_F(SerialTesterRunTest, WithoutTheFlexibleBinSorterTesterTwosMapIsNotAnswere
 TEST_F(SerialTesterRunTest, TheSetupsOkSavesTheTesterTypeItGave)
 {
     Settings(0, 0);
+    ASSERT_TRUE(WithSupervisor());
     Start();
     ASSERT_TRUE(TwoExchanges());
-    ASSERT_TRUE(op_.Command("SHOW frmSystemSetupForm").ok);
+    ASSERT_TRUE(ShownBySupervisor("frmSystemSetupForm"));
     ASSERT_EQ(Text("frmSystemSetupForm", "rgTester2Type"), "Def");
     const auto set = OnItsPage("SET frmSystemSetupForm rgTester2Type QM");
     ASSERT_TRUE(set.ok) << set.text;
@@ -407,12 +409,14 @@ protected:
                      "[HKEY_CURRENT_USER\\Software\\ORVO\\LastUseData]\r\n"
                      "\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n\"Tape1ScanQty\"=\"25\"\r\n"
                      "\"ControlFile\"=\"#BS\"\r\n\r\n");
+        // The supervisor opens the Start Lot window here and the tester window later.
+        ASSERT_TRUE(WithSupervisor(2));
         Start();
         ASSERT_TRUE(TwoExchanges());
         ASSERT_EQ(Text("frmMainForm", "lblTape1BauNo"), "BAU-4711");
         ASSERT_EQ(Text("frmMainForm", "lblTape1Qty"), "25");
         // The running lot's control file asks for the scan: the lot start's box shows it.
-        ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
+        ASSERT_TRUE(ShownBySupervisor("frmStartLot"));
         const auto ticked = [&] {
             const auto r = op_.Command("STATE frmStartLot cbScanOption");
             return r.ok && r.text == "1";
@@ -448,10 +452,10 @@ protected:
         }));
     }
     // The hand-over thread's own lines shown, the ends of its jobs among them.
-    // The operator brings the tester window up to tick its box.
+    // The supervisor brings the tester window up to tick its box.
     ::testing::AssertionResult SystemLines()
     {
-        if (!op_.Command("SHOW frmTester").ok) return ::testing::AssertionFailure() << "no show";
+        if (auto shown = ShownBySupervisor("frmTester"); !shown) return shown;
         const auto r = op_.Command("CHECK frmTester cbTestSystemDiagnostic 1");
         if (r.ok) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << r.text;

@@ -338,6 +338,23 @@ std::string ProgramRun::Menu(const std::string& item)
     return r.ok ? std::string() : r.text;
 }
 
+bool ProgramRun::WithSupervisor(int logins)
+{
+    for (int i = 0; i < logins; ++i)
+        modal_ = "frmPassword|txtEditStaffID=SUP8|txtEditPassword=954|btnPasswordOK\n" + modal_;
+    return WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"}});
+}
+
+::testing::AssertionResult ProgramRun::ShownBySupervisor(const std::string& form)
+{
+    const std::string logout = "MENU frmMainForm mnuLogout";
+    for (const std::string& step : {logout, "SHOW " + form, logout}) {
+        const auto r = op_.Command(step);
+        if (!r.ok) return ::testing::AssertionFailure() << step << ": " << r.text;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 softplc::ControlClient::Reply ProgramRun::OnItsPage(const std::string& line)
 {
     softplc::ControlClient::Reply r = op_.Command(line);

@@ -118,6 +118,12 @@ protected:
     std::string Text(const std::string& form, const std::string& control);
     // A menu item of the main window as the operator picks it: "" when it ran, else the refusal.
     std::string Menu(const std::string& item);
+    // A supervisor of level 8 in the user table ("SUP8"), the login dialog answered by them
+    // `logins` times before the rest of the modal script: set before the start. ShownBySupervisor
+    // then shows a window behind a setup level as they open it: logged in, the window shown, logged
+    // out again (the window stays up, and an Exit the window runs keeps a logged-out program up).
+    bool WithSupervisor(int logins = 1);
+    ::testing::AssertionResult ShownBySupervisor(const std::string& form);
     // A command on a control that lies on a page of its window, once the operator has picked
     // that page by its tab (the hook names the page it is not picked for), as they go to it.
     softplc::ControlClient::Reply OnItsPage(const std::string& line);
