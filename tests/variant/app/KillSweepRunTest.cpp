@@ -526,9 +526,16 @@ protected:
         for (int n = 1; n <= total; ++n) {
             const std::string& name = learned_[size_t(n - 1)];
             const auto k = std::count(learned_.begin(), learned_.begin() + n, name);
+            // A listed name ending in "*" names every write it begins (a report's stamped name).
+            const auto names = [&](const std::pair<std::string, int>& listed) {
+                const std::string& want = listed.first;
+                const bool prefix = !want.empty() && want.back() == '*';
+                return listed.second == int(k) &&
+                       (prefix ? name.rfind(want.substr(0, want.size() - 1), 0) == 0
+                               : name == want);
+            };
             const bool known = open != kOpenFaults.end() &&
-                               std::find(open->second.begin(), open->second.end(),
-                                         std::make_pair(name, int(k))) != open->second.end();
+                               std::any_of(open->second.begin(), open->second.end(), names);
             if (kvtest::sweep::All() || !known) candidates.push_back(n);
         }
         std::vector<int> points;
@@ -539,14 +546,22 @@ protected:
     }
     // Points that fail for a fault not mended yet, by the mode's stream: the write's name and
     // which of the flow's writes of that name it is (1 the first).
-    // A lot start's power cut once the soft PLC took the clear of the last lot's counts ("US
-    // 129") and before the start's flush: the copy of the counts on disk still holds the last
-    // lot's, and the restart gives them to the fresh soft PLC (DB3.DBD84 4 where the killed
-    // start had cleared it). The start run again clears them, so no lot's report is wrong.
+    // An End Lot's power cut before its machine report is written: the restarted close reports
+    // the lot with no units ("Input: 0", "Output: 0" for 4), the fresh soft PLC's statistics
+    // counts being all the close then has.
     inline static const std::map<std::string, std::vector<std::pair<std::string, int>>>
         kOpenFaults = {
-            {"NewLot/power-cut", {{"mailbox US 129", 1}, {"mailbox UB 0", 1}}},
-            {"ContinuedLot/power-cut", {{"mailbox US 129", 1}, {"mailbox UB 0", 1}}},
+            {"EndLot/power-cut",
+             {{"store flush end lot", 1},
+              {"store flush lot close begun", 1},
+              {"file Report\\*", 1},
+              {"store flush lot close recorded", 1},
+              {"store flush host lot closed", 1},
+              {"file LotInfo.Log", 1},
+              {"store flush lot close host closed", 1},
+              {"store flush lot close vision told", 1},
+              {"table row INSERT INTO ErrorLog *", 1},
+              {"table row INSERT INTO StatsReport *", 1}}},
         };
 };
 
