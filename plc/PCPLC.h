@@ -487,6 +487,10 @@ private:
         std::vector<bool> Reel;           // the word is a reel's taped count
         std::vector<std::uint32_t> Seen;  // each as last read from Generation's soft PLC
         std::vector<std::uint32_t> Owed;  // what a restart left to add to the new one
+        // A clear posted but not yet seen done: the word's count before it, or 0. Until a read
+        // shows the word below it, what is read is the cleared bag's and not the program's to
+        // give back to a restarted soft PLC.
+        std::vector<std::uint32_t> Clearing;
         unsigned long long Generation = 0;
     };
     // The soft PLC's start whose bags and reels were last given back, and how many of each.

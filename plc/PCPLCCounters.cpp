@@ -141,6 +141,7 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
 {
     const size_t n = c.Addresses.size();
     if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
+    if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
     if (!generation) return true;
     if (c.Generation && generation != c.Generation) {
         // Restarted: what was last seen is owed to the new soft PLC (a count still owed to the
@@ -194,6 +195,11 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
         for (size_t i = 0; i < c.Addresses.size(); ++i) {
             uint16_t& word = words[size_t(c.Addresses[i] / 2 - c.FirstWord)];
             word = uint16_t(word + c.Owed[i]);
+            if (i < c.Clearing.size() && c.Clearing[i]) {
+                // Read before the soft PLC did the clear: still the cleared count.
+                if (word >= c.Clearing[i]) continue;
+                c.Clearing[i] = 0;
+            }
             c.Seen[i] = word;
         }
         std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
@@ -215,8 +221,10 @@ void TPCPLC::ForgetCarried(int db, std::span<const int> addresses)
             if (forgotten(kLotCounterAddress[i])) seenLotCounts_[i] = 0;
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
+        if (c->Clearing.size() != c->Seen.size()) c->Clearing.assign(c->Seen.size(), 0);
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
-            if (forgotten(c->Addresses[i])) c->Seen[i] = 0, c->Owed[i] = 0;
+            if (forgotten(c->Addresses[i]))
+                c->Clearing[i] = c->Seen[i], c->Seen[i] = 0, c->Owed[i] = 0;
     }
 }
 
