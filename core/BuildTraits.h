@@ -132,10 +132,10 @@ inline constexpr bool kUserSettingsSpecialFeatures = true;
 inline constexpr bool kModuleTimerCycleSwitch = false;
 // The module timer window: the tag of its calculation page, label switch and Apply (shown from
 // that level at a resize), whether Apply itself asks for the administrator's level with its own
-// "Access denied !!" box, and the specification box's form text.
+// "Access denied !!" box, and the text of the box with the machine's rating.
 inline constexpr int kModuleTimerControlsTag = 10;
 inline constexpr bool kModuleTimerApplyAccessDenied = false;
-inline constexpr const char* kModuleTimerSpecText = "Machine Specification:";
+inline constexpr const char* kModuleTimerRatingText = "Machine Specification:";
 
 // The lot start's control codes: the TCP tester links their table switches, and the package text
 // of "#R4" (the primary's stored vision recipes are named with a trailing blank).

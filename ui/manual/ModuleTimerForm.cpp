@@ -88,7 +88,7 @@ void TfrmModuleTimer::BuildDesign()
         VCL_ROW(txtMachineSpecInformation)
             .In("pnlTop")
             .Like(readOnly)
-            .Caption(build::kModuleTimerSpecText)
+            .Caption(build::kModuleTimerRatingText)
             .Hint("User can key in machine spec in here !")
             .Bounds(140, 20, 300, 22)
             .Init([](TEdit& e) { e.setReadOnly(true); }),
