@@ -558,7 +558,10 @@ struct SweptLotWindow {
 TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNothing)
 {
     SweptLotWindow swept;
-    auto& [dialogs, startLot, made, seed] = swept;
+    // Plain references: lambdas below use them, and clang 14 refuses a captured binding.
+    vcl::ScriptedDialogs& dialogs = swept.dialogs;
+    TfrmStartLot& startLot = swept.startLot;
+    const unsigned seed = swept.seed;
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     main_.PCPLC->MachineStopped = true;
     struct Effects {
@@ -618,7 +621,10 @@ TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNoth
 TEST_F(MainThreadBinding, EachPressInsideABagsLabelIsRefusedOrDoesNothing)
 {
     SweptLotWindow swept;
-    auto& [dialogs, startLot, made, seed] = swept;
+    // Plain references: lambdas below use them, and clang 14 refuses a captured binding.
+    vcl::ScriptedDialogs& dialogs = swept.dialogs;
+    TfrmStartLot& startLot = swept.startLot;
+    const unsigned seed = swept.seed;
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     main_.PCPLC->MachineStopped = true;
     tester_->OrvoNet1->AllowMachineToRun = true;
