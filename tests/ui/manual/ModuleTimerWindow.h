@@ -13,6 +13,7 @@
 #include "ui/manual/ModuleTimerForm.h"
 
 #include <QImage>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
