@@ -160,16 +160,33 @@ public:
     // True when the report was kept on disk.
     bool Keep(const AnsiString& folder, const AnsiString& path, const TStringList& lines)
     {
+        return Keep(folder, path, lines.Text());
+    }
+    bool Keep(const AnsiString& folder, const AnsiString& path, const std::string& bytes)
+    {
         try {
             ForceDirectories(kFolder);
             const std::string base = std::string(kFolder) + "\\" + NextName();
-            rtl::WriteFileAtomic(base + ".txt", lines.Text());
+            rtl::WriteFileAtomic(base + ".txt", bytes);
             rtl::WriteFileAtomic(base + ".to", std::string(folder) + "\r\n" + path + "\r\n");
             return true;
         } catch (...) {
-            owed_.push_back({folder, path, lines.Text()});
+            owed_.push_back({folder, path, bytes});
             return false;
         }
+    }
+    // The paths of the reports kept on disk, still to be written.
+    static std::vector<std::string> KeptPaths()
+    {
+        std::vector<std::string> paths;
+        for (const std::string& base : Kept()) {
+            std::string folder, path;
+            try {
+                if (ReadTo(base, folder, path)) paths.push_back(path);
+            } catch (...) {
+            }
+        }
+        return paths;
     }
     // Writes every report the folder takes now, oldest first; what it still refuses stays owed.
     void WriteAll()
@@ -181,14 +198,7 @@ public:
         for (const std::string& base : Kept()) {
             Owed o;
             try {
-                const std::string to = rtl::ReadWholeFile(base + ".to");
-                const std::size_t cut = to.find("\r\n");
-                if (cut == std::string::npos) continue;
-                std::string path = to.substr(cut + 2);
-                if (path.size() >= 2 && path.compare(path.size() - 2, 2, "\r\n") == 0)
-                    path.resize(path.size() - 2);
-                o.folder = to.substr(0, cut);
-                o.path = path;
+                if (!ReadTo(base, o.folder, o.path)) continue;
                 o.bytes = rtl::ReadWholeFile(base + ".txt");
             } catch (...) {
                 continue;  // unreadable now: tried again at the next lot start or end
@@ -202,6 +212,18 @@ public:
     size_t size() const { return owed_.size() + Kept().size(); }
 
 private:
+    // A kept report's folder and path, from its ".to" (false: not whole).
+    static bool ReadTo(const std::string& base, std::string& folder, std::string& path)
+    {
+        const std::string to = rtl::ReadWholeFile(base + ".to");
+        const std::size_t cut = to.find("\r\n");
+        if (cut == std::string::npos) return false;
+        path = to.substr(cut + 2);
+        if (path.size() >= 2 && path.compare(path.size() - 2, 2, "\r\n") == 0)
+            path.resize(path.size() - 2);
+        folder = to.substr(0, cut);
+        return true;
+    }
     struct Owed {
         AnsiString folder, path;
         std::string bytes;

@@ -662,6 +662,40 @@ TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
               1);
 }
 
+// A report from a template its folder does not take ("Report" a file): the lot ends, a box says
+// the report comes later, and it is written whole at the next lot start once the folder is back,
+// after a restart too, once: an end repeated meanwhile keeps no second copy.
+TEST_F(EndLotWithStatistics, ATemplateReportThatCannotBeWrittenIsKeptAndWrittenLater)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(ForceDirectories("Template"));
+    std::ofstream("Template/ReportTemplate2.txt", std::ios::binary) << "Second\nLine\n";
+    fs::remove_all("Report");
+    std::ofstream("Report") << "not a folder";
+    form_->EndLotLinks.ReportLotNo = [] { return AnsiString("LOT42"); };
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);
+    EXPECT_EQ(form_->RunEndLotModule(true), 1);  // repeated, as after a kill
+    size_t told = 0;
+    for (const auto& b : dialogs_.boxes())
+        told += b.caption == "Generic Report File Management" &&
+                b.text.rfind("Generic lot report 2 not written: ", 0) == 0 &&
+                b.text.find(". It is kept and will be written once its folder takes it.") !=
+                    std::string::npos;
+    EXPECT_EQ(told, 1u) << (dialogs_.boxes().empty() ? "" : dialogs_.boxes().back().text);
+    CMachineData::ReleaseInstance();
+    CMachineData& restarted = *CMachineData::GetInstance();
+    fs::remove("Report");
+    restarted.OnStartLot("LOT43");
+    std::vector<std::string> names;
+    std::error_code none;
+    for (const auto& f : fs::directory_iterator("Report", none))
+        names.push_back(f.path().filename().string());
+    ASSERT_EQ(names, (std::vector<std::string>{"202601010000_RPT2_LOT42.txt"}));
+    EXPECT_EQ(Read("Report/202601010000_RPT2_LOT42.txt"), "Second\r\nLine\r\n");
+    restarted.OnStartLot("LOT44");
+    EXPECT_EQ(std::distance(fs::directory_iterator("Report", none), fs::directory_iterator()), 1);
+}
+
 // Lot management's summary on a full disk: the lot ends, and the lost lot-end block is told.
 TEST_F(EndLot, ASummaryTheDiskRefusesIsTold)
 {

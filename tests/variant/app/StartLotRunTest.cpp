@@ -980,9 +980,9 @@ TEST_F(StartLotRunTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherL
     Terminate();
 }
 
-// LOT8's machine lot report finds its folder's name taken by a file: the lot ends, its statistics
-// cleared all the same, and a box tells the report that is missing; with the folder back, LOT9's
-// start writes LOT8's kept report, and LOT9 counts only its own units.
+// LOT8's machine lot report and its template report find their folders' names taken by files:
+// the lot ends, its statistics cleared all the same, and a box tells each report that is missing;
+// with the folders back, LOT9's start writes LOT8's kept reports, and LOT9 counts only its own.
 TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStillEnds)
 {
     namespace fs = std::filesystem;
@@ -991,23 +991,34 @@ TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStill
     ASSERT_EQ(Menu("mnuStartLot"), "");
     ASSERT_TRUE(plc_.Command("BIN 3 5").ok);
     ASSERT_TRUE(StatsOutput(5)) << Text("frmMachineStats", "txtTotalOutput");
-    const fs::path folder = home_ / "MachineReport";
-    const fs::path aside = home_ / "MachineReport.kept";
-    const bool made = fs::is_directory(folder);
-    if (made) fs::rename(folder, aside);
-    std::ofstream(folder) << "not a folder";
+    // Both report folders' names taken: the machine lot report's and the template reports'.
+    bool made[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path folder = home_ / (i == 0 ? "MachineReport" : "Report");
+        made[i] = fs::is_directory(folder);
+        if (made[i]) fs::rename(folder, folder.string() + ".kept");
+        std::ofstream(folder) << "not a folder";
+    }
     ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT8 ends
-    size_t told = 0;
-    for (const apptest::Box& b : MessageBoxes())
+    size_t told = 0, toldTemplate = 0;
+    const std::string kept = ". It is kept and will be written once its folder takes it.";
+    for (const apptest::Box& b : MessageBoxes()) {
         told += b.caption == "Lot Basis Handler Report" &&
                 b.text.rfind("The machine lot report of lot LOT8 could not be written: ", 0) == 0 &&
-                b.text.find(". It is kept and will be written once its folder takes it.") !=
-                    std::string::npos;
+                b.text.find(kept) != std::string::npos;
+        toldTemplate += b.caption == "Generic Report File Management" &&
+                        b.text.rfind("Generic lot report 1 not written: ", 0) == 0 &&
+                        b.text.find(kept) != std::string::npos;
+    }
     EXPECT_EQ(told, 1u) << ::testing::PrintToString(MessageBoxes());
-    // A restart with the folder back: the report kept on disk is still owed.
+    EXPECT_EQ(toldTemplate, 1u) << ::testing::PrintToString(MessageBoxes());
+    // A restart with the folders back: the reports kept on disk are still owed.
     Terminate();
-    fs::remove(folder);
-    if (made) fs::rename(aside, folder);
+    for (int i = 0; i < 2; ++i) {
+        const fs::path folder = home_ / (i == 0 ? "MachineReport" : "Report");
+        fs::remove(folder);
+        if (made[i]) fs::rename(folder.string() + ".kept", folder);
+    }
     modal_ = kLogin +
              "frmCreateNewLot|rgTestProgram=1|txtShiftID=B2|txtOperatorID=OP1|"
              "txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOT9|btnOK\n"
@@ -1021,6 +1032,7 @@ TEST_F(StartLotRunTest, AMachineLotReportThatCannotBeWrittenIsToldAndTheLotStill
     // LOT8's report, kept since its end, is written at the next lot start.
     EXPECT_EQ(Report("MachineReport", "LOT8_", ".txt"),
               (std::vector<std::string>{"Input: 5", "Output: 5"}));
+    EXPECT_EQ(LotReports("LOT8").second, (std::vector<std::string>{"Output: 5"}));
     ASSERT_TRUE(plc_.Command("BIN 3 2").ok);
     EXPECT_TRUE(StatsOutput(2)) << Text("frmMachineStats", "txtTotalOutput");
     ASSERT_EQ(Menu("mnuStartLot"), "");  // LOT9 ends
