@@ -542,13 +542,6 @@ bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
     return false;
 }
 
-void tManageXmtTestResultWtPLC::SignalTopVisionUnitIDReady()
-{
-    SetDb52Bit(156, 0, true);
-    P().ReportLine(HandOverLine::RS232Diagnostic, "TopVision",
-                   "Successfully received UnitID info from Vision RS232 communication !");
-}
-
 // ---- The frame ----
 
 void tManageXmtTestResultWtPLC::StepJob(Job job)

@@ -89,8 +89,8 @@ struct stHandoverJob {
 // passes and shown as "ms"; no clock is read in the jobs. A pass allocates nothing unless a job
 // reports a line.
 //
-// Threads: the passes on the hand-over thread; arming, ResetHandshakes, SignalTopVisionUnitIDReady
-// and the switches on the GUI thread. The thread holds no lock of its own across a pass (DB52 and
+// Threads: the passes on the hand-over thread; arming, ResetHandshakes, TakeTopVisionUnitID and
+// the switches on the GUI thread. The thread holds no lock of its own across a pass (DB52 and
 // DB53 take theirs); the held results take a short lock of their own. What the jobs reach beyond
 // the two blocks goes through IHandOverPeers, serialised as that interface says.
 //
@@ -179,8 +179,6 @@ public:
     // The operator's stepper reference: every job stopped after a failure may run again, and every
     // answer bit those jobs raise goes back to 0 with the next pass.
     void ResetHandshakes();
-    // GUI thread, vision 1's unit-ID event: DB52.DBX156.0 := 1.
-    void SignalTopVisionUnitIDReady();
     // GUI thread, a unit ID from vision 1, before anything is stored: one ID per unit between two
     // index signals. The ID is taken (store(id), then DB52.DBX156.0 := 1) unless the unit at the
     // station has had one, or it is the first to come after an end of vision given up without

@@ -450,7 +450,7 @@ TEST_F(HandOverTest, EndOfVisionWaitsForTheTopVisionsUnitID)
     Step(10);
     EXPECT_EQ(engine_->JobStep(Job::EOVSignal), 2);
     EXPECT_TRUE(Bit("DB53.DBX5.4"));
-    engine_->SignalTopVisionUnitIDReady();
+    engine_->TakeTopVisionUnitID("U1", [](const AnsiString&) {});
     EXPECT_TRUE(
         peers_.Has({HandOverLine::RS232Diagnostic, "TopVision",
                     "Successfully received UnitID info from Vision RS232 communication !"}));
@@ -721,7 +721,7 @@ TEST_F(HandOverTest, AHandshakeAnsweredInItsLastPassEndsAnswered)
         Set(row.request, 1);
         if (row.job == Job::EOVSignal) {
             for (int n = 0; n < 20 && engine_->JobStep(row.job) != 2; ++n) Step();
-            engine_->SignalTopVisionUnitIDReady();
+            engine_->TakeTopVisionUnitID("U" + std::string(row.name), [](const AnsiString&) {});
         }
         for (int n = 0; n < 20 && !Bit(row.answer); ++n) Step();
         ASSERT_TRUE(Bit(row.answer)) << "the PC's answer to the request";
@@ -1020,7 +1020,7 @@ TEST_F(HandOverTest, AUnitIDFromTheVisionSetsTheTopVisionBit)
     std::vector<AnsiString> ids;
     com1.form.Links.TopVisionUnitIDReceived = [&](const AnsiString& id) {
         ids.push_back(id);
-        engine_->SignalTopVisionUnitIDReady();
+        engine_->TakeTopVisionUnitID(id, [](const AnsiString&) {});
     };
     ASSERT_TRUE(com1.Open());
     ASSERT_TRUE(com1.Send("U42"));

@@ -302,12 +302,6 @@ AnsiString TfrmDisplayBinsQty::SorterLabel(int machineType, unsigned bin)
     return Dec(bin);
 }
 
-bool TfrmDisplayBinsQty::UserHasLevel(int level) const
-{
-    const TGlobalVariable* g = peers_.GlobalVar();
-    return g && g->PasswordOk && g->AccessLevel >= level;
-}
-
 bool TfrmDisplayBinsQty::CheckLevel5(const AnsiString& caption)
 {
     levelCaption_ = caption;

@@ -273,7 +273,6 @@ private:
     void Construct();
     void BuildDesign();
     void ApplyTwinLayout(int machineType);
-    bool UserHasLevel(int level) const;
     // Message 1004 in a box with the caption; false when the user may not act.
     bool CheckLevel5(const AnsiString& caption);
     // The press's question: Yes counts only from one who still holds level 5 when it returns
