@@ -464,7 +464,9 @@ private:
     std::vector<int> yieldForgotten_;
     unsigned long long yieldForgottenOn_ = 0;
     unsigned long long yieldClears_ = 0;
-    void ForgetYieldCounts(std::span<const int> addresses);
+    // ... and bagWords, the DB12 words of the bags (sort bins, reject classes) the same clear
+    // empties, for the program's copy of those bags' counts (YieldCountersCleared).
+    void ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords = {});
     // The soft PLC's start the count engine's counters of DB12 were last read from (on the
     // worker thread), and the lot's counts it then held: a read from another one first gives
     // them back to it. Under carryLock_: a retest counter's take forgets its part.
@@ -534,7 +536,9 @@ private:
     // ... and with the DB3 counters (S7 byte addresses) a clear posted to the soft PLC empties:
     // the variant's copy counts them from 0 too, so that the start that cleared them makes it
     // durable with its own record and a fresh image is never given them back.
-    void YieldCountersCleared(std::span<const int> addresses);
+    // bagWords: the DB12 words of the bags the clear empties; the variant marks them with the
+    // clear, so a start after a power cut gives none of them back from its copies.
+    void YieldCountersCleared(std::span<const int> addresses, std::span<const int> bagWords);
 
 public:
     // What each program does with its yield counter at the link's start: the primary nothing,
@@ -551,6 +555,10 @@ public:
     // so a copy raised into it would give the units back. The variant's (its copy of
     // plc/PLCYieldMirror.cpp); the primary keeps no copy and never asks.
     static bool CountsSavedFromThisImage();
+    // The DB12 words of bags whose clear went out after the settings file's copy of the counts
+    // was last saved (the variant's clear marks; the primary keeps none): a copy of such a bag's
+    // count is the emptied bag's, no count to give a soft PLC started again.
+    static std::vector<int> BagWordsClearedSinceCopy();
 
 private:
     // The operator messages; the table is read-only, so any thread may use it.

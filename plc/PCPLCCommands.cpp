@@ -98,7 +98,7 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         // The all-bins clear starts the lot's count again: its totals go with the bins.
         if (high != 'A' && high != 'B' && value > bins)
             yields.insert(yields.end(), std::begin(kLotTotalAddress), std::end(kLotTotalAddress));
-        ForgetYieldCounts(yields);
+        ForgetYieldCounts(yields, words);
     } else if (first == 'U' && second == 'M') {
         db = 94;
         for (int m = 1; m <= 9; ++m)
@@ -110,6 +110,7 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 from DBW1078.
         if (value >= 10 && value <= 60) words.push_back(900 + 2 * (value - 10));
         if (value >= 90 && value <= 94) words.push_back(1078 + 2 * (value - 90));
+        ForgetYieldCounts({}, words);  // the bag's mark alone: no yield of DB3 goes with it
     } else if (first == 'U' && second == 'V') {
         if (value >= 1 && value <= 40) words.push_back(1700 + 2 * (value - 1));  // vision reject
     } else if (first == 'L' && (second == 'N' || second == 'C')) {

@@ -453,10 +453,10 @@ int TPCPLC::SetQASamplingQty(const AnsiString& quantity)
     return 1;
 }
 
-void TPCPLC::ForgetYieldCounts(std::span<const int> addresses)
+void TPCPLC::ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords)
 {
-    if (addresses.empty()) return;
-    {
+    if (addresses.empty() && bagWords.empty()) return;
+    if (!addresses.empty()) {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         const unsigned long long generation = ::ImageGeneration();
         if (yieldForgotten_.empty() || generation != yieldForgottenOn_)
@@ -468,7 +468,7 @@ void TPCPLC::ForgetYieldCounts(std::span<const int> addresses)
             if (std::find(addresses.begin(), addresses.end(), c.Address) != addresses.end())
                 c.Value = 0;
     }
-    YieldCountersCleared(addresses);
+    YieldCountersCleared(addresses, bagWords);
 }
 
 bool TPCPLC::ReadYield(int words, bool allBins)

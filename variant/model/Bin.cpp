@@ -3,6 +3,8 @@
 #include "model/BinKind.h"
 #include "model/CounterRestore.h"
 
+#include <string>
+
 using When = CRegistryRecord::When;
 
 CBin::CBin(int number) : CCountedBin(number, "", "")
@@ -55,6 +57,11 @@ bool CBin::Clear()
 bool CBin::WriteCounterToPLC(unsigned number)
 {
     std::vector<db12::TCounterWord> words;
-    for (int a : db12::SortBinAddress(int(number))) words.push_back({a, CounterCurrent});
+    const std::vector<int> at = db12::SortBinAddress(int(number));
+    // A bag emptied since the copy was saved gets nothing back.
+    if (db12::ClearedSinceCopy(("S" + std::to_string(number)).c_str(), at, CounterCurrent,
+                               CounterAccumulated))
+        return true;
+    for (int a : at) words.push_back({a, CounterCurrent});
     return db12::RestoreCounters(words, "Sorter Bin Counter", "DB12 Bin Counter - Write Counter");
 }

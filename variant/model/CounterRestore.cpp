@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/registry/RegistryRecord.h"
+#include "platform/rtl/Strings.h"
 #include "plc/CounterRaise.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
@@ -100,6 +102,32 @@ std::vector<int> EmptyPocketAddress(int station)
     if (station >= 1 && station <= 4) return {2 * station + 182};
     if (station == 5 || station == 6) return {4 * station + 732};
     return {};
+}
+
+bool ClearedSinceCopy(const char* bag, const std::vector<int>& addresses, std::uint32_t current,
+                      int accumulated)
+{
+    if (current == 0 || addresses.empty()) return false;
+    // The scans' record of the bag (dblink/BinBarcodeBags.cpp): "<step>;<current>;<accumulated>".
+    AnsiString record;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE,
+                      "\\Software\\Velmarke\\Kavron\\BinBarcode\\Bags",
+                      [&](registry::TRegistry& r) {
+                          if (r.ValueExists(bag)) record = r.ReadString(bag);
+                      });
+    const auto second = record.find(';', 2);
+    if (record.size() < 4 || record[1] != ';' || second == AnsiString::npos) return false;
+    const int held = StrToIntDef(record.substr(2, second - 2), -1);
+    // The copy counts another bag: one emptied since, whose drop the copy has seen.
+    if (held <= 0 || current < std::uint32_t(held) ||
+        StrToIntDef(record.substr(second + 1), -1) != accumulated)
+        return false;
+    if (record[0] == 'C') return true;
+    if (record[0] != 'L') return false;
+    const std::vector<int> marked = TPCPLC::BagWordsClearedSinceCopy();
+    return std::any_of(addresses.begin(), addresses.end(), [&](int at) {
+        return std::find(marked.begin(), marked.end(), at) != marked.end();
+    });
 }
 
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,

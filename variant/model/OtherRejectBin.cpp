@@ -4,6 +4,7 @@
 #include "model/CounterRestore.h"
 
 #include <map>
+#include <string>
 
 using When = CRegistryRecord::When;
 
@@ -119,6 +120,11 @@ bool COtherRejectBin::Clear()
 bool COtherRejectBin::WriteCounterToPLC(unsigned number)
 {
     std::vector<db12::TCounterWord> words;
-    for (int a : db12::OtherRejectBinAddress(int(number))) words.push_back({a, CounterCurrent});
+    const std::vector<int> at = db12::OtherRejectBinAddress(int(number));
+    // A bag emptied since the copy was saved gets nothing back.
+    if (db12::ClearedSinceCopy(("R" + std::to_string(number)).c_str(), at, CounterCurrent,
+                               CounterAccumulated))
+        return true;
+    for (int a : at) words.push_back({a, CounterCurrent});
     return db12::RestoreCounters(words, "Other Reject Bin Counter", "Other Reject Bin Counter");
 }

@@ -69,8 +69,8 @@ public:
         return marks;
     }
     // Marks a clear; the number the copy is to hold with its emptied counters, past the
-    // number the copy holds now (`held`).
-    long Mark(std::span<const int> addresses, long held)
+    // number the copy holds now (`held`). The DB12 words of the bags it empties follow a "|".
+    long Mark(std::span<const int> addresses, std::span<const int> bagWords, long held)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
@@ -78,6 +78,8 @@ public:
         std::ostringstream line;
         line << ++last_;
         for (int at : addresses) line << ' ' << at;
+        if (!bagWords.empty()) line << " |";
+        for (int at : bagWords) line << ' ' << at;
         lines_.push_back({last_, line.str()});
         // The copy is saved within moments of a clear unless a start holds it, and a start
         // makes a few clears: the last clears are all a restart can still need.
@@ -95,17 +97,20 @@ public:
         }
         return last_;
     }
-    // The addresses emptied by clears after the copy's own number `held`.
-    std::vector<int> After(long held)
+    // The DB3 addresses (bags false) or the bags' DB12 words emptied by clears after the copy's
+    // own number `held`.
+    std::vector<int> After(long held, bool bags = false)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
         std::vector<int> addresses;
         for (const auto& [number, line] : lines_) {
             if (number <= held) continue;
-            std::istringstream in(line);
+            const auto bar = line.find('|');
+            std::istringstream in(bags ? (bar == std::string::npos ? "" : line.substr(bar + 1))
+                                       : line.substr(0, bar));
             long skip = 0;
-            in >> skip;
+            if (!bags) in >> skip;
             for (int at = 0; in >> at;) addresses.push_back(at);
         }
         return addresses;
@@ -188,14 +193,31 @@ void TPCPLC::YieldCountersRead()
     });
 }
 
-void TPCPLC::YieldCountersCleared(std::span<const int> addresses)
+namespace {
+
+long HeldClear()
 {
     long held = 0;
-    plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [&](TRegistry& reg) {
+    plcreg::WithKey(HKEY_LOCAL_MACHINE, TPCPLC::YieldRegistryKey, [&](TRegistry& reg) {
         if (reg.ValueExists(kClearValue)) held = reg.ReadInteger(kClearValue);
     });
+    return held;
+}
+
+}  // namespace
+
+std::vector<int> TPCPLC::BagWordsClearedSinceCopy()
+{
+    return ClearMarks::Instance().After(HeldClear(), true);
+}
+
+void TPCPLC::YieldCountersCleared(std::span<const int> addresses, std::span<const int> bagWords)
+{
+    const long held = HeldClear();
     // Marked before the copy takes the zeros: the copy is saved when it will, the mark at once.
-    const long number = ClearMarks::Instance().Mark(addresses, held);
+    // The bags' copies are saved with their own counts, which lag the clear: their mark is what
+    // tells a start after a power cut that the clear went out.
+    const long number = ClearMarks::Instance().Mark(addresses, bagWords, held);
     plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [&](TRegistry& reg) {
         for (const std::string& name : CopyNames(addresses)) reg.WriteInteger(AnsiString(name), 0);
         reg.WriteInteger(kClearValue, int(number));

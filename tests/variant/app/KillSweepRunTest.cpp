@@ -181,6 +181,10 @@ protected:
     // of `watched_` held and what it logged are kept (AtStop, Logged).
     bool ReplaceSoftPlc()
     {
+        // The scans after the point's write first: a mailbox the write posted is taken or not
+        // before what the soft PLC holds and logged is kept, not in between (a clear taken after
+        // the look would be told to a soft PLC whose log says it never was).
+        if (!plc_.Command("SYNC 2").ok) return false;
         for (const std::string& word : watched_) atStop_[word] = Get(word);
         for (const std::string& line : plc_.Command("LOG").lines) logged_.push_back(line);
         plc_.Close();
@@ -521,14 +525,6 @@ protected:
                          flow.c_str(), total, std::getenv("KAVRON_SWEEP_ONLY"));
             return *only;
         }
-        if (!kvtest::sweep::All() && flow.rfind("BagScan", 0) == 0 &&
-            flow.find('/') != std::string::npos) {
-            std::fprintf(stderr,
-                         "kill sweep %s: left to scripts/kill-sweep (a bag's power cut or soft "
-                         "PLC restart)\n",
-                         flow.c_str());
-            return {};
-        }
         const auto open = kOpenFaults.find(flow);
         std::vector<int> candidates;
         for (int n = 1; n <= total; ++n) {
@@ -552,12 +548,6 @@ protected:
             points.push_back(candidates[size_t(i - 1)]);
         return points;
     }
-    // A bag's scan under a power cut or a soft PLC restart is not whole yet: killed at the bag
-    // clear ("US") the restarted program and the fresh soft PLC give the bag its count back (5
-    // for 0) and a second label; cut at the scan's first flush, the next bag is given no label
-    // and the settings are said not set up; a reject bin's soft PLC restarted after the scan's
-    // second write labels the bag twice. CI's sample leaves both modes of every bag kind to the
-    // full sweep.
     // Points that fail for a fault not mended yet, by the mode's stream: the write's name and
     // which of the flow's writes of that name it is (1 the first).
     // An End Lot's power cut before its machine report is written: the restarted close reports
@@ -576,6 +566,10 @@ protected:
               {"store flush lot close vision told", 1},
               {"table row INSERT INTO ErrorLog *", 1},
               {"table row INSERT INTO StatsReport *", 1}}},
+            // A container's power cut before its label was with the printer: the fresh soft PLC
+            // counts the full container 0 (no copy of the container counts gives them back), so
+            // the rescan labels it "0".
+            {"BagScanContainer/power-cut", {{"store flush", 1}}},
         };
 };
 
