@@ -3,6 +3,7 @@
 #include "core/BuildTraits.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Threads.h"
 
 #include <string>
@@ -27,14 +28,21 @@ void CReplyEvents::Signal(bool ok)
     changed_.notify_all();
 }
 
-int CReplyEvents::Wait(rtl::Clock& clock, std::chrono::milliseconds limit)
+int CReplyEvents::Wait(rtl::Clock& clock, std::chrono::milliseconds limit, bool serveGui)
 {
     const rtl::MonoTime deadline = clock.Monotonic() + limit;
+    serveGui = serveGui && vcl::IsGuiThread() && vcl::Application;
     std::unique_lock<std::mutex> lock(mutex_);
     // The reply wakes the wait at once; the short real-time slices only let a fake clock's
-    // advance be seen.
-    while (state_ == 0 && clock.Monotonic() < deadline)
-        changed_.wait_for(lock, std::chrono::milliseconds(10), [&] { return state_ != 0; });
+    // advance be seen (and the GUI thread serve the reader between them).
+    while (state_ == 0 && clock.Monotonic() < deadline) {
+        changed_.wait_for(lock, std::chrono::milliseconds(serveGui ? 1 : 10),
+                          [&] { return state_ != 0; });
+        if (state_ != 0 || !serveGui) continue;
+        lock.unlock();
+        vcl::Application->ProcessMessages();
+        lock.lock();
+    }
     return state_;
 }
 
@@ -65,7 +73,10 @@ bool CSerialReelReader::Request(CReplyEvents& events, const AnsiString& request)
 {
     events.Reset();
     if (!Send(request)) return false;
-    const int answer = events.Wait(*clock_, kReplyWait);
+    // The reader thread hands its notices to the GUI thread and waits for them: a request made
+    // on the GUI thread keeps serving them, or a notice on its way when the request went out
+    // (the last reel's label or no-read) would hold back the reply until the wait gave up.
+    const int answer = events.Wait(*clock_, kReplyWait, true);
     if (answer == 0) OnTimeout();
     return answer > 0;
 }

@@ -38,8 +38,9 @@ class CReplyEvents {
 public:
     void Reset();
     void Signal(bool ok);
-    // 1 acknowledged, -1 not acknowledged, 0 nothing within the limit.
-    int Wait(rtl::Clock& clock, std::chrono::milliseconds limit);
+    // 1 acknowledged, -1 not acknowledged, 0 nothing within the limit. serveGui: on the GUI
+    // thread, the GUI's events are served while the wait runs.
+    int Wait(rtl::Clock& clock, std::chrono::milliseconds limit, bool serveGui = false);
 
 private:
     std::mutex mutex_;

@@ -123,6 +123,13 @@ void ReelScanner::Command(const std::string& command)
         } else if (command.size() >= 2 && command[1] == 'T') {
             trigger = true;
         }
+        if (trigger && silentTriggers_ > 0) {
+            // A read that never ends: no label, no no-read (replies to other commands still go).
+            ++triggers_;
+            --silentTriggers_;
+            AddLogLocked("SILENT");
+            return;
+        }
         if (trigger) {
             ++triggers_;
             if (noReads_ > 0) {
@@ -221,6 +228,10 @@ std::string ReelScanner::ExecuteLocked(const std::string& verb,
     }
     if (verb == "NOREAD" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
         noReads_ = n;
+        return "OK";
+    }
+    if (verb == "SILENT" && args.size() == 1 && ParseCount(args[0], 0, 1000000, n)) {
+        silentTriggers_ = n;
         return "OK";
     }
     if (std::string knob = knobs_.Execute(verb, args, MaxLine); !knob.empty()) return knob;

@@ -64,6 +64,7 @@ private:
     std::vector<std::string> labels_{"REEL-LABEL"};
     std::size_t nextLabel_ = 0;
     long noReads_ = 0;
+    long silentTriggers_ = 0;  // the next triggers the reader does not answer
     unitidsim::FaultKnobs knobs_;
     std::string glued_;  // a reply held back to go out with the next
     bool hungUp_ = false;

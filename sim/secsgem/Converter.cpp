@@ -153,7 +153,22 @@ std::string Converter::CommandFrame(const std::string& command, const std::strin
 bool Converter::SendCommand(const std::string& command, const std::string& mid,
                             const std::string& tid, const std::string& third)
 {
-    return peer_.Send(CommandFrame(command, mid, tid, third));
+    const std::string frame = CommandFrame(command, mid, tid, third);
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        lastCommand_ = frame;
+    }
+    return peer_.Send(frame);
+}
+
+bool Converter::RepeatLast()
+{
+    std::string frame;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        frame = lastCommand_;
+    }
+    return !frame.empty() && peer_.Send(frame);
 }
 
 bool Converter::SendRaw(const std::string& bytes) { return peer_.Send(bytes); }

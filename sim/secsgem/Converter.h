@@ -52,6 +52,9 @@ public:
                                     const std::string& tid, const std::string& third = "");
     bool SendCommand(const std::string& command, const std::string& mid, const std::string& tid,
                      const std::string& third = "");
+    // The last command sent again as it was, its TID the same: a host that missed the answer.
+    // False when no command was sent yet.
+    bool RepeatLast();
     // Bytes as they are, in one write (frames glued, pieces of one, garbage).
     bool SendRaw(const std::string& bytes);
     // Closes the handler's connection; refusing closes the listening socket too.
@@ -73,6 +76,7 @@ private:
     int port_;
     mutable std::mutex mutex_;
     std::vector<Frame> frames_;
+    std::string lastCommand_;
     simtcp::TcpPeer peer_;
 };
 

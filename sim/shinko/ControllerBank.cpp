@@ -113,6 +113,7 @@ std::string ControllerBank::Answer(const std::string& f)
             return refuse(c.refusal);
         case Mode::Normal:
         case Mode::Late:
+        case Mode::Split:
             break;
     }
     if (set) {
@@ -147,6 +148,12 @@ std::string ControllerBank::Answer(const std::string& f)
     if (c.mode == Mode::Late) {
         late_.push_back(answer);
         return "";
+    }
+    if (c.mode == Mode::Split) {
+        // Mid-frame, before its ETX: the line's reader holds a piece with no frame end.
+        const std::size_t half = answer.size() / 2;
+        late_.push_back(answer.substr(half));
+        return answer.substr(0, half);
     }
     return answer;
 }
@@ -245,6 +252,8 @@ std::string ControllerBank::Execute(const std::string& line)
             SetMode(int(n), Mode::Garbage);
         else if (arg == "LATE")
             SetMode(int(n), Mode::Late);
+        else if (arg == "SPLIT")
+            SetMode(int(n), Mode::Split);
         else if (arg.size() == 5 && arg.compare(0, 4, "NAK=") == 0)
             SetMode(int(n), Mode::Refuse, arg[4]);
         else

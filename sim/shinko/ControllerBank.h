@@ -20,6 +20,7 @@ enum class Mode {
     Silent,   // takes the command, answers nothing
     Garbage,  // answers bytes that are no reply, ending in ETX
     Late,     // takes the command and holds the answer until ReleaseLate
+    Split,    // sends the first half of the answer and holds the rest until ReleaseLate
 };
 
 // Six temperature controllers (addresses 1 to 6) on one serial line's far end. Each takes the
@@ -51,7 +52,7 @@ public:
     Controller Get(int n) const;
     void SetPresentValue(int n, int pv);
     void SetMode(int n, Mode mode, char refusal = '4');
-    // Writes every held late answer now; their count.
+    // Writes every held late answer (and held rest of a split one) now; their count.
     int ReleaseLate();
     // Frames received, STX to ETX, in order.
     std::vector<std::string> Frames() const;

@@ -1,4 +1,5 @@
 #include "links/scan/BarcodeGUI.h"
+#include "links/scan/BarcodeLabelFixed.h"
 #include "plc/PCPLC.h"
 #include "platform/serial/ComDevice.h"
 #include "platform/vcl/Buttons.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -41,13 +44,26 @@ private:
     std::function<std::size_t()> aborts_;
 };
 
-// Tape station 2 on a Microscan at the far end of a pty, its scan logic wired to controls of
-// its own and to the soft PLC of this process.
-class TapeStationScan : public SoftPlcFixture {
+// One reel's scan under a reader's fault, in the sweep below.
+struct ReaderFaultRow {
+    const char* condition;
+    const char* knob;             // before the reel's scan
+    std::function<void()> fault;  // on the reel's scan, triggered
+    bool own;  // the reel's scan costs no error: it ends on its own label (or expires unanswered)
+};
+
+// Tape station 2 on a Microscan (or a Honeywell) at the far end of a pty, its scan logic wired
+// to controls of its own and to the soft PLC of this process.
+template <class Reader>
+class StationScanOn : public SoftPlcFixture {
 protected:
-    TapeStationScan()
+    static constexpr bool kHoneywell = std::is_same_v<Reader, CScannerHoneyWell>;
+    using Label = std::conditional_t<kHoneywell, CBarcodeLabelDO, CBarcodeLabelQX>;
+
+    StationScanOn()
         : dialogs_([this] { return AbortsSent(); }),
-          sim_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Microscan)
+          sim_(pty_.FarFd(), kHoneywell ? reelscansim::ReelScanner::Kind::Honeywell
+                                        : reelscansim::ReelScanner::Kind::Microscan)
     {
         const std::string device = pty_.DevicePath();
         serial::SetComDeviceResolver(
@@ -58,13 +74,14 @@ protected:
         links.PostProgramError = [this](const AnsiString& text) { errors_.push_back(text); };
         links.AbortMode = 1;
         links.DebugChecked = [this] { return debugLines_; };
-        gui_ = std::make_unique<CBarcodeGUI>(&reader_, new CBarcodeLabelQX, &link_, 2, &panel_,
-                                             &button_, &view_, &tapedQty_, links);
+        gui_ = std::make_unique<CBarcodeGUI>(&reader_, new Label, &link_, 2, &panel_, &button_,
+                                             &view_, &tapedQty_, links);
+        if (kHoneywell) gui_->ScannerMode = 2;
         gui_->CommandPause = {};
         gui_->SetClock(clock_);
         EXPECT_TRUE(reader_.GetCommPort().Open(kPort, "9600,n,8,1", 0));
     }
-    ~TapeStationScan() override
+    ~StationScanOn() override
     {
         reader_.GetCommPort().Close();
         gui_.reset();
@@ -85,12 +102,113 @@ protected:
                            [&](const AnsiString& l) { return l.find(text) != std::string::npos; });
     }
 
+    int Count(const std::string& text) const
+    {
+        return int(std::count_if(logFile_.begin(), logFile_.end(), [&](const AnsiString& l) {
+            return l.find(text) != std::string::npos;
+        }));
+    }
+    // The next reel's scan, triggered; its own label is label_().
+    void ScanNextReel()
+    {
+        ++reel_;
+        gui_->SetNewReel(true);
+        ASSERT_EQ(sim_.Execute("LABEL " + label_()), "OK");
+        ASSERT_TRUE(gui_->TriggerScan())
+            << sim_.Execute("LOG") << ::testing::PrintToString(logFile_);
+    }
+    // The reel's label sent by the reader unasked, times over in one write.
+    void Resend(int times = 1)
+    {
+        std::string bytes;
+        for (int i = 0; i < times; ++i) bytes += label_() + "\\r\\n";
+        ASSERT_EQ(sim_.Execute("SEND " + bytes),
+                  "OK " + std::to_string(std::size_t(times) * (label_().size() + 2)));
+    }
+    void NoRead()
+    {
+        ASSERT_TRUE(SpinUntil([&] { return Count("Scanner Timeout !") == 1; }));
+    }
+    void GoodRead()
+    {
+        ASSERT_TRUE(SpinUntil([&] { return Count("Good Read") == 1; }));
+    }
+    // The reader's silence on the reel's trigger, seen by the simulator and read by the station.
+    void Silenced()
+    {
+        ASSERT_TRUE(
+            SpinUntil([&] { return sim_.Execute("LOG").find("SILENT") != std::string::npos; }));
+        kvtest::Spin(std::chrono::milliseconds(20));
+        EXPECT_EQ(Count("Good Read"), 0);
+        EXPECT_TRUE(gui_->Scanning());
+    }
+    // The rows whose faults look alike on both readers (split: the knob that cuts the label).
+    std::vector<ReaderFaultRow> SharedRows(const char* split)
+    {
+        return {
+            {"the reader answers a no-read", "NOREAD 1", [this] { NoRead(); }, false},
+            {"the label comes twice, after its reel took it", nullptr,
+             [this] {
+                 GoodRead();
+                 Resend();
+                 ASSERT_TRUE(SpinUntil(
+                     [&] { return Count("Label repeated after its scan: dropped") == 1; }));
+             },
+             true},
+            {"the label split across reads", split,
+             [this] {
+                 GoodRead();
+                 ASSERT_EQ(sim_.Execute("SPLIT OFF"), "OK");
+             },
+             true},
+            // The reader's buffer let go at once: the label and two repeats of it in one read.
+            {"a burst of the label three times in one read", "SILENT 1",
+             [this] {
+                 Silenced();
+                 Resend(3);
+                 GoodRead();
+                 ASSERT_TRUE(SpinUntil(
+                     [&] { return Count("Label repeated after its scan: dropped") == 2; }));
+             },
+             true},
+        };
+    }
+    // Each row's reel, then the next reel's scan answered as it should be: each scan judged on
+    // its own label or its no-read, nothing counted twice, the next reel's own label taken (no
+    // cascade), the operator told once, of the no-read only.
+    void Sweep(std::vector<ReaderFaultRow> rows, const std::vector<ReaderFaultRow>& own)
+    {
+        rows.insert(rows.end(), own.begin(), own.end());
+        debugLines_ = true;  // the trace tells each label dropped
+        for (const ReaderFaultRow& row : rows) {
+            SCOPED_TRACE(row.condition);
+            logFile_.clear();
+            errors_.clear();
+            ASSERT_EQ(sim_.Execute("LOG CLEAR"), "OK");
+            if (row.knob) {
+                ASSERT_EQ(sim_.Execute(row.knob), "OK");
+            }
+            ASSERT_NO_FATAL_FAILURE(ScanNextReel());
+            ASSERT_NO_FATAL_FAILURE(row.fault());
+            EXPECT_EQ(gui_->Errors(), row.own ? 0 : 1) << "counted once";
+            logFile_.clear();
+            ASSERT_NO_FATAL_FAILURE(ScanNextReel());
+            ASSERT_NO_FATAL_FAILURE(GoodRead());
+            EXPECT_EQ(gui_->Errors(), 0);
+            EXPECT_EQ(Count("Label Scanned"), 1) << ::testing::PrintToString(logFile_);
+            EXPECT_EQ(int(errors_.size()), row.own ? 0 : 1) << ::testing::PrintToString(errors_);
+            EXPECT_EQ(AbortsSent(), 0u);
+        }
+    }
+
     rtl::FakeClock clock_;  // 01/01/2026 12:00:00 AM
     TPCPLC link_;
     AbortWatchingDialogs dialogs_;
     kvtest::PtyPair pty_;
     reelscansim::ReelScanner sim_;
-    CScannerMicroscan reader_;
+    Reader reader_;
+    int reel_ = 0;
+    std::function<std::string()> label_;
     vcl::TPanel panel_{nullptr};
     vcl::TSpeedButton button_{nullptr};
     vcl::TRichEdit view_{nullptr};
@@ -100,6 +218,9 @@ protected:
     bool debugLines_ = false;  // the "Debug" check box
     std::unique_ptr<CBarcodeGUI> gui_;
 };
+
+using TapeStationScan = StationScanOn<CScannerMicroscan>;
+using HoneywellStationScan = StationScanOn<CScannerHoneyWell>;
 
 TEST_F(TapeStationScan, AGoodReadOfANewReelIsLoggedWithItsFields)
 {
@@ -196,82 +317,91 @@ TEST_F(TapeStationScan, ALabelAfterTheNoReadEndedTheScanIsDropped)
 }
 
 // The reel-label reader's answer to one reel's scan under each fault a reader shows, then the
-// next reel's scan answered as it should be (the debug trace on: it tells each label dropped).
-// Each scan is judged on its own label or on its no-read, never on another's; nothing is counted
-// twice; the next reel's scan takes its own label (no cascade); the operator is told once, of the
-// no-read only. (A repeat that arrives once the next reel's scan runs cannot be told from a new
-// reel that kept its old label, a duplicate the scan must find.)
+// next reel's scan answered as it should be. (A repeat that arrives once the next reel's scan
+// runs cannot be told from a new reel that kept its old label, a duplicate the scan must find.)
 TEST_F(TapeStationScan, EachReaderFaultCostsAtMostItsOwnReel)
 {
     gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
-    debugLines_ = true;
-    int reel = 0;
     // Each reel's own label: a reel's label is never another's (a repeat is a duplicate).
-    const auto label = [&] { return "X40711Q2500G07BS" + std::to_string(800 + reel) + ",LOT5,B6"; };
-    const auto count = [&](const std::string& text) {
-        return int(std::count_if(logFile_.begin(), logFile_.end(), [&](const AnsiString& l) {
-            return l.find(text) != std::string::npos;
-        }));
+    label_ = [&] { return "X40711Q2500G07BS" + std::to_string(800 + reel_) + ",LOT5,B6"; };
+    Sweep(SharedRows("SPLIT 3"),
+          {
+              {"the label comes after the no-read ended the scan", "NOREAD 1",
+               [&] {
+                   NoRead();
+                   Resend();
+                   ASSERT_TRUE(SpinUntil(
+                       [&] { return Count("Label after the no-read ended the scan") == 1; }));
+               },
+               false},
+              // The reader reports its no-read itself (AutoSendNOREAD): a read it never ends is
+              // stopped at the scan's expiry point and counts nothing.
+              {"the answer never comes: the scan expires", "SILENT 1",
+               [&] {
+                   Silenced();
+                   gui_->UpdateScanByIndex(190);  // interval 200, expiry 15 units before it
+                   ASSERT_TRUE(SpinUntil([&] { return !gui_->Scanning(); }));
+               },
+               true},
+              // Slow but healthy: the label comes while the scan still waits for it.
+              {"the label comes late, while its scan still runs", "SILENT 1",
+               [&] {
+                   Silenced();
+                   Resend();
+                   GoodRead();
+               },
+               true},
+          });
+}
+
+// The same on a Honeywell, whose own countdown of the read time-out (one tick a second, ticked
+// here by hand) ends a read that gets no answer with a no-read.
+TEST_F(HoneywellStationScan, EachReaderFaultCostsAtMostItsOwnReel)
+{
+    constexpr int kReadTimeout = 60;  // seconds; the real timer's ticks stay far from it
+    ASSERT_TRUE(gui_->SetReadTimeout(kReadTimeout));
+    gui_->SetMatchCode("PRODUCT123", "00500", "GROUP1234567", "LOT45678901", "", "0326");
+    label_ = [&] {
+        return "PRODUCT123LOT45678901GROUP123456700500" + std::to_string(800 + reel_) + "0326";
     };
-    // The next reel's scan, triggered.
-    const auto scan = [&] {
-        ++reel;
-        gui_->SetNewReel(true);
-        ASSERT_EQ(sim_.Execute("LABEL " + label()), "OK");
-        ASSERT_TRUE(gui_->TriggerScan());
+    // The countdown's ticks by hand, its own timer stopped first (it may have ticked once or
+    // twice on a loaded machine before that).
+    const auto ticks = [&](int n) {
+        reader_.NoReadTimer()->setEnabled(false);
+        for (int i = 0; i < n; ++i) reader_.OnNoReadTimer(nullptr);
     };
-    const auto resend = [&] { ASSERT_EQ(sim_.Execute("SEND " + label() + "\\r\\n"), "OK 29"); };
-    const auto noRead = [&] {
-        ASSERT_TRUE(SpinUntil([&] { return count("Scanner Timeout !") == 1; }));
-    };
-    const auto goodRead = [&] { ASSERT_TRUE(SpinUntil([&] { return count("Good Read") == 1; })); };
-    const struct Row {
-        const char* condition;
-        const char* knob;             // before the reel's scan
-        std::function<void()> fault;  // on the reel's scan, triggered
-        bool own;                     // the reel's scan ends on its own label
-    } rows[] = {
-        {"the reader answers a no-read", "NOREAD 1", [&] { noRead(); }, false},
-        {"the label comes after the no-read ended the scan", "NOREAD 1",
-         [&] {
-             noRead();
-             resend();
-             ASSERT_TRUE(
-                 SpinUntil([&] { return count("Label after the no-read ended the scan") == 1; }));
-         },
-         false},
-        {"the label comes twice, after its reel took it", nullptr,
-         [&] {
-             goodRead();
-             resend();
-             ASSERT_TRUE(
-                 SpinUntil([&] { return count("Label repeated after its scan: dropped") == 1; }));
-         },
-         true},
-        {"the label split across reads", "SPLIT 3",
-         [&] {
-             goodRead();
-             ASSERT_EQ(sim_.Execute("SPLIT OFF"), "OK");
-         },
-         true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.condition);
-        logFile_.clear();
-        errors_.clear();
-        if (row.knob) ASSERT_EQ(sim_.Execute(row.knob), "OK");
-        ASSERT_NO_FATAL_FAILURE(scan());
-        ASSERT_NO_FATAL_FAILURE(row.fault());
-        EXPECT_EQ(gui_->Errors(), row.own ? 0 : 1) << "counted once";
-        // The next reel, read as it should be.
-        logFile_.clear();
-        ASSERT_NO_FATAL_FAILURE(scan());
-        ASSERT_NO_FATAL_FAILURE(goodRead());
-        EXPECT_EQ(gui_->Errors(), 0);
-        EXPECT_EQ(count("Label Scanned"), 1) << ::testing::PrintToString(logFile_);
-        EXPECT_EQ(int(errors_.size()), row.own ? 0 : 1) << ::testing::PrintToString(errors_);
-        EXPECT_EQ(AbortsSent(), 0u);
-    }
+    Sweep(SharedRows("SPLIT 7"),
+          {
+              {"the answer never comes", "SILENT 1",
+               [&] {
+                   Silenced();
+                   ticks(kReadTimeout);
+                   NoRead();
+               },
+               false},
+              {"the label comes after the countdown ended the scan", "SILENT 1",
+               [&] {
+                   Silenced();
+                   ticks(kReadTimeout);
+                   NoRead();
+                   Resend();
+                   ASSERT_TRUE(SpinUntil(
+                       [&] { return Count("Label after the no-read ended the scan") == 1; }));
+               },
+               false},
+              // Slow but healthy: the label comes in the read time-out's last seconds.
+              {"the label comes late in its read time-out", "SILENT 1",
+               [&] {
+                   Silenced();
+                   ticks(kReadTimeout - 5);
+                   Resend();
+                   GoodRead();
+                   ticks(5);
+                   kvtest::Spin(std::chrono::milliseconds(20));
+                   EXPECT_EQ(Count("Scanner Timeout !"), 0);
+               },
+               true},
+          });
 }
 
 TEST(TapeStationLabelFields, ByReaderKind)

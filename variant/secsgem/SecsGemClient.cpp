@@ -264,6 +264,17 @@ bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
         Diagnostic("Unknown Reply " + IntToStr(slot) + ": " + frame);
         return true;
     }
+    return HandleCommand(frame, c);
+}
+
+void TSecsGemTHDataClientTCPIP::RememberAnswer(const AnsiString& tid, const AnsiString& body)
+{
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    if (!last_.frame.empty() && last_.tid == tid) last_.answers.push_back(body);
+}
+
+bool TSecsGemTHDataClientTCPIP::HandleCommand(const AnsiString& frame, const HostCommand& c)
+{
     AnsiString fault = c.fault;
     std::vector<unsigned> vids;
     std::vector<std::pair<int, int>> pairs;
@@ -285,10 +296,35 @@ bool TSecsGemTHDataClientTCPIP::HandleFrame(int slot, const AnsiString& frame)
             SendCommandAck("CMD_ACK", c.tid, "3", "At least one parameter is invalid.");
         return true;
     }
+    std::vector<AnsiString> answers;
+    bool repeat = false, result = true;
     {
         std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-        MachineID = c.mid;
+        repeat = frame == last_.frame;
+        if (repeat) {
+            answers = last_.answers;
+            result = last_.result;
+        } else {
+            last_ = {frame, c.tid, {}, true};
+            MachineID = c.mid;
+        }
     }
+    if (repeat) {
+        // Carried out once already: the host missed the answer, not the command.
+        WindowLine("SECSGEM " + CommandName(c.command) + " TID " + c.tid +
+                   " repeated: answered again, not carried out again");
+        HostLog(c, "repeated, answered again");
+        for (const AnsiString& body : answers) Link.SendFrame(body);
+        return result;
+    }
+    result = CarryOut(c);
+    std::lock_guard<std::recursive_mutex> hold(valuesLock_);
+    if (last_.frame == frame) last_.result = result;  // unless another came meanwhile
+    return result;
+}
+
+bool TSecsGemTHDataClientTCPIP::CarryOut(const HostCommand& c)
+{
     switch (c.command) {
         case secsgem::Command::kPPSelect:
             return DoPPSelect(c);

@@ -299,6 +299,22 @@ private:
     static constexpr const char* kOwedEvent103 = "OwedEventReport103";
     net::COwedFrames Owed() const { return {const_cast<net::TTcpClientLink&>(Link), RegistryKey}; }
     using HostCommand = secsgem::HostCommand;
+    // The host's last command as it came (STX to ETX, its TID within) and the frames that
+    // answered it. A host that missed an answer sends its command again with its TID: the repeat
+    // is answered as the command was and not carried out again. Only the command before it
+    // counts (a TID seen again after another command is a new transaction), kept in memory
+    // across reconnections (a repeat often follows a connection lost before the answer came).
+    struct Transaction {
+        AnsiString frame, tid;
+        std::vector<AnsiString> answers;  // bodies, in the order sent
+        bool result = true;               // HandleFrame's answer for it
+    };
+    Transaction last_;  // GUI thread; its answers kept under valuesLock_
+    // A sound command: a repeat answered again, else carried out.
+    bool HandleCommand(const AnsiString& frame, const HostCommand& c);
+    bool CarryOut(const HostCommand& c);
+    // A frame about to answer the last command (its TID) is kept with it.
+    void RememberAnswer(const AnsiString& tid, const AnsiString& body);
     struct Item {
         const char* header;  // " MID/A=", ...
         AnsiString value;

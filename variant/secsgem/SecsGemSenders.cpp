@@ -22,6 +22,8 @@ bool TSecsGemTHDataClientTCPIP::Send(const AnsiString& command, const std::vecto
 {
     AnsiString body;
     if (!Compose(command, items, body)) return false;
+    if (!items.empty() && AnsiString(items[0].header) == " TID/U4=")
+        RememberAnswer(items[0].value, body);
     Link.SendFrame(body, label);
     return true;
 }

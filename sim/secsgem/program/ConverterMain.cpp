@@ -68,6 +68,7 @@ int main(int argc, char** argv)
         for (const char* name : kHost)
             if (command == name)
                 return converter.SendCommand(command, mid, std::to_string(++tid), argument);
+        if (command == "REPEAT") return converter.RepeatLast();
         if (command == "RAW") return converter.SendRaw(argument);
         if (command == "DROP") {
             converter.Drop();

@@ -196,6 +196,20 @@ protected:
         }));
     }
 
+    // A new client on a new machine (prepared), connected, with no frame received yet.
+    void FreshClient(const std::function<void(Machine&)>& prepare)
+    {
+        machine_ = Machine();
+        if (prepare) prepare(machine_);
+        client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
+            &globals_, LinksOf(machine_), std::make_unique<kvtest::FakeLinkTimer>());
+        client_->SetIPPort(converter_.Port());
+        client_->CommState = client_->ControlState = 0;
+        ConnectNow();
+        converter_.ClearFrames();
+        seen_ = 0;
+    }
+
     // A connected client reading the given station records, machine "EQ01", lot "HL-5".
     void StartStations(Stations& st)
     {
@@ -372,15 +386,7 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        machine_ = Machine();
-        if (c.prepare) c.prepare(machine_);
-        client_ = std::make_unique<TSecsGemTHDataClientTCPIP>(
-            &globals_, LinksOf(machine_), std::make_unique<kvtest::FakeLinkTimer>());
-        client_->SetIPPort(converter_.Port());
-        client_->CommState = client_->ControlState = 0;
-        ConnectNow();
-        converter_.ClearFrames();
-        seen_ = 0;
+        ASSERT_NO_FATAL_FAILURE(FreshClient(c.prepare));
         ASSERT_TRUE(converter_.SendCommand(c.command, "EQ01", "5", c.third));
         if (*c.answer) {
             EXPECT_EQ(Next().raw, Framed(c.answer));
@@ -403,6 +409,167 @@ TEST_F(SecsGemClientTest, EachHostCommandGetsItsAnswerAndEffect)
         EXPECT_NE(log.find(" Message: Host command VARIABLE_LIST MID EQ02 TID 6: answered\r\n"),
                   std::string::npos)
             << log;
+        client_->Disconnect();
+        Settle();
+    }
+}
+
+// The host sends a command again with its TID when it missed the answer (a retry, or one across
+// a lost connection): the repeat gets the command's own answer again and is not carried out a
+// second time; the operator is told once. The same TID after another command, or with another
+// command, is a transaction of its own and is carried out.
+TEST_F(SecsGemClientTest, ACommandRepeatedWithItsTidIsAnsweredAgainButCarriedOutOnce)
+{
+    const std::string performed =
+        "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been performed.";
+    const std::string running =
+        "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=67 ETX/A=Command running now.";
+    const std::string later =
+        "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=4 ETX/A=Acknowledge, command will be performed "
+        "later.";
+    const std::string abortRefused =
+        "CMD/A=CMD_ACK MID/A=EQ01 TID/U4=5 ECD/B=2 ETX/A=Cannot perform now as machine is doing "
+        "end lot or combine lot process with QM.";
+    const std::string updated =
+        "CMD/A=VID_UPDATE_ACK MID/A=EQ01 TID/U4=5 ECD/B=0 ETX/A=Acknowledge, command has been "
+        "performed";
+    enum class Between { kNothing, kReconnect, kOtherCommand };
+    struct Row {
+        const char* name;
+        std::function<void(Machine&)> prepare;
+        const char* command;
+        const char* third;
+        Between between;
+        std::vector<std::string> again;  // what the second sending gets ("" bodies: not checked)
+        std::function<void(const Machine&, const TSecsGemTHDataClientTCPIP&)> check;
+    };
+    const auto lotOpen = [](Machine& m) { m.lotOpen = true; };
+    const auto endedOnce = [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+        EXPECT_EQ(m.endLots, std::vector<bool>{true});
+        EXPECT_EQ(m.lotAbort, std::vector<bool>{true});
+    };
+    const Row rows[] = {
+        {"start",
+         nullptr,
+         "START",
+         "",
+         Between::kNothing,
+         {later},
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) { EXPECT_EQ(m.stopRequests, 1); }},
+        {"stop while running",
+         nullptr,
+         "STOP",
+         "",
+         Between::kNothing,
+         {running},
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_EQ(m.stopRequests, 1);
+             EXPECT_EQ(m.errors,
+                       std::vector<AnsiString>{"Received remote STOP command from SECSGEM !"});
+         }},
+        {"abort", lotOpen, "ABORT", "", Between::kNothing, {performed}, endedOnce},
+        // The answer lost with the connection: the converter sends the command again once the
+        // handler is back.
+        {"abort across a lost connection",
+         lotOpen,
+         "ABORT",
+         "",
+         Between::kReconnect,
+         {performed},
+         endedOnce},
+        {"abort refused during an end lot",
+         [](Machine& m) { m.endLotInProgress = true; },
+         "ABORT",
+         "",
+         Between::kNothing,
+         {abortRefused},
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_TRUE(m.endLots.empty());
+             EXPECT_EQ(std::count(m.errors.begin(), m.errors.end(),
+                                  AnsiString("Unable to perform SECSGEM Lot Abort command as "
+                                             "machine is doing End Lot or Combine Lot process "
+                                             "with QM !")),
+                       1);
+         }},
+        // The lot is asked of the QM host once; the repeat gets the acknowledgement alone.
+        {"recipe select",
+         [](Machine& m) { m.qmAccepts = true; },
+         "PP-SELECT",
+         "LOTID,L-77;opid,OP9",
+         Between::kNothing,
+         {performed},
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP& c) {
+             EXPECT_EQ(m.remoteLots, std::vector<AnsiString>{"LOTID,L-77|opid,OP9"});
+             EXPECT_EQ(c.LotID, "L-77");
+         }},
+        // The handler's own change since the update is not undone by its repeat.
+        {"variable update",
+         nullptr,
+         "VID_UPDATE",
+         "20,5",
+         Between::kNothing,
+         {updated},
+         [](const Machine&, const TSecsGemTHDataClientTCPIP& c) { EXPECT_EQ(c.ControlState, 2); }},
+        {"operator message",
+         nullptr,
+         "DISPLAY_MSG",
+         "Check tray 3",
+         Between::kNothing,
+         {},
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) {
+             EXPECT_EQ(m.errors, std::vector<AnsiString>{"Check tray 3"});
+         }},
+        // Another command came between: the TID names a new transaction.
+        {"start again after another command",
+         nullptr,
+         "START",
+         "",
+         Between::kOtherCommand,
+         {later, ""},
+         [](const Machine& m, const TSecsGemTHDataClientTCPIP&) { EXPECT_EQ(m.stopRequests, 2); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(FreshClient(row.prepare));
+        ASSERT_TRUE(converter_.SendCommand(row.command, "EQ01", "5", row.third));
+        if (row.again.empty()) {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return !machine_.errors.empty(); }));
+        } else {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FrameCount() > 0; }));
+        }
+        Settle();
+        client_->ControlState = 2;
+        if (row.between == Between::kReconnect) {
+            client_->Disconnect();
+            Settle();
+            ConnectNow();
+        } else if (row.between == Between::kOtherCommand) {
+            ASSERT_TRUE(converter_.SendCommand("VID_QUERY", "EQ01", "6", "101"));
+            ASSERT_TRUE(kvtest::SpinUntil([&] {
+                secsgemsim::Frame reply;
+                return converter_.FindReply("VID_QUERY_REPLY", "6", reply);
+            }));
+        }
+        const size_t before = converter_.FrameCount();
+        const size_t logLines = machine_.logLines.size();
+        // The converter's repeat is of the last command it sent, here the query.
+        if (row.between == Between::kOtherCommand) {
+            ASSERT_TRUE(converter_.SendCommand(row.command, "EQ01", "5", row.third));
+        } else {
+            ASSERT_TRUE(converter_.RepeatLast());
+        }
+        if (row.again.empty()) {
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return machine_.logLines.size() > logLines; }));
+        } else {
+            ASSERT_TRUE(kvtest::SpinUntil(
+                [&] { return converter_.FrameCount() >= before + row.again.size(); }));
+        }
+        Settle();
+        const auto frames = converter_.Frames();
+        ASSERT_EQ(frames.size(), before + row.again.size());
+        for (size_t i = 0; i < row.again.size(); ++i)
+            if (!row.again[i].empty()) EXPECT_EQ(frames[before + i].raw, Framed(row.again[i]));
+        if (row.check) row.check(machine_, *client_);
         client_->Disconnect();
         Settle();
     }

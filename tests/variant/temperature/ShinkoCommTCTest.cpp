@@ -352,6 +352,15 @@ TEST_F(ShinkoLine, EachControllerFaultCostsAtMostItsOwnCommand)
              Cycles(1);
          },
          true},
+        // The reader holds the first half, which has no frame end, until the rest comes.
+        {"the answer split mid-frame across reads", Mode::Split,
+         [&] {
+             ASSERT_TRUE(SpinUntil([&] { return !link->PendingReply().empty(); }));
+             EXPECT_EQ(count("SET 3"), 0);
+             EXPECT_EQ(bank.ReleaseLate(), 1);
+             ASSERT_TRUE(SpinUntil([&] { return count("SET 3") == 1; }));
+         },
+         true},
         {"a slow answer, in the last of the five cycles", Mode::Late,
          [&] {
              Cycles(4);
