@@ -577,11 +577,14 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
         if (row.toldRefused) {
             EXPECT_TRUE(row.toldRefused(*this));
         } else {
+            // A case that fails goes on to the next, so that one run names every failing case.
             const std::vector<std::string> boxes = BoxTexts();
-            ASSERT_FALSE(boxes.empty());
-            EXPECT_TRUE(boxes.back().find("Master password is not valid") != std::string::npos ||
-                        (row.refusal && boxes.back() == row.refusal))
-                << boxes.back();
+            EXPECT_FALSE(boxes.empty());
+            if (!boxes.empty())
+                EXPECT_TRUE(boxes.back().find("Master password is not valid") !=
+                                std::string::npos ||
+                            (row.refusal && boxes.back() == row.refusal))
+                    << boxes.back();
         }
         opening_.reset();
     }
