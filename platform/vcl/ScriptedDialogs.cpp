@@ -75,6 +75,12 @@ void ScriptedDialogs::clear()
     boxes_.clear();
 }
 
+void ScriptedDialogs::dropAnswers()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.clear();
+}
+
 ScriptedDialogs::Answer ScriptedDialogs::Next(const DialogBox& box)
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -61,7 +61,11 @@ public:
     // The last box; an empty box when there is none.
     DialogBox last() const;
     size_t pendingAnswers() const;
+    // The boxes seen so far forgotten; the answers still queued stay for the boxes to come.
     void clear();
+    // The answers still queued dropped, so that one queued for a box that never came answers no
+    // later one.
+    void dropAnswers();
 
     int ShowBox(DialogBox& box) override;
     bool InputQuery(DialogBox& box, AnsiString& value) override;

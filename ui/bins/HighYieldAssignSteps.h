@@ -32,7 +32,17 @@ struct THYBAssignPeers {
     const TPCPLC* Plc = nullptr;
     CPLCUserSettings* UserSettings = nullptr;
     CPLCReadDB53* ReadDB53 = nullptr;
+    // Whether the one pressing may use the page (the bin display's level), its refusal shown
+    // when not. The page stays up across a log-out or a lower login, so every press that writes
+    // asks it, and the pre-run's start asks it again once its question is answered. Missing:
+    // nobody may.
+    std::function<bool()> Allowed;
 };
+
+inline bool HYBPressAllowed(const THYBAssignPeers& peers)
+{
+    return peers.Allowed && peers.Allowed();
+}
 
 inline constexpr int kHYBAssignCans = 16;
 inline constexpr const char* kHYBStartCaption = "frmDisplay64BinsQty->btnHYBPreRunStart";
@@ -92,7 +102,7 @@ template <class F>
 void StartHYBPreRun(F& form, const THYBAssignPeers& peers)
 {
     CPLCHYBDB* hyb = peers.HighYield;
-    if (!hyb) return;
+    if (!hyb || !HYBPressAllowed(peers)) return;
     if (HYBManualAssignOpen(form))
         return OkBox("Start pre run fail due to manual assignement not complete.",
                      kHYBStartCaption);
@@ -100,7 +110,8 @@ void StartHYBPreRun(F& form, const THYBAssignPeers& peers)
         return OkBox("Start pre run fail due to machine still in Auto mode.", kHYBStartCaption);
     static const CStringTable messages;
     if (vcl::Dialogs::MessageBox(messages.GetMsgConfirmHYBPreRun(), "", vcl::MB_YESNO) !=
-        vcl::IDYES)
+            vcl::IDYES ||
+        !HYBPressAllowed(peers))
         return;
     uint32_t quantity = 0;
     if (!EditNumber(*form.meHYBPreRunSettingQty, quantity))
@@ -122,7 +133,7 @@ template <class F>
 void OpenHYBManualAssign(F& form, const THYBAssignPeers& peers)
 {
     CPLCHYBDB* hyb = peers.HighYield;
-    if (!hyb) return;
+    if (!hyb || !HYBPressAllowed(peers)) return;
     if (HYBPreRunRunning(form))
         return OkBox("Start manual assignment fail due to HYB prerun not complete.",
                      kHYBManualCaption);
@@ -155,7 +166,7 @@ template <class F>
 void SaveHYBMap(F& form, const THYBAssignPeers& peers)
 {
     CPLCHYBDB* hyb = peers.HighYield;
-    if (!hyb) return;
+    if (!hyb || !HYBPressAllowed(peers)) return;
     form.ColourHYBAssignEdits(false);
     if (HYBManualAssignOpen(form)) {
         if (!HYBCansClearFor(*hyb, [&form](int n) { return form.HYBPendingMap[size_t(n)]; }))
@@ -200,7 +211,7 @@ template <class F>
 void CancelHYBMap(F& form, const THYBAssignPeers& peers)
 {
     CPLCHYBDB* hyb = peers.HighYield;
-    if (!hyb) return;
+    if (!hyb || !HYBPressAllowed(peers)) return;
     if (HYBPreRunRunning(form)) {
         RefreshHYBMapReady(peers.ReadDB53, *form.cbPLCHYBMapReady);
         SetHYBPreRunBit(peers.UserSettings, false);

@@ -153,7 +153,9 @@ bool TfrmDisplayBinsQty::HYBManualAssignOpen() const
 
 bindisplay::THYBAssignPeers TfrmDisplayBinsQty::HYBAssignPeers() const
 {
-    return {peers_.PLCHYBDB(), peers_.PCPLC(), peers_.PLCUserSettings(), peers_.PLCReadDB53()};
+    // The pages are the bin display's, at its level, their refusal under their own caption.
+    return {peers_.PLCHYBDB(), peers_.PCPLC(), peers_.PLCUserSettings(), peers_.PLCReadDB53(),
+            [this] { return bindisplay::LevelFive(peers_.GlobalVar(), "HYB"); }};
 }
 
 void TfrmDisplayBinsQty::SetupHighYieldAssignPages()
@@ -236,7 +238,8 @@ void TfrmDisplayBinsQty::ColourHYBAssignEdits(bool reset)
 void TfrmDisplayBinsQty::meHYBPreRunSettingQtyExit(vcl::TObject*)
 {
     CPLCHYBDB* hyb = peers_.PLCHYBDB();
-    if (!hyb) return;
+    // Leaving the edit stores what it holds: only for the one who may use the page.
+    if (!hyb || !CheckLevel5("HYB")) return;
     uint32_t value = 0;
     if (!EditNumber(*meHYBPreRunSettingQty, value)) {
         vcl::Dialogs::MessageBox(

@@ -218,6 +218,9 @@ void TfrmEditPassword::ctlDBNavigator1Click(vcl::TObject*, vcl::TNavigateBtn)
 
 void TfrmEditPassword::btnOKClick(vcl::TObject*)
 {
+    // OK stores every cached row: the one pressing must still hold the level the editor was
+    // opened for (a log-out or a lower login may have come since). The rows stay cached.
+    if (!setup::CheckStillAllowed(*this)) return;
     db::TTable* table = Table();
     if (!table || !table->Active()) {
         setModalResult(vcl::mrOk);

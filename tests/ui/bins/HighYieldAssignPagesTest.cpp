@@ -31,6 +31,9 @@ protected:
         hyb_.PreRunSetting = 50;
         peers_.link = link_.get();
         peers_.settings = settings_.get();
+        // The pages are the bin display's, for a logged-in level 5.
+        settings_->PasswordOk = true;
+        settings_->AccessLevel = 5;
         peers_.sorter = sorter_.get();
         peers_.hyb = &hyb_;
         peers_.db53 = &db53_;

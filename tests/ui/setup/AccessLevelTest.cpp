@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "tests/ui/main/MainWindowFixture.h"
 #include "ui/setup/ApplicationAccessLevel.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/SystemSetupForm.h"
 
@@ -155,6 +156,32 @@ TEST_F(AccessLevels, TheGridShowsATargetAndAChosenLevelIsStoredAtOnce)
     SetLevel(20, 10);
     EXPECT_EQ(setup_->ctlTabKAVRONBackup->Tag(), 10);
     EXPECT_EQ(Stored("PageControlAccessLevel\\SystemSetup", "Backup"), 10);
+}
+
+// A level chosen is stored at once, for the one who chooses it: with the dialog still open after
+// a log-out or a lower login, the choice is refused with its box and nothing changes.
+TEST_F(AccessLevels, ALevelChosenAfterTheLevelDroppedIsRefusedAndStoresNothing)
+{
+    vcl::ScriptedDialogs boxes;
+    for (const bool logOut : {true, false}) {
+        SCOPED_TRACE(logOut ? "the log-out" : "a lower login");
+        main_->SetLoginState(true, 10, "top", "Top");
+        // Held by the menu item's level, as the main window shows it.
+        const setup::ModalOpening opening(&Dialog(), main_->mnuSystemAccessLevelSetup->Tag());
+        Choose("File");
+        const int stored = Stored("MainMenu\\mnuFile", "mnuAlert");
+        if (logOut)
+            main_->mnuLogoutClick(nullptr);
+        else
+            main_->SetLoginState(true, 9, "low", "Low Er");
+        boxes.clear();
+        SetLevel(2, 5);  // Alert
+        EXPECT_EQ(main_->mnuAlert->Tag(), 8);
+        EXPECT_EQ(Stored("MainMenu\\mnuFile", "mnuAlert"), stored);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_NE(boxes.last().text.find("Master password is not valid"), std::string::npos)
+            << boxes.last().text;
+    }
 }
 
 TEST_F(AccessLevels, AParentNodeHidesTheGridSoNothingCanBeChosen)

@@ -8,6 +8,7 @@
 // CI runs a sample of the cases drawn with KAVRON_SWEEP_SEED (printed); KAVRON_SWEEP=all runs
 // every case.
 #include "core/GlobalVariable.h"
+#include "plc/PLCHYBDB.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
@@ -23,6 +24,7 @@
 #include "ui/manual/ModuleTimer.h"
 #include "ui/manual/ModuleTimerForm.h"
 #include "ui/manual/PLCIOCtrl.h"
+#include "ui/setup/MachineDataFields.h"
 #include "ui/setup/MachineDataSetup.h"
 #include "ui/setup/ModuleSetupForm.h"
 #include "ui/setup/PLCUserSettings.h"
@@ -249,6 +251,11 @@ struct Row {
     std::function<void(AccessSweepTable&)> open;     // opened for `level`, a change typed
     std::function<void(AccessSweepTable&)> press;    // the press, its box answered Yes or a name
     std::function<bool(AccessSweepTable&)> written;  // whether anything of the change was written
+    // A refusal of the row's own besides "Master password is not valid" (the Tube/Bin edits'
+    // level-8 text); null: that one only.
+    const char* refusal = nullptr;
+    // Where a row's refusal is no box (the PLC I/O monitor's status line): whether it was told.
+    std::function<bool(AccessSweepTable&)> toldRefused = nullptr;
 };
 
 class AccessSweepTable : public AccessSweep {
@@ -287,6 +294,29 @@ std::vector<Row> AccessSweepTable::Rows()
         "btnChangeUserPLCTimers", "chkActivateUserPLCTimers", "meditTimerSet1", "DB50.DBW0");
     const auto [tapeOpen, tapePress, tapeWritten] = pageChange(
         "btnChangePLCTape", "chkActivatePLCTape", "meditTapeAbortLeaderQty1", "DB51.DBW0");
+    // Machine Setup opened for its level on the Tube/Bin page, its edits opened for the level
+    // held, as the window's resize opens them.
+    const auto tubePage = [](AccessSweepTable& t) {
+        TfrmMachineDataSetup& w = t.MachineSetup();
+        t.OpenedFor(w, TfrmMachineDataSetup::kWindowLevel);
+        w.ctlMachineSetup->setActivePage(w.ctlTabTube);
+        w.ctlMachineSetupChange(nullptr);
+        w.FormResize(nullptr);
+        return std::ref(w);
+    };
+    // The high-yield block with its manual-assign pages, as the module setup switches them on; the
+    // bin display shows them at its activation, and the soft PLC stands stopped.
+    const auto hybPages = [](AccessSweepTable& t) {
+        CPLCHYBDB& hyb = *t.main_->PLCHYBDB;
+        hyb.Activated = true;
+        hyb.ActivateHYBManualAssignTestBinNo = true;
+        TfrmDisplayBinsQty& w = t.Bins();
+        w.FormActivate(&w);
+        // A case before may have left a pre-run or a typed map open: closed at the level.
+        if (w.btHYBcancel->Enabled()) w.btHYBcancel->Click();
+        t.dialogs_.clear();
+        return std::ref(w);
+    };
     constexpr const char* labels = "\\Software\\Velmarke\\Kavron\\ModuleTimer";
     constexpr const char* machineData = "Software\\KAVRON\\MachineData";
     return {
@@ -322,12 +352,11 @@ std::vector<Row> AccessSweepTable::Rows()
          }},
         // Machine Setup's Save & Send on the Tube/Bin page, the window's level, its tube limit.
         {"MachineSetupTubeSaveAndSend", TfrmMachineDataSetup::kWindowLevel, nullptr,
-         [](AccessSweepTable& t) {
-             TfrmMachineDataSetup& w = t.MachineSetup();
-             t.OpenedFor(w, TfrmMachineDataSetup::kWindowLevel);
-             w.ctlMachineSetup->setActivePage(w.ctlTabTube);
-             w.ctlMachineSetupChange(nullptr);
-             w.FormResize(nullptr);
+         [tubePage](AccessSweepTable& t) {
+             TfrmMachineDataSetup& w = tubePage(t);
+             // A bin a refused press left typed in the level-8 edits is no part of this one.
+             for (int n = 0; n < TfrmMachineDataSetup::kTubes; ++n)
+                 w.meTubeBinNo[size_t(n)]->setText(mdfields::Pad(w.TubeBinNo[size_t(n)], 4));
              t.word_ = t.Get("DB11.DBW144");
              t.stored_ = std::to_string(StoredNumber(machineData, "TubeLimit"));
              w.meTubeLimit->setText(t.word_ == 1500 ? "1600" : "1500");
@@ -416,6 +445,86 @@ std::vector<Row> AccessSweepTable::Rows()
              t.Scans();
              return t.LogCount("REQUEST DBX0.2") != t.audit_;
          }},
+        // Machine Setup's OK stores every page, with no question: "Consecutive EmptyPkt" stands
+        // for them.
+        {"MachineSetupOK", TfrmMachineDataSetup::kWindowLevel, nullptr,
+         [](AccessSweepTable& t) {
+             TfrmMachineDataSetup& w = t.MachineSetup();
+             t.OpenedFor(w, TfrmMachineDataSetup::kWindowLevel);
+             w.FormActivate(nullptr);
+             t.word_ = t.G().UseTapeConsecutiveEmptyPocket;
+             w.chkTapeConEmptyPocket->setChecked(!t.word_);
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             f.MachineSetup().btnOKClick(nullptr);
+         },
+         [](AccessSweepTable& t) { return long(t.G().UseTapeConsecutiveEmptyPocket) != t.word_; }},
+        // The Tube/Bin page's bin edits, level 8 in a window of level 5: tube 1's bin typed while
+        // they were open. A level still of the window meets their own refusal.
+        {"MachineSetupTubeBins", TfrmMachineDataSetup::kTubeBinLevel, nullptr,
+         [tubePage](AccessSweepTable& t) {
+             TfrmMachineDataSetup& w = tubePage(t);
+             t.word_ = t.Get("DB11.DBW106");
+             t.stored_ = std::to_string(StoredNumber(machineData, "Tube1BinNo"));
+             w.meTubeBinNo[0]->setText(t.word_ == 17 ? "0018" : "0017");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDOK);
+             f.MachineSetup().btnSaveAndSendClick(nullptr);
+         },
+         [](AccessSweepTable& t) {
+             return t.Get("DB11.DBW106") != t.word_ ||
+                    std::to_string(StoredNumber(machineData, "Tube1BinNo")) != t.stored_;
+         },
+         "To change or edit, use > Level 8 password!"},
+        // The PLC I/O monitor's forcing (level 8, the window's own): output byte 3's bit 1. Its
+        // refusal is on the window's status line.
+        {"PlcIoForceBit", TfrmPLCIOCtrl::ForceLevel, nullptr,
+         [](AccessSweepTable& t) {
+             TfrmPLCIOCtrl& w = *t.io_;
+             w.Global = &t.G();
+             w.PCPLC = &t.Plc();
+             w.txtGroup[1]->setText("Q3");
+             w.btnUpdateBitClick(nullptr);
+             w.Timer1Timer(nullptr);
+             w.lblCommInfo->setCaption("");
+             t.word_ = t.Get("AB3");
+         },
+         [](AccessSweepTable& f) {
+             vcl::TCheckBox* bit = f.io_->chkGroup[9];
+             bit->OnMouseUp(bit, vcl::mbLeft, {}, 0, 0);
+         },
+         [](AccessSweepTable& t) { return t.Get("AB3") != t.word_; }, nullptr,
+         [](AccessSweepTable& t) {
+             return t.io_->lblCommInfo->Caption() == "Forcing a bit needs access level 8";
+         }},
+        // The high-yield manual-assign page (the bin display's level): a map typed after Manual
+        // Assign, then Save.
+        {"HybManualAssignSave", 5, nullptr,
+         [hybPages](AccessSweepTable& t) {
+             TfrmDisplayBinsQty& w = hybPages(t);
+             w.btHYBManualAssign->Click();
+             t.word_ = t.main_->PLCHYBDB->DB88Words[1];
+             w.meAssignTestBin[0]->setText(t.word_ == 9 ? "0010" : "0009");
+         },
+         [](AccessSweepTable& f) { f.Bins().btHYBSave->Click(); },
+         [](AccessSweepTable& t) { return t.main_->PLCHYBDB->DB88Words[1] != t.word_; }},
+        // Its pre-run start, with its question: the pre-run quantity into DB88's word 0 and the
+        // pre-run switched on. (The block's words are what it writes; this soft PLC has no DB88.)
+        {"HybPreRunStart", 5, "Are you sure to run HYB Pre-Run ?",
+         [hybPages](AccessSweepTable& t) {
+             TfrmDisplayBinsQty& w = hybPages(t);
+             t.word_ = t.main_->PLCHYBDB->DB88Words[0];
+             w.meHYBPreRunSettingQty->setText(t.word_ == 40 ? "0041" : "0040");
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDYES);
+             f.Bins().btnHYBPreRunStart->Click();
+         },
+         [](AccessSweepTable& t) {
+             return t.main_->PLCHYBDB->DB88Words[0] != t.word_ || t.main_->PLCHYBDB->PreRunActive;
+         }},
         // The bin display's counter clears, bin 23's single click for them.
         {"BinDisplayClearBin", 5, "Clear Bin 23 quantity?",
          [](AccessSweepTable& t) {
@@ -453,6 +562,8 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
                      (c.inTheBox ? " while its box waits" : " before the press"));
         // Only a user of level 8 opens a master-data editor.
         LogIn(c.drop == Drop::EditorClose ? std::max(row.level, 8) : row.level);
+        // An answer a case before queued for a box that never came answers none of this one.
+        dialogs_.dropAnswers();
         row.open(*this);
         dialogs_.clear();
         std::optional<kvtest::LoginDropAtBox> box;
@@ -463,16 +574,25 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
         row.press(*this);
         if (box) EXPECT_TRUE(box->Dropped());
         EXPECT_FALSE(row.written(*this)) << ::testing::PrintToString(BoxTexts());
-        const std::vector<std::string> boxes = BoxTexts();
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_NE(boxes.back().find("Master password is not valid"), std::string::npos)
-            << boxes.back();
+        if (row.toldRefused) {
+            EXPECT_TRUE(row.toldRefused(*this));
+        } else {
+            // A case that fails goes on to the next, so that one run names every failing case.
+            const std::vector<std::string> boxes = BoxTexts();
+            EXPECT_FALSE(boxes.empty());
+            if (!boxes.empty())
+                EXPECT_TRUE(boxes.back().find("Master password is not valid") !=
+                                std::string::npos ||
+                            (row.refusal && boxes.back() == row.refusal))
+                    << boxes.back();
+        }
         opening_.reset();
     }
     // At its level, each row's press writes: the probes see a write.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LogIn(row.level);
+        dialogs_.dropAnswers();
         row.open(*this);
         dialogs_.clear();
         row.press(*this);

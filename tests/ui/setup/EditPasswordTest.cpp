@@ -125,6 +125,32 @@ TEST_F(Editor, ADuplicateStaffIDIsRefusedAtOKAndTheCacheIsKept)
     EXPECT_EQ(Rows().size(), 4u);
 }
 
+// OK stores the cached rows for the one who presses it: after a log-out or a lower login with
+// the editor still open, it is refused with its box and the table keeps its rows.
+TEST_F(Editor, OKPressedAfterTheLevelDroppedStoresNothing)
+{
+    const std::vector<std::string> before = Rows();
+    for (const bool logOut : {true, false}) {
+        SCOPED_TRACE(logOut ? "the log-out" : "a lower login");
+        main_->SetLoginState(true, 10, "ann", "Ann Lee");
+        Run([this, logOut](TfrmEditPassword& f) {
+            Insert(f, "bob", "s3cret", 5);
+            if (logOut)
+                main_->mnuLogoutClick(nullptr);
+            else
+                main_->SetLoginState(true, std::int16_t(main_->mnuSystemPassword->Tag() - 1), "low",
+                                     "Low Er");
+            (void)TakeBoxes();
+            f.btnOK->Click();
+            const BoxList boxes = TakeBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find("Master password is not valid"), std::string::npos) << boxes[0];
+            f.btnCancel->Click();
+        });
+        EXPECT_EQ(Rows(), before);
+    }
+}
+
 TEST_F(Editor, CancelLeavesTheTableAsItWas)
 {
     const std::vector<std::string> before = Rows();

@@ -444,9 +444,12 @@ void TfrmDisplayBinsQty::RefreshHighYieldBinPages()
 
 namespace {
 
+// The pages are the bin display's, at its level, their refusal under their own caption.
 bindisplay::THYBAssignPeers AssignPeers(const TDisplayBinsQtyLinks& l)
 {
-    return {l.HighYield, l.Plc, l.UserSettings, l.ReadDB53};
+    const TGlobalVariable* settings = l.Settings;
+    return {l.HighYield, l.Plc, l.UserSettings, l.ReadDB53,
+            [settings] { return bindisplay::LevelFive(settings, "HYB"); }};
 }
 
 }  // namespace

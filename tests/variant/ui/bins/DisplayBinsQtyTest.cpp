@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -749,6 +750,79 @@ TEST_F(VariantHighYieldPage, APreRunsMapIsTakenOnceTheSoftPlcHasItReady)
     ASSERT_TRUE(reg.OpenKey(CPLCHYBDB::RegistryKey, false));
     EXPECT_FALSE(reg.ReadBool("PreRunActive"));
     EXPECT_TRUE(Idle());
+}
+
+// The page stays up across a log-out or a lower login: each press that writes asks the bin
+// display's level of the one pressing, and the pre-run's start asks it again once its question is
+// answered. Refused with its box, nothing reaches DB88, DB52's pre-run bit or the stored map.
+TEST_F(VariantHighYieldPage, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> open;  // at level 5: the page made ready for the press
+        vcl::TButton* TfrmDisplayBinsQty::*button;
+        const char* question;  // the box the press waits in; null: none
+    };
+    const Row rows[] = {
+        {"Manual Assign", [] {}, &TfrmDisplayBinsQty::btHYBManualAssign, nullptr},
+        {"Save of a typed map",
+         [this] {
+             Press(form_->btHYBManualAssign);
+             form_->meAssignTestBin[0]->setText("0040");
+         },
+         &TfrmDisplayBinsQty::btHYBSave, nullptr},
+        {"Start", [this] { form_->meHYBPreRunSettingQty->setText("00250"); },
+         &TfrmDisplayBinsQty::btnHYBPreRunStart, "Are you sure to run HYB Pre-Run ?"},
+        {"Cancel of a pre-run",
+         [this] {
+             dialogs_.answer(vcl::IDYES);
+             Press(form_->btnHYBPreRunStart);
+         },
+         &TfrmDisplayBinsQty::btHYBcancel, nullptr},
+    };
+    for (const Row& p : rows)
+        for (const int drop : {0, 4})
+            for (const bool inTheBox : {false, true}) {
+                if (inTheBox && !p.question) continue;
+                SCOPED_TRACE(std::string(p.name) + (drop ? ", a lower login" : ", the log-out") +
+                             (inTheBox ? " while its box waits" : " before the press"));
+                LogIn(5);
+                if (form_->btHYBcancel->Enabled()) Press(form_->btHYBcancel);
+                p.open();
+                const long db0 = Get("DB88.DBW0"), db1 = Get("DB88.DBW2");
+                const long bit = Get("DB52.DBX151.5");
+                const int stored = StoredMapWord(1);
+                const bool editable = !form_->meAssignTestBin[0]->ReadOnly();
+                const auto dropped = [this, drop] {
+                    if (drop)
+                        LogIn(drop);
+                    else {
+                        settings_.PasswordOk = false;
+                        settings_.AccessLevel = 0;
+                    }
+                };
+                dialogs_.clear();
+                std::optional<kvtest::LoginDropAtBox> box;
+                if (inTheBox)
+                    box.emplace(p.question, dropped);
+                else
+                    dropped();
+                dialogs_.answer(vcl::IDYES);
+                Press((*form_).*p.button);
+                if (box) EXPECT_TRUE(box->Dropped());
+                const auto shown = Boxes();
+                EXPECT_FALSE(shown.empty()) << "no refusal";
+                if (!shown.empty()) {
+                    EXPECT_EQ(shown.back().text, "Master password is not valid (>= Level 5)");
+                    EXPECT_EQ(shown.back().caption, "HYB");
+                }
+                EXPECT_EQ(Get("DB88.DBW0"), db0);
+                EXPECT_EQ(Get("DB88.DBW2"), db1);
+                EXPECT_EQ(StoredMapWord(1), stored);
+                EXPECT_EQ(Get("DB52.DBX151.5"), bit);
+                EXPECT_EQ(!form_->meAssignTestBin[0]->ReadOnly(), editable);
+            }
+    LogIn(5);
 }
 
 // Each refusal's box and caption; none changes the page's state, DB88 or the pre-run bit.
