@@ -162,6 +162,17 @@ protected:
                  ASSERT_TRUE(SpinUntil([&] { return !SweptGui().Scanning(); }));
              },
              true},
+            // The expiry counted nothing (the reader's own no-read would): the reel's own label,
+            // late, is its good read.
+            {"the label comes after the scan expired", "SILENT 1",
+             [this] {
+                 Silenced();
+                 SweptGui().UpdateScanByIndex(190);
+                 ASSERT_TRUE(SpinUntil([&] { return !SweptGui().Scanning(); }));
+                 Resend();
+                 GoodRead();
+             },
+             true},
             // Slow but healthy: the label comes while the scan still waits for it.
             {"the label comes late, while its scan still runs", "SILENT 1",
              [this] {
