@@ -428,6 +428,13 @@ TEST_F(VariantHoneywellSweep, EachReaderFaultCostsAtMostItsOwnReel)
     Sweep(SharedRows("SPLIT 7"), ExpiryRows());
 }
 
+TEST_F(VariantMicroscanSweep, EachReaderFaultCostsAtMostItsOwnReel)
+{
+    gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
+    label_ = [&] { return kvtest::QXReelLabel(reel_); };
+    Sweep(SharedRows("SPLIT 3"), ExpiryRows());
+}
+
 // The QM set of a Microscan station (the variant's QM reel reader).
 TEST_F(VariantMicroscanSweep, EachQMReaderFaultCostsAtMostItsOwnReel)
 {
