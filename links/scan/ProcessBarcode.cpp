@@ -457,6 +457,11 @@ void CProcessBarcode::Update(IObservable*, const AnsiString& topic, Variant valu
     const bool production = ProductionScan();
     if (topic == "OnDataAvailable") {
         const AnsiString text = value.AsString();
+        if (RepeatsTheSwitch(text)) {
+            Append("[OnDataAvailable][Label of the switch repeated: dropped][" + text + "]");
+            Trace();
+            return;
+        }
         bool late, repeat;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -520,6 +525,20 @@ void CProcessBarcode::Update(IObservable*, const AnsiString& topic, Variant valu
         Trace();
     }
     SaveScanSettings();
+}
+
+bool CProcessBarcode::RepeatsTheSwitch(const AnsiString& text)
+{
+    if (ActiveSetID() <= 1) return false;
+    std::unique_ptr<IBarcodeLabel> first;
+    {
+        std::lock_guard<std::mutex> labels(labelMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        first.reset(dynamic_cast<IBarcodeLabel*>(ScanningSets.front()->ScannedLabel->Clone()));
+    }
+    if (!first) return false;
+    first->Parse(text);
+    return first->GetGroupingMark() == "#";
 }
 
 void CProcessBarcode::EvaluateLabel(const AnsiString& text)

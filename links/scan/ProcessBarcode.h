@@ -164,6 +164,11 @@ private:
     void Trace();
     void EvaluateLabel(const AnsiString& text);
     void SetScanResult();
+    // Read once a later set took the station: a label the first set switches on (its grouping
+    // mark "#"), that is the reel's first read again. No reel's label has that mark, and the
+    // station keeps the later set until the next reel's setup, so it is dropped: judged in the
+    // later set's layout it would count an invalid label against a reel read right.
+    bool RepeatsTheSwitch(const AnsiString& text);
 
     mutable std::mutex mutex_;  // every member below
     std::mutex labelMutex_;     // the sets' labels

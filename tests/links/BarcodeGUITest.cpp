@@ -11,6 +11,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ReelReaderFaultTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,10 @@ private:
     std::function<std::size_t()> aborts_;
 };
 
-// One reel's scan under a reader's fault, in the sweep below.
-struct ReaderFaultRow {
-    const char* condition;
-    const char* knob;             // before the reel's scan
-    std::function<void()> fault;  // on the reel's scan, triggered
-    bool own;  // the reel's scan costs no error: it ends on its own label (or expires unanswered)
-};
-
 // Tape station 2 on a Microscan (or a Honeywell) at the far end of a pty, its scan logic wired
 // to controls of its own and to the soft PLC of this process.
 template <class Reader>
-class StationScanOn : public SoftPlcFixture {
+class StationScanOn : public SoftPlcFixture, public kvtest::ReelReaderSweep {
 protected:
     static constexpr bool kHoneywell = std::is_same_v<Reader, CScannerHoneyWell>;
     using Label = std::conditional_t<kHoneywell, CBarcodeLabelDO, CBarcodeLabelQX>;
@@ -87,7 +80,7 @@ protected:
         gui_.reset();
         serial::SetComDeviceResolver({});
     }
-    std::size_t AbortsSent()
+    std::size_t AbortsSent() override
     {
         Scans();
         return LogCount("MAILBOX MP " + std::to_string(0x3031));
@@ -102,104 +95,14 @@ protected:
                            [&](const AnsiString& l) { return l.find(text) != std::string::npos; });
     }
 
-    int Count(const std::string& text) const
-    {
-        return int(std::count_if(logFile_.begin(), logFile_.end(), [&](const AnsiString& l) {
-            return l.find(text) != std::string::npos;
-        }));
-    }
-    // The next reel's scan, triggered; its own label is label_().
-    void ScanNextReel()
-    {
-        ++reel_;
-        gui_->SetNewReel(true);
-        ASSERT_EQ(sim_.Execute("LABEL " + label_()), "OK");
-        ASSERT_TRUE(gui_->TriggerScan())
-            << sim_.Execute("LOG") << ::testing::PrintToString(logFile_);
-    }
-    // The reel's label sent by the reader unasked, times over in one write.
-    void Resend(int times = 1)
-    {
-        std::string bytes;
-        for (int i = 0; i < times; ++i) bytes += label_() + "\\r\\n";
-        ASSERT_EQ(sim_.Execute("SEND " + bytes),
-                  "OK " + std::to_string(std::size_t(times) * (label_().size() + 2)));
-    }
-    void NoRead()
-    {
-        ASSERT_TRUE(SpinUntil([&] { return Count("Scanner Timeout !") == 1; }));
-    }
-    void GoodRead()
-    {
-        ASSERT_TRUE(SpinUntil([&] { return Count("Good Read") == 1; }));
-    }
-    // The reader's silence on the reel's trigger, seen by the simulator and read by the station.
-    void Silenced()
-    {
-        ASSERT_TRUE(
-            SpinUntil([&] { return sim_.Execute("LOG").find("SILENT") != std::string::npos; }));
-        kvtest::Spin(std::chrono::milliseconds(20));
-        EXPECT_EQ(Count("Good Read"), 0);
-        EXPECT_TRUE(gui_->Scanning());
-    }
-    // The rows whose faults look alike on both readers (split: the knob that cuts the label).
-    std::vector<ReaderFaultRow> SharedRows(const char* split)
-    {
-        return {
-            {"the reader answers a no-read", "NOREAD 1", [this] { NoRead(); }, false},
-            {"the label comes twice, after its reel took it", nullptr,
-             [this] {
-                 GoodRead();
-                 Resend();
-                 ASSERT_TRUE(SpinUntil(
-                     [&] { return Count("Label repeated after its scan: dropped") == 1; }));
-             },
-             true},
-            {"the label split across reads", split,
-             [this] {
-                 GoodRead();
-                 ASSERT_EQ(sim_.Execute("SPLIT OFF"), "OK");
-             },
-             true},
-            // The reader's buffer let go at once: the label and two repeats of it in one read.
-            {"a burst of the label three times in one read", "SILENT 1",
-             [this] {
-                 Silenced();
-                 Resend(3);
-                 GoodRead();
-                 ASSERT_TRUE(SpinUntil(
-                     [&] { return Count("Label repeated after its scan: dropped") == 2; }));
-             },
-             true},
-        };
-    }
-    // Each row's reel, then the next reel's scan answered as it should be: each scan judged on
-    // its own label or its no-read, nothing counted twice, the next reel's own label taken (no
-    // cascade), the operator told once, of the no-read only.
-    void Sweep(std::vector<ReaderFaultRow> rows, const std::vector<ReaderFaultRow>& own)
-    {
-        rows.insert(rows.end(), own.begin(), own.end());
-        debugLines_ = true;  // the trace tells each label dropped
-        for (const ReaderFaultRow& row : rows) {
-            SCOPED_TRACE(row.condition);
-            logFile_.clear();
-            errors_.clear();
-            ASSERT_EQ(sim_.Execute("LOG CLEAR"), "OK");
-            if (row.knob) {
-                ASSERT_EQ(sim_.Execute(row.knob), "OK");
-            }
-            ASSERT_NO_FATAL_FAILURE(ScanNextReel());
-            ASSERT_NO_FATAL_FAILURE(row.fault());
-            EXPECT_EQ(gui_->Errors(), row.own ? 0 : 1) << "counted once";
-            logFile_.clear();
-            ASSERT_NO_FATAL_FAILURE(ScanNextReel());
-            ASSERT_NO_FATAL_FAILURE(GoodRead());
-            EXPECT_EQ(gui_->Errors(), 0);
-            EXPECT_EQ(Count("Label Scanned"), 1) << ::testing::PrintToString(logFile_);
-            EXPECT_EQ(int(errors_.size()), row.own ? 0 : 1) << ::testing::PrintToString(errors_);
-            EXPECT_EQ(AbortsSent(), 0u);
-        }
-    }
+    CBarcodeGUI& SweptGui() override { return *gui_; }
+    reelscansim::ReelScanner& SweptSim() override { return sim_; }
+    std::vector<AnsiString> StationLines() override { return logFile_; }
+    void ClearLines() override { logFile_.clear(); }
+    int Told() override { return int(errors_.size()); }
+    void ClearTold() override { errors_.clear(); }
+    void TraceLabels(bool on) override { debugLines_ = on; }
+    const char* TakenLine() const override { return "Label Scanned"; }
 
     rtl::FakeClock clock_;  // 01/01/2026 12:00:00 AM
     TPCPLC link_;
@@ -207,8 +110,6 @@ protected:
     kvtest::PtyPair pty_;
     reelscansim::ReelScanner sim_;
     Reader reader_;
-    int reel_ = 0;
-    std::function<std::string()> label_;
     vcl::TPanel panel_{nullptr};
     vcl::TSpeedButton button_{nullptr};
     vcl::TRichEdit view_{nullptr};
@@ -322,36 +223,9 @@ TEST_F(TapeStationScan, ALabelAfterTheNoReadEndedTheScanIsDropped)
 TEST_F(TapeStationScan, EachReaderFaultCostsAtMostItsOwnReel)
 {
     gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
-    // Each reel's own label: a reel's label is never another's (a repeat is a duplicate).
-    label_ = [&] { return "X40711Q2500G07BS" + std::to_string(800 + reel_) + ",LOT5,B6"; };
-    Sweep(SharedRows("SPLIT 3"),
-          {
-              {"the label comes after the no-read ended the scan", "NOREAD 1",
-               [&] {
-                   NoRead();
-                   Resend();
-                   ASSERT_TRUE(SpinUntil(
-                       [&] { return Count("Label after the no-read ended the scan") == 1; }));
-               },
-               false},
-              // The reader reports its no-read itself (AutoSendNOREAD): a read it never ends is
-              // stopped at the scan's expiry point and counts nothing.
-              {"the answer never comes: the scan expires", "SILENT 1",
-               [&] {
-                   Silenced();
-                   gui_->UpdateScanByIndex(190);  // interval 200, expiry 15 units before it
-                   ASSERT_TRUE(SpinUntil([&] { return !gui_->Scanning(); }));
-               },
-               true},
-              // Slow but healthy: the label comes while the scan still waits for it.
-              {"the label comes late, while its scan still runs", "SILENT 1",
-               [&] {
-                   Silenced();
-                   Resend();
-                   GoodRead();
-               },
-               true},
-          });
+    label_ = [&] { return kvtest::QXReelLabel(reel_); };
+    // The reader reports its no-read itself (AutoSendNOREAD).
+    Sweep(SharedRows("SPLIT 3"), ExpiryRows());
 }
 
 // The same on a Honeywell, whose own countdown of the read time-out (one tick a second, ticked
@@ -361,9 +235,7 @@ TEST_F(HoneywellStationScan, EachReaderFaultCostsAtMostItsOwnReel)
     constexpr int kReadTimeout = 60;  // seconds; the real timer's ticks stay far from it
     ASSERT_TRUE(gui_->SetReadTimeout(kReadTimeout));
     gui_->SetMatchCode("PRODUCT123", "00500", "GROUP1234567", "LOT45678901", "", "0326");
-    label_ = [&] {
-        return "PRODUCT123LOT45678901GROUP123456700500" + std::to_string(800 + reel_) + "0326";
-    };
+    label_ = [&] { return kvtest::DOReelLabel(reel_); };
     // The countdown's ticks by hand, its own timer stopped first (it may have ticked once or
     // twice on a loaded machine before that).
     const auto ticks = [&](int n) {
@@ -385,8 +257,7 @@ TEST_F(HoneywellStationScan, EachReaderFaultCostsAtMostItsOwnReel)
                    ticks(kReadTimeout);
                    NoRead();
                    Resend();
-                   ASSERT_TRUE(SpinUntil(
-                       [&] { return Count("Label after the no-read ended the scan") == 1; }));
+                   Dropped("Label after the no-read ended the scan", 1);
                },
                false},
               // Slow but healthy: the label comes in the read time-out's last seconds.
@@ -402,6 +273,26 @@ TEST_F(HoneywellStationScan, EachReaderFaultCostsAtMostItsOwnReel)
                },
                true},
           });
+}
+
+// Tape station 2's Microscan with its QM set, as the scanner window builds it.
+class QMStationScan : public TapeStationScan {
+protected:
+    QMStationScan() { gui_->AddScanningSet(&shared_, new CBarcodeLabelQX2D); }
+    // The processor's sets go before the shared reader they observe.
+    ~QMStationScan() override
+    {
+        reader_.GetCommPort().Close();
+        gui_.reset();
+    }
+    CSharedMicroscanQM shared_{reader_};
+};
+
+TEST_F(QMStationScan, EachQMReaderFaultCostsAtMostItsOwnReel)
+{
+    gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
+    ASSERT_NO_FATAL_FAILURE(SwitchToQM());
+    Sweep(SharedRows("SPLIT 3"), QMRows());
 }
 
 TEST(TapeStationLabelFields, ByReaderKind)

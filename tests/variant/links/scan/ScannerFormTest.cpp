@@ -23,6 +23,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ReelReaderFaultTable.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,9 @@ TEST_F(VariantScannerForm,
 // program's start builds it.
 class VariantScannerStation : public VariantScannerForm {
 protected:
-    VariantScannerStation() : sim_(pty_.FarFd(), reelscansim::ReelScanner::Kind::Microscan)
+    explicit VariantScannerStation(
+        reelscansim::ReelScanner::Kind kind = reelscansim::ReelScanner::Kind::Microscan)
+        : sim_(pty_.FarFd(), kind)
     {
         const std::string device = pty_.DevicePath();
         serial::SetComDeviceResolver(
@@ -253,11 +256,11 @@ protected:
     }
     // The window and its readers go first: their last notices reach this fixture's members.
     ~VariantScannerStation() override { window_.reset(); }
-    CBarcodeGUI& Station(int n, const TapeStationLinks& links)
+    CBarcodeGUI& Station(int n, const TapeStationLinks& links, int type = 0)
     {
         TapeStationSetup s;
         s.Port = "COM" + std::to_string(kPort);
-        s.TapeScannerType = 0;
+        s.TapeScannerType = type;
         s.Plc = &link_;
         s.TapedQty = &taped_;
         s.Links = links;
@@ -369,6 +372,76 @@ void VariantScannerStation::ScanLimit(bool table)
 TEST_F(VariantScannerStation, ThreeFailedScansAbortTheReelInThePlcWithoutABox) { ScanLimit(false); }
 
 TEST_F(VariantScannerStation, TheScanLimitLineTakesTheMessageTablesTexts) { ScanLimit(true); }
+
+// Tape station 2 as the program's start sets it up, on a reader of the kind given, under the
+// reel-label reader fault table. The variant writes no label-taken line: its good read says all.
+template <reelscansim::ReelScanner::Kind kKind>
+class VariantStationSweep : public VariantScannerStation, public kvtest::ReelReaderSweep {
+protected:
+    static constexpr bool kHoneywell = kKind == reelscansim::ReelScanner::Kind::Honeywell;
+
+    using kvtest::ReelReaderSweep::GoodRead;
+
+    VariantStationSweep() : VariantScannerStation(kKind)
+    {
+        TapeStationLinks l;
+        l.PostProgramError = [this](const AnsiString& text) { errors_.push_back(text); };
+        l.AbortMode = 1;
+        taped_.setCaption("450");
+        gui_ = &Station(2, l, kHoneywell ? 2 : 0);
+        abortsBefore_ = MailboxCommands(Log());
+    }
+
+    CBarcodeGUI& SweptGui() override { return *gui_; }
+    reelscansim::ReelScanner& SweptSim() override { return sim_; }
+    std::vector<AnsiString> StationLines() override
+    {
+        std::vector<AnsiString> lines;
+        auto* window = scanner_.txtREScanner->Lines();
+        for (int i = 0; i < window->Count(); ++i) lines.push_back(window->Strings(i));
+        return lines;
+    }
+    void ClearLines() override { scanner_.txtREScanner->Lines()->Clear(); }
+    int Told() override { return int(errors_.size()); }
+    void ClearTold() override { errors_.clear(); }
+    std::size_t AbortsSent() override
+    {
+        Scans();
+        return MailboxCommands(Log()) - abortsBefore_;
+    }
+    void TraceLabels(bool on) override { scanner_.DebugCheckBox->setChecked(on); }
+    const char* TakenLine() const override { return "Good Read"; }
+
+    CBarcodeGUI* gui_ = nullptr;
+    std::size_t abortsBefore_ = 0;
+};
+
+using VariantHoneywellSweep = VariantStationSweep<reelscansim::ReelScanner::Kind::Honeywell>;
+using VariantMicroscanSweep = VariantStationSweep<reelscansim::ReelScanner::Kind::Microscan>;
+
+// The variant's Honeywell starts no countdown of its own: it reports its no-read itself, and a
+// read it never ends is stopped at the scan's expiry point, as on a Microscan.
+TEST_F(VariantHoneywellSweep, EachReaderFaultCostsAtMostItsOwnReel)
+{
+    gui_->SetMatchCode("PRODUCT123", "00500", "GROUP1234567", "LOT45678901", "", "0326");
+    label_ = [&] { return kvtest::DOReelLabel(reel_); };
+    Sweep(SharedRows("SPLIT 7"), ExpiryRows());
+}
+
+TEST_F(VariantMicroscanSweep, EachReaderFaultCostsAtMostItsOwnReel)
+{
+    gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
+    label_ = [&] { return kvtest::QXReelLabel(reel_); };
+    Sweep(SharedRows("SPLIT 3"), ExpiryRows());
+}
+
+// The QM set of a Microscan station (the variant's QM reel reader).
+TEST_F(VariantMicroscanSweep, EachQMReaderFaultCostsAtMostItsOwnReel)
+{
+    gui_->SetMatchCode("40711", "2500", "07B", "LOT5", "B6", "");
+    ASSERT_NO_FATAL_FAILURE(SwitchToQM());
+    Sweep(SharedRows("SPLIT 3"), QMRows());
+}
 
 // A Honeywell station scans by quantity only while the timer scan interval is off, and takes no
 // read time-out from the settings: its reader hears no command at the set-up.
