@@ -12,6 +12,9 @@
 // not parse whole is left out, and the others still count.
 namespace plccopy {
 
+// The writer of normal priority the real-time threads hand their copy's writes to.
+class Writer;
+
 struct TBlock {
     unsigned long long Generation = 0;
     std::map<int, std::uint32_t> Counts;

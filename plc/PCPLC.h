@@ -560,8 +560,14 @@ private:
     bool TakeUpCopiedYield();
     // Under carryLock_: a clear of block `db`'s counters at `addresses` leaves them out.
     void ForgetCopied(int db, std::span<const int> addresses);
-    // Not under carryLock_: the copy on disk once it changed (a read or a clear).
+    // Not under carryLock_: the copy on disk once it changed (a read or a clear). On a real-time
+    // thread it is handed to a writer of normal priority (the disk's fsync is no part of a cycle);
+    // elsewhere it is written before the call returns.
     void WriteCountsCopy();
+    void WriteCountsCopyNow();
+    // The writer owes this link nothing more and is not writing it.
+    void ForgetCountsCopyWriter();
+    friend class plccopy::Writer;
     // ReadCarried under carryLock_.
     bool ReadCarriedLocked(TCarriedWords& c, void* buffer);
     bool LearnErrorBlockLength();

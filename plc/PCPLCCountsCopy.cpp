@@ -8,10 +8,14 @@
 
 #include "platform/registry/Store.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/PiMutex.h"
+#include "platform/rtl/RealTimeThread.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace plccopy {
@@ -167,7 +171,80 @@ void TPCPLC::ForgetCopied(int db, std::span<const int> addresses)
     if (forget(countsCopy_)) ++countsCopyVersion_;
 }
 
+namespace plccopy {
+
+// The copies the real-time threads change, written by a thread of normal priority: a write whole
+// with its fsync can take longer than a cycle on a loaded disk. A link owed a write is written
+// once however often it was owed meanwhile; a link going away waits for a write of its own that
+// runs and is then owed nothing.
+class Writer {
+public:
+    static Writer& Instance()
+    {
+        // Never destroyed: the writer may still be at a copy while the program exits.
+        static Writer* writer = new Writer;
+        return *writer;
+    }
+    void Owe(TPCPLC* link)
+    {
+        {
+            std::lock_guard<rtl::PiMutex> lock(lock_);
+            if (std::find(owed_.begin(), owed_.end(), link) != owed_.end()) return;
+            owed_.push_back(link);
+        }
+        changed_.notify_all();
+    }
+    void Forget(TPCPLC* link)
+    {
+        std::unique_lock<rtl::PiMutex> lock(lock_);
+        owed_.erase(std::remove(owed_.begin(), owed_.end(), link), owed_.end());
+        changed_.wait(lock, [&] { return writing_ != link; });
+    }
+
+private:
+    Writer()
+    {
+        owed_.reserve(4);
+        std::thread([this] { Main(); }).detach();
+    }
+    void Main()
+    {
+        std::unique_lock<rtl::PiMutex> lock(lock_);
+        for (;;) {
+            changed_.wait(lock, [&] { return !owed_.empty(); });
+            writing_ = owed_.front();
+            owed_.erase(owed_.begin());
+            lock.unlock();
+            writing_->WriteCountsCopyNow();
+            lock.lock();
+            writing_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+    rtl::PiMutex lock_;
+    rtl::PiCondition changed_;
+    std::vector<TPCPLC*> owed_;
+    TPCPLC* writing_ = nullptr;
+};
+
+}  // namespace plccopy
+
 void TPCPLC::WriteCountsCopy()
+{
+    if (rtl::ThisThreadIsRealTime()) {
+        {
+            std::lock_guard<rtl::PiMutex> lock(carryLock_);
+            if (!countsCopyKept_) return;
+        }
+        plccopy::Writer::Instance().Owe(this);
+        return;
+    }
+    WriteCountsCopyNow();
+}
+
+void TPCPLC::ForgetCountsCopyWriter() { plccopy::Writer::Instance().Forget(this); }
+
+void TPCPLC::WriteCountsCopyNow()
 {
     std::lock_guard<rtl::PiMutex> file(countsCopyFileLock_);
     std::string text;

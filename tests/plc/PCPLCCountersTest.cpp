@@ -1,22 +1,27 @@
 #include "plc/PCPLC.h"
 
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/RealTimeThread.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkHost.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
 
 #include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -665,6 +670,46 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
         }
         link.SetHost(nullptr);
     }
+}
+
+// The worker, a real-time thread, changes the copy with its reads; the copy's write whole, with
+// its fsync, is no part of its cycle: a writer of normal priority writes it soon after, holding
+// the bag's count the worker read.
+TEST_F(Counters, ACopyARealTimeReadChangesIsWrittenOffThatThread)
+{
+    KV_PRIMARY_ONLY("only the primary keeps the carry's copy in a file of its own");
+    static std::atomic<int> onRealTime{0}, elsewhere{0};
+    onRealTime = 0;
+    elsewhere = 0;
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what.size() < 7 || what.compare(what.size() - 7, 7, "-counts") != 0) return;
+        ++(rtl::ThisThreadIsRealTime() ? onRealTime : elsewhere);
+    });
+    std::remove(TPCPLC::CountsCopyPath().c_str());
+    TapeHost host;
+    {
+        TPCPLC link;
+        link.SetHost(&host);
+        link.KeepCountsCopy();
+        Set("DB12.DBW22", 7);
+        bool read = false;
+        std::thread worker([&] {
+            rtl::MarkThisThreadRealTime();
+            uint16_t words[TPCPLC::BinCounterWords] = {};
+            read = link.ReadBinCounters(words);
+        });
+        worker.join();
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(kvtest::SpinUntil([] { return elsewhere.load() > 0; }));
+        EXPECT_EQ(onRealTime.load(), 0);
+        std::string copy;
+        EXPECT_TRUE(kvtest::SpinUntil([&] {
+            copy = rtl::ReadWholeFile(TPCPLC::CountsCopyPath());
+            return copy.find(" 22:7") != std::string::npos;
+        })) << copy;
+        link.SetHost(nullptr);
+    }
+    rtl::durable::SetObserver(nullptr);
 }
 
 TEST_F(Counters, ProcessImageBytes)
