@@ -62,7 +62,18 @@ TPCPLC::TPCPLC() : ErrorQueue(std::make_unique<HSOBuffer>())
     MirrorYieldCountersAtStart();
 }
 
-TPCPLC::~TPCPLC() = default;
+TPCPLC::~TPCPLC()
+{
+    bool kept = false;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        kept = countsCopyKept_;
+    }
+    if (!kept) return;
+    // A write handed to the copy's writer by the worker would find this link gone.
+    ForgetCountsCopyWriter();
+    WriteCountsCopyNow();
+}
 
 void TPCPLC::SetHost(IPLCLinkHost* host) { host_ = host; }
 

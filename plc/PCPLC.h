@@ -1,5 +1,6 @@
 #pragma once
 #include "plc/CounterRaise.h"
+#include "plc/CountsCopy.h"
 #include "core/BuildTraits.h"
 #include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 class CStringTable;
@@ -256,6 +258,17 @@ public:
     bool WriteYieldCountersToDB3();
     static inline const AnsiString YieldRegistryKey = "\\Software\\Velmarke\\Kavron\\PCPLC";
 
+    // ---- The counts kept for a new process ----
+    // From now on the carry's counts (DB3's counters and the bags' and reels' words as last read,
+    // with the soft PLC's start they were read from) are kept in a file beside the settings
+    // ("<settings file>-counts"), written whole as a read or a clear changes them; and the copy a
+    // process before this one left is taken up: a soft PLC found started since it was written
+    // (a power cut took its image with the program) gets the counts back at the first reads, as a
+    // restart under the running program does, only where it holds less than the copy. The primary
+    // program keeps it from its start; the variant keeps its own copy in its settings.
+    void KeepCountsCopy();
+    static std::string CountsCopyPath();
+
     std::atomic<bool> ThreadRunning{false};  // written by the worker thread only
 
     // ---- Life cycle and handshake ----
@@ -448,7 +461,9 @@ private:
     // each a read, tell it once, not once each, until a read is taken again.
     std::atomic<bool> yieldMirrorOwedTold_{false};
     // DB3's counters as last read, by S7 byte address.
-    std::vector<plcraise::TStoredCounter> YieldCounterList() const;
+    std::vector<plcraise::TStoredCounter> YieldCounterList();
+    // Each of those counters' address with its image, for a reader or a writer of the list.
+    void ForEachYieldCounter(const std::function<void(int address, int32_t& image)>& f);
     // The soft PLC restarted under the program: the counts read from the one before are added
     // to what the new one counted since its start (each once, however many tries it takes); the
     // operator told once it is done, and once when it cannot be done yet.
@@ -512,6 +527,7 @@ private:
     void CarryAllWordsOver();
     // After a clear the soft PLC took: the words of block `db` at `addresses` count from 0.
     void ForgetCarried(int db, std::span<const int> addresses);
+    void ForgetCarriedLocked(int db, std::span<const int> addresses);
     // The words the sort-bin read carries for the machine type's bins.
     void PrepareSortBinCarry();
     // The clears a mailbox command makes, posted and so taken by the soft PLC.
@@ -528,6 +544,34 @@ private:
     }
     int sortBinCarryBins_ = 0;
     TCarrySummary carried_;
+    // The copy kept for a new process (KeepCountsCopy), under carryLock_, and what the process
+    // before left of it, taken up once per block at its first read.
+    bool countsCopyKept_ = false;
+    plccopy::TCopy countsCopy_, countsCopyLeft_;
+    unsigned long long countsCopyVersion_ = 0;
+    // The version last written, under countsCopyFileLock_.
+    unsigned long long countsCopyWritten_ = 0;
+    rtl::PiMutex countsCopyFileLock_;
+    // Under carryLock_: a block's counts as the carry now holds them.
+    void NoteCopied(int db, int firstWord, unsigned long long generation,
+                    std::span<const int> addresses, std::span<const std::uint32_t> counts);
+    void NoteCopied(const TCarriedWords& c);
+    // Under carryLock_: what the process before left of `c`'s block, taken once.
+    void TakeUpCopied(TCarriedWords& c);
+    // Under carryLock_: the same for DB3, into its images; true when it was taken up.
+    bool TakeUpCopiedYield();
+    // Under carryLock_: a clear of block `db`'s counters at `addresses` leaves them out.
+    void ForgetCopied(int db, std::span<const int> addresses);
+    // Not under carryLock_: the copy on disk once it changed (a read or a clear). On a real-time
+    // thread it is handed to a writer of normal priority (the disk's fsync is no part of a cycle);
+    // elsewhere it is written before the call returns.
+    void WriteCountsCopy();
+    void WriteCountsCopyNow();
+    // The writer owes this link nothing more and is not writing it.
+    void ForgetCountsCopyWriter();
+    friend class plccopy::Writer;
+    // ReadCarried under carryLock_.
+    bool ReadCarriedLocked(TCarriedWords& c, void* buffer);
     bool LearnErrorBlockLength();
     // What each program does with its yield counter after each read of DB3
     // (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant mirrors

@@ -142,6 +142,8 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
     const size_t n = c.Addresses.size();
     if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
     if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
+    // Not read by this process yet: as the process before last read it.
+    if (!c.Generation) TakeUpCopied(c);
     if (!generation) return true;
     if (c.Generation && generation != c.Generation) {
         // Restarted: what was last seen is owed to the new soft PLC (a count still owed to the
@@ -184,8 +186,18 @@ void TPCPLC::CarryAllWordsOver()
 
 bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
 {
+    bool read = false;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        read = ReadCarriedLocked(c, buffer);
+    }
+    WriteCountsCopy();
+    return read;
+}
+
+bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer)
+{
     std::vector<uint16_t> words(size_t(c.Words), 0);
-    std::lock_guard<rtl::PiMutex> lock(carryLock_);
     // A restart between the look and the read is looked at again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const unsigned long long generation = ::ImageGeneration();
@@ -202,6 +214,7 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
             }
             c.Seen[i] = word;
         }
+        NoteCopied(c);
         std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
         return true;
     }
@@ -210,7 +223,17 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
 
 void TPCPLC::ForgetCarried(int db, std::span<const int> addresses)
 {
-    std::lock_guard<rtl::PiMutex> lock(carryLock_);
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        ForgetCopied(db, addresses);
+        ForgetCarriedLocked(db, addresses);
+    }
+    // On disk before the clear is told as taken: a power cut after it gives the bag nothing back.
+    WriteCountsCopy();
+}
+
+void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses)
+{
     auto forgotten = [&](int address) {
         return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
     };
@@ -467,7 +490,9 @@ void TPCPLC::ForgetYieldCounts(std::span<const int> addresses, std::span<const i
         for (plcraise::TStoredCounter& c : yieldCarry_)
             if (std::find(addresses.begin(), addresses.end(), c.Address) != addresses.end())
                 c.Value = 0;
+        ForgetCopied(kYieldDB, addresses);
     }
+    WriteCountsCopy();
     YieldCountersCleared(addresses, bagWords);
 }
 
@@ -479,6 +504,11 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         clears = yieldClears_;
+    }
+    {
+        // Not read by this process yet: as the process before last read it.
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        TakeUpCopiedYield();
     }
     // A soft PLC restarted under the program starts with empty blocks: the counts read from the
     // one before go back first, or the lot's report would lose the units it already made.
@@ -511,6 +541,20 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     const int type = Host().MachineType();
     if (allBins && (type == 4 || type == 5))
         for (int b = 129; b <= 256; ++b) YieldCounts[b] = GetDint(db3, b + 10);
+    {
+        // What a clear posted during the read emptied is not the copy's to keep.
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        std::vector<int> addresses;
+        std::vector<std::uint32_t> counts;
+        ForEachYieldCounter([&](int address, int32_t& image) {
+            const bool forgotten = std::find(yieldForgotten_.begin(), yieldForgotten_.end(),
+                                             address) != yieldForgotten_.end();
+            addresses.push_back(address);
+            counts.push_back(forgotten ? 0u : uint32_t(image));
+        });
+        NoteCopied(kYieldDB, 0, generation, addresses, counts);
+    }
+    WriteCountsCopy();
     YieldCountersRead();
     if (OnYieldCountersRead) OnYieldCountersRead();
     return true;

@@ -47,16 +47,22 @@ bool TPCPLC::SaveYieldCounters()
     });
 }
 
-std::vector<plcraise::TStoredCounter> TPCPLC::YieldCounterList() const
+void TPCPLC::ForEachYieldCounter(const std::function<void(int, int32_t&)>& f)
+{
+    for (int n = 1; n <= 20; ++n) f(4 * (n - 1), YieldCounts[n]);
+    f(80, GrossTotalCount);
+    f(84, TotalCount);
+    for (int n = 1; n <= 6; ++n) f(84 + 4 * n, TapeCounts[n - 1]);
+    for (int n = 21; n <= 128; ++n) f(4 * n + 36, YieldCounts[n]);
+    f(4 * 129 + 36, Bin129Count);
+}
+
+std::vector<plcraise::TStoredCounter> TPCPLC::YieldCounterList()
 {
     std::vector<plcraise::TStoredCounter> counters;
-    auto add = [&](int address, int32_t value) { counters.push_back({address, uint32_t(value)}); };
-    for (int n = 1; n <= 20; ++n) add(4 * (n - 1), YieldCounts[n]);
-    add(80, GrossTotalCount);
-    add(84, TotalCount);
-    for (int n = 1; n <= 6; ++n) add(84 + 4 * n, TapeCounts[n - 1]);
-    for (int n = 21; n <= 128; ++n) add(4 * n + 36, YieldCounts[n]);
-    add(4 * 129 + 36, Bin129Count);
+    ForEachYieldCounter([&](int address, int32_t& value) {
+        counters.push_back({address, uint32_t(value)});
+    });
     return counters;
 }
 

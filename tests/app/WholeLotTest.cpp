@@ -607,6 +607,139 @@ protected:
         return all;
     }
 
+    // A soft PLC killed under a running lot, as a crash would, and started again with empty
+    // blocks; with powerCut the program killed with it (a power cut) and started again after it.
+    void SoftPlcRestartedUnderTheLot(const std::string& lot, bool powerCut)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        moreModal_ = "frmConfirmSelection|btnOK\n";
+        ASSERT_NO_FATAL_FAILURE(
+            StartProgram(lot,
+                         "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                         "\"AllowContinueReel\"=dword:00000001\r\n\r\n"
+                         "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
+                         "\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+                         "[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+                         "\"ActivateScanner1\"=dword:00000001\r\n"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        // The reader checks tape station 1's reel label every 200 units taped; a reel the program
+        // takes for new (a taped count back near 0) must show a label it has not seen, so the same
+        // reel's label at its next check would be a "Duplicate label".
+        const auto scannerLog = [&] { return Operate("TEXT frmScanner txtREScanner").text; };
+        const auto tape = [&](int units, int shown) {
+            ASSERT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(units)).ok);
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] {
+                    return Operate("TEXT frmMainForm lblTape1QtyTaped").text ==
+                           std::to_string(shown);
+                },
+                20s))
+                << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+        };
+        // Two units a bin, and 200 taped on tape station 1's reel, its label checked at 200.
+        ASSERT_NO_FATAL_FAILURE(RunUnits(8));
+        ASSERT_NO_FATAL_FAILURE(tape(3, 3));
+        ASSERT_NO_FATAL_FAILURE(tape(197, 200));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return scannerLog().find("Good Read @ 200") != std::string::npos; }, 20s))
+            << scannerLog();
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 8; }, 20s));
+        // The crash comes once the program has read what the soft PLC sorted and taped: a unit
+        // counted in the instant before a crash is known to no one, and no count the program could
+        // carry over.
+        ExpectDisplayEqualsPlc(8);
+        ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+
+        if (powerCut) {
+            program_->Signal(SIGKILL);
+            ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        }
+        plcControl_.Close();
+        plc_->Signal(SIGKILL);
+        plc_.reset();
+        plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
+            "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow", "1",
+            "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"});
+        ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
+        if (powerCut) {
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+        }
+        const std::string told =
+            "PC-PLC Link: The soft PLC has been restarted: the lot's counts were written back to "
+            "its "
+            "DB 3, the counts of 4 bags and the taped counts of 1 reel still in the machine to its "
+            "counter blocks !";
+        const auto restartBoxes = [&] {
+            std::vector<std::string> boxes = BoxTexts();
+            std::erase_if(boxes, [](const std::string& b) {
+                return b.rfind("PC-PLC Link: The soft PLC has been restarted", 0) != 0;
+            });
+            return boxes;
+        };
+        ASSERT_TRUE(kvtest::WaitFor([&] { return !restartBoxes().empty(); }, 60s)) << AllBoxes();
+        // The new process meets the counter blocks at its own first reads, which may come after the
+        // yield counter's, so its box may name the lot's counts alone.
+        if (powerCut) {
+            ASSERT_EQ(restartBoxes().size(), 1u) << AllBoxes();
+            EXPECT_EQ(restartBoxes()[0].rfind(told.substr(0, told.find(", the counts")), 0), 0u)
+                << AllBoxes();
+        } else {
+            EXPECT_EQ(restartBoxes(), std::vector<std::string>{told});
+        }
+        EXPECT_EQ(PlcBit("DB3.DBD84"), 8);
+        for (int bin : kBins) {
+            EXPECT_TRUE(kvtest::WaitFor([&] { return PlcCount(bin) == 2; }, 20s))
+                << "bin " << bin << "'s bag: " << PlcCount(bin);
+        }
+        EXPECT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB12.DBW46") == 200; }, 20s))
+            << "the mounted reel's taped count: " << PlcBit("DB12.DBW46");
+        // Whether the link read in the gap between the two soft PLCs, and so was lost and voided
+        // the test program's verification, is the moment's timing: the operator takes the lot up
+        // again either way, as the box of a lost link would ask.
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+        ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                  "CONTINUE Lot: Completed successfully")
+            << AllBoxes();
+        EXPECT_EQ(PlcBit("DB3.DBD84"), 8) << "the continue keeps the lot's counts";
+
+        // Three more a bin fill every bag to its limit of 5.
+        ASSERT_NO_FATAL_FAILURE(RunUnits(12));
+        ExpectDisplayEqualsPlc(20);
+        // The reel taped on from 200 is checked again at 400 as the same reel, its label a good
+        // read; a reel taken for new would meet its own label there as a duplicate, which the
+        // program shows in the scanner's log and as 1676 in the error window (no box).
+        ASSERT_NO_FATAL_FAILURE(tape(3, 203));
+        ASSERT_NO_FATAL_FAILURE(tape(197, 400));
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::string log = scannerLog();
+                return log.find("Good Read @ 400") != std::string::npos ||
+                       log.find("Duplicate Label") != std::string::npos;
+            },
+            20s))
+            << scannerLog();
+        EXPECT_EQ(scannerLog().find("Duplicate Label"), std::string::npos) << scannerLog();
+        EXPECT_NE(scannerLog().find("Good Read @ 400"), std::string::npos) << scannerLog();
+        for (const std::string& line : Operate("LINES frmErrorMsg txtErrorMsg").lines)
+            EXPECT_EQ(line.find("Duplicate label"), std::string::npos) << "the reel taken for new";
+        ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s))
+            << Operate("TEXT frmDisplayBinsQty lblCondition").text << "\n"
+            << AllBoxes();
+        EXPECT_EQ(ReadFile(home_ / "labels.prn"),
+                  std::regex_replace(Golden("WholeLotBagLabel.prn"), std::regex("LOT33"), lot));
+
+        const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+        const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_)" + lot + R"(\.txt)");
+        ASSERT_FALSE(generic.empty()) << "the lot's report";
+        EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "20") << "the generic report";
+    }
+
     // What a test adds to the program's start: the master data in "DB\" (or none written
     // there), more lot numbers, more modal scripts and COM ports, the soft PLC's link down from
     // the program's start (its home laid out beside a link that is up).
@@ -1070,112 +1203,16 @@ TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
 // the restart and its label counts both soft PLCs' units, and the reel is no new one.
 TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheLotsCountsBack)
 {
-    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
-    moreModal_ = "frmConfirmSelection|btnOK\n";
-    ASSERT_NO_FATAL_FAILURE(
-        StartProgram("LOTR4",
-                     "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
-                     "\"AllowContinueReel\"=dword:00000001\r\n\r\n"
-                     "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
-                     "\"ActivatedTS1\"=dword:00000001\r\n\r\n"
-                     "[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
-                     "\"ActivateScanner1\"=dword:00000001\r\n"));
-    ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
-    // The reader checks tape station 1's reel label every 200 units taped; a reel the program
-    // takes for new (a taped count back near 0) must show a label it has not seen, so the same
-    // reel's label at its next check would be a "Duplicate label".
-    const auto scannerLog = [&] { return Operate("TEXT frmScanner txtREScanner").text; };
-    const auto tape = [&](int units, int shown) {
-        ASSERT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(units)).ok);
-        EXPECT_TRUE(kvtest::WaitFor(
-            [&] {
-                return Operate("TEXT frmMainForm lblTape1QtyTaped").text == std::to_string(shown);
-            },
-            20s))
-            << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
-    };
-    // Two units a bin, and 200 taped on tape station 1's reel, its label checked at 200.
-    ASSERT_NO_FATAL_FAILURE(RunUnits(8));
-    ASSERT_NO_FATAL_FAILURE(tape(3, 3));
-    ASSERT_NO_FATAL_FAILURE(tape(197, 200));
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return scannerLog().find("Good Read @ 200") != std::string::npos; }, 20s))
-        << scannerLog();
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] { return PlcCount(1) + PlcCount(2) + PlcCount(3) + PlcCount(12) == 8; }, 20s));
-    // The crash comes once the program has read what the soft PLC sorted and taped: a unit
-    // counted in the instant before a crash is known to no one, and no count the program could
-    // carry over.
-    ExpectDisplayEqualsPlc(8);
-    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    ASSERT_NO_FATAL_FAILURE(SoftPlcRestartedUnderTheLot("LOTR4", false));
+}
 
-    plcControl_.Close();
-    plc_->Signal(SIGKILL);
-    plc_.reset();
-    plc_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{
-        "--scan-ms", "5", "--tester", testerControl_, "--unit-ms", "0", "--unit-follow", "1",
-        "--unit-bins", "1,2,3,12", "--unit-wait-ms", "15000"});
-    ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
-    const std::string told =
-        "PC-PLC Link: The soft PLC has been restarted: the lot's counts were written back to its "
-        "DB 3, the counts of 4 bags and the taped counts of 1 reel still in the machine to its "
-        "counter blocks !";
-    const auto restartBoxes = [&] {
-        std::vector<std::string> boxes = BoxTexts();
-        std::erase_if(boxes, [](const std::string& b) {
-            return b.rfind("PC-PLC Link: The soft PLC has been restarted", 0) != 0;
-        });
-        return boxes;
-    };
-    ASSERT_TRUE(kvtest::WaitFor([&] { return !restartBoxes().empty(); }, 60s)) << AllBoxes();
-    EXPECT_EQ(restartBoxes(), std::vector<std::string>{told});
-    EXPECT_EQ(PlcBit("DB3.DBD84"), 8);
-    for (int bin : kBins) {
-        EXPECT_EQ(PlcCount(bin), 2) << "bin " << bin << "'s bag";
-    }
-    EXPECT_EQ(PlcBit("DB12.DBW46"), 200) << "the mounted reel's taped count";
-    // Whether the link read in the gap between the two soft PLCs, and so was lost and voided the
-    // test program's verification, is the moment's timing: the operator takes the lot up again
-    // either way, as the box of a lost link would ask.
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
-    ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text, "CONTINUE Lot: Completed successfully")
-        << AllBoxes();
-    EXPECT_EQ(PlcBit("DB3.DBD84"), 8) << "the continue keeps the lot's counts";
-
-    // Three more a bin fill every bag to its limit of 5.
-    ASSERT_NO_FATAL_FAILURE(RunUnits(12));
-    ExpectDisplayEqualsPlc(20);
-    // The reel taped on from 200 is checked again at 400 as the same reel, its label a good read;
-    // a reel taken for new would meet its own label there as a duplicate, which the program
-    // shows in the scanner's log and as 1676 in the error window (no box).
-    ASSERT_NO_FATAL_FAILURE(tape(3, 203));
-    ASSERT_NO_FATAL_FAILURE(tape(197, 400));
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::string log = scannerLog();
-            return log.find("Good Read @ 400") != std::string::npos ||
-                   log.find("Duplicate Label") != std::string::npos;
-        },
-        20s))
-        << scannerLog();
-    EXPECT_EQ(scannerLog().find("Duplicate Label"), std::string::npos) << scannerLog();
-    EXPECT_NE(scannerLog().find("Good Read @ 400"), std::string::npos) << scannerLog();
-    for (const std::string& line : Operate("LINES frmErrorMsg txtErrorMsg").lines)
-        EXPECT_EQ(line.find("Duplicate label"), std::string::npos) << "the reel taken for new";
-    ASSERT_TRUE(handheld_.Command("SCAN Bin 12").ok);
-    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s))
-        << Operate("TEXT frmDisplayBinsQty lblCondition").text << "\n"
-        << AllBoxes();
-    EXPECT_EQ(ReadFile(home_ / "labels.prn"),
-              std::regex_replace(Golden("WholeLotBagLabel.prn"), std::regex("LOT33"), "LOTR4"));
-
-    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
-    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
-    const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOTR4\.txt)");
-    ASSERT_FALSE(generic.empty()) << "the lot's report";
-    EXPECT_EQ(ReportValue(ReadFile(generic), "Output:"), "20") << "the generic report";
+// The same restart in a power cut, the program killed with the soft PLC and started again after
+// it: the counts the program last read are on disk, and the new process gives them back to the
+// fresh image as the running program would, so the lot's report counts every unit, the bag is
+// labelled from its whole count and the reel is the same reel, no "Duplicate label".
+TEST_F(WholeLotTest, APowerCutUnderTheLotGivesTheFreshSoftPlcTheLotsCountsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(SoftPlcRestartedUnderTheLot("LOTR7", true));
 }
 
 // The soft PLC restarted under a running lot, after the PLC initialisation's sends or before
@@ -3265,18 +3302,20 @@ INSTANTIATE_TEST_SUITE_P(
 // there.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
-// The primary keeps the open lot's counts in the soft PLC alone (DB3; the variant keeps a copy in
-// its settings), so a power cut that takes the soft PLC's image while a lot is open loses them:
-// the End Lot after it, a continued lot's close of the open lot and a bag's lot report 0 units.
-// Not mended (the primary would need the variant's copy of the counts): CI's sample leaves these
-// flows' power cuts out; the full sweep runs them.
-const std::set<std::string> kPowerCutLosesTheOpenLotsCounts = {"ContinuedLot",
-                                                               "EndLot",
-                                                               "BagScan",
-                                                               "BagScanContainer",
-                                                               "BagScanOtherRejectBin",
-                                                               "BagScanVisionRejectBin",
-                                                               "BagScanMultiBin"};
+// A power cut while a lot is open: the lot's DB3 counts, its bags' and its reels' now come back to
+// the fresh image from the copy the program keeps on disk, so the lot's report counts every unit.
+// But the lot's statistics report still says "Input: 0" and "Output: 0" at some points, now one
+// and now another (EndLot's 2 and 12, ContinuedLot's 1 and 32 in runs three at a time): its DB59
+// totals do not always come back. A bag's flows also lose the bag's clear when the cut comes
+// between its label and its clear. Not mended: CI's sample leaves these flows' power cuts out;
+// the full sweep runs them.
+const std::set<std::string> kPowerCutLosesTheOpenLotsStatistics = {"ContinuedLot",
+                                                                   "EndLot",
+                                                                   "BagScan",
+                                                                   "BagScanContainer",
+                                                                   "BagScanOtherRejectBin",
+                                                                   "BagScanVisionRejectBin",
+                                                                   "BagScanMultiBin"};
 
 // A soft PLC restarted around a bag's clear (right after the flush before "US", or after the
 // clear itself) leaves the bin display showing the bag's count back (5) where the new soft PLC
@@ -3733,9 +3772,9 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
     for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
         const std::string stream = kvtest::sweep::Stream(GetParam().name, mode);
         if (mode == kvtest::sweep::Mode::PowerCut && !kvtest::sweep::All() &&
-            !kvtest::sweep::Only(1) && kPowerCutLosesTheOpenLotsCounts.count(GetParam().name)) {
+            !kvtest::sweep::Only(1) && kPowerCutLosesTheOpenLotsStatistics.count(GetParam().name)) {
             std::fprintf(stderr,
-                         "kill sweep %s: left to scripts/kill-sweep (the open lot's counts "
+                         "kill sweep %s: left to scripts/kill-sweep (the open lot's statistics "
                          "are lost)\n",
                          stream.c_str());
             continue;

@@ -1,20 +1,27 @@
 #include "plc/PCPLC.h"
 
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/RealTimeThread.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCLinkHost.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/EventLoop.h"
 
 #include "tests/support/PrimaryOnly.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -557,6 +564,152 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             link.SetHost(nullptr);
         }
     }
+}
+
+// A new process on the soft PLC that ran under the process before: the counts that process read
+// (DB3's total of 10 with bin 12's 4 and tape 1's 5, bin 12's bag word 7 and tape station 1's
+// reel word 5) were kept on disk as the reads changed them, and a soft PLC started with a fresh
+// image since (a power cut: it counted 2 units, 3 of them in the bag, before the new process read
+// it) gets them on top, once. A clear the process before sent leaves its counters counting from
+// the new soft PLC's own; a soft PLC that ran on while the process was down (a kill alone), or
+// one restarted with its blocks kept, holds them already and is given nothing; a damaged copy
+// gives nothing.
+TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBeforeKept)
+{
+    KV_PRIMARY_ONLY(
+        "the variant raises its own copy of DB3 at the link's start "
+        "(tests/variant/app)");
+    enum class Then { PowerCut, KilledOnly, ImageKept };
+    struct Row {
+        const char* name;
+        Then then;
+        std::function<bool(TPCPLC&)> clear;
+        bool damaged;
+        long total, bin12, tapeYield, bag, reel;  // after the new process's reads
+    };
+    const Row rows[] = {
+        {"a power cut", Then::PowerCut, nullptr, false, 12, 6, 7, 10, 8},
+        {"a power cut after the bag's clear", Then::PowerCut,
+         [](TPCPLC& l) { return l.SendClearSortBinQty(12); }, false, 12, 2, 7, 3, 8},
+        {"a power cut after the lot start's clear of every bin", Then::PowerCut,
+         [](TPCPLC& l) { return l.SendClearSortBinQty(129); }, false, 2, 2, 7, 3, 8},
+        {"a power cut after the reel's abort", Then::PowerCut,
+         [](TPCPLC& l) { return l.SendPlcCommand("MO", 0x3031); }, false, 12, 6, 7, 10, 3},
+        {"a power cut with the copy damaged", Then::PowerCut, nullptr, true, 2, 2, 2, 3, 3},
+        {"a kill alone, the soft PLC counting on", Then::KilledOnly, nullptr, false, 11, 5, 5, 8,
+         5},
+        {"the soft PLC restarted with its blocks kept", Then::ImageKept, nullptr, false, 11, 5, 5,
+         8, 5},
+    };
+    TapeHost host;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::remove(TPCPLC::CountsCopyPath().c_str());
+        const auto set = [](softplc::SoftPlc& plc, const std::string& at, long v) {
+            ASSERT_EQ(plc.Execute("SET " + at + " " + std::to_string(v)).rfind("OK", 0), 0u) << at;
+        };
+        const auto values = [&](softplc::SoftPlc& plc, long total, long bin12, long tape, long bag,
+                                long reel) {
+            set(plc, "DB3.DBD84", total);
+            set(plc, "DB3.DBD44", bin12);
+            set(plc, "DB3.DBD88", tape);
+            set(plc, "DB12.DBW22", bag);
+            set(plc, "DB12.DBW46", reel);
+        };
+        uint16_t words[TPCPLC::BinCounterWords] = {};
+        auto before = plc32::Image::CreatePrivate(config_.layout);
+        std::optional<plc32::test::ScopedImage> first(before);
+        softplc::SoftPlc old(before, config_);
+        {
+            TPCPLC link;
+            link.SetHost(&host);
+            link.KeepCountsCopy();
+            values(old, 10, 4, 5, 7, 5);
+            ASSERT_TRUE(link.ReadYieldDataQuiet());
+            ASSERT_TRUE(link.ReadBinCounters(words));
+            if (r.clear) {
+                ASSERT_TRUE(r.clear(link));
+            }
+            link.SetHost(nullptr);
+        }
+        if (r.damaged) rtl::WriteFileAtomic(TPCPLC::CountsCopyPath(), "3 0 x 84:10\n12 0 7 22:\n");
+
+        auto after = plc32::Image::CreatePrivate(config_.layout);
+        std::optional<plc32::test::ScopedImage> restarted;
+        std::optional<softplc::SoftPlc> fresh;
+        softplc::SoftPlc* plc = &old;
+        if (r.then == Then::KilledOnly) {
+            values(old, 11, 5, 5, 8, 5);
+        } else {
+            first.reset();
+            restarted.emplace(after);
+            fresh.emplace(after, config_);
+            plc = &*fresh;
+            if (r.then == Then::ImageKept)
+                values(*plc, 11, 5, 5, 8, 5);
+            else
+                values(*plc, 2, 2, 2, 3, 3);
+        }
+        TPCPLC link;
+        link.SetHost(&host);
+        link.KeepCountsCopy();
+        const auto get = [&](const std::string& at) { return plc->Execute("GET " + at); };
+        const auto is = [](long v) { return "OK " + std::to_string(v); };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round ? "read again: carried once" : "the first reads");
+            ASSERT_TRUE(link.ReadYieldDataQuiet());
+            ASSERT_TRUE(link.ReadBinCounters(words));
+            EXPECT_EQ(get("DB3.DBD84"), is(r.total));
+            EXPECT_EQ(get("DB3.DBD44"), is(r.bin12));
+            EXPECT_EQ(get("DB3.DBD88"), is(r.tapeYield));
+            EXPECT_EQ(link.TotalCount, r.total);
+            EXPECT_EQ(words[11], r.bag);
+            EXPECT_EQ(words[23], r.reel);
+            EXPECT_EQ(get("DB12.DBW22"), is(r.bag));
+            EXPECT_EQ(get("DB12.DBW46"), is(r.reel));
+        }
+        link.SetHost(nullptr);
+    }
+}
+
+// The worker, a real-time thread, changes the copy with its reads; the copy's write whole, with
+// its fsync, is no part of its cycle: a writer of normal priority writes it soon after, holding
+// the bag's count the worker read.
+TEST_F(Counters, ACopyARealTimeReadChangesIsWrittenOffThatThread)
+{
+    KV_PRIMARY_ONLY("only the primary keeps the carry's copy in a file of its own");
+    static std::atomic<int> onRealTime{0}, elsewhere{0};
+    onRealTime = 0;
+    elsewhere = 0;
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what.size() < 7 || what.compare(what.size() - 7, 7, "-counts") != 0) return;
+        ++(rtl::ThisThreadIsRealTime() ? onRealTime : elsewhere);
+    });
+    std::remove(TPCPLC::CountsCopyPath().c_str());
+    TapeHost host;
+    {
+        TPCPLC link;
+        link.SetHost(&host);
+        link.KeepCountsCopy();
+        Set("DB12.DBW22", 7);
+        bool read = false;
+        std::thread worker([&] {
+            rtl::MarkThisThreadRealTime();
+            uint16_t words[TPCPLC::BinCounterWords] = {};
+            read = link.ReadBinCounters(words);
+        });
+        worker.join();
+        EXPECT_TRUE(read);
+        EXPECT_TRUE(kvtest::SpinUntil([] { return elsewhere.load() > 0; }));
+        EXPECT_EQ(onRealTime.load(), 0);
+        std::string copy;
+        EXPECT_TRUE(kvtest::SpinUntil([&] {
+            copy = rtl::ReadWholeFile(TPCPLC::CountsCopyPath());
+            return copy.find(" 22:7") != std::string::npos;
+        })) << copy;
+        link.SetHost(nullptr);
+    }
+    rtl::durable::SetObserver(nullptr);
 }
 
 TEST_F(Counters, ProcessImageBytes)

@@ -188,6 +188,9 @@ void TfrmMainForm::CreateOwnedObjects()
 
     GlobalVar = std::make_unique<TGlobalVariable>(StringTable.get());
     PCPLC = std::make_unique<TPCPLC>();
+    // The lot's, the bags' and the reels' counts outlive a power cut that takes the soft PLC's
+    // image with the program.
+    PCPLC->KeepCountsCopy();
     PLCLinkHost = MakePLCLinkHost();
     PCPLC->SetHost(PLCLinkHost.get());
     GlobalVar->PasswordOk = false;

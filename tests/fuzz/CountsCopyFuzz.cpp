@@ -1,0 +1,23 @@
+// The copy of the soft PLC's counts a process leaves for the next one, read back from disk: any
+// bytes parse without a fault, every block taken has counts above 0 at addresses of 0 or more,
+// and what is taken writes back to text that parses to the same copy. Input: the file's bytes.
+#include "plc/CountsCopy.h"
+#include "tests/fuzz/support/FuzzHome.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const plccopy::TCopy copy = plccopy::Parse(bytes);
+    for (const auto& [key, block] : copy) {
+        kvfuzz::Check(key.first >= 0 && key.second >= 0, "a block below 0", bytes);
+        for (const auto& [address, count] : block.Counts)
+            kvfuzz::Check(address >= 0 && count > 0, "a count at 0 or below address 0", bytes);
+    }
+    kvfuzz::Check(plccopy::Parse(plccopy::Text(copy)) == copy, "the copy does not write back",
+                  bytes);
+    return 0;
+}
