@@ -288,6 +288,15 @@ void CMachineData::UploadPendingShiftMtbaReports()
 bool CMachineData::UploadOnce(const AnsiString& local, const AnsiString& target,
                               const AnsiString& name)
 {
+    return UploadOnce(
+        local, target, [&] { return UploadReportFile(local, target); },
+        [&](bool ok) { AddUploadHistory(name, ok); });
+}
+
+bool CMachineData::UploadOnce(const AnsiString& local, const AnsiString& target,
+                              const std::function<bool()>& copy,
+                              const std::function<void(bool)>& history)
+{
     // A server that takes its reports away cannot say whether it had this one: the station's
     // own marks beside the report say how far its last upload went. "<name>.sent" holds the
     // report's bytes once the server had it, "<name>.told" once its history line is written
@@ -306,15 +315,15 @@ bool CMachineData::UploadOnce(const AnsiString& local, const AnsiString& target,
     };
     const bool wasTold = holdsIt(told), wasSent = wasTold || holdsIt(sent);
     if (!wasSent) {
-        if (!UploadReportFile(local, target)) {
-            AddUploadHistory(name, false);
+        if (!copy()) {
+            history(false);
             return false;
         }
         rtl::durable::Written("file " + rtl::NativePath(target));
         if (CopyReportFile(local, sent)) rtl::durable::Written("file " + rtl::NativePath(sent));
     }
     if (!wasTold) {
-        AddUploadHistory(name, true);
+        history(true);
         std::error_code ec;
         fs::rename(rtl::FindFileNoCase(sent), rtl::NativePath(told), ec);
         if (!ec) rtl::durable::Written("file " + rtl::NativePath(told));
