@@ -149,6 +149,17 @@ public:
     bool UploadReportFile(const AnsiString& source, const AnsiString& target);
     static bool CopyReportFile(const AnsiString& source, const AnsiString& target);
     void AddUploadHistory(const AnsiString& fileName, bool ok);
+    // One report to the server, its history line and its local delete, none of them twice
+    // across a stop between them; false when the server refused it (the local report stays).
+    bool UploadOnce(const AnsiString& local, const AnsiString& target, const AnsiString& name);
+    // The same for any upload folder: copy sends the report, history writes its line (the
+    // copy's result).
+    static bool UploadOnce(const AnsiString& local, const AnsiString& target,
+                           const std::function<bool()>& copy,
+                           const std::function<void(bool)>& history);
+    // The marks UploadOnce keeps beside a report: the server has it, and its line is written.
+    static constexpr const char* kSentSuffix = ".sent";
+    static constexpr const char* kToldSuffix = ".told";
     std::int16_t CheckNetworkAlive() const;
     static bool IsNetworkPath(const AnsiString& path);
     void UploadPendingShiftMtbaReports();

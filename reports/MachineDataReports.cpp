@@ -4,6 +4,7 @@
 #include "core/DateUtils.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Strings.h"
@@ -279,13 +280,58 @@ void CMachineData::UploadPendingShiftMtbaReports()
     }
     for (const AnsiString& name : files) {
         const AnsiString pending = In(PendingUploadFolder, name);
-        const bool ok = UploadReportFile(pending, ShiftMtbaReportServerPath + name);
-        AddUploadHistory(name, ok);
-        if (ok)
-            DeleteFile(pending);
-        else
+        if (!UploadOnce(pending, ShiftMtbaReportServerPath + name, name))
             CopyReportFile(pending, In(FailUploadFolder, name));
     }
+}
+
+bool CMachineData::UploadOnce(const AnsiString& local, const AnsiString& target,
+                              const AnsiString& name)
+{
+    return UploadOnce(
+        local, target, [&] { return UploadReportFile(local, target); },
+        [&](bool ok) { AddUploadHistory(name, ok); });
+}
+
+bool CMachineData::UploadOnce(const AnsiString& local, const AnsiString& target,
+                              const std::function<bool()>& copy,
+                              const std::function<void(bool)>& history)
+{
+    // A server that takes its reports away cannot say whether it had this one: the station's
+    // own marks beside the report say how far its last upload went. "<name>.sent" holds the
+    // report's bytes once the server had it, "<name>.told" once its history line is written
+    // too. A report beside a mark of its own bytes was sent by an upload stopped before its
+    // delete: not sent again, its line written once.
+    const AnsiString sent = local + kSentSuffix, told = local + kToldSuffix;
+    const std::string native = rtl::FindFileNoCase(local);
+    const auto holdsIt = [&](const AnsiString& mark) {
+        const std::string m = rtl::FindFileNoCase(mark);
+        try {
+            return FileExists(native) && FileExists(m) &&
+                   rtl::ReadWholeFile(native) == rtl::ReadWholeFile(m);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    const bool wasTold = holdsIt(told), wasSent = wasTold || holdsIt(sent);
+    if (!wasSent) {
+        if (!copy()) {
+            history(false);
+            return false;
+        }
+        rtl::durable::Written("file " + rtl::NativePath(target));
+        if (CopyReportFile(local, sent)) rtl::durable::Written("file " + rtl::NativePath(sent));
+    }
+    if (!wasTold) {
+        history(true);
+        std::error_code ec;
+        fs::rename(rtl::FindFileNoCase(sent), rtl::NativePath(told), ec);
+        if (!ec) rtl::durable::Written("file " + rtl::NativePath(told));
+    }
+    DeleteFile(local);
+    DeleteFile(sent);
+    DeleteFile(told);
+    return true;
 }
 
 bool CMachineData::HasShiftMtbaFilesToUpload()
@@ -297,13 +343,9 @@ bool CMachineData::HasShiftMtbaFilesToUpload()
 bool CMachineData::UploadFailedShiftMtbaReports()
 {
     if (FailUploadFolder.empty() || !DirectoryExists(FailUploadFolder)) return false;
-    for (const AnsiString& name : TextFiles(FailUploadFolder)) {
-        const bool ok =
-            CopyReportFile(In(FailUploadFolder, name), ShiftMtbaReportServerPath + name);
-        AddUploadHistory(name, ok);
-        if (!ok) return false;
-        DeleteFile(In(FailUploadFolder, name));
-    }
+    for (const AnsiString& name : TextFiles(FailUploadFolder))
+        if (!UploadOnce(In(FailUploadFolder, name), ShiftMtbaReportServerPath + name, name))
+            return false;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/DurableWrite.h"
 #include "platform/rtl/Files.h"
 #include "sim/hostshare/HostShare.h"
+#include "tests/support/KilledAfterWrite.h"
 #include "tests/support/ReadOnlyPath.h"
 
 #include <gmock/gmock.h>
@@ -214,22 +215,7 @@ protected:
     // The upload runs in a child process that kills itself (SIGKILL) at the write.
     void UploadKilledAt(COrvoNet& side, const std::string& writeEnd)
     {
-        static std::string end;
-        end = writeEnd;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            rtl::durable::SetObserver([](const std::string& what) {
-                if (what.size() >= end.size() &&
-                    what.compare(what.size() - end.size(), end.size(), end) == 0)
-                    ::raise(SIGKILL);
-            });
-            side.UploadDataFiles();
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        ASSERT_TRUE(kvtest::KilledAfterWrite([&] { side.UploadDataFiles(); }, writeEnd))
             << "the upload never reached the write ending " << writeEnd;
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/rtl/Files.h"
 #include "reports/ReportParser.h"
 #include "tests/reports/MachineDataFixture.h"
+#include "tests/support/KilledAfterWrite.h"
 
 #include <filesystem>
 
@@ -216,6 +217,46 @@ TEST_F(ReportCycles, TheUploadMatrix)
     md.ManualUploadShiftMtbaReports();
     EXPECT_EQ(Files("D:\\Up"), std::vector<std::string>{"SHIFTSTATS_1_X.TXT"});
     EXPECT_EQ(History().back(), "Success to upload (SHIFTSTATS_1_X.TXT) file to Server Path !");
+}
+
+// An upload stopped dead right after one of its writes once the server had the report (the
+// mark that the server has it, the mark that its line is written), from the pending folder and
+// from the fail folder, beside a server that takes its reports away: the upload after it sends
+// nothing again, the report has one history line, and nothing of it is left behind. A stop
+// between the server's copy and the first mark still sends it again.
+TEST_F(ReportCycles, AnUploadKilledAfterAnyOfItsWritesSendsNoReportTwice)
+{
+    CMachineData& md = Data();
+    ForceDirectories("\\\\host\\share\\up");
+    md.SetShiftMtbaReportServerPath("\\\\host\\share\\up");
+    md.NetworkCheck = [] { return win::NetworkKind::Lan; };
+    const std::string server = "\\\\host\\share\\up\\a.txt";
+    for (const bool fromFailFolder : {false, true})
+        for (const char* writeEnd : {"a.txt.sent", "a.txt.told"}) {
+            SCOPED_TRACE(std::string(fromFailFolder ? "fail folder, " : "pending folder, ") +
+                         "killed after the write ending " + writeEnd);
+            const std::string folder = fromFailFolder ? "MachineReport\\ShiftReport\\FailUpload"
+                                                      : "MachineReport\\ShiftReport\\PendingUpload";
+            DeleteFile("MachineReport\\UploadHistory.log");
+            rtl::WriteFileAtomic(folder + "\\a.txt", "R a.txt");
+            const auto upload = [&] {
+                if (fromFailFolder)
+                    (void)md.UploadFailedShiftMtbaReports();
+                else
+                    md.UploadPendingShiftMtbaReports();
+            };
+            ASSERT_TRUE(kvtest::KilledAfterWrite(upload, writeEnd))
+                << "the upload never reached the write";
+            ASSERT_EQ(Read(server), "R a.txt") << "killed before the server had the report";
+            DeleteFile(server);  // the server takes its reports away
+
+            upload();
+            EXPECT_TRUE(Files("\\\\host\\share\\up").empty()) << "the report sent a second time";
+            EXPECT_EQ(History(),
+                      std::vector<AnsiString>{"Success to upload (a.txt) file to Server Path !"});
+            EXPECT_TRUE(Files(folder).empty()) << "the report or its marks left behind";
+            EXPECT_TRUE(Files("MachineReport\\ShiftReport\\FailUpload").empty());
+        }
 }
 
 TEST_F(ReportCycles, AFailingStepIsTracedAndTheDayStillCloses)

@@ -79,12 +79,16 @@ bool ReuploadWaitingReports(const AnsiString& folder, const AnsiString& serverPa
     const AnsiString server = WithBackslash(serverPath);
     for (const AnsiString& name : WaitingReports(folder)) {
         // CopyFile lands the copy under a temporary name and renames it: the server never
-        // holds half a report, and the local one goes only once the copy is whole.
-        const bool copied = CopyFile(folder + name, server + name, false);
-        AddHistory(folder, AnsiString(copied ? "Success" : "Fail") + " to upload (" + name +
-                               ") to " + server);
+        // holds half a report, and the local one goes only once the copy is whole, nor is it
+        // sent again when a stop came between the copy and its delete.
+        const bool copied = CMachineData::UploadOnce(
+            folder + name, server + name,
+            [&] { return CopyFile(folder + name, server + name, false); },
+            [&](bool ok) {
+                AddHistory(folder, AnsiString(ok ? "Success" : "Fail") + " to upload (" + name +
+                                       ") to " + server);
+            });
         if (!copied) return false;
-        DeleteFile(folder + name);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "plc/HeldCounters.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
+#include "plc/StartUpOwed.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/db/Query.h"
 #include "platform/registry/RegistryRecord.h"
@@ -101,12 +102,16 @@ CMachineData::CMachineData()
     log->LotEndTime = LotEndTime;
     log->LotNo = LotNo;
     // A restart in the middle of a lot gives a soft PLC that lost its counts back what it had
-    // counted; the tested count is not kept.
-    RestoreTotalsToPLC();
+    // counted; the tested count is not kept. Beside a link that answers nothing the raise is
+    // owed: the link's initialisation makes it once the link is up, and no read of DB59 counts
+    // before it (a fresh image's zeros would stand for the kept totals).
+    raiseOwed_ = true;
+    plcstartup::Run(this, [this] { return TakeOwedRaise(); });
 }
 
 CMachineData::~CMachineData()
 {
+    plcstartup::Forget(this);
     try {
         Save(true);
     } catch (const EException&) {
@@ -171,6 +176,7 @@ bool CMachineData::FetchDB59()
 
 bool CMachineData::RefreshFromPLC()
 {
+    if (!TakeOwedRaise()) return false;
     FetchDB59();
     const unsigned long long generation = ImageGeneration();
     if (!DB59->Read()) return false;
@@ -251,6 +257,15 @@ bool CMachineData::RestoreTotalsToPLC()
 {
     FetchDB59();
     return DB59->Read() && plcraise::RaiseCounters(*DB59, {{6, TotalInput}, {10, TotalOutput}});
+}
+
+bool CMachineData::TakeOwedRaise()
+{
+    if (!raiseOwed_) return true;
+    if (!RestoreTotalsToPLC()) return false;
+    raiseOwed_ = false;
+    DebugLog("MachineData -> DB59 raised to the stored totals");
+    return true;
 }
 
 unsigned CMachineData::GetHourlyOutputTotal(unsigned hour)
@@ -412,6 +427,8 @@ bool CMachineData::ClearAllData()
 {
     DebugLog("MachineData -> Clearing all data");
     const std::uint32_t last[3] = {TotalInput, TotalOutput, TotalTested};
+    // The totals a start still owed DB59 are the ones cleared now.
+    raiseOwed_ = false;
     LastReadTime = 0;
     TestTime = TotalInput = TotalOutput = TotalTested = 0;
     seenCounts_.fill(0);

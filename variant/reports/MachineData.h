@@ -74,6 +74,9 @@ public:
     // At the start: each total only where DB59 as read now holds it lower (the soft PLC was
     // restarted); a count it holds as high or higher went on while the program was down.
     bool RestoreTotalsToPLC();
+    // The start's RestoreTotalsToPLC while it is owed (not yet taken by the soft PLC, and no
+    // clear since); true once it is taken or nothing is owed.
+    bool TakeOwedRaise();
     // Hour of the day 0 to 23, after a fresh refresh; 0 past 23 or when the refresh fails.
     unsigned GetHourlyOutputTotal(unsigned hour) override;
     unsigned GetHourlyOutput(unsigned hour) override;
@@ -133,6 +136,8 @@ public:
     std::array<std::uint32_t, 3> seenCounts_{};
     // The totals (input, output, tested, the hour's output) the registry last took from a read.
     std::array<std::uint32_t, 4> savedTotals_{};
+    // The start's raise of DB59 to the stored totals is not taken yet.
+    bool raiseOwed_ = false;
     // What DB59's counters (input, output, tested) still hold of ended lots whose clear the soft
     // PLC refused.
     std::array<std::uint32_t, 3> HeldCounts{};

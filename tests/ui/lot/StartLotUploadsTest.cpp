@@ -5,6 +5,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
+#include "tests/support/KilledAfterWrite.h"
 #include "ui/lot/StartLot.h"
 #include "ui/lot/StartLotUploads.h"
 
@@ -114,6 +115,35 @@ TEST_F(StartLotUploads, ACopyThatFailsStopsTheRestAndKeepsThem)
     EXPECT_EQ(startlot::WaitingReports("ReelScanInfo\\FailUpload\\"),
               (std::vector<AnsiString>{"A.txt", "B.txt"}));
     EXPECT_FALSE(startlot::ReuploadWaitingReports("Nowhere\\FailUpload\\", "Server\\"));
+}
+
+// A re-upload stopped dead once the server had the report (after the mark that it has it, after
+// the mark that its line is written), beside a server that takes its reports away: the next lot
+// start's re-upload sends nothing again, the report's line is written once, nothing is left.
+TEST_F(StartLotUploads, AReuploadKilledOnceTheServerHadTheReportSendsItNoMore)
+{
+    for (const char* writeEnd : {"R1_A.txt.sent", "R1_A.txt.told"}) {
+        SCOPED_TRACE(std::string("killed after the write ending ") + writeEnd);
+        DeleteFile("ReelScanInfo\\UploadHistory.txt");
+        Waiting("R1_A.txt");
+        const auto reupload = [] {
+            return startlot::ReuploadWaitingReports("ReelScanInfo\\FailUpload\\",
+                                                    "Server\\ReelScanInfo\\");
+        };
+        ASSERT_TRUE(kvtest::KilledAfterWrite([&] { (void)reupload(); }, writeEnd));
+        ASSERT_TRUE(FileExists("Server\\ReelScanInfo\\R1_A.txt"));
+        DeleteFile("Server\\ReelScanInfo\\R1_A.txt");  // the server takes its reports away
+
+        EXPECT_TRUE(reupload());
+        EXPECT_FALSE(FileExists("Server\\ReelScanInfo\\R1_A.txt")) << "sent a second time";
+        EXPECT_TRUE(startlot::WaitingReports("ReelScanInfo\\FailUpload\\").empty());
+        for (const char* mark : {".sent", ".told"})
+            EXPECT_FALSE(FileExists(std::string("ReelScanInfo\\FailUpload\\R1_A.txt") + mark));
+        const std::string history = rtl::ReadWholeFile("ReelScanInfo\\UploadHistory.txt");
+        const std::string line = "@# : Success to upload (R1_A.txt) to Server\\ReelScanInfo\\";
+        EXPECT_NE(history.find(line), std::string::npos) << history;
+        EXPECT_EQ(history.find(line), history.rfind(line)) << "told twice: " << history;
+    }
 }
 
 TEST_F(StartLotUploads, LoggersStartForCustomerOneOnTheEnabledStationsOnly)

@@ -550,22 +550,8 @@ protected:
     }
     // Points that fail for a fault not mended yet, by the mode's stream: the write's name and
     // which of the flow's writes of that name it is (1 the first).
-    // An End Lot's power cut before its machine report is written: the restarted close reports
-    // the lot with no units ("Input: 0", "Output: 0" for 4), the fresh soft PLC's statistics
-    // counts being all the close then has.
     inline static const std::map<std::string, std::vector<std::pair<std::string, int>>>
         kOpenFaults = {
-            {"EndLot/power-cut",
-             {{"store flush end lot", 1},
-              {"store flush lot close begun", 1},
-              {"file Report\\*", 1},
-              {"store flush lot close recorded", 1},
-              {"store flush host lot closed", 1},
-              {"file LotInfo.Log", 1},
-              {"store flush lot close host closed", 1},
-              {"store flush lot close vision told", 1},
-              {"table row INSERT INTO ErrorLog *", 1},
-              {"table row INSERT INTO StatsReport *", 1}}},
             // A container's power cut before its label was with the printer: the fresh soft PLC
             // counts the full container 0 (no copy of the container counts gives them back), so
             // the rescan labels it "0".

@@ -65,6 +65,8 @@ enum class Flow { NewLot, ContinuedLot, EndLot, QmLot, BagScan, Units, SecsGemLo
 // its start-up is through. PlcRestarted: the soft PLC killed as a crash would and started afresh.
 // Killed: the program killed (the store's writer held) once the step is on record, and started
 // again. PowerCut: killed so, and the soft PLC started afresh before the program.
+// PowerCutLinkDown: a power cut whose program starts beside a link that answers nothing, the
+// link back once its start is through.
 enum class Condition {
     Healthy,
     MailboxRefuses,
@@ -76,7 +78,8 @@ enum class Condition {
     LinkDownAtStart,
     PlcRestarted,
     Killed,
-    PowerCut
+    PowerCut,
+    PowerCutLinkDown
 };
 
 struct FlowRow {
@@ -408,13 +411,20 @@ protected:
     void UnitsUnder(Condition c)
     {
         if (c == Condition::Healthy || c == Condition::LinkDownAtStart) return Units(6, 3, 3);
-        ASSERT_NO_FATAL_FAILURE(Units(2, 3, 1));
+        ASSERT_NO_FATAL_FAILURE(Units(2, 3, InsertedBeforeTheCondition(1)));
         if (c == Condition::Killed) {
             ASSERT_NO_FATAL_FAILURE(KillOutright());
             ASSERT_NO_FATAL_FAILURE(Sort(2, 3, 1));
             ASSERT_NO_FATAL_FAILURE(RunProgram());
             ASSERT_TRUE(TwoExchanges());
             EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot_) << "the restarted program's lot";
+        } else if (c == Condition::PowerCutLinkDown) {
+            const size_t yieldBoxes = BoxCount(kYieldBox);
+            ASSERT_NO_FATAL_FAILURE(PowerCutBesideADeadLink());
+            ASSERT_NO_FATAL_FAILURE(Units(2, 3, 1));
+            EXPECT_LE(BoxCount(kYieldBox), yieldBoxes + 1)
+                << "the yield read refused while its copy waited for the link" << Boxed(0);
+            return;
         } else {
             ASSERT_NO_FATAL_FAILURE(Apply(c));
             if (c != Condition::PlcRestarted) {
@@ -423,6 +433,47 @@ protected:
             }
         }
         ASSERT_NO_FATAL_FAILURE(Units(2, 3, 1));
+    }
+
+    static constexpr const char* kYieldBox = "PLC - Yield Data: Not able to retrieve yield data !";
+    // The insertions the open lot counts before the condition. The insertion counters live only
+    // in the soft PLC, so a power cut empties them with its image and nothing gives them back
+    // yet: the power cut's row inserts nothing before it.
+    long InsertedBeforeTheCondition(long n) const
+    {
+        return condition() == Condition::PowerCutLinkDown ? 0 : n;
+    }
+
+    // A power cut (the program killed, the soft PLC started afresh), then the program started
+    // beside a link that answers nothing, and the link back: the lot's totals and counts kept
+    // from before the cut reach the fresh image once the link takes them, the hourly
+    // statistics' read error stays on the status bar only until a read succeeds, and the lot
+    // goes on.
+    void PowerCutBesideADeadLink()
+    {
+        ASSERT_NO_FATAL_FAILURE(KillOutright());
+        ASSERT_NO_FATAL_FAILURE(FreshSoftPlc());
+        ASSERT_TRUE(plc_.Command("LINK DOWN").ok);
+        ASSERT_NO_FATAL_FAILURE(RunProgram());
+        const auto statusBar = [&] { return Text("frmMainForm", "barMainStatusBar"); };
+        const auto hourlyError = [&] {
+            return statusBar().find("Error in reading Hourly Statistic Data from PLC") !=
+                   std::string::npos;
+        };
+        ASSERT_TRUE(kvtest::WaitFor(hourlyError, 30s)) << statusBar();
+        ASSERT_TRUE(plc_.Command("LINK UP").ok);
+        ASSERT_TRUE(TwoExchanges()) << "the program never exchanged once the link was up";
+        EXPECT_EQ(Text("frmMainForm", "txtLotNo"), lot_) << "the restarted program's lot";
+        // The machine runs on once the program's start is through: the fresh image holds the
+        // lot's units again, in the yield counters and in the statistics block.
+        const auto get = [&](const std::string& address) { return plc_.Number("GET " + address); };
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return get("DB3.DBD84") == sorted_[lot_] && get("DB59.DBD10") == sorted_[lot_]; },
+            30s))
+            << "DB3.DBD84 " << get("DB3.DBD84") << ", DB59.DBD6 " << get("DB59.DBD6")
+            << ", DB59.DBD10 " << get("DB59.DBD10") << " for " << sorted_[lot_];
+        EXPECT_EQ(get("DB59.DBD6"), sorted_[lot_]) << "the statistics' input";
+        EXPECT_TRUE(kvtest::WaitFor([&] { return !hourlyError(); }, 30s)) << statusBar();
     }
 
     // The program killed as a crash would, the store's writer held: only what it flushed itself
@@ -1033,7 +1084,7 @@ TEST_P(LotFlowTableRunTest, TheCountsReportsAndPeersAgree)
             ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
             break;
         case Flow::Units:
-            ASSERT_NO_FATAL_FAILURE(Units(4, 3, 4));
+            ASSERT_NO_FATAL_FAILURE(Units(4, 3, InsertedBeforeTheCondition(4)));
             ASSERT_NO_FATAL_FAILURE(UnitsUnder(c));
             ASSERT_NO_FATAL_FAILURE(EndLotUnder(Condition::Healthy));
             ASSERT_NO_FATAL_FAILURE(StartLotUnder(Condition::Healthy, "LOTB", kNewProgram));
@@ -1141,6 +1192,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlowRow{"Units_LinkDown", Flow::Units, Condition::LinkDown},
         FlowRow{"Units_PlcRestarted", Flow::Units, Condition::PlcRestarted},
         FlowRow{"Units_KilledMidRun", Flow::Units, Condition::Killed},
+        FlowRow{"Units_PowerCutThenLinkDownAtStartUp", Flow::Units, Condition::PowerCutLinkDown},
         FlowRow{"SecsGemLot_NewLotCommandRefused", Flow::SecsGemLot, Condition::MailboxRefuses},
         FlowRow{"SecsGemLot_ClearRefused", Flow::SecsGemLot, Condition::ClearRefused},
         FlowRow{"SecsGemLot_LinkDown", Flow::SecsGemLot, Condition::LinkDown},

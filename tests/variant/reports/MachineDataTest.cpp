@@ -4,6 +4,7 @@
 #include "tests/reports/MachineDataFixture.h"
 
 #include "plc/PLCManager.h"
+#include "plc/StartUpOwed.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
@@ -122,6 +123,51 @@ TEST_F(VariantMachineData, TheTotalsAreStoredAsAReadChangesThemSoAPowerCutKeepsT
     ASSERT_TRUE(again.RefreshFromPLC());
     EXPECT_EQ(again.TotalInput, 12u);
     EXPECT_EQ(again.TotalOutput, 12u);
+}
+
+// A power cut, then a start beside a link that answers nothing: the start's raise of the fresh
+// image to the stored totals waits for the link, and no read before it takes the image's zeros
+// for the lot's totals. The raise is taken by the link's initialisation once the link is up, or
+// by the first read that comes before it.
+TEST_F(VariantMachineData, AStartBesideADeadLinkGivesTheFreshImageTheStoredTotalsOnceTheLinkIsUp)
+{
+    for (const bool byTheInitialisation : {true, false}) {
+        SCOPED_TRACE(byTheInitialisation ? "raised by the link's initialisation"
+                                         : "raised by the first read");
+        CMachineData& md = Data();
+        ASSERT_TRUE(md.ClearAllData());
+        EXPECT_EQ(md.OnStartLot("LOT8"), 1);
+        Sim("BIN 5 12");
+        ASSERT_TRUE(md.RefreshFromPLC());
+        ASSERT_EQ(Stored("TotalOutput"), 12);
+
+        Restart();
+        Set("DB59.DBD6", 0);
+        Set("DB59.DBD10", 0);
+        Set("DB59.DBD14", 0);
+        Sim("LINK DOWN");
+        CMachineData& again = Data();
+        EXPECT_FALSE(again.RefreshFromPLC());
+        EXPECT_FALSE(again.RefreshFromPLC());
+        Sim("LINK UP");
+        if (byTheInitialisation) {
+            EXPECT_TRUE(plcstartup::SendOwed());
+            EXPECT_EQ(Db59(6), 12) << "raised before any read";
+            EXPECT_EQ(Db59(10), 12);
+        }
+        ASSERT_TRUE(again.RefreshFromPLC());
+        EXPECT_EQ(again.TotalInput, 12u);
+        EXPECT_EQ(again.TotalOutput, 12u);
+        EXPECT_EQ(Stored("TotalInput"), 12);
+        EXPECT_EQ(Stored("TotalOutput"), 12);
+        // The lot goes on from the raised counts, which are raised once only.
+        Sim("BIN 5 3");
+        ASSERT_TRUE(again.RefreshFromPLC());
+        EXPECT_TRUE(plcstartup::SendOwed()) << "nothing owed any more";
+        EXPECT_EQ(Db59(10), 15);
+        EXPECT_EQ(again.TotalOutput, 15u);
+        EXPECT_EQ(Stored("TotalOutput"), 15);
+    }
 }
 
 TEST_F(VariantMachineData, HourlyOutputIsTheHoursTotalLessTheHourBeforeIt)
