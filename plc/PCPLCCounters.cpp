@@ -182,7 +182,7 @@ void TPCPLC::CarryAllWordsOver()
         if (c->Generation) CarryWordsOver(*c, generation);
 }
 
-bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
+bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer, unsigned long long* from)
 {
     std::vector<uint16_t> words(size_t(c.Words), 0);
     std::lock_guard<rtl::PiMutex> lock(carryLock_);
@@ -203,6 +203,7 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
             c.Seen[i] = word;
         }
         std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
+        if (from) *from = generation;
         return true;
     }
     return false;
@@ -234,7 +235,10 @@ bool TPCPLC::ReadBinCounters(void* buffer)
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         PrepareSortBinCarry();
     }
-    return ReadCarried(sortBinCarry_, buffer);
+    unsigned long long from = 0;
+    if (!ReadCarried(sortBinCarry_, buffer, &from)) return false;
+    binCountersFrom_ = from;
+    return true;
 }
 
 bool TPCPLC::ReadVarianceCounters(void* buffer)
