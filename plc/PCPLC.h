@@ -403,6 +403,10 @@ public:
 
     // Fill the caller's buffer (the word count above, PLC32 word order).
     bool ReadBinCounters(void* buffer);
+    // The start of the soft PLC (its image's generation) that the last good ReadBinCounters
+    // came from: a soft PLC started again posts no change bit for the words it starts at 0 or
+    // is given back, so a reader that hands words on change bits hands them all once it moves.
+    unsigned long long BinCountersFrom() const { return binCountersFrom_; }
     bool ReadVarianceCounters(void* buffer);
     bool ReadVisionRetestCounters(void* buffer);
     bool ReadHandlerBinCounters(void* buffer);
@@ -519,7 +523,8 @@ private:
     // Reads `c`'s range into buffer, the counts of a soft PLC restarted since the last read
     // added to its words first (each once). A count the new soft PLC does not take yet is added
     // to the words handed on meanwhile and tried again at the next read.
-    bool ReadCarried(TCarriedWords& c, void* buffer);
+    // `from`, when given, gets the soft PLC start the words came from.
+    bool ReadCarried(TCarriedWords& c, void* buffer, unsigned long long* from = nullptr);
     // Under carryLock_: `c` brought to the soft PLC of `generation`.
     // False when a restart's blocks cannot be read yet to tell what they kept.
     bool CarryWordsOver(TCarriedWords& c, unsigned long long generation);
@@ -543,6 +548,7 @@ private:
                 &highYieldCarry_};
     }
     int sortBinCarryBins_ = 0;
+    std::atomic<unsigned long long> binCountersFrom_{0};
     TCarrySummary carried_;
     // The copy kept for a new process (KeepCountsCopy), under carryLock_, and what the process
     // before left of it, taken up once per block at its first read.

@@ -184,7 +184,7 @@ void TPCPLC::CarryAllWordsOver()
         if (c->Generation) CarryWordsOver(*c, generation);
 }
 
-bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer)
+bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer, unsigned long long* from)
 {
     bool read = false;
     {
@@ -216,6 +216,7 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer)
         }
         NoteCopied(c);
         std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
+        if (from) *from = generation;
         return true;
     }
     return false;
@@ -257,7 +258,10 @@ bool TPCPLC::ReadBinCounters(void* buffer)
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         PrepareSortBinCarry();
     }
-    return ReadCarried(sortBinCarry_, buffer);
+    unsigned long long from = 0;
+    if (!ReadCarried(sortBinCarry_, buffer, &from)) return false;
+    binCountersFrom_ = from;
+    return true;
 }
 
 bool TPCPLC::ReadVarianceCounters(void* buffer)

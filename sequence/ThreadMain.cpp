@@ -253,9 +253,15 @@ TThreadMain::ChangeBits TThreadMain::LatchedChanges()
     const uint32_t db6 = link.PlcEvents[2];
     const uint32_t db7 = link.PlcEvents[3];
     auto bit = [](uint32_t byte, int b) { return (byte >> b & 1) != 0; };
+    // A soft PLC started again since the last hand-over posts no change bit for the bags it
+    // starts at 0 (a clear it never took among them) or is given back: the sorter is handed.
+    // The reels' words keep theirs (given back, they read as last handed).
+    const unsigned long long from = link.BinCountersFrom();
+    const bool restarted = sortWordsHanded_ && from != sortWordsFrom_;
+    sortWordsFrom_ = from;
     c.tape = {bit(db6, 5), bit(db6, 6), bit(db6, 7), bit(db7, 0), bit(db7, 1), bit(db7, 2)};
     c.orientation = bit(db7, 5);
-    c.sorter = bit(db4, 0) || bit(db7, 7) || !sortWordsHanded_;
+    c.sorter = bit(db4, 0) || bit(db7, 7) || !sortWordsHanded_ || restarted;
     sortWordsHanded_ = true;
     return c;
 }

@@ -202,6 +202,7 @@ private:
     bool unitIdSavePending_ = false;         // worker thread
     bool ranSinceStop_ = false;              // worker thread
     bool sortWordsHanded_ = false;           // worker thread: a first sorter hand-over is done
+    unsigned long long sortWordsFrom_ = 0;   // worker thread: the soft PLC start last handed
     bool moduleTimerBoxShown_ = false;       // GUI thread
 
     // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read

@@ -3317,12 +3317,10 @@ const std::set<std::string> kPowerCutLosesTheOpenLotsStatistics = {"ContinuedLot
                                                                    "BagScanVisionRejectBin",
                                                                    "BagScanMultiBin"};
 
-// A soft PLC restarted around a bag's clear (right after the flush before "US", or after the
-// clear itself) leaves the bin display showing the bag's count back (5) where the new soft PLC
-// counts 0. Not mended yet: CI's sample leaves the bag flows' restarts to the full sweep.
-const std::set<std::string> kPlcRestartAroundTheBagsClear = {
-    "BagScan", "BagScanContainer", "BagScanOtherRejectBin", "BagScanVisionRejectBin",
-    "BagScanMultiBin"};
+// A soft PLC restarted under a reject bin's scan, at any of its writes: the scan neither ends nor
+// tells why, and the operator's scan again leaves the bin's count in the new soft PLC. Not
+// mended yet: CI's sample leaves these flows' restarts to the full sweep.
+const std::set<std::string> kPlcRestartHoldsTheRejectBinsScan = {"BagScanOtherRejectBin"};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
@@ -3530,6 +3528,7 @@ protected:
     // alone, then the lot taken up as the station offers it.
     void KilledAt(int n, const printersim::PrintServer& printer)
     {
+        bagAfterRestart_ = -1;
         if (mode_ == kvtest::sweep::Mode::PlcRestart) {
             ASSERT_NO_FATAL_FAILURE(RestartedAt(n, printer));
             return;
@@ -3623,8 +3622,11 @@ protected:
                    HistoryLines("LotID " + lot + " ended.");
         };
         lot_ = open("LOTB") ? "LOTB" : open("LOTA") ? "LOTA" : "";
+        if (flow() == Flow::BagScan) bagAfterRestart_ = BagCount();
         ASSERT_NO_FATAL_FAILURE(TakeUpTheRest(!printer.Jobs().empty()));
     }
+    // The bag's count in the restarted soft PLC once the step was through; -1 with no restart.
+    long bagAfterRestart_ = -1;
 
     // What the flow had still to do, the operator (or the host) does again; labelOut: the bag's
     // label is with the printer.
@@ -3718,7 +3720,17 @@ protected:
         if (flow() == Flow::BagScan) {
             EXPECT_EQ(jobs.size(), Bag().labelled ? 1u : 0u) << "the bag's labels";
             if (!jobs.empty() && !label.empty()) EXPECT_EQ(jobs[0], label) << "the bag's label";
-            EXPECT_EQ(Told(Bag().clear), 1) << "the bag's clear";
+            const long clears = Told(Bag().clear);
+            if (bagAfterRestart_ < 0) {
+                EXPECT_EQ(clears, 1) << "the bag's clear";
+            } else {
+                // A clear posted as the soft PLC went may be lost with it, untaken or taken with
+                // its log: the new one then starts the bag at 0 and must be given none of it back.
+                EXPECT_LE(clears, 1) << "the bag's clear";
+                if (clears == 0)
+                    EXPECT_EQ(bagAfterRestart_, 0)
+                        << "the restarted soft PLC was given the cleared bag's count back";
+            }
         } else {
             EXPECT_EQ(jobs.size(), 0u) << "labels of no bag";
         }
@@ -3780,8 +3792,9 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
             continue;
         }
         if (mode == kvtest::sweep::Mode::PlcRestart && !kvtest::sweep::All() &&
-            !kvtest::sweep::Only(1) && kPlcRestartAroundTheBagsClear.count(GetParam().name)) {
-            std::fprintf(stderr, "kill sweep %s: left to scripts/kill-sweep (a bag's clear)\n",
+            !kvtest::sweep::Only(1) && kPlcRestartHoldsTheRejectBinsScan.count(GetParam().name)) {
+            std::fprintf(stderr,
+                         "kill sweep %s: left to scripts/kill-sweep (a reject bin's scan)\n",
                          stream.c_str());
             continue;
         }

@@ -65,6 +65,37 @@ TEST_F(CounterDispatch, TheFirstGoodReadAfterTheStartTakesTheSorterWordsOver)
     EXPECT_EQ(Bin(5).CounterCurrent, 40u) << "no change bit after the take-over";
 }
 
+// A soft PLC started again under the program posts no change bit for what it starts at 0 or is
+// given back. A bag whose clear was posted to the one before, gone before its scan took it,
+// stands at 0 in the new one: the bins follow the new soft PLC's words at its first read, not at
+// their next unit, and a bag not cleared is given back once.
+TEST_F(CounterDispatch, ASoftPlcStartedAgainHasItsSorterWordsHandedAtItsFirstRead)
+{
+    Sim("BIN 12 5");
+    Sim("BIN 3 2");
+    Cycle();
+    Cycle();  // the change bit is taken
+    ASSERT_EQ(Bin(12).CounterCurrent, 5u);
+    ASSERT_EQ(Bin(3).CounterCurrent, 2u);
+    Scans(1);                                      // the standing cycle's "UB 0" taken
+    ASSERT_TRUE(link_->SendPlcCommand("US", 12));  // the bag's clear, not yet scanned
+
+    auto image = plc32::Image::CreatePrivate(config_.layout);
+    plc32::test::ScopedImage restarted(image);
+    softplc::SoftPlc plc(image, config_);
+    plc.Scan();
+    Thread().RunCycle();
+    EXPECT_EQ(Bin(12).CounterCurrent, 0u) << "the cleared bag";
+    EXPECT_EQ(display_.txtMEditSortBinQty[11], "0");
+    EXPECT_EQ(Bin(12).GetTotal(), 5) << "the cleared bag's units stay the lot's";
+    EXPECT_EQ(Bin(3).CounterCurrent, 2u);
+    EXPECT_EQ(plc.Execute("GET DB12.DBW22"), "OK 0") << "none of the cleared bag given back";
+    EXPECT_EQ(plc.Execute("GET DB12.DBW4"), "OK 2") << "the bag not cleared given back";
+    plc.Scan();
+    Thread().RunCycle();
+    EXPECT_EQ(Bin(3).CounterCurrent, 2u) << "given back once";
+}
+
 TEST_F(CounterDispatch, PlcCounterResetKeepsTheTotal)
 {
     Sim("BIN 5 10");
