@@ -570,6 +570,13 @@ protected:
             // counts the full container 0 (no copy of the container counts gives them back), so
             // the rescan labels it "0".
             {"BagScanContainer/power-cut", {{"store flush", 1}}},
+            // A soft PLC restarted after the flush that says the label is with the printer: in
+            // some runs no soft PLC logs the bag's clear, though the label is out and the new soft
+            // PLC counts the bag 0 (seen in 1 of 2 full runs of the sort bin and of 3 runs of the
+            // reject bin's point); the clear seems to meet the mailbox still busy with the
+            // restart's sends, and the program is closed before its carry gives the count back.
+            {"BagScan/plc-restart", {{"store flush", 2}}},
+            {"BagScanOtherRejectBin/plc-restart", {{"store flush", 2}}},
         };
 };
 
