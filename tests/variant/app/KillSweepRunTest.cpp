@@ -570,13 +570,17 @@ protected:
             // counts the full container 0 (no copy of the container counts gives them back), so
             // the rescan labels it "0".
             {"BagScanContainer/power-cut", {{"store flush", 1}}},
-            // A soft PLC restarted after the flush that says the label is with the printer: in
-            // some runs no soft PLC logs the bag's clear, though the label is out and the new soft
-            // PLC counts the bag 0 (seen in 1 of 2 full runs of the sort bin and of 3 runs of the
-            // reject bin's point); the clear seems to meet the mailbox still busy with the
-            // restart's sends, and the program is closed before its carry gives the count back.
-            {"BagScan/plc-restart", {{"store flush", 2}}},
-            {"BagScanOtherRejectBin/plc-restart", {{"store flush", 2}}},
+            // A soft PLC restarted between the label's delivery and the bag's clear: in some runs
+            // no soft PLC logs the bag's clear, though the label is out and the new soft PLC
+            // counts the bag 0 (the sort bin's three points and the reject bin's first were each
+            // seen failing so in one of two to four full runs, none every time; the reject bin's
+            // others are listed as its twin). Not yet known whether the clear is lost or the
+            // restart's own box ("The soft PLC has been restarted...") ends the wait for the flow
+            // and the program is closed before its clear.
+            {"BagScan/plc-restart",
+             {{"store flush", 2}, {"frame printer *", 1}, {"store flush", 3}}},
+            {"BagScanOtherRejectBin/plc-restart",
+             {{"store flush", 2}, {"frame printer *", 1}, {"store flush", 3}}},
         };
 };
 
