@@ -572,11 +572,11 @@ protected:
             {"BagScanContainer/power-cut", {{"store flush", 1}}},
             // A soft PLC restarted between the label's delivery and the bag's clear: in some runs
             // no soft PLC logs the bag's clear, though the label is out and the new soft PLC
-            // counts the bag 0 (the sort bin's three points and the reject bin's first were each
-            // seen failing so in one of two to four full runs, none every time; the reject bin's
-            // others are listed as its twin). Not yet known whether the clear is lost or the
-            // restart's own box ("The soft PLC has been restarted...") ends the wait for the flow
-            // and the program is closed before its clear.
+            // counts the bag 0 (the sort bin's three points and the reject bin's first and last
+            // were each seen failing so in one of two to four runs, none every time). The cause
+            // is not known yet; it is not the restart's own box ("The soft PLC has been
+            // restarted...") ending the wait for the flow: left out of that wait, the reject
+            // bin's point still failed so.
             {"BagScan/plc-restart",
              {{"store flush", 2}, {"frame printer *", 1}, {"store flush", 3}}},
             {"BagScanOtherRejectBin/plc-restart",
