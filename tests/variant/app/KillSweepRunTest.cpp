@@ -556,6 +556,17 @@ protected:
             // counts the full container 0 (no copy of the container counts gives them back), so
             // the rescan labels it "0".
             {"BagScanContainer/power-cut", {{"store flush", 1}}},
+            // A soft PLC restarted between the label's delivery and the bag's clear: in some runs
+            // no soft PLC logs the bag's clear, though the label is out and the new soft PLC
+            // counts the bag 0 (the sort bin's three points and the reject bin's first and last
+            // were each seen failing so in one of two to four runs, none every time). The cause
+            // is not known yet; it is not the restart's own box ("The soft PLC has been
+            // restarted...") ending the wait for the flow: left out of that wait, the reject
+            // bin's point still failed so.
+            {"BagScan/plc-restart",
+             {{"store flush", 2}, {"frame printer *", 1}, {"store flush", 3}}},
+            {"BagScanOtherRejectBin/plc-restart",
+             {{"store flush", 2}, {"frame printer *", 1}, {"store flush", 3}}},
         };
 };
 
