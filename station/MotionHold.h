@@ -26,6 +26,10 @@ AnsiString MotionHeldBy();
 // machine across the whole exchange, and the lot start's own part runs inside that hold.
 inline constexpr const char* kHostLotStep = "the host's lot start";
 
+// The operator's new lot, from the open lot's end (or its OK) to its start: its own steps run
+// inside its hold.
+inline constexpr const char* kNewLotStep = "new lot";
+
 // The step a host's lot step must not run inside: the one that holds the machine, unless it is
 // the host's own lot step that brought this one; empty when the step may run.
 inline AnsiString HostStepBlockedBy()

@@ -398,8 +398,12 @@ void TfrmStartLot::btnCloseClick(vcl::TObject*)
     Close();
 }
 
-void TfrmStartLot::btnCancelClick(vcl::TObject*)
+void TfrmStartLot::btnCancelClick(vcl::TObject* Sender)
 {
+    // The operator's Cancel inside a lot step's wait would give back the new lot's number and
+    // reload the last lot under the step still making it; a step's own cancel comes from the
+    // window itself.
+    if (Sender != this && station::RefuseMotion("Start Lot")) return;
     GiveBackNewLot();
     RunFlag = false;
     LockSelection();
@@ -670,8 +674,11 @@ bool TfrmStartLot::CheckControlFileChange(const AnsiString& codes)
 bool TfrmStartLot::RunNewLotSteps(bool chipTypeChosen)
 {
     // Nothing of the new lot starts inside another step's wait; its own uploads hold the machine.
-    if (station::RefuseMotion("Start Lot - New Lot")) return false;
-    const station::MotionHold motion("new lot");
+    // The new lot that brought it here (its OK's pending uploads, its New Lot) holds it already.
+    if (station::MotionHeldBy() != station::kNewLotStep &&
+        station::RefuseMotion("Start Lot - New Lot"))
+        return false;
+    const station::MotionHold motion(station::kNewLotStep);
     RefreshMachineInfo();
     paMessage->setCaption("NEW Lot: Uploading test program");
     if (!CheckControlFileChange(txtEditControlFile->Text())) {
@@ -878,9 +885,8 @@ void TfrmStartLot::btnContinueLotClick(vcl::TObject*)
 
 void TfrmStartLot::btnOKClick(vcl::TObject*)
 {
-    // Both of OK's steps reach the machine before the new lot's own hold is taken (a station
-    // change's tape settings, a new lot's pending uploads and bin slip grouping): inside another
-    // step's wait neither runs.
+    // Both of OK's steps reach the machine (a station change's tape settings, a new lot's pending
+    // uploads and bin slip grouping): inside another step's wait neither runs.
     if (station::RefuseMotion("Start Lot")) return;
     BindSteps();
     if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
@@ -900,6 +906,9 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
         StationCleared.fill(false);
     } else if (StartLotMode == 2) {
         paMessage->setCaption("NEW Lot: User click OK button");
+        // The pending uploads and the reel setup wait with the message loop running: a lot step
+        // pressed there (End Lot, Continue Lot, OK again) would run inside the new lot.
+        const station::MotionHold motion(station::kNewLotStep);
         if (!RunNewLotPreparation() || !RunNewLotSteps()) return;
         RunFlag = false;
         CloseWithoutConfirm = true;

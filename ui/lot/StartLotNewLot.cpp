@@ -87,6 +87,10 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     const bool running =
         lotMgmt ? LotManagement->AllowMachineToRun : HostSide && HostSide->AllowMachineToRun;
     if (running && RunEndLotModule(false) == 0) return;
+    // From the open lot's end on, the new lot's yield read, its dialog, its continued program's
+    // upload and its chip type's uploads wait with the message loop running: the new lot holds
+    // the machine, so no other lot step runs inside them.
+    const station::MotionHold motion(station::kNewLotStep);
 
     StartLotMode = 2;
     NewLotPending = true;

@@ -20,6 +20,7 @@
 #include "plc/PLCTape.h"
 #include "model/CFTVarianceCount.h"
 #include "reports/VarianceCount.h"
+#include "station/MotionHold.h"
 #include "model/DMChip.h"
 #include "ui/lot/RunningTapeStations.h"
 #include "ui/lot/StartLot.h"
@@ -202,6 +203,9 @@ int TfrmStartLot::ShowReelSetup(bool loadFromScanner)
 void TfrmStartLot::btnChangeStationClick(vcl::TObject*)
 {
     RefreshMachineInfo();
+    // A station change begun inside a lot step's wait (a new lot being made, a lot being ended)
+    // turns the window's OK into the station change under the step.
+    if (station::RefuseMotion("Start Lot - Change Station")) return;
     const CLotManager* dual = frmTester ? frmTester->LotManager : nullptr;
     if (dual && dual->IsDualLotActive()) {
         const AnsiString side = frmDualLotSelection ? frmDualLotSelection->SelectedSide : SideText;

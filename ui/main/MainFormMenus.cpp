@@ -25,6 +25,7 @@
 #include "plc/PLCUserSettings.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "station/MotionHold.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/main/RunProgram.h"
 #include "ui/lot/AliasMapping.h"
@@ -342,6 +343,9 @@ void TfrmMainForm::mnuExitClick(TObject* Sender)
         if (frmErrHistory) frmErrHistory->AddLine(ErrorLineStamp() + text);
     };
     history("1676 : KAVRON(Main GUI): Exit button is press !");
+    // An exit inside a step's wait would end the program under it: an end lot cut short, a bag's
+    // label printed with its count never cleared, a setup's OK half stored.
+    if (station::RefuseMotion("MainForm - Exit KAVRON")) return;
     if (PCPLC && PCPLC->MachineStopped) {
         if (frmErrorMsg) frmErrorMsg->btnResetErrorClick(Sender);
         if (auto* reset = dynamic_cast<vcl::TControl*>(FindComponent("btnResetError")))

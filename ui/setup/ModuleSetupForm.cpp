@@ -160,7 +160,16 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
         btnCancelClick(nullptr);
         return;
     }
-    if (RefusedWhileRunning()) return;
+    if (!setup::RunHeldSetupOk(kCaption, "module setup", [this] { return StoreAll(); })) return;
+    // Saved only now, once the hold is lifted: a close pressed in its last box does not end the
+    // program under the OK.
+    SettingsSaved = true;
+    Close();
+}
+
+bool TfrmModuleSetupForm::StoreAll()
+{
+    if (RefusedWhileRunning()) return false;
     std::vector<setupaudit::Item> items;
     AnsiString box;
     vcl::TTabSheet* page = nullptr;
@@ -172,39 +181,38 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
             if (focus) focus->SetFocus();
             vcl::Dialogs::MessageBox(box, page == ctlTabModuleARC ? "Module (ARC)" : "PLC",
                                      vcl::MB_OK | vcl::MB_ICONWARNING);
-            return;
+            return false;
         }
         for (const auto& p : pages_)
             if (!p->Check(box)) {
                 vcl::Dialogs::MessageBox(box, kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-                return;
+                return false;
             }
         items = AuditItems();
         for (const auto& p : pages_) p->Audit(items);
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
+        return false;
     }
-    if (!setup::CheckStoreWritable(kCaption)) return;
-    if (!ApplyAll()) return;
+    if (!setup::CheckStoreWritable(kCaption)) return false;
+    if (!ApplyAll()) return false;
     for (const auto& p : pages_)
-        if (!p->Apply()) return;
+        if (!p->Apply()) return false;
     // The lines are written once everything is stored: an apply that fails leaves no line for a
     // value it did not store.
     WriteAuditLines(items);
     // The flags are applied and stored; without the soft PLC's take-over the form stays open, and
     // the next OK (or start) asks again.
-    if (!SendPendingColletUpdate()) return;
+    if (!SendPendingColletUpdate()) return false;
     // Said saved, and the program closed for the restart that takes them, only once the values
     // are on disk: that restart would bring back the values before them.
-    if (!setup::MakeValuesDurable("module setup", kCaption)) return;
-    SettingsSaved = true;
+    if (!setup::MakeValuesDurable("module setup", kCaption)) return false;
     vcl::Dialogs::MessageBox(
         "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
         "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
         "reference",
         kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-    Close();
+    return true;
 }
 
 void TfrmModuleSetupForm::btnCancelClick(vcl::TObject*)

@@ -235,6 +235,8 @@ private:
     // The boxes whose owners may have refused a value, back from those owners.
     void ResetFromOwners();
     bool RefusedWhileRunning() const;
+    // What OK stores, inside its hold; true once said saved (the caller closes the window).
+    bool StoreAll();
     bool CheckFields(AnsiString& box, vcl::TTabSheet*& page, vcl::TWinControl*& focus) const;
     void BrowseFolder(const AnsiString& title, vcl::TEdit* edit);
     std::vector<std::unique_ptr<TModuleSetupPage>> pages_;

@@ -6,6 +6,7 @@
 #include "platform/registry/Store.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 
 #include <map>
@@ -160,6 +161,14 @@ void CloseWindowsNotAllowed()
     }
     ShownOpenings() = std::move(live);
     for (vcl::TForm* form : closing) form->Close();
+}
+
+bool RunHeldSetupOk(const AnsiString& caption, const AnsiString& step,
+                    const std::function<bool()>& store)
+{
+    if (station::RefuseMotion(caption)) return false;
+    const station::MotionHold motion(step);
+    return store();
 }
 
 }  // namespace setup

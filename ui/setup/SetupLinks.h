@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 #include "station/EndLotStore.h"
 
+#include <functional>
 #include <utility>
 
 // What the setup dialogs reach of the main window: its settings object and message table, each
@@ -32,6 +33,15 @@ bool CheckStoreWritable(const AnsiString& caption);
 // must not bring back (and send again) the values before them. False, after a box saying so,
 // when the settings file takes nothing now (held by another process, its disk full).
 bool MakeValuesDurable(const char* step, const AnsiString& caption);
+
+// A setup window's OK that ends in the program's exit, its boxes and sends waiting with the
+// message loop running: refused with a box captioned caption inside another step's wait (an end
+// lot, a bag's label would be cut short by the exit), else store runs holding the machine as
+// `step`, so that a second OK or a lot step pressed in its boxes does not run inside it. True once
+// store said the settings saved: the caller closes the window (and so ends the program) after the
+// hold.
+bool RunHeldSetupOk(const AnsiString& caption, const AnsiString& step,
+                    const std::function<bool()>& store);
 
 // End Lot and the settings file (both programs). Before anything is told of the end: false,
 // after a box refusing the end, when the settings file takes nothing now (its progress could not

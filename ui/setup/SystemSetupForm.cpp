@@ -433,18 +433,17 @@ bool TfrmSystemSetupForm::RefusedWhileRunning() const
     return running;
 }
 
-void TfrmSystemSetupForm::EndWithSettingsSaved()
+bool TfrmSystemSetupForm::EndWithSettingsSaved()
 {
     // Said saved, and the program closed for the restart that takes them, only once the values
     // are on disk: that restart would bring back the values before them.
-    if (!setup::MakeValuesDurable("system setup", kCaption)) return;
-    SettingsSaved = true;
+    if (!setup::MakeValuesDurable("system setup", kCaption)) return false;
     vcl::Dialogs::MessageBox(
         "Note : Setting Saved!!\nKAVRON will be close for setting to be taken "
         "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
         "reference",
         kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-    Close();
+    return true;
 }
 
 // ---- OK, Cancel, Close ----
@@ -483,7 +482,17 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
     }
     TGlobalVariable* g = Settings();
     if (!g) return;
-    if (RefusedWhileRunning()) return;
+    if (!setup::RunHeldSetupOk(kCaption, "system setup", [this, g] { return StoreAll(*g); }))
+        return;
+    // Saved only now, once the hold is lifted: a close pressed in its last box does not end the
+    // program under the OK.
+    SettingsSaved = true;
+    Close();
+}
+
+bool TfrmSystemSetupForm::StoreAll(TGlobalVariable& g)
+{
+    if (RefusedWhileRunning()) return false;
     SoftwareValues v{};
     TapeScannerLimits tape{};
     std::vector<setupaudit::Item> items;
@@ -494,34 +503,34 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
         items = AuditItems();
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
+        return false;
     }
-    if (!setup::CheckStoreWritable(kCaption)) return;
-    StoreDirectories(*g);
-    StoreSoftware(*g, v);
+    if (!setup::CheckStoreWritable(kCaption)) return false;
+    StoreDirectories(g);
+    StoreSoftware(g, v);
     StoreAutoSendNoRead();
-    StoreTesterPorts(*g);
-    StoreTapeScannerPorts(*g);
-    StoreReelChangerAndIXE(*g);
-    StoreTapeLength(*g);
+    StoreTesterPorts(g);
+    StoreTapeScannerPorts(g);
+    StoreReelChangerAndIXE(g);
+    StoreTapeLength(g);
     StoreTcpClients();
     StoreTcpServer();
-    if (!SaveGroups(*g)) return;
+    if (!SaveGroups(g)) return false;
     StoreHandheld();
     StoreCFT();
-    StoreVision(*g);
-    if (!g->SaveVisionSettings()) return;
+    StoreVision(g);
+    if (!g.SaveVisionSettings()) return false;
     StoreDetape();
-    if (grpScannerModel->ItemIndex() >= 0) g->TapeScannerType = grpScannerModel->ItemIndex();
-    g->TapeScannerReadTimeout = std::uint16_t(tape.timeout);
-    if (!g->SaveTapeSettings() || !g->SaveTapeScannerTimeout()) return;
+    if (grpScannerModel->ItemIndex() >= 0) g.TapeScannerType = grpScannerModel->ItemIndex();
+    g.TapeScannerReadTimeout = std::uint16_t(tape.timeout);
+    if (!g.SaveTapeSettings() || !g.SaveTapeScannerTimeout()) return false;
     StoreUnitID();
-    g->MaxErrorCountAllowableUponTapeBplError = std::uint16_t(tape.errorLimit);
-    if (!g->SaveTapeBplErrorLimit() || !g->SaveAdvancedLifespanFeature()) return;
+    g.MaxErrorCountAllowableUponTapeBplError = std::uint16_t(tape.errorLimit);
+    if (!g.SaveTapeBplErrorLimit() || !g.SaveAdvancedLifespanFeature()) return false;
     // The lines are written once every value is stored: a saver that fails (its box names its
     // group) leaves no line for a value it did not store.
     AuditChanges(items);
-    EndWithSettingsSaved();
+    return EndWithSettingsSaved();
 }
 
 void TfrmSystemSetupForm::btnCancelClick(vcl::TObject*) { Close(); }

@@ -502,8 +502,12 @@ private:
     void AddStatisticsRows(std::vector<vcl::design::Row<TfrmSystemSetupForm>>& rows);
     // The box of a press while the machine runs; true when refused.
     bool RefusedWhileRunning() const;
-    // Marks the settings saved, says so and closes the form, which ends the program.
-    void EndWithSettingsSaved();
+    // The settings made durable and said saved (the caller closes the window); false when the
+    // settings file did not take them.
+    bool EndWithSettingsSaved();
+    // What OK and the statistics' Save store, inside their hold; true once said saved.
+    bool StoreAll(TGlobalVariable& g);
+    bool SaveDailyStatisticSchedule();
     std::vector<vcl::TComboBox*> Schedules() const;
     bool filling_ = false;
 };

@@ -6,6 +6,7 @@
 #include "reports/MachineData.h"
 #include "reports/MachineStats.h"
 #include "station/Station.h"
+#include "ui/setup/SetupLinks.h"
 #include "ui/setup/SystemSetupForm.h"
 #include "ui/setup/SystemSetupPages.h"
 
@@ -340,23 +341,34 @@ std::vector<setupaudit::Item> TfrmSystemSetupForm::StatisticsAuditItems() const
 
 void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
 {
+    // Its boxes wait with the message loop running, and it ends in the program's exit: held as
+    // the OK is.
+    if (!setup::RunHeldSetupOk(kCaption, "system setup",
+                               [this] { return SaveDailyStatisticSchedule(); }))
+        return;
+    SettingsSaved = true;
+    Close();
+}
+
+bool TfrmSystemSetupForm::SaveDailyStatisticSchedule()
+{
     CMachineData* d = Data();
-    if (!d) return;
+    if (!d) return false;
     // Closing a statistics day while the machine runs would split the running hour; OK is
     // refused then too.
-    if (RefusedWhileRunning()) return;
+    if (RefusedWhileRunning()) return false;
     if (cbDailyStatisticResetSchedule->ItemIndex() < 0) {
         vcl::Dialogs::MessageBox(
             "Please select a correct Schedule before click Save Schedule button !",
             "System Setup - Daily Statistic Schedule", vcl::MB_OK | vcl::MB_ICONWARNING);
-        return;
+        return false;
     }
     if (vcl::Dialogs::MessageBox("Are you sure you want to change machine data settings ?\r\nNote "
                                  ": \tPlease ensure there is NO production lot running before "
                                  "perform this action.",
                                  "Machine Data Statistics Setting",
                                  vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
-        return;
+        return false;
     Values v{};
     std::vector<setupaudit::Item> items;
     try {
@@ -364,7 +376,7 @@ void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
         items = StatisticsAuditItems();
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
+        return false;
     }
     AuditChanges(items);
     const auto shifts = std::uint16_t(v.shifts);
@@ -397,5 +409,5 @@ void TfrmSystemSetupForm::btnSaveDailyStatisticScheduleClick(vcl::TObject*)
     d->SetDayMtbaReportServerPath(editDayMtbaReportUploadPath->Text());
     d->SetLotMtbaReportServerPath(editLotMtbaReportUploadPath->Text());
     d->SetMaxTimerAllowableUponMTBAError(std::uint16_t(v.mtbaTimer));
-    EndWithSettingsSaved();
+    return EndWithSettingsSaved();
 }

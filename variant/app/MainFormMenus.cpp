@@ -22,6 +22,7 @@
 #include "secsgem/SecsGemClient.h"
 #include "secsgem/SecsGemForm.h"
 #include "tapemotor/HiwinTapeMotorForm.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "ui/lot/LimitSetting.h"
 #include "ui/setup/SetupLinks.h"
@@ -421,6 +422,9 @@ void TfrmMainForm::mnuLogoutClick(TObject*)
 void TfrmMainForm::mnuExitClick(TObject*)
 {
     HistoryLine("Exit button is press !");
+    // An exit inside a step's wait would end the program under it: an end lot cut short, a bag's
+    // label printed with its count never cleared, a host's lot start half made.
+    if (station::RefuseMotion("MainForm - Exit KAVRON")) return;
     TQMTCPIP* qm = QmHostLink();
     if (PCPLC && PCPLC->MachineStopped) {
         ResetErrorWindow();

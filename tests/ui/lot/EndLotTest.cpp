@@ -47,6 +47,7 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -356,7 +357,8 @@ TEST_F(EndLot, NoLotStepRunsInsideABagsLabelPrint)
     form_->HostSide = nullptr;
 }
 
-// The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
+// The press sweep of the lot window: while End Lot waits, in each of its waits (for the machine
+// to stand, the TCP testers' datalogs, the host link's upload, the report's print), and inside a
 // bag's label print, each control the window offers is pressed (its second End Lot and its close
 // among them), every box accepted. Each press is refused with a box or does nothing: the lot
 // ends once inside End Lot and stays open inside the print, with the history lines, the PLC
@@ -367,9 +369,16 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     form_->HostSide = &side;
     kvtest::HostWindow host(&settings_, &link_);
     host.Side = &side;
-    form_->EndLotLinks.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
+    TEndLotLinks& L = form_->EndLotLinks;
+    L.HoldMachineStopped = [this] { return link_.HoldUntilStopped(); };
     int ends = 0;
-    form_->EndLotLinks.CloseTcpTestDatalogs = [&] { ++ends; };
+    // The end's later waits, each a hook the presses may be made in.
+    std::function<void()> testers = [] {}, upload = [] {}, print = [] {};
+    L.CloseTcpTestDatalogs = [&] { ++ends, testers(); };
+    L.UploadHostDataFiles = [&] { upload(); };
+    L.OfferReportPrint = [&](const AnsiString&) { print(); };
+    ASSERT_TRUE(ForceDirectories("Template"));
+    std::ofstream("Template/ReportTemplate1.txt", std::ios::binary) << "Lot report";
     const unsigned seed = kvtest::RecordPressSweepSeed();
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     struct Effects {
@@ -382,27 +391,29 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         for (const std::string& line : history_) e.history.push_back(kvtest::Untimed(line));
         for (const std::string& line : Log())
             if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        // The end's own question and last box (a close pressed meanwhile asks its own).
         for (const auto& box : dialogs_.boxes())
-            if (box.caption == "Start Lot" || box.caption == "Confirm")
+            if (box.caption == "Start Lot" || box.text == "End Lot?")
                 e.endBoxes.push_back(box.text);
         if (FileExists("LotInfo.Log")) e.history.push_back(kvtest::Untimed(Read("LotInfo.Log")));
         return e;
     };
-    // The end lot with the presses made inside its wait for the stand (none: the lot as it ends
-    // alone).
-    const auto endLot = [&](const std::vector<kvtest::Press>& presses) {
+    // The end lot with the presses made inside its wait for the stand (queued) and its later
+    // waits (their hooks); none: the lot as it ends alone.
+    const auto endLot = [&](const std::vector<kvtest::Press>& queued) {
         side.AllowMachineToRun = true;
         ends = 0;
         history_.clear();
         dialogs_.clear();
         std::remove("LotInfo.Log");
+        std::filesystem::remove_all("Report");  // its report written and offered again
         Sim("LOG CLEAR");
         form_->Show();
         link_.MachineStopped = false;
         link_.NoteExchange(true, false);
         SleepStepper stepper(clock_);
         EXPECT_TRUE(vcl::Queue([&] {
-            kvtest::PressEach(presses);
+            kvtest::PressEach(queued);
             for (int n = 0; n < 3; ++n) link_.NoteExchange(true, true);
         }));
         dialogs_.answer(vcl::mrYes);
@@ -413,19 +424,40 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     const Effects alone = endLot({});
     ASSERT_EQ(alone.ends, 1);
     ASSERT_FALSE(alone.lotOpen);
-    form_->Show();
-    const std::vector<kvtest::Press> all = kvtest::PressCensus({form_.get()});
-    ASSERT_GT(all.size(), 3u);
-    std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
-    presses.push_back({"End Lot again", [this] { form_->btnEndLotClick(nullptr); }});
-    const Effects swept = endLot(presses);
-    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
-        << "the presses came after the wait";
-    EXPECT_EQ(swept.ends, 1);
-    EXPECT_FALSE(swept.lotOpen);
-    EXPECT_EQ(swept.history, alone.history);
-    EXPECT_EQ(swept.mailbox, alone.mailbox);
-    EXPECT_EQ(swept.endBoxes, alone.endBoxes);
+    const struct {
+        const char* wait;
+        std::function<void()>* hook;  // none: the wait for the stand
+    } waits[] = {
+        {"the stand", nullptr},
+        {"the TCP testers' datalogs", &testers},
+        {"the host link's upload", &upload},
+        {"the report's print", &print},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        form_->Show();
+        const std::vector<kvtest::Press> all = kvtest::PressCensus({form_.get()});
+        ASSERT_GT(all.size(), 3u);
+        std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
+        presses.push_back({"End Lot again", [this] { form_->btnEndLotClick(nullptr); }});
+        bool pressed = false;
+        if (w.hook)
+            *w.hook = [&] {
+                if (!std::exchange(pressed, true)) kvtest::PressEach(presses);
+            };
+        const Effects swept = endLot(w.hook ? std::vector<kvtest::Press>{} : presses);
+        if (w.hook) {
+            *w.hook = [] {};
+            EXPECT_TRUE(pressed) << "the end did not reach the wait";
+        }
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
+            << "the presses came after the wait";
+        EXPECT_EQ(swept.ends, 1);
+        EXPECT_FALSE(swept.lotOpen);
+        EXPECT_EQ(swept.history, alone.history);
+        EXPECT_EQ(swept.mailbox, alone.mailbox);
+        EXPECT_EQ(swept.endBoxes, alone.endBoxes);
+    }
 
     // Inside a bag's label print the lot stays open whatever is pressed.
     side.AllowMachineToRun = true;

@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -294,6 +295,71 @@ TEST_F(StartLotContinue, EachPressWhileItsConfirmationWaitsIsRefusedOrDoesNothin
     EXPECT_EQ(swept.verified, alone.verified);
     EXPECT_EQ(swept.mailbox, alone.mailbox);
     EXPECT_EQ(swept.history, alone.history);
+}
+
+// The press sweep of the lot window inside a new lot's waits: the host's update check as New Lot
+// prepares the new test program, and the pending uploads of its OK. Each control the window
+// offers is pressed, End Lot (as the main window's End Lot reaches it) and the step's second
+// press among them, every box accepted. Each is refused with a box or does nothing: the lot
+// starts once, with the history and scanner lines, PLC commands, lot and status of a new lot
+// nobody pressed into.
+TEST_F(StartLotOk, EachPressInsideANewLotsWaitsIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<std::string> history, scanner, mailbox;
+        AnsiString lot, status;
+    };
+    const auto newLot = [&] {
+        dialogs_.clear();
+        history_.clear();
+        scanner_.clear();
+        Sim("LOG CLEAR");
+        settings_.StartLotNo = "OLD1";
+        form_->Show();
+        NewLot("CHIP1", "#AL");
+        Effects e{{}, scanner_, {}, settings_.StartLotNo, form_->paMessage->Caption()};
+        for (const std::string& line : history_) e.history.push_back(kvtest::Untimed(line));
+        for (std::string& line : e.scanner) line = kvtest::Untimed(line);
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        return e;
+    };
+    form_->Steps.CheckHostUpdates = [] {};
+    form_->Steps.ReuploadBinSlipRecords = [] {};
+    const Effects alone = newLot();
+    ASSERT_EQ(alone.lot, "LOT42");
+    ASSERT_FALSE(alone.mailbox.empty());
+    const struct {
+        const char* wait;
+        std::function<void()>* hook;
+    } waits[] = {
+        {"New Lot's host update check", &form_->Steps.CheckHostUpdates},
+        {"OK's pending uploads", &form_->Steps.ReuploadBinSlipRecords},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        form_->Show();
+        std::vector<kvtest::Press> presses =
+            kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8);
+        presses.push_back({"End Lot", [this] { form_->btnEndLotClick(nullptr); }});
+        presses.push_back({"New Lot again", [this] { form_->btnNewLotClick(nullptr); }});
+        presses.push_back({"OK again", [this] { form_->btnOKClick(nullptr); }});
+        bool pressed = false;
+        *w.hook = [&] {
+            if (!std::exchange(pressed, true)) kvtest::PressEach(presses);
+        };
+        const Effects swept = newLot();
+        *w.hook = [] {};
+        ASSERT_TRUE(pressed) << "the new lot did not reach the wait";
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "new lot"));
+        EXPECT_EQ(swept.lot, alone.lot);
+        EXPECT_EQ(swept.status, alone.status);
+        EXPECT_EQ(swept.mailbox, alone.mailbox);
+        EXPECT_EQ(swept.history, alone.history);
+        EXPECT_EQ(swept.scanner, alone.scanner);
+    }
 }
 
 TEST_F(StartLotContinue, RefusalsLeaveTheMachineHeld)

@@ -3,6 +3,7 @@
 #include "ui/main/MainForm.h"
 
 #include "links/tester/StatusIndication.h"
+#include "station/MotionHold.h"
 #include "links/tester/Tester.h"
 #include "model/HandlerBin.h"
 #include "model/LotManagement.h"
@@ -423,6 +424,35 @@ TEST_F(MainFormMenusTest, ExitWithTheMachineStoppedResetsAndWritesTheExitHandsha
     EXPECT_EQ(LogCount("MAILBOX AC 0"), 1u);
     EXPECT_TRUE(Plc().StopRequest);  // the sign-off exchange
     EXPECT_FALSE(Plc().PcReady);
+}
+
+// Exit inside another step's wait (a bag's label before its clear, an end lot) would end the
+// program under the step: for an operator whose level allows the exit, it is refused with a box
+// naming the step, and nothing of the exit is done.
+TEST_F(MainFormMenusTest, ExitInsideAStepsWaitIsRefusedWithABoxNamingTheStep)
+{
+    Plc().MachineStopped = true;
+    Plc().StopRequest = false;
+    Window().PostProgramError("pending");
+    LogIn(true, 10);
+    for (const char* step : {"the label and clear of bag S12", "end lot"}) {
+        SCOPED_TRACE(step);
+        dialogs_.clear();
+        {
+            const station::MotionHold holding(step);
+            Main().mnuExitClick(nullptr);
+        }
+        ASSERT_EQ(dialogs_.count(), 1u);
+        EXPECT_EQ(dialogs_.boxes()[0].caption, "MainForm - Exit KAVRON");
+        EXPECT_EQ(dialogs_.boxes()[0].text, "Unable to perform this action as " +
+                                                std::string(step) +
+                                                " is in progress !\r\nPlease wait for the "
+                                                "completion !");
+        EXPECT_GT(Memo().Count(), 0) << "the error window was reset";
+        Scans();
+        EXPECT_EQ(LogCount("MAILBOX AC 0"), 0u);
+        EXPECT_FALSE(Plc().StopRequest);
+    }
 }
 
 TEST_F(MainFormMenusTest, TheRunMenuStartsItsProgramsAndWaits)

@@ -616,8 +616,9 @@ TEST_F(MainThreadBinding, EachPressWhileEndLotWaitsInItsBoxesIsRefusedOrDoesNoth
 }
 
 // The same sweep inside a bag's label print (its hold as the scan takes it), the lot open and its
-// machine free to run: no press ends the lot, starts a lot step or a run, or sends the PLC a
-// command or a request bit.
+// machine free to run, by the logged-out operator and by one of level 10 (Exit and the tool
+// buttons gated above logged out among the presses): no press ends the lot, starts a lot step or
+// a run, ends the program, or sends the PLC a command or a request bit.
 TEST_F(MainThreadBinding, EachPressInsideABagsLabelIsRefusedOrDoesNothing)
 {
     SweptLotWindow swept;
@@ -627,29 +628,39 @@ TEST_F(MainThreadBinding, EachPressInsideABagsLabelIsRefusedOrDoesNothing)
     const unsigned seed = swept.seed;
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     main_.PCPLC->MachineStopped = true;
-    tester_->OrvoNet1->AllowMachineToRun = true;
-    main_.GlobalVar->TestProgramVerified = true;
-    std::remove("LotInfo.Log");
-    main_.Show();
-    startLot.Show();
-    Sim("LOG CLEAR");
-    const std::vector<uint8_t> requests = S7Bytes(9);
-    {
-        const station::MotionHold printing("the label and clear of bag S12");
-        std::vector<kvtest::Press> presses =
-            kvtest::PressSample(kvtest::PressCensus({&main_, &startLot}), seed, 12);
-        presses.push_back({"the main End Lot", [&] { main_.btnEndLotClick(nullptr); }});
-        kvtest::PressEach(presses, [] { vcl::Application->ProcessMessages(); });
-        EXPECT_TRUE(
-            kvtest::RefusedInside(dialogs, "Machine End Lot", "the label and clear of bag S12"));
+    for (const int level : {0, 10}) {
+        SCOPED_TRACE(level ? "level 10" : "logged out");
+        main_.GlobalVar->PasswordOk = level > 0;
+        main_.GlobalVar->AccessLevel = std::int16_t(level);
+        dialogs.clear();
+        tester_->OrvoNet1->AllowMachineToRun = true;
+        main_.GlobalVar->TestProgramVerified = true;
+        std::remove("LotInfo.Log");
+        main_.Show();
+        startLot.Show();
+        Sim("LOG CLEAR");
+        const std::vector<uint8_t> requests = S7Bytes(9);
+        {
+            const station::MotionHold printing("the label and clear of bag S12");
+            std::vector<kvtest::Press> presses =
+                kvtest::PressSample(kvtest::PressCensus({&main_, &startLot}), seed, 12);
+            presses.push_back({"the main End Lot", [&] { main_.btnEndLotClick(nullptr); }});
+            presses.push_back({"Exit", [&] { main_.mnuExitClick(nullptr); }});
+            kvtest::PressEach(presses, [] { vcl::Application->ProcessMessages(); });
+            EXPECT_TRUE(kvtest::RefusedInside(dialogs, "Machine End Lot",
+                                              "the label and clear of bag S12"));
+            EXPECT_TRUE(kvtest::RefusedInside(dialogs, "MainForm - Exit KAVRON",
+                                              "the label and clear of bag S12"));
+        }
+        vcl::Application->ProcessMessages();
+        EXPECT_TRUE(tester_->OrvoNet1->AllowMachineToRun) << "the lot was ended inside the label";
+        EXPECT_FALSE(FileExists("LotInfo.Log"));
+        EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
+        EXPECT_FALSE(main_.PCPLC->CycleRunRequest);
+        EXPECT_EQ(S7Bytes(9), requests);
+        for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
+        for (const auto& box : dialogs.boxes())
+            EXPECT_NE(box.text, "End lot process completed !!")
+                << "a lot step ran inside the label";
     }
-    vcl::Application->ProcessMessages();
-    EXPECT_TRUE(tester_->OrvoNet1->AllowMachineToRun) << "the lot was ended inside the label";
-    EXPECT_FALSE(FileExists("LotInfo.Log"));
-    EXPECT_FALSE(main_.PCPLC->AutoRunRequest);
-    EXPECT_FALSE(main_.PCPLC->CycleRunRequest);
-    EXPECT_EQ(S7Bytes(9), requests);
-    for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
-    for (const auto& box : dialogs.boxes())
-        EXPECT_NE(box.text, "End lot process completed !!") << "a lot step ran inside the label";
 }

@@ -33,6 +33,8 @@
 #include "ui/setup/ModuleSetupForm.h"
 #include "tests/support/KeyFile.h"
 #include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
+#include "station/MotionHold.h"
 #include "ui/setup/SetupLinks.h"
 #include "tests/support/RegistryWriteLock.h"
 
@@ -420,6 +422,60 @@ TEST_F(ModuleSetup, OkAppliesSavesAndEndsThroughTheExit)
     EXPECT_EQ(main_->PLCTimersDB->SealingTime, 120u);
     EXPECT_TRUE(Form().SettingsSaved);
     EXPECT_EQ(exits_, 1);
+}
+
+// The press sweep of the window while its OK waits in its last box ("Setting Saved!!", the values
+// stored, the exit to come): each control the window offers is pressed (OK again and the close
+// among them), every box accepted. Each is refused with a box or does nothing: the program is
+// ended once, after the box, with the audit lines of an OK nobody pressed into. The OK pressed
+// inside another step's wait (an end lot) is refused, stores nothing and ends nothing.
+TEST_F(ModuleSetup, EachPressWhileItsOkWaitsIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    const auto change = [&] {
+        main_->PLCTimersDB->SetSealingTime(80);
+        Show();
+        log_->txtRESystemLog->Lines()->Clear();
+        exits_ = 0;
+        Form().txtTimerSealing->setText("120");
+    };
+    const auto ok = [&](const std::vector<kvtest::Press>& presses) {
+        change();
+        int exitsInBox = -1;
+        {
+            kvtest::LoginDropAtBox pressing("Setting Saved!!", [&] {
+                kvtest::PressEach(presses);
+                exitsInBox = exits_;
+            });
+            Form().btnOKClick(nullptr);
+            EXPECT_TRUE(pressing.Dropped()) << "no last box";
+        }
+        EXPECT_EQ(exitsInBox, 0) << "the program was ended inside the OK";
+        return std::make_pair(exits_, AuditLines());
+    };
+    const auto alone = ok({});
+    ASSERT_EQ(alone.first, 1);
+    ASSERT_FALSE(alone.second.empty());
+    Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({&Form()}), seed, 8);
+    presses.push_back({"OK again", [this] { Form().btnOKClick(nullptr); }});
+    presses.push_back({"close", [this] { Form().Close(); }});
+    const auto swept = ok(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Module Setup", "module setup"));
+    EXPECT_EQ(swept.first, alone.first);
+    EXPECT_EQ(swept.second, alone.second);
+
+    change();
+    {
+        const station::MotionHold ending("end lot");
+        Form().btnOKClick(nullptr);
+    }
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Module Setup", "end lot"));
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(main_->PLCTimersDB->SealingTime, 80u);
+    EXPECT_TRUE(AuditLines().empty());
 }
 
 // A settings file that takes nothing now (another process holds it): the OK applies the values

@@ -22,6 +22,9 @@
 #include "platform/serial/ComDevice.h"
 #include "sim/handheld/HandheldSim.h"
 #include "sim/reelscanner/ReelScannerSim.h"
+#include "station/MotionHold.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TestHome.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
@@ -135,6 +138,61 @@ TEST_F(SystemSetup, OkWithNothingChangedWritesNoLineSavesAndExits)
     EXPECT_TRUE(Form().SettingsSaved);
     EXPECT_EQ(exits_, 1);
     EXPECT_EQ(StoredScanRate(), 150);
+}
+
+// While OK waits in its last box (the values stored, the exit to come), a second OK, the close and
+// each control of a seeded sample are pressed, every box accepted: the program is still ended
+// once, after the box, and the scan rate's line is written once. Pressed inside another step's
+// wait (a bag's label) the OK and the statistics' Save are refused and end nothing.
+TEST_F(SystemSetup, PressesInsideItsLastBoxLeaveOneExitAndItRefusesInsideAnotherStep)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    G().ScanRate = 150;
+    Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({&Form()}), seed, 8);
+    presses.push_back({"OK again", [this] { Form().btnOKClick(nullptr); }});
+    presses.push_back({"close", [this] { Form().Close(); }});
+    Form().txtScanRate->setText("250");
+    int exitsInBox = -1;
+    {
+        kvtest::LoginDropAtBox pressing("Note : Setting Saved!!", [&] {
+            kvtest::PressEach(presses);
+            exitsInBox = exits_;
+        });
+        Form().btnOKClick(nullptr);
+        EXPECT_TRUE(pressing.Dropped());
+    }
+    EXPECT_EQ(exitsInBox, 0) << "the program was ended inside the OK";
+    EXPECT_EQ(exits_, 1);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "System Setup", "system setup"));
+    const std::vector<std::string> lines = AuditLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("Before: \"150\", After: \"250\"") !=
+                                       std::string::npos;
+                            }),
+              1);
+
+    exits_ = 0;
+    G().ScanRate = 150;
+    Show();
+    Form().txtScanRate->setText("300");
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        Form().btnOKClick(nullptr);
+        Form().btnSaveDailyStatisticScheduleClick(nullptr);
+    }
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(G().ScanRate, 150);
+    ASSERT_EQ(dialogs_.boxes().size(), 2u);
+    for (const vcl::DialogBox& b : dialogs_.boxes()) {
+        EXPECT_EQ(b.caption, "System Setup");
+        EXPECT_EQ(b.text,
+                  "Unable to perform this action as the label and clear of bag S12 is in progress "
+                  "!\r\nPlease wait for the completion !");
+    }
 }
 
 // A store that cannot be written would keep the values only until the exit this OK asks for: the

@@ -186,15 +186,18 @@ void TfrmStartLot::RefuseHostLinkLot(const AnsiString& refused)
     ids.StartFinished();
     if (Links.Plc) Links.Plc->StopRequest = true;
     Box(refused, "Start Lot - New Lot");
-    btnCancelClick(nullptr);
+    btnCancelClick(this);
     paMessage->setCaption("NEW Lot: Lot not started");
 }
 
 bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
 {
     // Nothing of the new lot starts inside another step's wait; its own uploads hold the machine.
-    if (station::RefuseMotion("Start Lot - New Lot")) return false;
-    const station::MotionHold motion("new lot");
+    // The New Lot that brought it here holds it already.
+    if (station::MotionHeldBy() != station::kNewLotStep &&
+        station::RefuseMotion("Start Lot - New Lot"))
+        return false;
+    const station::MotionHold motion(station::kNewLotStep);
     paMessage->setCaption("NEW Lot: User click OK button");
     const bool scannerLoad = Links.ScannerLoad && Links.ScannerLoad();
     using controlfile::ScanOption;
@@ -202,7 +205,7 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
         paMessage->setCaption("NEW Lot: Scan option checked");
         if (!Ask(Links.ScanReelLabels, false)) {
             Box(Messages().GetMsgSelectChipTypeWithTapeData(), v.scanCancelCaption);
-            if (v.cancelOnScanCancel) btnCancelClick(nullptr);
+            if (v.cancelOnScanCancel) btnCancelClick(this);
             return false;
         }
     }
@@ -213,7 +216,7 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
         if (!UploadTestProgramsForNewLot()) {
             Box(Messages().GetMsgSelectChipTypeWithTapeData(), "Start Lot - ChipType Selection ");
             paMessage->setCaption("NEW Lot: Uploading test program fail");
-            btnCancelClick(nullptr);
+            btnCancelClick(this);
             return false;
         }
         paMessage->setCaption("NEW Lot: Uploading test program completed");
@@ -221,7 +224,7 @@ bool TfrmStartLot::RunLotCreation(const TLotCreation& v)
         if (Links.Plc) Links.Plc->CheckManualModeAllowed();
         ParseControlFile(txtEditControlFile->Text());
         if (!VisionNewLotOfOK(v.bothVisions, v.visionBoxCaption)) {
-            btnCancelClick(nullptr);
+            btnCancelClick(this);
             CLotID().Delete(LotNo);
             return false;
         }

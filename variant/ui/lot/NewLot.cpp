@@ -185,7 +185,7 @@ void TfrmStartLot::NewLotWithChipTypeInfo()
     if (!record) {
         txtEditChipType->setText(" ");
         Box(Messages().GetMsgChipTypeNotValid(), "Start Lot - ChipType Validation");
-        btnCancelClick(nullptr);
+        btnCancelClick(this);
         return;
     }
     LoadChipTypeRecord(ChipTypeFilter, *record);

@@ -275,6 +275,9 @@ void TfrmStartLot::SendChangedReelFCBins()
 void TfrmStartLot::btnChangeStationClick(vcl::TObject*)
 {
     Call(Links.Trace, "CHANGE STATION");
+    // A station change begun inside a lot step's wait (a new lot being made, a lot being ended)
+    // turns the window's OK into the station change under the step.
+    if (station::RefuseMotion("Start Lot - Change Station")) return;
     // The side chosen at the show is the current one: its lot must be running.
     if (Ask(Links.DualLotActive, false)) {
         const AnsiString side = Links.DualLotSide ? Links.DualLotSide() : AnsiString();
@@ -330,8 +333,12 @@ void TfrmStartLot::LookUpPreviousChipType(bool refreshButtons)
     paMessage->setCaption("CANCEL Button clicked");
 }
 
-void TfrmStartLot::btnCancelClick(vcl::TObject*)
+void TfrmStartLot::btnCancelClick(vcl::TObject* Sender)
 {
+    // The operator's Cancel inside a lot step's wait would give back the new lot's number and
+    // reload the last lot under the step still making it; a step's own cancel comes from the
+    // window itself.
+    if (Sender != this && station::RefuseMotion("Start Lot")) return;
     GiveBackNewLot();
     LockSelection();
     RefreshLotButtons();
@@ -442,6 +449,10 @@ void TfrmStartLot::btnNewLotClick(vcl::TObject*)
     });
     paMessage->setCaption("NEW Lot");
     if (LotOpen() && !(Links.RunEndLotModule && Links.RunEndLotModule(false))) return;
+    // From the open lot's end on, the new lot's yield read, its dialog and its continued
+    // program's upload wait with the message loop running: the new lot holds the machine, so no
+    // other lot step runs inside them.
+    const station::MotionHold motion(station::kNewLotStep);
     StartLotMode = 2;
     if (Links.Settings) Links.Settings->NewLotStarting = true;
     DisableLotButtons();

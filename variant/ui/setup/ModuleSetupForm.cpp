@@ -432,16 +432,25 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
         Close();
         return;
     }
+    if (!setup::RunHeldSetupOk(kCaption, "module setup", [this] { return StoreAll(); })) return;
+    // Saved only now, once the hold is lifted: a close pressed in its last box does not end the
+    // program under the OK.
+    SettingsSaved = true;
+    Close();
+}
+
+bool TfrmModuleSetupForm::StoreAll()
+{
     // Applied while the machine runs, the live links would take part of a configuration that
     // only the restart completes.
     if (MachineRunning()) {
         Box("Not allow to click OK while machine is running !!", kCaption,
             vcl::MB_OK | vcl::MB_ICONWARNING);
-        return;
+        return false;
     }
     // The number fields are read before the audit: a refused OK stores nothing, so it must not
     // leave lines saying what changed, nor write them twice once the field is mended.
-    if (!CheckNumberFields()) return;
+    if (!CheckNumberFields()) return false;
     AuditChanges();
     ApplyErrorReset();
     ApplyTapeStations();
@@ -449,10 +458,10 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
     ActivateTapeLogFeature = cbActivateTapeLogFeature->Checked();
     SaveModuleSettings();
     Call(Links.SaveMachineType, grpMachineType->ItemIndex());
-    if (!ApplyFeatures()) return;
+    if (!ApplyFeatures()) return false;
     // Changed collet or clamper positions: their lines, the three blocks and "QV"; a failure
     // keeps the window open with the HIWIN settings not stored.
-    if (!CommonPages->SaveColletOrClamperPages()) return;
+    if (!CommonPages->SaveColletOrClamperPages()) return false;
     if (TGlobalVariable* g = Links.Settings) {
         bool* const hiwin[] = {&g->ActivateHiwinTape1Motor, &g->ActivateHiwinTape2Motor,
                                &g->ActivateHiwinTape3Motor, &g->ActivateHiwinTape4Motor,
@@ -464,12 +473,11 @@ void TfrmModuleSetupForm::btnOKClick(vcl::TObject*)
     }
     // Said saved, and the program closed for the restart that takes them, only once the values
     // are on disk: that restart would bring back the values before them.
-    if (!setup::MakeValuesDurable("module setup", kCaption)) return;
-    SettingsSaved = true;
+    if (!setup::MakeValuesDurable("module setup", kCaption)) return false;
     Box("Note: Setting saved !\nKavron will be close for setting to be taken effect.\nAfter "
         "re-launch Kavron, please perform stepper and servo reference",
         kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-    Close();
+    return true;
 }
 
 bool TfrmModuleSetupForm::CheckNumberFields()

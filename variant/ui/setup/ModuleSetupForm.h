@@ -112,6 +112,8 @@ private:
     void FillFeatures();
     bool ApplyFeatures();
     bool MachineRunning() const;
+    // What OK stores, inside its hold; true once said saved (the caller closes the window).
+    bool StoreAll();
     // The error-reset byte and the sealing time checked, then the error-reset push-button set;
     // false (with its box) stops OK before anything is stored.
     bool CheckNumberFields();

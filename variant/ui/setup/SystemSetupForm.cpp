@@ -794,12 +794,21 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
         Close();
         return;
     }
+    if (!setup::RunHeldSetupOk(kCaption, "system setup", [this] { return StoreAll(); })) return;
+    // Saved only now, once the hold is lifted: a close pressed in its last box does not end the
+    // program under the OK.
+    ExitAfterClose = true;
+    Close();
+}
+
+bool TfrmSystemSetupForm::StoreAll()
+{
     TGlobalVariable* g = Links.Settings;
-    if (!g) return;
+    if (!g) return false;
     if (MachineRunning()) {
         vcl::Dialogs::MessageBox("Not allow to click OK while machine is running !!", kCaption,
                                  vcl::MB_OK | vcl::MB_ICONWARNING);
-        return;
+        return false;
     }
     std::vector<Item> items;
     try {
@@ -807,20 +816,19 @@ void TfrmSystemSetupForm::btnOKClick(vcl::TObject*)
         items = AuditItems();
     } catch (const std::exception& e) {
         vcl::Dialogs::MessageBox(e.what(), kCaption, vcl::MB_OK | vcl::MB_ICONERROR);
-        return;
+        return false;
     }
     AuditSetupChanges(items);
     Store(*g);
     // Said saved, and the program closed for the restart that takes them, only once the values
     // are on disk: that restart would bring back the values before them.
-    if (!setup::MakeValuesDurable("system setup", kCaption)) return;
-    ExitAfterClose = true;
+    if (!setup::MakeValuesDurable("system setup", kCaption)) return false;
     vcl::Dialogs::MessageBox(
         "Note: Setting saved !\nKAVRON will be close for setting to be taken "
         "effect.\nAfter re-launch KAVRON, please perform stepper and servo "
         "reference",
         kCaption, vcl::MB_OK | vcl::MB_ICONWARNING);
-    Close();
+    return true;
 }
 
 void TfrmSystemSetupForm::Store(TGlobalVariable& g)

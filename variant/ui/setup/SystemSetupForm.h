@@ -210,6 +210,8 @@ private:
     static constexpr int kCFTAuditOrder = 7000;
     void SchClick(int i, vcl::TComboBox* combo);
     bool MachineRunning() const;
+    // What OK stores, inside its hold; true once said saved (the caller closes the window).
+    bool StoreAll();
 };
 
 extern TfrmSystemSetupForm* frmSystemSetupForm;

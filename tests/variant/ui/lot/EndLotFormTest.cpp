@@ -43,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -443,16 +444,28 @@ TEST_F(VariantEndLot, TheLotStepsPressedWhileItWaitsAreRefused)
                   "the completion !");
 }
 
-// The press sweep of the lot window: while End Lot waits for the machine to stand, and inside a
-// bag's label print, each control the window offers is pressed (its second End Lot and its close
-// among them), every box accepted. Each press is refused with a box or does nothing: the lot
-// ends once inside End Lot, with the lot states, daily lines, PLC commands and prints of an end
-// nobody pressed into, and stays open inside the print.
+// The press sweep of the lot window: while End Lot waits, in each of its waits (for the machine
+// to stand, the report's print, the host link's end, the testers' datalogs), and inside a bag's
+// label print, each control the window offers is pressed (its second End Lot and its close among
+// them), every box accepted. Each press is refused with a box or does nothing: the lot ends once
+// inside End Lot, with the lot states, daily lines, PLC commands and prints of an end nobody
+// pressed into, and stays open inside the print.
 TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
 {
     TPCPLC plc;
     int asked = 0;
     BindLotSteps(plc, asked);
+    // The end's later waits, each a hook the presses may be made in.
+    std::function<void()> print = [] {}, host = [] {}, testers = [] {};
+    TStartLotFormLinks& l = form_.Links;
+    const auto printReport = l.PrintReport;
+    l.PrintReport = [&](const AnsiString& title, const AnsiString& text,
+                        const AnsiString& printer) {
+        printReport(title, text, printer);
+        print();
+    };
+    l.HostEndLot = [&](bool) { host(); };
+    l.CloseTesterLotDatalog = [&](int) { testers(); };
     const unsigned seed = kvtest::RecordPressSweepSeed();
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     struct Effects {
@@ -475,38 +488,70 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         asked = 0;
         dialogs_.clear();
         Sim("LOG CLEAR");
+        fs::remove_all("Report");  // its report written and offered again
         form_.Show();
     };
-    const auto endLot = [&](const std::vector<kvtest::Press>& presses) {
+    // The end lot with the presses made inside its wait for the stand (queued) and its later
+    // waits (their hooks), its report printed when it has a template; no presses: the lot as it
+    // ends alone.
+    const auto endLot = [&](const std::vector<kvtest::Press>& queued, bool report) {
         reset();
+        if (report)
+            kvtest::WriteTextFile("Template/ReportTemplate1.txt", "Lot Report\r\n");
+        else
+            fs::remove("Template/ReportTemplate1.txt");
         plc.MachineStopped = false;
         plc.NoteExchange(true, false);  // the soft PLC last reported it running
         SleepStepper stepper(clock_);
         EXPECT_TRUE(vcl::Queue([&] {
-            kvtest::PressEach(presses);
+            kvtest::PressEach(queued);
             for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
         }));
         dialogs_.answer(vcl::IDYES);
+        if (report) dialogs_.answerPrinter("file:/dev/null");
         form_.btnEndLot->Click();
         vcl::Application->ProcessMessages();
         return effects();
     };
-    const Effects alone = endLot({});
-    ASSERT_EQ(alone.lotActive, std::vector<bool>{false});
-    form_.Show();
-    const std::vector<kvtest::Press> all = kvtest::PressCensus({&form_});
-    ASSERT_GT(all.size(), 3u);
-    std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
-    presses.push_back({"End Lot again", [this] { form_.btnEndLotClick(nullptr); }});
-    const Effects swept = endLot(presses);
-    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
-        << "the presses came after the wait";
-
-    EXPECT_EQ(swept.lotActive, alone.lotActive);
-    EXPECT_EQ(swept.daily.size(), alone.daily.size());
-    EXPECT_EQ(swept.printed, alone.printed);
-    EXPECT_EQ(swept.mailbox, alone.mailbox);
-    EXPECT_EQ(swept.asked, 0) << "a continue ran inside the end lot";
+    const struct {
+        const char* wait;
+        std::function<void()>* hook;  // none: the wait for the stand
+        bool report;
+    } waits[] = {
+        {"the stand", nullptr, false},
+        {"the report's print", &print, true},
+        {"the host link's end", &host, false},
+        {"the testers' datalogs", &testers, false},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        const Effects alone = endLot({}, w.report);
+        ASSERT_EQ(alone.lotActive, std::vector<bool>{false});
+        ASSERT_EQ(alone.printed.size(), w.report ? 1u : 0u);
+        form_.Show();
+        const std::vector<kvtest::Press> all = kvtest::PressCensus({&form_});
+        ASSERT_GT(all.size(), 3u);
+        std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
+        presses.push_back({"End Lot again", [this] { form_.btnEndLotClick(nullptr); }});
+        bool pressed = false;
+        if (w.hook)
+            *w.hook = [&] {
+                if (!std::exchange(pressed, true)) kvtest::PressEach(presses);
+            };
+        const Effects swept = endLot(w.hook ? std::vector<kvtest::Press>{} : presses, w.report);
+        if (w.hook) {
+            *w.hook = [] {};
+            EXPECT_TRUE(pressed) << "the end did not reach the wait";
+        }
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
+            << "the presses came after the wait";
+        EXPECT_EQ(swept.lotActive, alone.lotActive);
+        EXPECT_EQ(swept.daily.size(), alone.daily.size());
+        EXPECT_EQ(swept.printed, alone.printed);
+        EXPECT_EQ(swept.mailbox, alone.mailbox);
+        EXPECT_EQ(swept.asked, 0) << "a continue ran inside the end lot";
+    }
+    fs::remove("Template/ReportTemplate1.txt");
 
     reset();
     plc.MachineStopped = true;
@@ -521,6 +566,83 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(printed_.empty());
     for (const std::string& line : Log()) EXPECT_NE(line.rfind("MAILBOX", 0), 0u) << line;
+}
+
+// The press sweep of the lot window inside Continue Lot's waits, its confirmation and its test
+// programs' upload: each control the window offers is pressed (Continue Lot again and End Lot
+// among them), every box accepted. Each is refused with a box or does nothing: the lot continues
+// once (confirmed, uploaded and handed to the machine once), with the status and lot state of a
+// continue nobody pressed into.
+TEST_F(VariantEndLot, EachPressInsideContinueLotsWaitsIsRefusedOrDoesNothing)
+{
+    TPCPLC plc;
+    plc.MachineStopped = true;  // an End Lot let through would end the lot at once
+    plc.StopRequest = true;
+    plc.NoteExchange(true, true);
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    TStartLotFormLinks& l = form_.Links;
+    int continued = 0;  // the lot's start handshake, the continue's last step
+    l.LotStartHandshake = [&] { ++continued; };
+    std::function<void()> confirming = [] {}, uploading = [] {};
+    l.ConfirmSelection = [&](const AnsiString&) {
+        ++asked;
+        confirming();
+        return true;
+    };
+    l.UploadTestProgramsForContinue = [&] {
+        ++asked;
+        uploading();
+        return true;
+    };
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<bool> lotActive;
+        int continued, asked;
+        AnsiString status;
+    };
+    const auto continueLot = [&] {
+        form_.MarkLotActive(true);
+        lotActive_.clear();
+        asked = continued = 0;
+        dialogs_.clear();
+        form_.Show();
+        form_.btnContinueLotClick(nullptr);
+        vcl::Application->ProcessMessages();
+        return Effects{lotActive_, continued, asked, form_.paMessage->Caption()};
+    };
+    const Effects alone = continueLot();
+    ASSERT_EQ(alone.status, "CONTINUE Lot: Completed successfully");
+    ASSERT_EQ(alone.continued, 1);
+    ASSERT_EQ(alone.asked, 2);
+    const struct {
+        const char* wait;
+        std::function<void()>* hook;
+    } waits[] = {
+        {"its confirmation", &confirming},
+        {"its upload", &uploading},
+    };
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.wait);
+        form_.Show();
+        std::vector<kvtest::Press> presses =
+            kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+        presses.push_back({"Continue Lot again", [this] { form_.btnContinueLotClick(nullptr); }});
+        presses.push_back({"End Lot", [this] { form_.btnEndLotClick(nullptr); }});
+        bool pressed = false;
+        *w.hook = [&] {
+            if (!std::exchange(pressed, true)) kvtest::PressEach(presses);
+        };
+        const Effects swept = continueLot();
+        *w.hook = [] {};
+        ASSERT_TRUE(pressed) << "the continue did not reach the wait";
+        EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot - Continue Lot", "continue lot"));
+        EXPECT_EQ(swept.lotActive, alone.lotActive) << "the lot ended inside the continue";
+        EXPECT_EQ(swept.continued, alone.continued);
+        EXPECT_EQ(swept.asked, alone.asked);
+        EXPECT_EQ(swept.status, alone.status);
+    }
 }
 
 // OK pressed while End Lot waits for the stand, the window in a station change or in a new lot's

@@ -17,6 +17,7 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/ColletOrClamperActivation.h"
 #include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/RegistryWriteLock.h"
 #include "ui/setup/SetupLinks.h"
 #include "plc/PCPLC.h"
@@ -24,6 +25,7 @@
 #include "plc/PLCTimersDB.h"
 #include "plc/PLCUserSettings.h"
 #include "plc/PLCUserTimers.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/variant/ui/setup/AuditLines.h"
@@ -416,6 +418,50 @@ TEST_F(VariantModuleSetup, AStoredSorterWithoutQmIsRefusedWhileLoadingAndOkStore
 }
 
 // ---- Audit and OK ----
+
+// The press sweep of the window while its OK waits in its last box ("Setting saved !", the values
+// stored, the exit to come): each control the window offers is pressed (OK again and the close
+// among them), every box accepted. Each is refused with a box or does nothing: the program is
+// ended once, after the box. The OK pressed inside another step's wait (an end lot) is refused
+// and ends nothing.
+TEST_F(VariantModuleSetup, EachPressWhileItsOkWaitsIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    const auto ok = [&](const std::vector<kvtest::Press>& presses) {
+        Open();
+        exits_ = 0;
+        int exitsInBox = -1;
+        {
+            kvtest::LoginDropAtBox pressing("Setting saved !", [&] {
+                kvtest::PressEach(presses);
+                exitsInBox = exits_;
+            });
+            form_->btnOKClick(nullptr);
+            EXPECT_TRUE(pressing.Dropped()) << "no last box";
+        }
+        EXPECT_EQ(exitsInBox, 0) << "the program was ended inside the OK";
+        return exits_;
+    };
+    ASSERT_EQ(ok({}), 1);
+    Open();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8);
+    presses.push_back({"OK again", [this] { form_->btnOKClick(nullptr); }});
+    presses.push_back({"close", [this] { form_->Close(); }});
+    EXPECT_EQ(ok(presses), 1);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Module Setup", "module setup"));
+
+    Open();
+    exits_ = 0;
+    {
+        const station::MotionHold ending("end lot");
+        form_->btnOKClick(nullptr);
+    }
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Module Setup", "end lot"));
+    EXPECT_EQ(exits_, 0);
+    EXPECT_FALSE(form_->SettingsSaved);
+}
 
 TEST_F(VariantModuleSetup, OkWritesOneAuditLineForEachChangedItemInTheListsOrderThenStores)
 {
