@@ -577,7 +577,7 @@ private:
     void ForgetCountsCopyWriter();
     friend class plccopy::Writer;
     // ReadCarried under carryLock_.
-    bool ReadCarriedLocked(TCarriedWords& c, void* buffer);
+    bool ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long long* from);
     bool LearnErrorBlockLength();
     // What each program does with its yield counter after each read of DB3
     // (plc/PLCYieldMirror.cpp and the variant's copy): the primary nothing, the variant mirrors

@@ -189,13 +189,13 @@ bool TPCPLC::ReadCarried(TCarriedWords& c, void* buffer, unsigned long long* fro
     bool read = false;
     {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        read = ReadCarriedLocked(c, buffer);
+        read = ReadCarriedLocked(c, buffer, from);
     }
     WriteCountsCopy();
     return read;
 }
 
-bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer)
+bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long long* from)
 {
     std::vector<uint16_t> words(size_t(c.Words), 0);
     // A restart between the look and the read is looked at again.
