@@ -259,11 +259,13 @@ const OpenedBy kOpenedByMain[] = {
 
 // Why SHOW may not open the form: every control of the main window that opens it refuses the
 // operator now. A window already shown, which the operator sees anyway, and one no control of
-// this program opens behind a level are shown.
+// this program opens behind a level are shown. A child waiting minimised (Machine Setup and
+// manual mode live as icons from the start) is not one the operator sees: bringing it up is
+// what its menu item does, so it is held by that item's level as a hidden window is.
 std::optional<std::string> MenuRefuses(const vcl::TForm& form)
 {
     const vcl::TForm* main = FindForm("frmMainForm");
-    if (form.Visible() || !main) return std::nullopt;
+    if ((form.Visible() && form.WindowState() != vcl::wsMinimized) || !main) return std::nullopt;
     const auto row = std::find_if(std::begin(kOpenedByMain), std::end(kOpenedByMain),
                                   [&](const OpenedBy& r) { return form.Name() == r.form; });
     if (row == std::end(kOpenedByMain)) return std::nullopt;

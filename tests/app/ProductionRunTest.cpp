@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -134,8 +135,9 @@ protected:
         ASSERT_TRUE(operator_.ConnectWithin(operatorSocket_, 120s)) << "no operator socket";
         ASSERT_TRUE(kvtest::WaitFor(
             [&] { return TesterLogHas("Tester1: Com port opened successfully."); }, 60s));
-        // The operator opens the tester window and turns the RS232 diagnostic on, so that the
-        // tester log shows each result.
+        // The operator logs in, opens the tester window and turns the RS232 diagnostic on, so
+        // that the tester log shows each result.
+        ASSERT_TRUE(Operate("CLICK frmMainForm btnPassword").ok);
         ASSERT_TRUE(Operate("SHOW frmTester").ok);
         ASSERT_TRUE(Operate("CHECK frmTester cbTesterRS232ResultDiagnostic 1").ok);
     }
@@ -164,11 +166,11 @@ protected:
             << "the machine does not run";
     }
 
-    // The operator logs in and starts a new lot with the demo's chip type in the start-lot
-    // window its menu opens.
+    // The operator (logged in at the start) starts a new lot with the demo's chip type in the
+    // start-lot window its menu opens.
     void StartLot()
     {
-        for (const char* step : {"CLICK frmMainForm btnPassword", "MENU frmMainForm mnuStartLot"}) {
+        for (const char* step : {"MENU frmMainForm mnuStartLot"}) {
             const auto reply = Operate(step);
             std::string boxes;
             for (const Box& b : Boxes()) boxes += b.caption + ": " + b.text + "\n";
@@ -279,7 +281,17 @@ protected:
         }
     }
 
-    std::vector<Box> Boxes() const { return apptest::ReadBoxes(dialogs_); }
+    // The boxes shown; the login dialog the start fills in is none of them.
+    std::vector<Box> Boxes() const
+    {
+        std::vector<Box> all = apptest::ReadBoxes(dialogs_);
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [](const Box& b) {
+                                     return b.kind == "ModalForm" && b.text == "frmPassword";
+                                 }),
+                  all.end());
+        return all;
+    }
 
     // The hand-over thread writes DB52 whole from its own image at the end of every pass, so a
     // byte changed behind its back comes back: from the second time on, in passes that read DB53
@@ -376,14 +388,14 @@ TEST_F(ProductionRunTest, AThousandUnitsAtFullRateAreEachCountedOnceInTheirBins)
     bins.push_back(kChecksumErrorBin);
     ExpectDisplayEqualsPlc(bins);
     ExpectTotals(all);
-    // The login; a fresh machine counts as running a lot, so New Lot in the Start Lot window
-    // first ends it; the new-lot dialog filled in and confirmed; then the lot start's one box:
-    // tester 1 took its program; the Start Lot window closed; then the reference's confirmation.
+    // (The login at the start is no box.) A fresh machine counts as running a lot, so New Lot in
+    // the Start Lot window first ends it; the new-lot dialog filled in and confirmed; then the lot
+    // start's one box: tester 1 took its program; the Start Lot window closed; then the reference's
+    // confirmation.
     std::vector<std::string> boxes;
     for (const Box& b : Boxes()) boxes.push_back(b.caption + ": " + b.text);
     EXPECT_EQ(boxes, (std::vector<std::string>{
-                         "Password: frmPassword", "Confirm: End Lot?",
-                         "Start Lot: End lot process completed !!",
+                         "Confirm: End Lot?", "Start Lot: End lot process completed !!",
                          "Create New Lot Options: frmCreateNewLot",
                          "Test No1 - File Transmisison: Transmission OK", "Start Lot: frmStartLot",
                          "Stepper Motor: Are you sure want to do stepper motor reference ?"}));

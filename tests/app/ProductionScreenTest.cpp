@@ -216,8 +216,11 @@ TEST_F(ProductionScreen, AWindowBehindALevelIsShownOnlyToALevelItsMenuItemLetsIn
         const char* item;
         int level;
     };
+    // Machine Setup and manual mode wait as icons from the start: shown, but not brought up.
     const Row rows[] = {{"frmSystemSetupForm", "mnuSystemSetup", 8},
-                        {"frmModuleSetupForm", "mnuModuleSetup", 8}};
+                        {"frmModuleSetupForm", "mnuModuleSetup", 8},
+                        {"frmMachineDataSetup", "mnuMachineSetup", 5},
+                        {"frmManualMode", "mnuManualMode", 5}};
     users_ = {{"OP5", "Bo Tan", 5, "5151"}, {"SUP8", "Ann Lee", 8, "8181"}};
     ASSERT_NO_FATAL_FAILURE(Start("", true));
     const auto expect = [&](int level) {

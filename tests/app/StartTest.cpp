@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstdint>
@@ -597,10 +598,16 @@ TEST_F(StartTest, TheManualModeGroupFollowsTheSoftPlcsLifeCounterThroughAFreeze)
     softplc::ControlClient control, op;
     ASSERT_TRUE(control.ConnectWithin(kvtest::SoftPlcControlPath(), 10s));
     const std::string socket = (home_ / "operator.ctl").string();
-    const Start s = Run("manual", -1, {{"KAVRON_TEST_OPERATOR", socket}});
+    // Manual mode is for a logged-in level 5 and up: an operator logs in, then opens it.
+    ASSERT_EQ(masterdatasim::WriteUsers(home_ / "DB", {{"OP5", "Bo Tan", 5, "5151"}}), "");
+    const Start s = Run("manual", -1,
+                        {{"KAVRON_TEST_OPERATOR", socket},
+                         {"KAVRON_TEST_MODAL",
+                          "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n"}});
     ASSERT_TRUE(op.ConnectWithin(socket, 120s)) << "no operator socket";
     ASSERT_TRUE(kvtest::WaitFor([&] { return op.Command("PING").ok; }, 60s));
-    ASSERT_TRUE(op.Command("SHOW frmManualMode").ok);
+    ASSERT_TRUE(op.Command("CLICK frmMainForm btnPassword").ok);
+    ASSERT_TRUE(op.Command("CLICK frmMainForm btnManualMode").ok);
     const auto shown = [&](const std::string& control) {
         return op.Command("STATE frmManualMode " + control).text;
     };
@@ -637,7 +644,13 @@ TEST_F(StartTest, TheManualModeGroupFollowsTheSoftPlcsLifeCounterThroughAFreeze)
 
     s.process->Signal(SIGTERM);
     EXPECT_EQ(s.process->Wait(), 0);
-    EXPECT_EQ(s.Boxes(), std::vector<Box>{});
+    // The login dialog is the only window shown modally; no box.
+    std::vector<Box> boxes = s.Boxes();
+    boxes.erase(std::remove_if(
+                    boxes.begin(), boxes.end(),
+                    [](const Box& b) { return b.kind == "ModalForm" && b.text == "frmPassword"; }),
+                boxes.end());
+    EXPECT_EQ(boxes, std::vector<Box>{});
 }
 
 // The windows made to live inside the main window are its MDI children, so the frame places them

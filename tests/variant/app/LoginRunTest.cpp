@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -162,7 +163,10 @@ TEST_F(LoginRunTest, AWindowBehindALevelIsShownOnlyToALevelItsMenuItemLetsIn)
     const Row rows[] = {{"frmStartLot", "mnuStartLot", 5},
                         {"frmSystemSetupForm", "mnuSystemSetup", 8},
                         {"frmModuleSetupForm", "mnuModules", 8},
-                        {"frmCodeTable", "mnuCodeTable", 8}};
+                        {"frmCodeTable", "mnuCodeTable", 8},
+                        // An icon from the start: shown, but not brought up.
+                        {"frmMachineDataSetup", "mnuMachineSetup", 5},
+                        {"frmManualMode", "mnuOnlineManual", 5}};
     modal_ = Login("OP5", "5151") + Login("SUP8", "954");
     Start();
     const auto expect = [&](int level) {
@@ -481,3 +485,131 @@ TEST_F(LoginRunTest, TheEditMenusNgBinMapAndUserTableEditorOpenAtTheirLevels)
 }
 
 }  // namespace
+
+// The access sweep of the variant's windows that stay up beside the others (the icons of the main
+// window): each control that writes, its window brought up by a user of the control's level, the
+// level then dropped with the window left open by a log-out or by a lower user's login, then the
+// press. The press is refused with its box and nothing is written. (Modal windows take no menu
+// while they are up: the automatic log-off closes them, and their rows are in the windows' own
+// tests.)
+TEST_F(LoginRunTest, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
+{
+    struct Row {
+        const char* name;
+        const char* user;               // a user of the control's level
+        const char* lower;              // a user below it
+        std::vector<std::string> open;  // the window brought up, the change made ready
+        std::string press;
+        std::string refusal;              // the refusal's box
+        std::function<size_t()> written;  // what the press writes, counted
+    };
+    const auto plcLogged = [this](const std::string& entry) {
+        return [this, entry] {
+            const std::vector<std::string> log = plc_.Command("LOG").lines;
+            return size_t(std::count(log.begin(), log.end(), entry));
+        };
+    };
+    const auto audited = [this](const std::string& part) {
+        return [this, part] {
+            const std::vector<std::string> lines =
+                op_.Command("LINES frmSystemLog txtRESystemLog").lines;
+            return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(part) != std::string::npos;
+            }));
+        };
+    };
+    const auto asked = [this](const std::string& question) {
+        return [this, question] {
+            const std::vector<apptest::Box> boxes = MessageBoxes();
+            return size_t(std::count_if(boxes.begin(), boxes.end(),
+                                        [&](const apptest::Box& b) { return b.text == question; }));
+        };
+    };
+    const Row rows[] = {
+        // The bin display's clear of bin 1 (level 5, a double click), its question answered Yes.
+        {"bin display Clear Bin 1",
+         "OP5",
+         "OP4",
+         {"SHOW frmDisplayBinsQty"},
+         "DBLCLICK frmDisplayBinsQty txtMEditSortBin1Qty",
+         "Master password is not valid (>= Level 5)",
+         plcLogged("MAILBOX US 1")},
+        // The Module Timer's Apply (level 10): a press let through asks its question and stores.
+        {"Module Timer Apply",
+         "TOP10",
+         "SUP8",
+         {"SHOW frmModuleTimer"},
+         "CLICK frmModuleTimer btnChangeLabelAndTimer",
+         "Access denied !!\nMake sure you have administrator access before continue !!",
+         asked("Proceed to do changes on Label Description And Preset Timer?")},
+        // Manual mode's lifespan activation (the limit level, 9).
+        {"manual mode LifeSpan activation",
+         "TOP10",
+         "SUP8",
+         {"SHOW frmManualMode", "CHECK frmManualMode chkActivateLifeSpanCounter 1"},
+         "CLICK frmManualMode btnChangeActivation",
+         "Master password is not valid (>= Level 9)",
+         audited("Manual Mode (LifeSpan Counter Limit)")},
+    };
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"SUP8", "Ann Lee", 8, "954"},
+                                                {"OP5", "Bo Tan", 5, "5151"},
+                                                {"OP4", "Di Lim", 4, "4141"},
+                                                {"TOP10", "Cy Ng", 10, "1010"}}));
+    const std::map<std::string, std::string> passwords = {
+        {"SUP8", "954"}, {"OP5", "5151"}, {"OP4", "4141"}, {"TOP10", "1010"}};
+    // Every case's logins in the order they come: the user, then for a lower login the lower one.
+    for (const Row& r : rows)
+        for (const bool lower : {false, true})
+            modal_ += Login(r.user, passwords.at(r.user)) +
+                      (lower ? Login(r.lower, passwords.at(r.lower)) : std::string());
+    for (const Row& r : rows) modal_ += Login(r.user, passwords.at(r.user));
+    Start();
+    const auto opened = [&](const Row& r) {
+        LogIn();
+        ASSERT_EQ(Text("frmMainForm", "txtStaffID"), r.user);
+        for (const std::string& step : r.open) {
+            const auto reply = OnItsPage(step);
+            ASSERT_TRUE(reply.ok) << step << ": " << reply.text;
+        }
+    };
+    // The window closed (to its icon) as the operator closes it, so that the next case brings it
+    // up afresh for its user, as its icon does.
+    const auto closed = [&](const Row& r) {
+        const std::string form = r.open.front().substr(5);  // "SHOW <form>"
+        const auto reply = OnItsPage("CLICK " + form + " btnClose");
+        EXPECT_TRUE(reply.ok) << reply.text;
+    };
+    for (const Row& r : rows)
+        for (const bool lower : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (lower ? ", a lower login" : ", the log-out"));
+            ASSERT_NO_FATAL_FAILURE(opened(r));
+            ASSERT_EQ(Menu("mnuLogout"), "");  // logs out; the window stays up
+            if (lower) {
+                LogIn();
+                ASSERT_EQ(Text("frmMainForm", "txtStaffID"), r.lower);
+            }
+            const size_t before = r.written(), boxes = MessageBoxes().size();
+            const auto reply = OnItsPage(r.press);
+            // A control the lower level no longer shows cannot be pressed: refused as well.
+            if (reply.ok) {
+                const std::vector<apptest::Box> after = MessageBoxes();
+                ASSERT_GT(after.size(), boxes) << "no refusal's box";
+                EXPECT_EQ(after.back().text, r.refusal);
+            }
+            EXPECT_EQ(r.written(), before);
+            closed(r);
+            if (lower) ASSERT_EQ(Menu("mnuLogout"), "");
+        }
+    // At its level each press writes: what the cases count is what a press changes.
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " at its level");
+        ASSERT_NO_FATAL_FAILURE(opened(r));
+        const size_t before = r.written();
+        const auto reply = OnItsPage(r.press);
+        ASSERT_TRUE(reply.ok) << reply.text;
+        EXPECT_TRUE(kvtest::WaitFor([&] { return r.written() > before; }, 20s));
+        closed(r);
+        ASSERT_EQ(Menu("mnuLogout"), "");
+    }
+    Terminate();
+}

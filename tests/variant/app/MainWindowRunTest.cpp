@@ -1038,7 +1038,11 @@ TEST_F(MainWindowRunTest, TheHighYieldPageSavesATypedMapAndAPreRunsProposal)
                    "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
                    "\"DB88DBW[ref+3]\"=dword:00000009\r\n\r\n[" +
                    kKavron + "\\PLC\\ReadDB53]\r\n\"Activated\"=dword:00000001\r\n\r\n"));
+    // The page's presses are the bin display's, for a logged-in level 5: an operator logs in.
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
+    modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
     Start();
+    ASSERT_EQ(Menu("mnuLogout"), "");  // nobody logged in: the login dialog
     ASSERT_TRUE(TwoExchanges());
     const auto text = [&](const std::string& control) {
         return op_.Command("TEXT frmDisplayBinsQty " + control).text;
