@@ -3266,9 +3266,8 @@ INSTANTIATE_TEST_SUITE_P(
 // "EndLot/power-cut"): the write's name and which of the flow's writes of that name it is (1 the
 // first). CI's sample leaves them out (the full sweep still runs them). Each says what fails
 // there.
-// The host file link's End Lot killed (or cut) at its first mark: the killed program's next start
-// ends a lot of no number before the lot is started (its summary block "of lot " told unwritten),
-// and the restart's end of the lot is held past a minute by the bin-scan window it opens.
+// The host file link's End Lot killed (or cut) at its first mark: the restarted program completes
+// the lot's end only after more than a minute, left alone.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
     {"HostEndLot", {{"store flush end lot", 1}}},
     {"HostEndLot/power-cut", {{"store flush end lot", 1}}}};
@@ -4196,8 +4195,7 @@ protected:
     {
         const size_t continued = Lines("LotID LOTA continued.");
         EXPECT_TRUE(kvtest::WaitFor(
-            [&] { return BoxCount(kEnded) > ends || Lines("LotID LOTA continued.") > continued; },
-            60s))
+            [&] { return Through(ends) || Lines("LotID LOTA continued.") > continued; }, 60s))
             << "the lot neither ended nor continued a minute after the restart\n"
             << AllBoxes();
         if (Lines("LotID LOTA continued.") > continued) {
@@ -4209,6 +4207,15 @@ protected:
         }
     }
 
+    // The end through: told to the operator, or (a kill after its last step, before the box)
+    // its "ended." line and the lot's statistics report on disk.
+    bool Through(size_t ends)
+    {
+        return BoxCount(kEnded) > ends ||
+               (Lines("LotID LOTA ended.") > 0 &&
+                !OnlyFile(home_ / "MachineReport" / "LotReport", R"(LOTA_.*\.txt)").empty());
+    }
+
     // The point's End Lot through, or pressed again where the lot is still open.
     void Finish(size_t ends)
     {
@@ -4216,8 +4223,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
             EndLot();
         }
-        EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ends + 1; }, 60s))
-            << AllBoxes();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s)) << AllBoxes();
+        EXPECT_LE(BoxCount(kEnded), ends + 1) << "the end told twice\n" << AllBoxes();
         EXPECT_TRUE(
             kvtest::WaitFor([&] { return Protocol().find("B SUMMARY") != std::string::npos; }, 20s))
             << Protocol();
@@ -4271,7 +4278,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(LogIn());
             ASSERT_NO_FATAL_FAILURE(TakeUp(ends));
         } else {
-            EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) > ends; }, 60s))
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s))
                 << "the end never went on after the soft PLC's restart\n"
                 << AllBoxes();
         }
