@@ -178,6 +178,7 @@ public:
     CLotInfo* LotInfo;
     IHostTesterLink* Tester1;
     IHostTesterLink* Tester2;
+    // Stored with the lot-run values: a restart that completes the lot's end tells its testers.
     int Tester1No = 0, Tester2No = 0;
     // The station's tester link of a number (1 to 4), for a restart that owes the testers of the
     // lot it ended their messages before any lot start has named the side's testers.

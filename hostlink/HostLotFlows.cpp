@@ -380,6 +380,10 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
     if (!guard) return false;
     // Its steps' flushes the file does not take are told once for the end.
     station::EndLotStoreWarning storeWarning(LotID);
+    // A restart that completes the end has named no testers since (no lot start or continue):
+    // the lot's own, as its start stored them, else they would never be told the lot's end.
+    if (!Tester1 && TesterLink && Tester1No) SetTester1(TesterLink(Tester1No), Tester1No);
+    if (!Tester2 && TesterLink && Tester2No) SetTester2(TesterLink(Tester2No), Tester2No);
     SelectAndRecordTesters();
     QueryBinDefinitions();
     AllowMachineToRun = false;

@@ -2230,11 +2230,12 @@ TEST_F(WholeLotHostTest, AHalfSetAndLotNumbersThatNameNoLotFileChangeNothing)
 }
 
 // An End Lot killed at a write of the host link's close (its flush, a line of the lot's summary
-// block, the testers asked, their summaries in): the restart finds the lot closed and completes
-// the end on its own. The lot's protocol file gets its summary block once, then both testers' bin
-// summaries once; each tester is told the lot's end (its bin-quantity summary to the handler,
-// record off, datalog off) once, or again where its summary never reached the file; and the lot
-// gets one "ended." line.
+// block, the testers asked, their summaries in), or once the end was committed before the host
+// link's close began: the restart completes the end on its own, the close with the lot's testers
+// though no lot start has named them since. The lot's protocol file gets its summary block once,
+// then both testers' bin summaries once; each tester is told the lot's end (its bin-quantity
+// summary to the handler, record off, datalog off) once, or again where its summary never reached
+// the file; and the lot gets one "ended." line.
 struct HostEndKill {
     enum Cut { Closed, BlockBegun, Asked, Answered };
     const char* name;
@@ -2322,7 +2323,9 @@ TEST_P(WholeLotHostEndKillTest, TheRestartCompletesTheEndAndTheProtocolFileHolds
 
 INSTANTIATE_TEST_SUITE_P(
     HostEnd, WholeLotHostEndKillTest,
-    ::testing::Values(HostEndKill{"OnceTheLotIsClosed", "store flush host lot closed", 1, false,
+    ::testing::Values(HostEndKill{"OnceTheEndIsCommitted", "store flush end lot committed", 1,
+                                  false, HostEndKill::Closed},
+                      HostEndKill{"OnceTheLotIsClosed", "store flush host lot closed", 1, false,
                                   HostEndKill::Closed},
                       HostEndKill{"AtTheBlocksFirstLine", "", 1, true, HostEndKill::BlockBegun},
                       HostEndKill{"AtTheBlocksSecondLine", "", 2, true, HostEndKill::BlockBegun},
@@ -3300,7 +3303,11 @@ INSTANTIATE_TEST_SUITE_P(
 // "EndLot/power-cut"): the write's name and which of the flow's writes of that name it is (1 the
 // first). CI's sample leaves them out (the full sweep still runs them). Each says what fails
 // there.
-const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
+// The host file link's End Lot killed (or cut) at its first mark: the restarted program completes
+// the lot's end only after more than a minute, left alone.
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
+    {"HostEndLot", {{"store flush end lot", 1}}},
+    {"HostEndLot/power-cut", {{"store flush end lot", 1}}}};
 
 // A power cut while a lot is open: the lot's DB3 counts, its bags' and its reels' now come back to
 // the fresh image from the copy the program keeps on disk, so the lot's report counts every unit.
@@ -3368,6 +3375,44 @@ int KillSweepSample()
 {
     const char* given = std::getenv("KAVRON_SWEEP_SAMPLE");
     return given != nullptr && *given != '\0' ? std::atoi(given) : 1;
+}
+
+// The points a mode's stream of a flow of `writes` draws from: every standing cycle hands the soft
+// PLC "UB 0", no step of the flow; CI's sample leaves out the open faults.
+std::vector<int> SweepCandidates(const std::string& stream, const std::vector<std::string>& writes)
+{
+    const auto open = kKillSweepOpenFaults.find(stream);
+    const auto openFault = [&](int n) {
+        if (open == kKillSweepOpenFaults.end()) return false;
+        const std::string& name = writes[size_t(n - 1)];
+        const int k = int(std::count(writes.begin(), writes.begin() + n, name));
+        return std::find(open->second.begin(), open->second.end(), std::make_pair(name, k)) !=
+               open->second.end();
+    };
+    std::vector<int> candidates;
+    for (int n = 1; n <= int(writes.size()); ++n)
+        if (writes[size_t(n - 1)] != "mailbox UB 0" && (kvtest::sweep::All() || !openFault(n)))
+            candidates.push_back(n);
+    return candidates;
+}
+
+// A flow's points in each mode, drawn from its healthy `writes` (a standing cycle's "UB 0" is no
+// step of the flow; CI's sample leaves out the open faults of kKillSweepOpenFaults) or asked for
+// (KAVRON_SWEEP_ONLY), each run by `point`.
+void SweepEachMode(const std::string& flow, const std::vector<std::string>& writes,
+                   const std::function<void(int, kvtest::sweep::Mode)>& point, const fs::path& home)
+{
+    for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
+        const std::string stream = kvtest::sweep::Stream(flow, mode);
+        const std::vector<int> candidates = SweepCandidates(stream, writes);
+        std::vector<int> points;
+        for (int i : kvtest::sweep::Points(stream, int(candidates.size()), KillSweepSample()))
+            points.push_back(candidates[size_t(i - 1)]);
+        if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
+            points = *only;
+        RunSweepPoints(
+            stream, writes, points, [&](int n) { point(n, mode); }, home, mode);
+    }
 }
 
 class WholeLotKillSweepTest : public WholeLotFlowTest {
@@ -3798,19 +3843,7 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
                          stream.c_str());
             continue;
         }
-        const auto open = kKillSweepOpenFaults.find(stream);
-        const auto openFault = [&](int n) {
-            if (open == kKillSweepOpenFaults.end()) return false;
-            const std::string& name = writes[size_t(n - 1)];
-            const int k = int(std::count(writes.begin(), writes.begin() + n, name));
-            return std::find(open->second.begin(), open->second.end(), std::make_pair(name, k)) !=
-                   open->second.end();
-        };
-        // Every standing cycle hands the soft PLC "UB 0": no step of the flow.
-        std::vector<int> candidates;
-        for (int n = 1; n <= int(writes.size()); ++n)
-            if (writes[size_t(n - 1)] != "mailbox UB 0" && (kvtest::sweep::All() || !openFault(n)))
-                candidates.push_back(n);
+        const std::vector<int> candidates = SweepCandidates(stream, writes);
         std::vector<int> points;
         for (int i : kvtest::sweep::Points(stream, int(candidates.size()), KillSweepSample()))
             points.push_back(candidates[size_t(i - 1)]);
@@ -4129,21 +4162,213 @@ TEST_F(WholeLotSystemSetupKillSweepTest, KillSweepEachWriteOfSystemSetupsOkKeeps
         all += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
     std::fprintf(stderr, "kill sweep SystemSetupOk: the flow's writes\n%s", all.c_str());
     ASSERT_FALSE(writes.empty()) << "the flow announced no write";
-    // Every standing cycle hands the soft PLC "UB 0": no step of the flow.
-    std::vector<int> candidates;
-    for (int n = 1; n <= int(writes.size()); ++n)
-        if (writes[size_t(n - 1)] != "mailbox UB 0") candidates.push_back(n);
-    for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
-        const std::string stream = kvtest::sweep::Stream("SystemSetupOk", mode);
-        std::vector<int> points;
-        for (int i : kvtest::sweep::Points(stream, int(candidates.size()), KillSweepSample()))
-            points.push_back(candidates[size_t(i - 1)]);
-        if (const std::optional<std::vector<int>> only = kvtest::sweep::Only(int(writes.size())))
-            points = *only;
-        RunSweepPoints(
-            stream, writes, points, [&](int n) { Point(writes, n, oldQa, oldScanRate, mode); },
-            home_, mode);
+    SweepEachMode(
+        "SystemSetupOk", writes,
+        [&](int n, kvtest::sweep::Mode mode) { Point(writes, n, oldQa, oldScanRate, mode); },
+        home_);
+}
+
+// End Lot with the host file link on, in the kill sweep: lot LOTA on the host's product with both
+// testers of its side and 4 units sorted, ended by the operator. The end closes the lot's files
+// for the host (the protocol file's summary block, then both testers' bin summaries paired) and
+// tells each tester the lot's end (its bin-quantity summary to the handler, record off, datalog
+// off). Killed, cut or with the soft PLC restarted at any write, the restart completes the end
+// or the operator takes the lot up as the station offers it; then the lot has one "started." and
+// one "ended." line, its protocol file holds the block once with the lot's 4 units and both
+// testers' summaries once after it, and each tester is told the end once, or twice only where
+// it was asked before the kill and its summary never reached the file.
+class WholeLotHostEndKillSweepTest : public WholeLotHostTest {
+protected:
+    static constexpr const char* kEnded = "Start Lot: End lot process completed !!";
+    static constexpr long kLotUnits = 4;
+
+    void Fresh()
+    {
+        TearDown();
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+        moreModal_.clear();
+        moreLots_.clear();
+        SetUp();
     }
+
+    // The lot started on the host's product, its units sorted, the testers' summaries ready and
+    // the start-lot window open for the End Lot.
+    void Up()
+    {
+        ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), std::time(nullptr) - 86400),
+                  "");
+        std::ofstream(home_ / "SOT23B.PRG") << "DEMO SOT23 SECOND PROGRAM\r\n";
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel(HostProduct())));
+        ASSERT_NO_FATAL_FAILURE(StartTester2());
+        // A restarted program runs its open lot once the operator has continued it.
+        moreModal_ =
+            "frmSelectMultipleDB|radioMultipleDB=0|btnSelectDB\nfrmConfirmSelection|btnOK\n";
+        ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", HostReg()));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(kLotUnits));
+        ExpectDisplayEqualsPlc(kLotUnits);
+        // The testers' logs from here hold only what the end tells them.
+        for (softplc::ControlClient* t : {&tester_, &tester2_})
+            ASSERT_NO_FATAL_FAILURE(Tell(*t, "CLEAR"));
+        ASSERT_NO_FATAL_FAILURE(Tell(tester_, "SUMMARY A SUMMARY\\r\\n"));
+        ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "SUMMARY B SUMMARY\\r\\n"));
+        protocol_ = LotFile(home_ / "Orvonet", "LOTA", "txt");
+        ASSERT_FALSE(protocol_.empty()) << "no protocol file of the open lot";
+        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+    }
+
+    void EndLot() { (void)Operate("CLICK frmStartLot btnEndLot"); }
+
+    // The lot's protocol file, on the station or already up on the host.
+    std::string Protocol() const
+    {
+        const fs::path up = host_->Native(Folder::Protocol) / protocol_.filename();
+        return ReadFile(fs::exists(protocol_) ? protocol_ : up);
+    }
+
+    static size_t Occurrences(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    size_t Lines(const std::string& line)
+    {
+        return Occurrences(ReadFile(home_ / "LotInfo.Log"), line);
+    }
+
+    // The restarted program left alone for up to a minute: the end completed on its own, or the
+    // lot held for Continue Lot; a lot still open is continued and ended by the operator.
+    void TakeUp(size_t ends)
+    {
+        const size_t continued = Lines("LotID LOTA continued.");
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return Through(ends) || Lines("LotID LOTA continued.") > continued; }, 60s))
+            << "the lot neither ended nor continued a minute after the restart\n"
+            << AllBoxes();
+        if (Lines("LotID LOTA continued.") > continued) {
+            ASSERT_NO_FATAL_FAILURE(
+                Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+            ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                      "CONTINUE Lot: Completed successfully")
+                << AllBoxes();
+        }
+    }
+
+    // The end through: told to the operator, or (a kill after its last step, before the box)
+    // its "ended." line and the lot's statistics report on disk.
+    bool Through(size_t ends)
+    {
+        return BoxCount(kEnded) > ends ||
+               (Lines("LotID LOTA ended.") > 0 &&
+                !OnlyFile(home_ / "MachineReport" / "LotReport", R"(LOTA_.*\.txt)").empty());
+    }
+
+    // The point's End Lot through, or pressed again where the lot is still open.
+    void Finish(size_t ends)
+    {
+        if (Lines("LotID LOTA ended.") == 0 && BoxCount(kEnded) == ends) {
+            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+            EndLot();
+        }
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s)) << AllBoxes();
+        EXPECT_LE(BoxCount(kEnded), ends + 1) << "the end told twice\n" << AllBoxes();
+        EXPECT_TRUE(
+            kvtest::WaitFor([&] { return Protocol().find("B SUMMARY") != std::string::npos; }, 20s))
+            << Protocol();
+    }
+
+    // What every run ends with. killedAt: the write the program was killed right after (0: no
+    // kill); askedAgain: the testers' summaries had not reached the file then, so the restart
+    // asks them again. Each tester's step went to it once, and once more where it had gone
+    // before the kill and is asked again.
+    void ExpectWhole(int killedAt, bool askedAgain)
+    {
+        EXPECT_EQ(Lines("LotID LOTA started."), 1u) << ReadFile(home_ / "LotInfo.Log");
+        EXPECT_EQ(Lines("LotID LOTA ended."), 1u) << ReadFile(home_ / "LotInfo.Log");
+        const std::string text = Protocol();
+        EXPECT_EQ(Occurrences(text, "Lot id         : LOTA\r\n"), 1u) << text;
+        EXPECT_EQ(Occurrences(text, "Total units    : 4\r\n"), 1u) << text;
+        if (!block_.empty()) EXPECT_EQ(Occurrences(text, block_), 1u) << text;
+        // The stations' four blank lines, then both testers' bin summaries paired, once.
+        EXPECT_EQ(Occurrences(text, "\r\n\r\n\r\n\r\nA SUMMARY\r\nB SUMMARY\r\n"), 1u) << text;
+        EXPECT_EQ(Occurrences(text, "A SUMMARY"), 1u) << text;
+        EXPECT_EQ(Occurrences(text, "B SUMMARY"), 1u) << text;
+        for (const int tester : {1, 2}) {
+            const std::string got = Received(tester == 1 ? tester_ : tester2_);
+            for (const char* step : {"M203", "M44", "M40"}) {
+                const std::string frame =
+                    "frame tester" + std::to_string(tester) + " " + std::string(step);
+                const auto sent = std::find(writes_.begin(), writes_.end(), frame);
+                const bool before =
+                    killedAt > 0 && sent != writes_.end() && int(sent - writes_.begin()) < killedAt;
+                const size_t asks = (before ? 1u : 0u) + (killedAt == 0 || askedAgain ? 1u : 0u);
+                EXPECT_EQ(Occurrences(got, step), asks)
+                    << step << " to tester " << tester << " in\n"
+                    << got;
+            }
+        }
+    }
+
+    void Point(int n, kvtest::sweep::Mode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        const size_t ends = BoxCount(kEnded);
+        env_["KAVRON_TEST_MODAL"] = ModalScript({});
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(writes_, n, mode, [&] { EndLot(); }));
+        int killedAt = 0;
+        bool askedAgain = false;
+        if (mode != kvtest::sweep::Mode::PlcRestart) {
+            killedAt = n;
+            askedAgain = Protocol().find("A SUMMARY") == std::string::npos;
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+            ASSERT_NO_FATAL_FAILURE(TakeUp(ends));
+        } else {
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s))
+                << "the end never went on after the soft PLC's restart\n"
+                << AllBoxes();
+        }
+        ASSERT_NO_FATAL_FAILURE(Finish(ends));
+        ExpectWhole(killedAt, askedAgain);
+    }
+
+    fs::path protocol_;
+    std::vector<std::string> writes_;
+    std::string block_;  // the healthy run's summary block, from the lot id to the summaries
+};
+
+TEST_F(WholeLotHostEndKillSweepTest, KillSweepEachWriteOfTheHostLinksEndLotTellsEachPartOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Up());
+    {
+        SCOPED_TRACE("the flow healthy");
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+        const size_t ends = BoxCount(kEnded);
+        EndLot();
+        ASSERT_NO_FATAL_FAILURE(Finish(ends));
+        const auto listed = Operate("WRITES");
+        ASSERT_TRUE(listed.ok) << listed.text;
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+        writes_ = listed.lines;
+        const std::string text = Protocol();
+        const size_t from = text.find("Lot id         : LOTA\r\n"), to = text.find("A SUMMARY");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << text;
+        block_ = text.substr(from, to - from);
+        ExpectWhole(0, false);
+        ASSERT_FALSE(HasFailure());
+    }
+    std::string all;
+    for (size_t i = 0; i < writes_.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + writes_[i] + "\n";
+    std::fprintf(stderr, "kill sweep HostEndLot: the flow's writes\n%s", all.c_str());
+    SweepEachMode(
+        "HostEndLot", writes_, [&](int n, kvtest::sweep::Mode mode) { Point(n, mode); }, home_);
 }
 
 }  // namespace

@@ -1072,21 +1072,27 @@ TEST_F(KillSweepSystemSetupRunTest, KillSweepEachWriteOfSystemSetupsOkKeepsOneSe
         Sweep("SystemSetupOk", writes, [&](int n) { Point(n, oldQa, oldScanRate); }));
 }
 
-// A host's lot start: the QM host's order on its lot channel ("LNP;"), the SECS/GEM host's
-// recipe select (PP-SELECT, with the machine online: its new lot asked of the QM host, "HLNP"),
-// and the offline dialog the Start Lot window's "S.GEM New Lot " opens (its entries asked of the
-// QM host the same way). No lot ran before. After the restart, a lot that did not start is asked
-// for again as its host would (the QM host's order or the SECS/GEM host's select repeated, the
-// operator's dialog filled again); a lot that started is the window's; then 3 units and the
-// operator's End Lot. Each peer hears of the start once, a lot the kill left stored from the
-// restarted program's links: the QM host's order answered with its echo once, a SECS/GEM lot's
-// start told to the QM host once ("LNP;" with the lot) and the remote one to the SECS/GEM host
-// (event 103) once; and the SECS/GEM link's lot record, which its unit events carry, is the lot's.
+// A host's lot start: the QM host's order on its lot channel ("LNP;"), the SECS/GEM host's recipe
+// select (PP-SELECT, with the machine online: its new lot asked of the QM host, "HLNP"), and the
+// offline dialog the Start Lot window's "S.GEM New Lot " opens (its entries asked of the QM host
+// the same way). A lot ran before, started and ended by the operator with the hosts on (LOTG, 5
+// units): the host's lot gets none of its counts, and each host hears of each lot once. After the
+// restart, a lot that did not start is asked for again as its host would (the QM host's order or
+// the SECS/GEM host's select repeated, the operator's dialog filled again); a lot that started is
+// the window's; then 3 units and the operator's End Lot. Each peer hears of the start once, a lot
+// the kill left stored from the restarted program's links: the QM host's order answered with its
+// echo once, a SECS/GEM lot's start told to the QM host once ("LNP;" with the lot) and the remote
+// one to the SECS/GEM host (event 103) once; and the SECS/GEM link's lot record, which its unit
+// events carry, is the lot's.
 enum class HostStart { QmOrder, SecsGemRemote, SecsGemOffline };
 
 struct HostFlow {
     const char* name;
     HostStart start;
+    // The QM host is the lot's master: the End Lot asks it to end the lot ("LE") first.
+    bool qmMaster = false;
+    // In CI's seeded sample; the rest are swept by scripts/kill-sweep only.
+    bool sampled = true;
 };
 void PrintTo(const HostFlow& f, std::ostream* os) { *os << f.name; }
 
@@ -1097,9 +1103,18 @@ protected:
     const std::string kOrder = "LNP;LOTH;DEMO-SOT23;OP5;P-100;G1";
     // What the SECS/GEM lot's start tells the QM host once the lot started.
     const std::string kResult = "LNP;LOTH;DEMO-SOT23;OP5;P-5;";
-    const std::string kOfflineDialog =
-        "frmSecsGEMCreateNewLot|txtPPID=RCP1|txtLotID=LOTH|txtOperatorID=OP5|txtProductNo=P-5|"
-        "btnOK";
+    // The lot before the host's, started and ended by the operator with the hosts on, and its
+    // units: the host's lot gets none of its counts, and each host hears of each lot once.
+    static constexpr const char* kBefore = "LOTG";
+    static constexpr long kBeforeUnits = 5;
+    // What the operator's SECS/GEM start of the lot before tells the QM host.
+    const std::string kBeforeResult = "LNP;LOTG;DEMO-SOT23;OP5;P-5;";
+    static std::string OfflineDialog(const std::string& lot)
+    {
+        return "frmSecsGEMCreateNewLot|txtPPID=RCP1|txtLotID=" + lot +
+               "|txtOperatorID=OP5|txtProductNo=P-5|btnOK";
+    }
+    const std::string kOfflineDialog = OfflineDialog(kLot);
     HostStart start() const { return GetParam().start; }
     bool secsGem() const { return start() != HostStart::QmOrder; }
 
@@ -1122,13 +1137,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(HostsUp());
         ASSERT_TRUE(TwoExchanges());
     }
-    // The modal script of a run: the offline dialog's press and entries once for each start
-    // the operator makes through it, then End Lot.
-    std::string ScriptFor(int offlineStarts, bool endLot) const
+    // The modal script of a run: (`lotBefore`) the operator's start and end of the lot before,
+    // the offline dialog's press and entries once for each start the operator makes through it,
+    // then End Lot.
+    std::string ScriptFor(int offlineStarts, bool endLot, bool lotBefore = false) const
     {
         std::string s = kSupervisor;
         // The QM host's reply waits (the new lot's "HLNP", the end's) are left to its answer.
         for (int i = 0; i < 3; ++i) s += "frmVisionWait|~btnCancel\n";
+        if (lotBefore) {
+            s += secsGem() ? "frmStartLot|btnSecsGemNewLot|btnClose\n" + OfflineDialog(kBefore)
+                           : CreateNewLot(kBefore, true) + "\n" + kNewLotByChipType;
+            s += "\n" + kEndLot + "\n";
+        }
         for (int i = 0; i < offlineStarts; ++i)
             s += "frmStartLot|btnSecsGemNewLot|btnClose\n" + kOfflineDialog + "\n";
         if (endLot) s += kEndLot + "\n";
@@ -1180,10 +1201,29 @@ protected:
         }
         return false;
     }
+    // The lot before the host's: started by the operator (through the SECS/GEM offline dialog
+    // where that host is on), sorted into and ended, each host told.
+    void LotBefore()
+    {
+        lotBefore_ = true;
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return LotLines(kBefore, "started.") == 1; }, 60s))
+            << ::testing::PrintToString(Shown());
+        ASSERT_EQ(Text("frmMainForm", "txtLotNo"), kBefore) << ::testing::PrintToString(Shown());
+        ASSERT_TRUE(Sort(kBeforeUnits, kBeforeUnits));
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_TRUE(kvtest::WaitFor([&] { return LotLines(kBefore, "ended.") == 1; }, 60s))
+            << ::testing::PrintToString(Shown());
+        if (secsGem())
+            ASSERT_TRUE(kvtest::WaitFor([&] { return LotEvents("102", kBefore) >= 1; }, 60s))
+                << "the lot before's end never told to the SECS/GEM host";
+    }
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(Machine());
-        ASSERT_NO_FATAL_FAILURE(Up(ScriptFor(start() == HostStart::SecsGemOffline ? 1 : 0, false)));
+        ASSERT_NO_FATAL_FAILURE(
+            Up(ScriptFor(start() == HostStart::SecsGemOffline ? 1 : 0, false, true)));
+        ASSERT_NO_FATAL_FAILURE(LotBefore());
         ASSERT_TRUE(KilledAt(
             n, [&] { Take(); }, [&] { return Done(); }));
         const long yieldAtKill = AtStop("DB3.DBD84");
@@ -1249,16 +1289,7 @@ protected:
     {
         ASSERT_TRUE(Sort(3, 3));
         ASSERT_EQ(Menu("mnuStartLot"), "");
-        EXPECT_TRUE(kvtest::WaitFor([&] { return LotLines(kLot, "ended.") >= 1; }, 60s))
-            << ::testing::PrintToString(Shown());
-        // The SECS/GEM host's end event, owed since the close began, goes once the link takes
-        // it.
-        if (secsGem())
-            EXPECT_TRUE(kvtest::WaitFor([&] { return LotEvents("102", kLot) >= 1; }, 60s))
-                << "the lot's end never told to the SECS/GEM host";
-        Stop();
-        CheckLots({{kLot, 3}});
-        ExpectPeersToldOnce();
+        ASSERT_NO_FATAL_FAILURE(Closed(3));
         if (secsGem()) {
             // The record the SECS/GEM link's unit and reel events carry is the lot's, as the
             // program kept it to its end.
@@ -1267,6 +1298,24 @@ protected:
             EXPECT_EQ(saved[key + "\\LotID"], kLot) << "the SECS/GEM link's lot record";
             EXPECT_EQ(saved[key + "\\PPID"], "RCP1") << "the SECS/GEM link's lot record";
         }
+    }
+    // The lot's end through (its `units` in it), the program closed, and the lots and their
+    // peers checked.
+    void Closed(long units)
+    {
+        EXPECT_TRUE(kvtest::WaitFor([&] { return LotLines(kLot, "ended.") >= 1; }, 60s))
+            << ::testing::PrintToString(Shown());
+        // The SECS/GEM host's end event, owed since the close began, goes once the link takes
+        // it.
+        if (secsGem())
+            EXPECT_TRUE(kvtest::WaitFor([&] { return LotEvents("102", kLot) >= 1; }, 60s))
+                << "the lot's end never told to the SECS/GEM host";
+        Stop();
+        if (lotBefore_)
+            CheckLots({{kBefore, kBeforeUnits}, {kLot, units}});
+        else
+            CheckLots({{kLot, units}});
+        ExpectPeersToldOnce();
     }
     void ExpectPeersToldOnce()
     {
@@ -1283,15 +1332,25 @@ protected:
         }
         // The operator's End Lot is told to the SECS/GEM host once (event 102 of the lot).
         if (secsGem()) EXPECT_EQ(LotEvents("102", kLot), 1u) << "the lot's end event";
+        // So is the lot before, its start told to the QM host once and to the SECS/GEM host as
+        // no start of its own.
+        if (lotBefore_ && secsGem()) {
+            EXPECT_EQ(Count(payloads, kBeforeResult), 1u) << ::testing::PrintToString(payloads);
+            EXPECT_EQ(LotEvents("102", kBefore), 1u) << "the lot before's end event";
+            EXPECT_EQ(LotEvents("103", kBefore), 0u) << "the lot before's start event";
+        }
     }
 
     std::string selectTid_;
+    bool lotBefore_ = false;  // the run began with the lot before
 };
 
 TEST_P(KillSweepHostLotRunTest, KillSweepEachWriteOfTheHostsStartLeavesTheLotWhole)
 {
     ASSERT_NO_FATAL_FAILURE(Machine());
-    ASSERT_NO_FATAL_FAILURE(Up(ScriptFor(start() == HostStart::SecsGemOffline ? 1 : 0, true)));
+    ASSERT_NO_FATAL_FAILURE(
+        Up(ScriptFor(start() == HostStart::SecsGemOffline ? 1 : 0, true, true)));
+    ASSERT_NO_FATAL_FAILURE(LotBefore());
     const std::vector<std::string> writes = Healthy([&] { Take(); }, [&] { return Done(); });
     ASSERT_FALSE(HasFailure()) << ::testing::PrintToString(Shown()) << "\nlots: "
                                << ::testing::PrintToString(
@@ -1311,6 +1370,106 @@ INSTANTIATE_TEST_SUITE_P(HostFlows, KillSweepHostLotRunTest,
                          [](const ::testing::TestParamInfo<HostFlow>& info) {
                              return std::string(info.param.name);
                          });
+
+// End Lot with the hosts on, after the host's start of the lot and 4 units sorted into it: the
+// QM host on its lot channel and, for the SECS/GEM starts, the converter; with the QM host the
+// lot's master, the End Lot asks it to end the lot ("LE", the lot-handling dialog's End Lot)
+// before the lot is closed. Killed at any write, the lot has one start and one end with its 4
+// units, the SECS/GEM host hears the lot's end (event 102) once, and the QM host is asked "LE"
+// once, or a second time only where the first ask's verdict was never seen (the restart's End
+// Lot then asks again, the host refuses, and the lot is taken as ended by the host, with its
+// box). The host's start is told once as in the start's own sweep.
+class KillSweepHostEndRunTest : public KillSweepHostLotRunTest {
+protected:
+    static constexpr long kUnits = 4;
+    bool master() const { return GetParam().qmMaster; }
+    // A fresh machine beside its hosts, the QM host the lot's master if the flow says so.
+    void EndMachine()
+    {
+        ASSERT_NO_FATAL_FAILURE(Machine());
+        if (master())
+            ASSERT_TRUE(varianttest::ImportSettings(
+                home_, "[" + kKavron + "\\QuelmMaster]\r\n\"Activated\"=dword:00000001\r\n\r\n"));
+    }
+    // The program's script: the flow's start (if the operator's) and End Lot, and the QM
+    // master's lot-handling dialog answered with its End Lot.
+    std::string EndScript(bool offlineStart) const
+    {
+        return ScriptFor(offlineStart ? 1 : 0, true) + (master() ? "frmLotCombine|btnNo\n" : "");
+    }
+    size_t EndAsks() const { return Count(varianttest::Payloads(*host_), "LE"); }
+    bool Ended() const
+    {
+        return LotLines(kLot, "ended.") == 1 && (!secsGem() || LotEvents("102", kLot) >= 1) &&
+               (!master() || EndAsks() >= 1);
+    }
+    // The lot started by its host (or the operator's offline dialog) and sorted into.
+    void UpToTheEnd()
+    {
+        ASSERT_NO_FATAL_FAILURE(EndMachine());
+        ASSERT_NO_FATAL_FAILURE(Up(EndScript(start() == HostStart::SecsGemOffline)));
+        Take();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Done(); }, 60s))
+            << "the host's start never went through: " << ::testing::PrintToString(Shown());
+        ASSERT_TRUE(Sort(kUnits, kUnits));
+    }
+    void EndLot() { (void)Menu("mnuStartLot"); }
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(UpToTheEnd());
+        ASSERT_TRUE(KilledAt(
+            n, [&] { EndLot(); }, [&] { return Ended(); }));
+        const long yieldAtKill = AtStop("DB3.DBD84");
+        env_["KAVRON_TEST_CLOCK"] = ClockIn(std::chrono::minutes(3));
+        ASSERT_NO_FATAL_FAILURE(Up(EndScript(false)));
+        ASSERT_NO_FATAL_FAILURE(Recover());
+        EXPECT_LE(Get("DB3.DBD84"), yieldAtKill) << "the yield count raised from a stale copy";
+        // A close the kill cut short was completed by the restart; else the lot is still the
+        // station's and the operator presses End Lot again.
+        if (LotLines(kLot, "ended.") == 0) {
+            EXPECT_EQ(Text("frmMainForm", "txtLotNo"), kLot) << "the restarted program's lot";
+            ASSERT_EQ(Menu("mnuStartLot"), "");
+        }
+        ASSERT_NO_FATAL_FAILURE(Through());
+    }
+    // The end told to every peer, the program closed, and the lot and its peers checked; the QM
+    // master asked to end the lot once, or again only where it refused an end it had taken.
+    void Through()
+    {
+        ASSERT_NO_FATAL_FAILURE(Closed(kUnits));
+        if (master()) {
+            const std::vector<std::string> shown = Shown();
+            const size_t takenAsEnded =
+                size_t(std::count_if(shown.begin(), shown.end(), [](const std::string& b) {
+                    return b.find("QM refused to end lot LOTH again") != std::string::npos;
+                }));
+            EXPECT_LE(takenAsEnded, 1u) << ::testing::PrintToString(shown);
+            EXPECT_EQ(EndAsks(), 1 + takenAsEnded)
+                << "the QM host's end asks: "
+                << ::testing::PrintToString(varianttest::Payloads(*host_));
+        }
+    }
+};
+
+TEST_P(KillSweepHostEndRunTest, KillSweepEachWriteOfTheEndLotLeavesTheLotWholeAndEachHostToldOnce)
+{
+    if (!GetParam().sampled && !kvtest::sweep::All() && !kvtest::sweep::Only(1))
+        GTEST_SKIP() << GetParam().name << " is swept by scripts/kill-sweep only";
+    ASSERT_NO_FATAL_FAILURE(UpToTheEnd());
+    const std::vector<std::string> writes = Healthy([&] { EndLot(); }, [&] { return Ended(); });
+    ASSERT_FALSE(HasFailure()) << ::testing::PrintToString(Shown());
+    // The healthy end leaves the lot and its peers as the killed ones must.
+    ASSERT_NO_FATAL_FAILURE(Through());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(Sweep(GetParam().name, writes, [&](int n) { Point(n); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostEndFlows, KillSweepHostEndRunTest,
+    ::testing::Values(HostFlow{"QmMasterSecsGemEndLot", HostStart::SecsGemRemote, true},
+                      HostFlow{"QmMasterEndLot", HostStart::QmOrder, true, false},
+                      HostFlow{"SecsGemEndLot", HostStart::SecsGemOffline, false, false}),
+    [](const ::testing::TestParamInfo<HostFlow>& info) { return std::string(info.param.name); });
 
 // The label's 2D code holds its fields apart by "@": chip type, bin, quantity, bin name, lot.
 std::string KillSweepBagRunTest::LabelCount(const std::string& job)
