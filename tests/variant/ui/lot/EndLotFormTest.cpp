@@ -476,6 +476,13 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     };
     const auto effects = [&] {
         Effects e{lotActive_, dailyLines_, printed_, {}, asked};
+        // A report is named by the minute it is written, which the waits' fake time (stepped as
+        // the waits sleep, so as fast as the machine runs) may carry into the next: the printed
+        // jobs are compared by what they print, the name's minute left out.
+        for (AnsiString& job : e.printed)
+            if (const size_t at = job.find("Report\\");
+                at != AnsiString::npos && job.size() > at + 19)
+                job.replace(at + 7, 12, "<minute>");
         for (const std::string& line : Log())
             if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
         return e;
