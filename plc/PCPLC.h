@@ -606,8 +606,9 @@ public:
     // plc/PLCYieldMirror.cpp); the primary keeps no copy and never asks.
     static bool CountsSavedFromThisImage();
     // The DB12 words of bags whose clear went out after the settings file's copy of the counts
-    // was last saved (the variant's clear marks; the primary keeps none): a copy of such a bag's
-    // count is the emptied bag's, no count to give a soft PLC started again.
+    // was last saved (the variant's clear marks): a copy of such a bag's count is the emptied
+    // bag's, no count to give a soft PLC started again. The variant's alone; the primary keeps
+    // its copy in its own file and never asks.
     static std::vector<int> BagWordsClearedSinceCopy();
 
 private:

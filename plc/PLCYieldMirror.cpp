@@ -6,5 +6,3 @@ bool TPCPLC::MirrorYieldCountersAtStart() { return true; }
 void TPCPLC::YieldCountersRead() {}
 
 void TPCPLC::YieldCountersCleared(std::span<const int>, std::span<const int>) {}
-
-std::vector<int> TPCPLC::BagWordsClearedSinceCopy() { return {}; }

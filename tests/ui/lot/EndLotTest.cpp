@@ -77,6 +77,16 @@ protected:
         for (const auto& b : dialogs_.boxes()) out.push_back(b.caption);
         return out;
     }
+    // The boxes of `caption` whose text begins with `start` and holds `holds`.
+    size_t Told(const std::string& caption, const std::string& start,
+                const std::string& holds) const
+    {
+        size_t n = 0;
+        for (const auto& b : dialogs_.boxes())
+            n += b.caption == caption && b.text.rfind(start, 0) == 0 &&
+                 b.text.find(holds) != std::string::npos;
+        return n;
+    }
     static std::string Read(const std::string& path) { return rtl::ReadWholeFile(path); }
 
     rtl::ScopedFakeClock clock_;
@@ -666,14 +676,11 @@ TEST_F(EndLotWithStatistics, AMachineLotReportThatCannotBeWrittenIsTold)
     fs::remove_all("MachineReport/LotReport");
     std::ofstream("MachineReport/LotReport") << "not a folder";
     EXPECT_EQ(form_->RunEndLotModule(true), 1);
-    size_t told = 0;
-    for (const auto& b : dialogs_.boxes())
-        told +=
-            b.caption == "Lot Basis Handler Report" &&
-            b.text.rfind("The machine lot report of lot LOT42 could not be written: ", 0) == 0 &&
-            b.text.find(". It is kept and will be written once its folder takes it.") !=
-                std::string::npos;
-    EXPECT_EQ(told, 1u) << (dialogs_.boxes().empty() ? "" : dialogs_.boxes().back().text);
+    EXPECT_EQ(Told("Lot Basis Handler Report",
+                   "The machine lot report of lot LOT42 could not be written: ",
+                   ". It is kept and will be written once its folder takes it."),
+              1u)
+        << (dialogs_.boxes().empty() ? "" : dialogs_.boxes().back().text);
     EXPECT_TRUE(data_.LotNo.empty()) << "the ended lot's statistics were not cleared";
     // A restart: the statistics start afresh, and the kept report is still owed.
     CMachineData::ReleaseInstance();
@@ -707,13 +714,10 @@ TEST_F(EndLotWithStatistics, ATemplateReportThatCannotBeWrittenIsKeptAndWrittenL
     form_->EndLotLinks.ReportLotNo = [] { return AnsiString("LOT42"); };
     EXPECT_EQ(form_->RunEndLotModule(true), 1);
     EXPECT_EQ(form_->RunEndLotModule(true), 1);  // repeated, as after a kill
-    size_t told = 0;
-    for (const auto& b : dialogs_.boxes())
-        told += b.caption == "Generic Report File Management" &&
-                b.text.rfind("Generic lot report 2 not written: ", 0) == 0 &&
-                b.text.find(". It is kept and will be written once its folder takes it.") !=
-                    std::string::npos;
-    EXPECT_EQ(told, 1u) << (dialogs_.boxes().empty() ? "" : dialogs_.boxes().back().text);
+    EXPECT_EQ(Told("Generic Report File Management", "Generic lot report 2 not written: ",
+                   ". It is kept and will be written once its folder takes it."),
+              1u)
+        << (dialogs_.boxes().empty() ? "" : dialogs_.boxes().back().text);
     CMachineData::ReleaseInstance();
     CMachineData& restarted = *CMachineData::GetInstance();
     fs::remove("Report");
