@@ -1,9 +1,14 @@
 #pragma once
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -11,7 +16,10 @@
 #include <sstream>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
+
+#include "platform/plc32/Image.h"
 
 // Which of a flow's durable writes a kill sweep stops the program at. A flow's writes are counted
 // by a run of the flow itself (the operator socket's WRITES), so the points follow the program as
@@ -133,6 +141,50 @@ inline bool Stopped(pid_t pid)
     const std::size_t close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() &&
            (line[close + 2] == 'T' || line[close + 2] == 't');
+}
+
+// A program stopped while one of its threads was inside a transfer holds the soft PLC image's
+// lock, which the soft PLC's scan shares: the scan, and every question a test asks the soft PLC,
+// then waits for a program that cannot go on. Such a program is let go until the lock is this
+// test's, and stopped again while the test holds it, so that none of its threads is inside a
+// transfer: the point moves on by the rest of that one transfer. False: the image cannot be
+// attached, or the program never stopped again.
+inline bool StoppedOutsideTheImage(pid_t pid)
+{
+    const char* name = std::getenv("KAVRON_SOFTPLC_SHM");
+    std::string error;
+    const std::shared_ptr<plc32::Image> image =
+        name != nullptr ? plc32::Image::AttachShared(name, &error) : nullptr;
+    if (!image) return false;
+    std::mutex m;
+    std::condition_variable changed;
+    bool held = false, release = false;
+    std::thread taker([&] {
+        plc32::Image::Lock lock(*image);
+        std::unique_lock<std::mutex> hold(m);
+        held = true;
+        changed.notify_all();
+        changed.wait(hold, [&] { return release; });
+    });
+    bool outside = true;
+    {
+        std::unique_lock<std::mutex> hold(m);
+        if (!changed.wait_for(hold, std::chrono::seconds(2), [&] { return held; })) {
+            ::kill(pid, SIGCONT);
+            outside = changed.wait_for(hold, std::chrono::seconds(30), [&] { return held; });
+            if (outside) {
+                ::kill(pid, SIGSTOP);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!Stopped(pid) && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                outside = Stopped(pid);
+            }
+        }
+        release = true;
+    }
+    changed.notify_all();
+    taker.join();
+    return outside;
 }
 
 }  // namespace kvtest::sweep

@@ -230,7 +230,10 @@ protected:
         });
         const bool stopped =
             kvtest::WaitFor([&] { return kvtest::sweep::Stopped(program_->pid()); }, 90s);
-        const bool replaced = stopped && ReplaceSoftPlc();
+        // The scans the replacement waits for cannot run while the stopped program holds the
+        // image's lock.
+        const bool outside = stopped && kvtest::sweep::StoppedOutsideTheImage(program_->pid());
+        const bool replaced = outside && ReplaceSoftPlc();
         if (stopped) program_->Signal(SIGCONT);
         // The program takes the new soft PLC up: the start's sends go to it again (the bin
         // limit among them), unless the flow ends the program (a setup's OK that closes it).
@@ -250,6 +253,9 @@ protected:
         Stop();
         run.join();
         if (!stopped) return ::testing::AssertionFailure() << "the stop point was never reached";
+        if (!outside)
+            return ::testing::AssertionFailure()
+                   << "the program never stopped outside a transfer of the soft PLC's image";
         if (!replaced) return ::testing::AssertionFailure() << "the soft PLC did not start again";
         if (!takenUp)
             return ::testing::AssertionFailure()
