@@ -378,6 +378,13 @@ bool COrvoNet::RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiStri
 {
     FlowGuard guard(*this);
     if (!guard) return false;
+    // A side that never started a lot (a fresh station's first New Lot ends the lot before it)
+    // has no block to write and nobody to tell; the side still may not run until a start.
+    if (Trim(LotID).empty()) {
+        AllowMachineToRun = false;
+        Trace("exit zn.lotend, no lot");
+        return true;
+    }
     // Its steps' flushes the file does not take are told once for the end.
     station::EndLotStoreWarning storeWarning(LotID);
     // A restart that completes the end has named no testers since (no lot start or continue):
@@ -541,6 +548,7 @@ std::size_t COrvoNet::PiecesAtProtocolEnd(const std::vector<AnsiString>& pieces)
 
 void COrvoNet::TellLotEndedOnce(const AnsiString& side)
 {
+    if (Trim(LotID).empty()) return;
     station::EndLotStoreWarning storeWarning(LotID);
     WriteOwedSummary(true);
     if (LotEndTester1Owed || LotEndTester2Owed) {

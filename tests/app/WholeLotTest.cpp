@@ -4207,6 +4207,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA", HostReg()));
         ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        // The station's first start had no lot before it to end on the host.
+        EXPECT_EQ(AllBoxes().find("OrvoNet - End Lot"), std::string::npos) << AllBoxes();
+        EXPECT_EQ(Lines("LotID  ended."), 0u);
         ASSERT_NO_FATAL_FAILURE(RunUnits(kLotUnits));
         ExpectDisplayEqualsPlc(kLotUnits);
         // The testers' logs from here hold only what the end tells them.

@@ -3,6 +3,7 @@
 // lot's summary block the QM master host gets at the end of a lot, with the vision PC's part.
 #include "hostlink/HostFileLink.h"
 #include "platform/registry/Store.h"
+#include "platform/rtl/Strings.h"
 #include "hostlink/Orvonet.h"
 #include "station/EndLotStore.h"
 
@@ -12,6 +13,8 @@ bool COrvoNet::LotEndWithSecsGem()
     // Its steps' flushes the file does not take are told once for the end.
     station::EndLotStoreWarning storeWarning(LotID);
     AllowMachineToRun = false;
+    // No lot started on the side: nothing to write or tell (as at the operator's end).
+    if (Trim(LotID).empty()) return true;
     LotEndTester1Owed = LotEndTester2Owed = 0;
     LotEndTestersAsked = false;
     LotEndProtocolSize = 0;
