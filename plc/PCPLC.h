@@ -363,6 +363,10 @@ public:
     void SendBinSorterMoveToBin(int position);          // "SC" 1 to 32
     void SendClampInitialisePosition(int clamp);        // "CP"
     bool SendLaserOnOff(bool on);                       // "LS" "01"/"00"
+    // A bag's clear after its label counted `labelled` units of sort bin `bin`: "US" zeroes the
+    // bin's word, so the units the soft PLC put into it since the label's count (it moves units
+    // while the machine stands) go back to it once a read sees the clear done.
+    bool SendClearSortBinQty(int bin, std::uint32_t labelled);
 
     // ---- Manual requests (DB9 request bits) ----
     // The request of one row of plc/ManualRequests.def (TManualRequestId names the operation,
@@ -455,8 +459,12 @@ private:
     // SetManualRequestBit and WriteManualRequestBits for a caller that holds CommandBlockLock.
     bool MarkRequestBit(int db9Byte, int bit);
     bool WritePendingRequests();
-    bool PostMailbox(char first, char second, uint8_t high, uint8_t low);
-    bool CommandWithBox(const char* letters, int value, const AnsiString& failure);
+    // `justBefore` runs once the mailbox is seen free, under CommandBlockLock, right before the
+    // command goes in.
+    bool PostMailbox(char first, char second, uint8_t high, uint8_t low,
+                     const std::function<void()>& justBefore = {});
+    bool CommandWithBox(const char* letters, int value, const AnsiString& failure,
+                        const std::function<void()>& justBefore = {});
     bool TakeCounterWord(int db, int word, uint16_t& taken);
     bool ReadYield(int words, bool allBins);
     // ReadYield with the failure's box: 1 when read.
@@ -512,6 +520,9 @@ private:
         // shows the word below it, what is read is the cleared bag's and not the program's to
         // give back to a restarted soft PLC.
         std::vector<std::uint32_t> Clearing;
+        // Counted into a bag after its label and before its clear: given back to the word once
+        // the clear is seen done.
+        std::vector<std::uint32_t> Kept;
         unsigned long long Generation = 0;
     };
     // The soft PLC's start whose bags and reels were last given back, and how many of each.
@@ -528,6 +539,8 @@ private:
     // Under carryLock_: `c` brought to the soft PLC of `generation`.
     // False when a restart's blocks cannot be read yet to tell what they kept.
     bool CarryWordsOver(TCarriedWords& c, unsigned long long generation);
+    // Adds `count` to word i of `c` in the soft PLC under its own lock; false when it fails.
+    static bool AddToWord(const TCarriedWords& c, size_t i, std::uint32_t count);
     // Under carryLock_: every block's bags and reels brought to the soft PLC now reached.
     void CarryAllWordsOver();
     // After a clear the soft PLC took: the words of block `db` at `addresses` count from 0.

@@ -43,7 +43,8 @@ int ImageIndex(int db9Byte)
 
 }  // namespace
 
-bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low)
+bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
+                         const std::function<void()>& justBefore)
 {
     using namespace std::chrono_literals;
     rtl::CurrentClock().SleepFor(50ms);
@@ -56,6 +57,7 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low)
         uint16_t box[2] = {};
         if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
         if (box[0] != 0 || box[1] != 0) return false;
+        if (justBefore) justBefore();
         box[0] = uint16_t(high << 8 | low);
         box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
         if (!WriteVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
@@ -293,10 +295,13 @@ bool TPCPLC::CheckManualModeAllowed()
     return true;
 }
 
-bool TPCPLC::CommandWithBox(const char* letters, int value, const AnsiString& failure)
+bool TPCPLC::CommandWithBox(const char* letters, int value, const AnsiString& failure,
+                            const std::function<void()>& justBefore)
 {
     vcl::Screen->setCursor(vcl::crHourGlass);
-    const bool sent = SendPlcCommand(letters, value);  // CommandBlockLock is released again
+    // CommandBlockLock is released again.
+    const bool sent = PostMailbox(letters[0], letters[1], uint8_t(value >> 8 & 0xFF),
+                                  uint8_t(value & 0xFF), justBefore);
     if (!sent) ShowFailure(kCaption, failure);
     vcl::Screen->setCursor(vcl::crDefault);
     return sent;
@@ -350,6 +355,36 @@ bool TPCPLC::ClearCountsForLotStart(const AnsiString& side, int allBins)
 bool TPCPLC::SendClearSortBinQty(int bin)
 {
     return CommandWithBox("US", bin, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::SendClearSortBinQty(int bin, std::uint32_t labelled)
+{
+    // The bin's count as a read would hand it on, taken as the clear goes in: what the soft PLC
+    // holds and what a restart still owes it.
+    bool counted = false;
+    std::uint32_t count = 0;
+    const auto take = [&] {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        PrepareSortBinCarry();
+        const TCarriedWords& c = sortBinCarry_;
+        if (bin < 1 || bin > sortBinCarryBins_) return;
+        const size_t i = size_t(bin - 1);
+        uint16_t word = 0;
+        counted = ReadVals('D', c.Addresses[i] / 2, c.Db, 1, &word) != 0;
+        count = word + (i < c.Owed.size() ? c.Owed[i] : 0u);
+    };
+    if (!CommandWithBox("US", bin, Messages().GetMsgSendCommandFailed(), take)) return false;
+    if (!counted || count <= labelled) return true;
+    std::lock_guard<rtl::PiMutex> lock(carryLock_);
+    TCarriedWords& c = sortBinCarry_;
+    const size_t i = size_t(bin - 1), n = c.Addresses.size();
+    if (i >= n) return true;
+    if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
+    if (c.Kept.size() != n) c.Kept.assign(n, 0);
+    // Until a read shows the word below the count it held, the clear is not done.
+    c.Clearing[i] = std::max(c.Clearing[i], count);
+    c.Kept[i] = count - labelled;
+    return true;
 }
 
 bool TPCPLC::SendClearHYBBinQty(int container)

@@ -142,6 +142,7 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
     const size_t n = c.Addresses.size();
     if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
     if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
+    if (c.Kept.size() != n) c.Kept.assign(n, 0);
     // Not read by this process yet: as the process before last read it.
     if (!c.Generation) TakeUpCopied(c);
     if (!generation) return true;
@@ -163,18 +164,20 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
             if (c.Owed[i]) ++(c.Reel[i] ? carried_.Reels : carried_.Bags);
     }
     c.Generation = generation;
-    const int end = 2 * (c.FirstWord + c.Words);
-    for (size_t i = 0; i < n; ++i) {
-        if (!c.Owed[i]) continue;
-        // A word is the high half of the double word at its address, so an add of the count
-        // shifted up reaches that word alone; the range's last word is the low half of the one
-        // before it (a bag's count never carries into the next word).
-        const int at = c.Addresses[i];
-        const bool high = at + 4 <= end;
-        if (AddDword(c.Db, high ? at : at - 2, high ? c.Owed[i] << 16 : c.Owed[i], nullptr))
-            c.Owed[i] = 0;
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (c.Owed[i] && AddToWord(c, i, c.Owed[i])) c.Owed[i] = 0;
     return true;
+}
+
+bool TPCPLC::AddToWord(const TCarriedWords& c, size_t i, std::uint32_t count)
+{
+    // A word is the high half of the double word at its address, so an add of the count shifted
+    // up reaches that word alone; the range's last word is the low half of the one before it (a
+    // bag's count never carries into the next word).
+    const int end = 2 * (c.FirstWord + c.Words);
+    const int at = c.Addresses[i];
+    const bool high = at + 4 <= end;
+    return AddDword(c.Db, high ? at : at - 2, high ? count << 16 : count, nullptr) != 0;
 }
 
 void TPCPLC::CarryAllWordsOver()
@@ -211,6 +214,13 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
                 // Read before the soft PLC did the clear: still the cleared count.
                 if (word >= c.Clearing[i]) continue;
                 c.Clearing[i] = 0;
+                // Done: what came into the bag after its label is the next bag's. An add the
+                // soft PLC does not take now is owed, like a restart's, and tried at each read.
+                if (i < c.Kept.size() && c.Kept[i]) {
+                    if (!AddToWord(c, i, c.Kept[i])) c.Owed[i] += c.Kept[i];
+                    word = uint16_t(word + c.Kept[i]);
+                    c.Kept[i] = 0;
+                }
             }
             c.Seen[i] = word;
         }
@@ -246,9 +256,10 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses)
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
         if (c->Clearing.size() != c->Seen.size()) c->Clearing.assign(c->Seen.size(), 0);
+        if (c->Kept.size() != c->Seen.size()) c->Kept.assign(c->Seen.size(), 0);
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
             if (forgotten(c->Addresses[i]))
-                c->Clearing[i] = c->Seen[i], c->Seen[i] = 0, c->Owed[i] = 0;
+                c->Clearing[i] = c->Seen[i], c->Seen[i] = 0, c->Owed[i] = 0, c->Kept[i] = 0;
     }
 }
 

@@ -180,6 +180,17 @@ std::string HeldRefusal(const std::string& caption, const std::string& step)
            " is in progress !\r\nPlease wait for the completion !";
 }
 
+std::string LabelQuantity(const std::string& label)
+{
+    const size_t caption = label.find(",\"Quantity\"");
+    if (caption == std::string::npos) return "";
+    const size_t line = label.find('\n', caption);
+    if (line == std::string::npos) return "";
+    const size_t open = label.find(",\"", line), close = label.find('"', open + 2);
+    if (open == std::string::npos || close == std::string::npos) return "";
+    return label.substr(open + 2, close - open - 2);
+}
+
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env)
 {

@@ -92,6 +92,9 @@ long StatusField(const std::string& status, const std::string& name);
 // lot", "the label and clear of bag S12") holds the machine.
 std::string HeldRefusal(const std::string& caption, const std::string& step);
 
+// The quantity an EPL2 bag label prints (the field under its "Quantity" caption); "" without one.
+std::string LabelQuantity(const std::string& label);
+
 // Runs a program to its end; its exit status, or -1 on a time-out (it is then killed).
 int RunToEnd(const std::string& program, const std::vector<std::string>& args,
              const std::filesystem::path& home, const Environment& env = {});

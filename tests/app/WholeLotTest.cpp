@@ -1806,6 +1806,27 @@ TEST_F(WholeLotTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
     EXPECT_NE(printer.Jobs()[0].find("Quantity"), std::string::npos) << printer.Jobs()[0];
 }
 
+// Units the soft PLC moves into bin 12 while its bag's label is with a slow printer (the
+// machine standing) are not the bag's: the label says 5, and the clear leaves the 2 that came
+// after it in the bin for the next bag, in the soft PLC and on the bin display.
+TEST_F(WholeLotTest, UnitsThatReachABagWhileItsLabelPrintsStayInTheBinAfterItsClear)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT47", printer));
+    ASSERT_TRUE(plcControl_.Command("BIN 12 2").ok);
+    ASSERT_EQ(PlcCount(12), 7) << "the two units counted while the label prints";
+
+    printer.SetChatter(0);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s)) << AllBoxes();
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Operate("TEXT frmDisplayBinsQty txtMEditSortBin12Qty").text == "2"; }, 30s))
+        << Operate("TEXT frmDisplayBinsQty txtMEditSortBin12Qty").text;
+    EXPECT_EQ(PlcCount(12), 2) << "the units after the label's count";
+    EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), 1);
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
+}
+
 // The program killed while the label is with the printer (the bag's record says so: the scan's
 // second flush, once the printer has the whole job), before the clear: after the restart the
 // rescan does not know whether the label came out, so it asks; the default (No) clears the bag

@@ -136,6 +136,17 @@ public:
         bb_->NoteBagCleared(bag.name, bag.current, bag.accumulated);
         return true;
     }
+    // A sort bin's bag: the clear takes what the bag counted, so a unit the soft PLC put into
+    // the bin since stays in it for the next bag.
+    bool SortBinCleared(const Bag& bag, unsigned bin)
+    {
+        if (!f_.PCPLC || !f_.PCPLC->SendClearSortBinQty(int(bin), bag.current)) {
+            Condition(kCommandRefused);
+            return false;
+        }
+        bb_->NoteBagCleared(bag.name, bag.current, bag.accumulated);
+        return true;
+    }
 
     void SortBinLabel(SortScan s);
     void SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const AnsiString& scanned);
@@ -203,7 +214,7 @@ void Scans::SortBinLabel(SortScan s)
         };
     if (!Label(bag, print, [&] { PrinterProblem(printerCaption, 0); })) return;
     Panel(s.L, name, IntToStr(q));
-    if (!Cleared(bag, &TPCPLC::SendClearSortBinQty, int(s.bin))) return;
+    if (!SortBinCleared(bag, s.bin)) return;
     if (endLot) {
         RemoveFromScanList(s.E, false);
     } else {
@@ -230,7 +241,7 @@ void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const An
     const AnsiString L = drawerB ? "B" + IntToStr(n) : drawers ? "A" + IntToStr(n) : IntToStr(n);
     const int q = bb_->PrintAccumulatedQty ? b->GetTotal() : int(b->CounterCurrent);
     Panel(L, b->BinName, IntToStr(q));
-    if (!Cleared(bag, &TPCPLC::SendClearSortBinQty, int(bin))) return;
+    if (!SortBinCleared(bag, bin)) return;
     if (bb_->EndLotScan) RemoveFromScanList(L, false);
     Condition("Ready");
 }

@@ -370,7 +370,11 @@ void SlipScans::SortBin(unsigned physical, bool drawerB, const AnsiString& L, co
     s.debugQ = !drawerB ? 89 : type == 1 ? 99 : type == 2 ? 109 : 119;
     if (drawerB) s.printerCaption = "Barcode Printer B Connection";
     s.bagName = CBinBarcode::SortBag(physical);
-    s.clear = [this, physical] { return f_.PCPLC && f_.PCPLC->SendClearSortBinQty(int(physical)); };
+    // The clear takes what the slip counted: a unit sorted into the bin since stays for the next.
+    const uint32_t counted = s.current;
+    s.clear = [this, physical, counted] {
+        return f_.PCPLC && f_.PCPLC->SendClearSortBinQty(int(physical), counted);
+    };
     s.normalTail = [this, physical] {
         bb_->SetManualScanBin(physical, false);
         Call(l_.CloseReassignment, int(physical));

@@ -59,6 +59,18 @@ protected:
 
     // Bin 7 full at the bin-full limit of 5 the test's settings give, as the bin display shows
     // it, and the soft PLC's log cleared.
+    // Labels go to `printer`; a bin is full at 5.
+    void StartPrintingTo(const printersim::PrintServer& printer)
+    {
+        Start(true,
+              "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
+              "\"PrinterName\"=\"" +
+                  printer.PrinterName() +
+                  "\"\r\n\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
+                  "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
+    }
+
     void FillBin7()
     {
         EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
@@ -203,12 +215,7 @@ TEST_F(HandheldRunTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
     printersim::PrintServer printer(talking);
     ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 5, "5151"}}));
     modal_ = "frmPassword|txtEditStaffID=OP5|txtEditPassword=5151|btnPasswordOK\n";
-    Start(true,
-          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n\"PrinterName\"=\"" +
-              printer.PrinterName() +
-              "\"\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSorter\\Settings]\r\n"
-              "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
+    StartPrintingTo(printer);
     ASSERT_NO_FATAL_FAILURE(FillBin7());
     ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
     ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
@@ -241,6 +248,37 @@ TEST_F(HandheldRunTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
     const std::string status = plc_.Command("STATUS").text;
     EXPECT_EQ(apptest::StatusField(status, "stopped"), 1) << status;
     EXPECT_EQ(printer.Jobs().size(), 1u);
+}
+
+// Units the soft PLC moves into a bin while its bag's label is with a slow printer (the machine
+// standing) are not the bag's: the label says 5, and the clear leaves the 2 that came after it
+// in the bin for the next bag, in the soft PLC and on the bin display.
+TEST_F(HandheldRunTest, UnitsThatReachABagWhileItsLabelPrintsStayInTheBinAfterItsClear)
+{
+    printersim::PrintServer::Options talking;
+    talking.chatterMs = 200;
+    printersim::PrintServer printer(talking);
+    StartPrintingTo(printer);
+    ASSERT_NO_FATAL_FAILURE(FillBin7());
+    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+    ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
+    ASSERT_TRUE(plc_.Command("BIN 7 2").ok);
+    ASSERT_EQ(Get("DB12.DBW12"), 7) << "the two units counted while the label prints";
+
+    printer.SetChatter(0);
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> log = plc_.Command("LOG").lines;
+            return std::count(log.begin(), log.end(), "MAILBOX US 7") == 1;
+        },
+        30s))
+        << "bin 7's clear";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "2"; }, 30s))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    EXPECT_EQ(Get("DB12.DBW12"), 2) << "the units after the label's count";
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
 }
 
 }  // namespace

@@ -235,9 +235,10 @@ void THandheldScans::SortBin(const char* letter, bool sideB, const AnsiString& t
     if (!s.Label(bag, current, bin->CounterAccumulated, turn, print, failed)) return;
     s.Panel(binText, name, qty);
     // A clear the soft PLC refused (its box has said so) leaves the bag labelled and on the
-    // lists: its rescan only clears it.
+    // lists: its rescan only clears it. The clear takes what the label counted, so a unit the
+    // soft PLC put into the bin meanwhile stays in it for the next bag.
     TPCPLC* plc = Call(Links.PLCLink);
-    if (!plc || !plc->SendClearSortBinQty(int(x))) return s.Condition(kCommandRefused);
+    if (!plc || !plc->SendClearSortBinQty(int(x), current)) return s.Condition(kCommandRefused);
     bb->NoteBagCleared(bag, current, bin->CounterAccumulated);
     if (endLot) {
         s.StrikeOff(key, bin->BinType == 2);
