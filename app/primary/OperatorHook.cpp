@@ -17,13 +17,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -682,11 +685,63 @@ std::string WritesCommand(const std::string& line, const std::vector<std::string
     return out;
 }
 
+// The scripts MODAL queued, by lower-case form name, each for one showing.
+struct QueuedModals {
+    std::mutex lock;
+    std::map<std::string, std::deque<std::vector<std::string>>> next;
+};
+QueuedModals& TheQueuedModals()
+{
+    static QueuedModals q;
+    return q;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "MODAL form|step|...": the steps a KAVRON_TEST_MODAL line gives, for the form's next modal
+// showing only, so that a test says what the operator presses in a window at the moment it opens
+// it through its menu, whatever showings came before.
+std::string ModalCommand(const std::string& line, const std::vector<std::string>& w)
+{
+    if (w.size() < 2) return "ERR MODAL takes form|step|...";
+    std::vector<std::string> steps;
+    const std::string script = RestAfter(line, 1);
+    for (size_t at = 0;;) {
+        const size_t bar = script.find('|', at);
+        steps.push_back(script.substr(at, bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 1;
+    }
+    const std::string form = steps.front();
+    steps.erase(steps.begin());
+    if (form.empty()) return "ERR MODAL takes form|step|...";
+    QueuedModals& q = TheQueuedModals();
+    std::lock_guard<std::mutex> hold(q.lock);
+    q.next[Lower(form)].push_back(steps);
+    return "OK";
+}
+
 }  // namespace
+
+bool TakeQueuedModalScript(const std::string& form, std::vector<std::string>& steps)
+{
+    QueuedModals& q = TheQueuedModals();
+    std::lock_guard<std::mutex> hold(q.lock);
+    auto it = q.next.find(Lower(form));
+    if (it == q.next.end() || it->second.empty()) return false;
+    steps = std::move(it->second.front());
+    it->second.pop_front();
+    return true;
+}
 
 std::vector<std::string> OperatorCommandNames()
 {
-    std::vector<std::string> names = {"PING", "STORE", "KILLAT", "STOPAT", "WRITES", "FORMS"};
+    std::vector<std::string> names = {"PING",   "STORE", "KILLAT", "STOPAT",
+                                      "WRITES", "FORMS", "MODAL"};
     for (const Command& c : kCommands)
         if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
     return names;
@@ -701,6 +756,7 @@ std::string OperatorCommand(const std::string& line)
     if (cmd == "STORE") return StoreCommand(w);
     if (cmd == "KILLAT" || cmd == "STOPAT") return KillAtCommand(line, w);
     if (cmd == "WRITES") return WritesCommand(line, w);
+    if (cmd == "MODAL") return ModalCommand(line, w);
     // Every form the program has made, by name in name order.
     if (cmd == "FORMS" && w.size() == 1) {
         std::vector<std::string> names;

@@ -30,6 +30,10 @@ std::string OperatorCommand(const std::string& line);
 // so it also holds for a scripted modal form, which is not on the screen.
 std::string OutOfReach(const vcl::TForm& form, const vcl::TControl& control);
 
+// The steps MODAL queued for the next modal showing of `form` (by name, case ignored), taken
+// from the queue; false when none is queued. The modal scripts run them ahead of their own.
+bool TakeQueuedModalScript(const std::string& form, std::vector<std::string>& steps);
+
 // The name of every command the hook takes, each once.
 std::vector<std::string> OperatorCommandNames();
 

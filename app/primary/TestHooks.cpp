@@ -158,15 +158,7 @@ public:
             choices->answers.push_back(steps.empty() ? AnsiString() : AnsiString(steps.front()));
             return;
         }
-        auto& turns = scripts_[form];
-        const bool first = !turns;
-        if (first) turns = std::make_shared<Turns>();
-        turns->scripts.push_back(steps);
-        if (!first) return;
-        onModal(form, [turns, file = file_](vcl::TForm& f) {
-            const size_t n = std::min(turns->shown++, turns->scripts.size() - 1);
-            RunScript(f, turns->scripts[n], file);
-        });
+        TurnsOf(form).scripts.push_back(steps);
     }
 
     static void RunScript(vcl::TForm& f, const std::vector<std::string>& steps, const char* file)
@@ -273,6 +265,8 @@ public:
     }
     vcl::TModalResult ShowModal(vcl::TForm& form) override
     {
+        // A form no line scripts may still have a script queued for this showing.
+        (void)TurnsOf(form.Name());
         const vcl::TModalResult result = ScriptedDialogs::ShowModal(form);
         AppendLine(file_, DialogLine(last()));
         return result;
@@ -302,6 +296,26 @@ private:
         size_t shown = 0;
     };
     std::map<AnsiString, std::shared_ptr<Turns>> scripts_;
+    // The form's turns, its showings scripted from now: a script the operator socket's MODAL
+    // queued for the next showing goes first and takes no turn of the form's own lines.
+    Turns& TurnsOf(const AnsiString& form)
+    {
+        auto& turns = scripts_[form];
+        if (turns) return *turns;
+        turns = std::make_shared<Turns>();
+        onModal(form, [turns, file = file_](vcl::TForm& f) {
+            std::vector<std::string> queued;
+            if (TakeQueuedModalScript(f.Name(), queued)) {
+                RunScript(f, queued, file);
+                return;
+            }
+            if (turns->scripts.empty()) return;
+            const size_t n = std::min(turns->shown++, turns->scripts.size() - 1);
+            RunScript(f, turns->scripts[n], file);
+        });
+        return *turns;
+    }
+
     // The scripted choices of one dialog kind and how often one was shown.
     struct Choices {
         std::vector<AnsiString> answers;

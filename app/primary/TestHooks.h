@@ -23,7 +23,8 @@ class TForm;
 //   double-clicks), and closes as its own handlers decide; several forms' scripts go one a line.
 //   A line named after a dialog kind as FILE writes it ("PrintDialog|socket://host:port",
 //   "OpenDialog|PATH") answers that kind's showings with the printer or file it gives, as an
-//   operator's choice; "PrintDialog|" cancels.
+//   operator's choice; "PrintDialog|" cancels. The operator socket's MODAL queues a line for a
+//   form's next showing only, ahead of the form's own lines (OperatorHook.h).
 // - KAVRON_TEST_TRACE=FILE: the start appends what it does to FILE, one event a line
 //   ("created <n> <class> <global pointer>", "run", "tick ...", "end").
 // - KAVRON_TEST_FAIL_CREATION=N: creating form N raises an exception, as a failing constructor

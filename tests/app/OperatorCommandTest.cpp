@@ -392,6 +392,25 @@ TEST_F(OperatorCommands, ACommandIsTakenOnlyWithTheWordsItTakes)
 // app/README.md lists the operator socket's commands under "### The scripted operator's
 // commands", one line each ("- `NAME ..."): every command the hook takes has its line, and every
 // line names a command the hook takes.
+// MODAL's scripts wait for their form's next showings, one a showing in the order queued, the
+// form's name taken in any case; a form with none queued takes none, and a line with no form is
+// refused.
+TEST(OperatorModalScripts, EachQueuedScriptIsTakenOnceByItsFormsNextShowing)
+{
+    std::vector<std::string> steps;
+    EXPECT_EQ(starttest::OperatorCommand("MODAL frmLot|btnEndLot|btnClose"), "OK");
+    EXPECT_EQ(starttest::OperatorCommand("MODAL frmLot|txtNote=two words|btnOK"), "OK");
+    EXPECT_FALSE(starttest::TakeQueuedModalScript("frmOther", steps));
+    ASSERT_TRUE(starttest::TakeQueuedModalScript("FRMLOT", steps));
+    EXPECT_EQ(steps, (std::vector<std::string>{"btnEndLot", "btnClose"}));
+    ASSERT_TRUE(starttest::TakeQueuedModalScript("frmLot", steps));
+    EXPECT_EQ(steps, (std::vector<std::string>{"txtNote=two words", "btnOK"}));
+    EXPECT_FALSE(starttest::TakeQueuedModalScript("frmLot", steps));
+    EXPECT_EQ(starttest::OperatorCommand("MODAL"), "ERR MODAL takes form|step|...");
+    EXPECT_EQ(starttest::OperatorCommand("MODAL |btnOK"), "ERR MODAL takes form|step|...");
+    EXPECT_FALSE(starttest::TakeQueuedModalScript("", steps));
+}
+
 TEST(OperatorCommandReadme, TheReadmeListsEveryCommandAndNoOther)
 {
     const char* source = std::getenv("KAVRON_SOURCE_DIR");

@@ -467,6 +467,28 @@ protected:
         return Operate("TEXT frmStartLot paMessage").text;
     }
 
+    // The Start Lot window as the operator opens it, through its menu (modal, at the menu's
+    // level): `steps` pressed there as its script's, then Close. The commands, for a test that
+    // sends the menu's press itself.
+    static std::vector<std::string> ThroughStartLot(const std::string& steps)
+    {
+        return {"MODAL frmStartLot|" + steps + "|btnClose", "MENU frmMainForm mnuStartLot"};
+    }
+    void InStartLot(const std::string& steps)
+    {
+        ASSERT_NO_FATAL_FAILURE(Steps(ThroughStartLot(steps)));
+    }
+    // Whether the Start Lot window its menu opens offers no End Lot: the script's press refused,
+    // as the disabled button refuses the operator.
+    bool EndLotRefused()
+    {
+        const std::string refused = "frmStartLot: btnEndLot: btnEndLot is disabled";
+        const size_t before = BoxCount(refused);
+        for (const std::string& step : ThroughStartLot("btnEndLot"))
+            if (!Operate(step).ok) return false;
+        return BoxCount(refused) == before + 1;
+    }
+
     long PlcBit(const std::string& address) { return plcControl_.Number("GET " + address); }
 
     long PlcCount(int bin) { return PlcBit("DB12.DBW" + std::to_string(2 * (bin - 1))); }
@@ -699,7 +721,7 @@ protected:
         // Whether the link read in the gap between the two soft PLCs, and so was lost and voided
         // the test program's verification, is the moment's timing: the operator takes the lot up
         // again either way, as the box of a lost link would ask.
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnContinueLot"));
         ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
                   "CONTINUE Lot: Completed successfully")
             << AllBoxes();
@@ -733,7 +755,7 @@ protected:
                   std::regex_replace(Golden("WholeLotBagLabel.prn"), std::regex("LOT33"), lot));
 
         const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
         const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_)" + lot + R"(\.txt)");
         ASSERT_FALSE(generic.empty()) << "the lot's report";
@@ -857,7 +879,7 @@ TEST_F(WholeLotTest, ALotRunsFromTheReelScanToItsReportsAndItsNumberIsNotTakenAg
 
     // End Lot: the lot's summary and reports.
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     const fs::path generic = OnlyFile(home_ / "Report", R"(\d{12}_RPT1_LOT33\.txt)");
     ASSERT_FALSE(generic.empty()) << "no generic lot report";
@@ -951,7 +973,7 @@ TEST_F(WholeLotTest, TwoLotsInARowEachReportTheirOwnOutput)
         ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
         ASSERT_NO_FATAL_FAILURE(RunUnits(lot.units));
         const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
         const fs::path generic =
             OnlyFile(home_ / "Report", std::string(R"(\d{12}_RPT1_)") + lot.lot + R"(\.txt)");
@@ -1137,7 +1159,7 @@ TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
         ASSERT_TRUE(plcControl_.Command("SET DB161.DBD4 " + std::to_string(lot.accumulated)).ok);
         ASSERT_NO_FATAL_FAILURE(ExpectDisplayEqualsPlc());
         const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
         const fs::path generic =
             OnlyFile(home_ / "Report", std::string(R"(\d{12}_RPT1_)") + lot.lot + R"(\.txt)");
@@ -1172,7 +1194,7 @@ TEST_F(WholeLotTest, AStatisticsClearThePlcRefusedCountsTheEndedLotInNoOtherLot)
         "Lot Basis Handler Report: Failed to transmit Start Lot Command to Machine Statistics";
     const auto endLot = [&] {
         const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     };
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
@@ -1249,7 +1271,7 @@ TEST_F(WholeLotTest, AnEndLotWhileTheMachineRunsStopsItFirstAndTheLotKeepsItsUni
         60s));
 
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the lot ended while the machine ran";
     const std::string status = plcControl_.Command("UNITS").text;
@@ -1307,24 +1329,21 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
         {"the link down", "LINK DOWN", "LINK UP"},
     };
     const size_t ended = BoxCount(completed);  // the demo's open lot, ended by the New Lot
-    bool startLotShown = false;
+    bool faulted = false;
     for (const auto& f : faults) {
         SCOPED_TRACE(f.name);
         const bool running = PlcBit("DB1.DBX0.0") == 0;
         // The first fault meets the machine running; the second, the machine the first one's
         // refused end stopped once its link was back.
-        if (!startLotShown) ASSERT_TRUE(running) << "the machine stood before the fault";
+        if (!faulted) ASSERT_TRUE(running) << "the machine stood before the fault";
         ASSERT_TRUE(plcControl_.Command(f.fault).ok);
         ASSERT_TRUE(kvtest::WaitFor([&] { return linkShown() == "0"; }, 20s));
-        if (!startLotShown) {
-            // The Start Lot window stops the machine as it opens: opened before the fault, its
-            // stop could reach the soft PLC ahead of it, and End Lot would meet a machine that
-            // stands already.
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-            startLotShown = true;
-        }
+        // The Start Lot window stops the machine as it opens: its menu is pressed once the fault
+        // is on, or its stop could reach the soft PLC ahead of it, and End Lot would meet a
+        // machine that stands already.
+        faulted = true;
         const size_t refusals = BoxCount(refused);
-        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         EXPECT_EQ(BoxCount(refused), refusals + 1) << AllBoxes();
         EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
         if (running) EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood, unasked";
@@ -1334,7 +1353,7 @@ TEST_F(WholeLotTest, AnEndLotWhileThePlcLinkFailsIsRefusedAndTheLotEndsOnceItIsB
         ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 1; }, 20s));
     }
 
-    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended + 1; }, 60s))
         << AllBoxes();
     EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1);
@@ -1406,6 +1425,9 @@ TEST_F(WholeLotTest, AnEndLotRefusedOrUnderWayStartsNothing)
     std::string presses = "POST frmStartLot btnEndLot";
     for (const HeldPress& p : kHeldPresses) presses += std::string(" ") + p.form + " " + p.control;
     ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    // The lot window is shown beside the main window here, not through its menu: the run strip's
+    // presses are posted into End Lot's wait, and the window its menu opens is modal, which
+    // would leave the main window out of the operator's reach for the whole wait.
     ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
     // Queued only once every control is enabled: the run buttons come back a few standing
     // cycles after the last run.
@@ -1450,14 +1472,13 @@ TEST_F(WholeLotTest, AKillAfterTheEndLotWasAnnouncedLeavesTheLotEnded)
     ASSERT_NO_FATAL_FAILURE(RunUnits(6));
     const std::string completed = "Start Lot: End lot process completed !!";
     const size_t ended = BoxCount(completed) + 1;  // the demo's open lot ended by the New Lot
-    ASSERT_NO_FATAL_FAILURE(
-        Steps({"STORE HOLD", "SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(Steps(
+        {"STORE HOLD", "MODAL frmStartLot|btnEndLot|btnClose", "MENU frmMainForm mnuStartLot"}));
     ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == ended; }, 60s)) << AllBoxes();
     ASSERT_NO_FATAL_FAILURE(KillAndRestart());
     ASSERT_NO_FATAL_FAILURE(LogIn());
 
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open again";
+    EXPECT_TRUE(EndLotRefused()) << "the ended lot is open again";
     EXPECT_EQ(BoxCount(completed), ended) << AllBoxes();
     const std::string after = ReadFile(home_ / "LotInfo.Log");
     size_t ends = 0;
@@ -1484,7 +1505,7 @@ TEST_F(WholeLotTest, AQMHostLotEndKilledOnceTheHostWasAskedIsCompletedWithoutAsk
     ASSERT_NO_FATAL_FAILURE(LogIn());
     // The station's open lot ended with the host (healthy), then the host starts its lot.
     const std::string completed = "Start Lot: End lot process completed !!";
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(completed) == 1; }, 60s)) << AllBoxes();
     ASSERT_TRUE(tester_.Command("LOTFN NP,LOT41,DEMO-SOT23,A").ok);
     ASSERT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT41 started."); }, 60s))
@@ -1494,9 +1515,9 @@ TEST_F(WholeLotTest, AQMHostLotEndKilledOnceTheHostWasAskedIsCompletedWithoutAsk
     EXPECT_EQ(Count(tester_.Command("LOG").lines, "<ESC>LE<CR><LF>"), 1) << "the first lot's end";
     ASSERT_TRUE(tester_.Command("CLEAR").ok);
 
-    ASSERT_NO_FATAL_FAILURE(
-        Steps({"SHOW frmStartLot", "STORE HOLD", "KILLAT 1 frame tester1 <ESC>LE<CR><LF>"}));
-    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT 1 frame tester1 <ESC>LE<CR><LF>",
+                                   ThroughStartLot("btnEndLot").front()}));
+    std::thread taken([&] { (void)Operate(ThroughStartLot("btnEndLot").back()); });
     const int status = program_->Wait();
     taken.join();
     ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
@@ -1506,8 +1527,7 @@ TEST_F(WholeLotTest, AQMHostLotEndKilledOnceTheHostWasAskedIsCompletedWithoutAsk
     // The operator touches nothing: the restart ends the lot, once.
     EXPECT_TRUE(kvtest::WaitFor([&] { return LotInfoHas("LotID LOT41 ended."); }, 60s))
         << ReadFile(home_ / "LotInfo.Log") << AllBoxes();
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-    EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+    EXPECT_TRUE(EndLotRefused()) << "the ended lot is open";
     const std::vector<std::string> heard = tester_.Command("LOG").lines;
     EXPECT_EQ(Count(heard, "<ESC>LE<CR><LF>"), 1) << "the host's ends of the lot";
     EXPECT_FALSE(LotInfoHas("LotID LOT41 continued.")) << ReadFile(home_ / "LotInfo.Log");
@@ -1664,7 +1684,7 @@ TEST_F(WholeLotTest, TheNextLotsFirstReelLabelCheckTakesItsNewReel)
         << scannerLog();
     ASSERT_TRUE(tapedTo(4076));
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
 
     ASSERT_TRUE(reel_.Command("LABEL " + masterdatasim::ReelLabel({}, "L48")).ok);
@@ -1779,15 +1799,19 @@ TEST_F(WholeLotTest, WhileALabelIsWithThePrinterTheMachineIsHeld)
     ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT46", printer));
     ASSERT_TRUE(plcControl_.Command("UNITS RUN 8").ok);
     ASSERT_EQ(Operate("TEXT frmDisplayBinsQty lblCondition").text, "Printing...");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
     for (const HeldPress& p : kHeldPresses) {
         SCOPED_TRACE(std::string(p.form) + " " + p.control);
         const std::string refusal =
             apptest::HeldRefusal(p.caption, "the label and clear of bag S12");
         const size_t before = BoxCount(refusal);
-        // The run buttons come back a few standing cycles after the last run.
-        ASSERT_TRUE(kvtest::WaitFor(
-            [&] { return Operate(std::string("CLICK ") + p.form + " " + p.control).ok; }, 20s));
+        if (std::string(p.form) == "frmStartLot") {
+            // The lot window's buttons, in the window its menu opens.
+            ASSERT_NO_FATAL_FAILURE(InStartLot(p.control));
+        } else {
+            // The run buttons come back a few standing cycles after the last run.
+            ASSERT_TRUE(kvtest::WaitFor(
+                [&] { return Operate(std::string("CLICK ") + p.form + " " + p.control).ok; }, 20s));
+        }
         EXPECT_EQ(BoxCount(refusal), before + 1) << AllBoxes();
     }
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
@@ -1889,7 +1913,7 @@ TEST_F(WholeLotTest, BinSlipsArePrintedStoredAndTheMissedRowIsSentAtTheEndOfTheL
     // Back before the end of the lot: the end lot's pass sends the row and drops the file.
     ASSERT_TRUE(admin->Exec("ALTER TABLE BinSlipInfoAway RENAME TO BinSlipInfo")) << admin->Error();
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     EXPECT_EQ(kvtest::JoinedRows(*admin,
                                  "SELECT LotNo, HardBin, Quantity, BagNo FROM "
@@ -1934,8 +1958,8 @@ TEST_F(WholeLotTest, AKillInsideTheEndLotsReuploadPassStoresEachRowOnce)
     const std::string waiting =
         "SELECT pid FROM pg_stat_activity WHERE wait_event = 'advisory' AND datname = "
         "current_database()";
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-    ASSERT_NO_FATAL_FAILURE(KillWhen("CLICK frmStartLot btnEndLot",
+    ASSERT_NO_FATAL_FAILURE(Steps({ThroughStartLot("btnEndLot").front()}));
+    ASSERT_NO_FATAL_FAILURE(KillWhen(ThroughStartLot("btnEndLot").back(),
                                      [&] { return !admin->Query(waiting).empty(); }, {"LOT39"}));
     // The killed program's insert in hand goes with its session.
     ASSERT_TRUE(
@@ -2149,7 +2173,7 @@ TEST_F(WholeLotHostTest, TwoLotsGoToTheHostWithBothTestersPairedAndNothingIsLost
     ASSERT_NO_FATAL_FAILURE(Tell(tester_, "SUMMARY A SUMMARY\\r\\n"));
     ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "SUMMARY B SUMMARY\\r\\n"));
     size_t ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
     ASSERT_TRUE(kvtest::WaitFor([&] { return FileHolds(protocolA, "B SUMMARY"); }, 20s))
         << ReadFile(protocolA);
@@ -2184,7 +2208,7 @@ TEST_F(WholeLotHostTest, TwoLotsGoToTheHostWithBothTestersPairedAndNothingIsLost
     ASSERT_TRUE(kvtest::WaitFor([&] { return Operate("CLICK frmMainForm btnAutoRun").ok; }, 20s));
     ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB1.DBX0.0") == 0; }, 20s));
     ended = BoxCount("Start Lot: End lot process completed !!");
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the lot ended while the machine ran";
     EXPECT_EQ(program_->Wait(), 0) << ReadFile(home_ / "halbreck.log");
     EXPECT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
@@ -2298,10 +2322,10 @@ TEST_P(WholeLotHostEndKillTest, TheRestartCompletesTheEndAndTheProtocolFileHolds
 
     const std::string ended = "Start Lot: End lot process completed !!";
     const size_t ends = BoxCount(ended);
-    ASSERT_NO_FATAL_FAILURE(Steps(
-        {"SHOW frmStartLot", "STORE HOLD", "KILLAT " + std::to_string(kill.nth) + " " + match}));
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "KILLAT " + std::to_string(kill.nth) + " " + match,
+                                   ThroughStartLot("btnEndLot").front()}));
     env_["KAVRON_TEST_MODAL"] = ModalScript({});
-    std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+    std::thread taken([&] { (void)Operate(ThroughStartLot("btnEndLot").back()); });
     const int status = program_->Wait();
     taken.join();
     ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
@@ -2379,7 +2403,7 @@ TEST_F(WholeLotTest, WhileAnotherProcessHoldsTheSettingsFileNoLotStartsOrEnds)
 
     auto held = hold();
     const size_t ends = BoxCount(ended);
-    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     EXPECT_EQ(BoxCount("End Lot - Settings File: The settings file takes nothing now, so the end "
                        "of the lot could not be kept across a stop: the lot is not ended.\r\n"
                        "Please check the settings file's disk, then end the lot again."),
@@ -2388,7 +2412,7 @@ TEST_F(WholeLotTest, WhileAnotherProcessHoldsTheSettingsFileNoLotStartsOrEnds)
     EXPECT_EQ(BoxCount(ended), ends) << AllBoxes();
     EXPECT_FALSE(LotInfoHas("LotID LOTH1 ended.")) << ReadFile(home_ / "LotInfo.Log");
     held->Release();
-    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     EXPECT_TRUE(kvtest::WaitFor([&] { return BoxCount(ended) == ends + 1; }, 60s)) << AllBoxes();
     EXPECT_TRUE(LotInfoHas("LotID LOTH1 ended.")) << ReadFile(home_ / "LotInfo.Log");
 
@@ -2559,7 +2583,7 @@ protected:
     // restart: the test program is verified again and the PLC told.
     void ContinueLot()
     {
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnContinueLot"));
         ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
                   "CONTINUE Lot: Completed successfully")
             << AllBoxes();
@@ -2828,7 +2852,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Account());
         ExpectDisplayEqualsPlc();
         const size_t ended = BoxCount(kEnded);
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
             << AllBoxes();
         lot_.clear();
@@ -2845,13 +2869,13 @@ protected:
         if (c == Condition::KilledOnceClosed || c == Condition::KilledOnceStatsStored ||
             c == Condition::KilledOnceRecorded) {
             ASSERT_NO_FATAL_FAILURE(
-                Steps({"SHOW frmStartLot", "STORE HOLD",
+                Steps({ThroughStartLot("btnEndLot").front(), "STORE HOLD",
                        c == Condition::KilledOnceClosed ? "KILLAT 1 store flush host lot closed"
                        : c == Condition::KilledOnceRecorded
                            ? "KILLAT 1 store flush end lot recorded"
                            : "KILLAT 1 table row INSERT INTO StatsReport"}));
             env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB", "LOTC"});
-            std::thread taken([&] { (void)Operate("CLICK frmStartLot btnEndLot"); });
+            std::thread taken([&] { (void)Operate(ThroughStartLot("btnEndLot").back()); });
             const int status = program_->Wait();
             taken.join();
             ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
@@ -2872,14 +2896,13 @@ protected:
             // The testers were told the lot ended: the host link does not take it up again.
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " continued."))
                 << ReadFile(home_ / "LotInfo.Log");
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-            EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+            EXPECT_TRUE(EndLotRefused()) << "the ended lot is open";
             lot_.clear();
             return;
         }
         if (c == Condition::Killed || c == Condition::KilledAfterDone) {
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-            ASSERT_NO_FATAL_FAILURE(KillWhen("CLICK frmStartLot btnEndLot",
+            ASSERT_NO_FATAL_FAILURE(Steps({ThroughStartLot("btnEndLot").front()}));
+            ASSERT_NO_FATAL_FAILURE(KillWhen(ThroughStartLot("btnEndLot").back(),
                                              [&] {
                                                  return c == Condition::Killed
                                                             ? LotInfoHas("LotID " + lot + " ended.")
@@ -2895,8 +2918,7 @@ protected:
                     << "no statistics report in" << Listing(stats) << "\n"
                     << ReadFile(home_ / "LotInfo.Log");
             }
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-            EXPECT_FALSE(Operate("CLICK frmStartLot btnEndLot").ok) << "the ended lot is open";
+            EXPECT_TRUE(EndLotRefused()) << "the ended lot is open";
             lot_.clear();
             return;
         }
@@ -2917,7 +2939,7 @@ protected:
             ASSERT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood";
         }
         const size_t refusals = BoxCount(kEndRefused);
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot", "CLICK frmStartLot btnEndLot"}));
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
         if (EndRefusedUnder(c)) {
             SCOPED_TRACE("an End Lot refused");
             EXPECT_EQ(BoxCount(kEnded), ended) << "ended under the condition\n" << AllBoxes();
@@ -2926,7 +2948,7 @@ protected:
             EXPECT_FALSE(LotInfoHas("LotID " + lot + " ended.")) << ReadFile(home_ / "LotInfo.Log");
             EXPECT_EQ(PlcBit("DB1.DBX0.0"), 0) << "the machine stood, its stop unsent";
             ASSERT_NO_FATAL_FAILURE(Restore(c));
-            ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmStartLot btnEndLot"}));
+            ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
             ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
                 << AllBoxes();
             EXPECT_EQ(PlcBit("DB1.DBX0.0"), 1) << "the lot ended on a running machine";
@@ -3486,7 +3508,7 @@ protected:
             case Flow::EndLot:
                 ASSERT_NO_FATAL_FAILURE(Account());
                 ExpectDisplayEqualsPlc();
-                ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
+                ASSERT_NO_FATAL_FAILURE(Steps({ThroughStartLot("btnEndLot").front()}));
                 break;
             case Flow::BagScan:
                 ASSERT_NO_FATAL_FAILURE(Account());
@@ -3523,7 +3545,7 @@ protected:
                 (void)Operate("MENU frmMainForm mnuStartLot");
                 break;
             case Flow::EndLot:
-                (void)Operate("CLICK frmStartLot btnEndLot");
+                (void)Operate(ThroughStartLot("btnEndLot").back());
                 break;
             case Flow::BagScan:
                 (void)handheld_.Command(std::string("SCAN ") + Bag().scan);
@@ -4240,10 +4262,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Tell(tester2_, "SUMMARY B SUMMARY\\r\\n"));
         protocol_ = LotFile(home_ / "Orvonet", "LOTA", "txt");
         ASSERT_FALSE(protocol_.empty()) << "no protocol file of the open lot";
-        ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
     }
 
-    void EndLot() { (void)Operate("CLICK frmStartLot btnEndLot"); }
+    // End Lot pressed in the Start Lot window its menu opens.
+    void EndLot()
+    {
+        for (const std::string& step : ThroughStartLot("btnEndLot")) (void)Operate(step);
+    }
 
     // The lot's protocol file, on the station or already up on the host.
     std::string Protocol() const
@@ -4275,8 +4300,7 @@ protected:
             << "the lot neither ended nor continued a minute after the restart\n"
             << AllBoxes();
         if (Lines("LotID LOTA continued.") > continued) {
-            ASSERT_NO_FATAL_FAILURE(
-                Steps({"SHOW frmStartLot", "CLICK frmStartLot btnContinueLot"}));
+            ASSERT_NO_FATAL_FAILURE(InStartLot("btnContinueLot"));
             ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
                       "CONTINUE Lot: Completed successfully")
                 << AllBoxes();
@@ -4295,10 +4319,7 @@ protected:
     // The point's End Lot through, or pressed again where the lot is still open.
     void Finish(size_t ends)
     {
-        if (Lines("LotID LOTA ended.") == 0 && BoxCount(kEnded) == ends) {
-            ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmStartLot"}));
-            EndLot();
-        }
+        if (Lines("LotID LOTA ended.") == 0 && BoxCount(kEnded) == ends) EndLot();
         EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s)) << AllBoxes();
         EXPECT_LE(BoxCount(kEnded), ends + 1) << "the end told twice\n" << AllBoxes();
         EXPECT_TRUE(

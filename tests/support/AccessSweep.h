@@ -4,11 +4,15 @@
 // case; otherwise `sample` of them (KAVRON_SWEEP_SAMPLE=N more) are drawn with the sweep's seed
 // (KAVRON_SWEEP_SEED, or one drawn and printed), so that a failed case can be run again.
 #include "tests/support/KillSweep.h"
+#include "tests/support/LoginDropAtBox.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,6 +60,22 @@ inline std::vector<Case> Sample(const std::string& table, std::vector<Case> case
                  table.c_str(), cases.size(), total, sweep::Seed(),
                  sweep::All() ? ", KAVRON_SWEEP=all" : "");
     return cases;
+}
+
+// One press of a table's row: `open` logs in at the row's level and opens its window with a change
+// typed, `drop` lowers the level, before the press or, `inTheBox`, once the press's box (the text
+// `box` names) is shown; then `press`. That the box came to drop the level in is checked.
+inline void PressAfterTheDrop(const char* box, bool inTheBox, const std::function<void()>& open,
+                              const std::function<void()>& drop, const std::function<void()>& press)
+{
+    open();
+    std::optional<LoginDropAtBox> at;
+    if (inTheBox)
+        at.emplace(box, drop);
+    else
+        drop();
+    press();
+    if (at) EXPECT_TRUE(at->Dropped()) << "no box \"" << box << "\" to drop the level in";
 }
 
 }  // namespace kvtest::access

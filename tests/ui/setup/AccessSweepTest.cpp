@@ -8,6 +8,7 @@
 // CI runs a sample of the cases drawn with KAVRON_SWEEP_SEED (printed); KAVRON_SWEEP=all runs
 // every case.
 #include "core/GlobalVariable.h"
+#include "lifespan/CounterLifeSpan.h"
 #include "plc/PLCHYBDB.h"
 #include "plc/PLCTape.h"
 #include "plc/PLCUserSettings.h"
@@ -15,7 +16,6 @@
 #include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/AccessSweep.h"
-#include "tests/support/LoginDropAtBox.h"
 #include "tests/ui/main/ErrorWindowSupport.h"
 #include "ui/bins/DisplayBinsQty.h"
 #include "ui/lot/LimitSetting.h"
@@ -203,7 +203,9 @@ protected:
             TManualModeLinks links;
             links.Global = &G();
             links.PCPLC = &Plc();
+            links.LifeSpan = &life_;
             manual_->BindLinks(links);
+            manual_->LoadLifeSpanLimitLabels();
         }
         return *manual_;
     }
@@ -235,6 +237,7 @@ protected:
     std::unique_ptr<TfrmPLCUserSettings> userSettings_;
     CModuleTimer timers_;
     std::unique_ptr<TfrmModuleTimer> timer_;
+    CCounterLifeSpan life_;
     std::unique_ptr<TfrmManualMode> manual_;
     std::unique_ptr<TfrmDisplayBinsQty> bins_;
     std::optional<setup::ModalOpening> opening_;
@@ -261,6 +264,15 @@ struct Row {
 class AccessSweepTable : public AccessSweep {
 protected:
     std::vector<Row> Rows();
+    // The row's window opened by a user of `level`, its change typed.
+    void Open(const Row& row, int level)
+    {
+        LogIn(level);
+        // An answer a case before queued for a box that never came answers none of this one.
+        dialogs_.dropAnswers();
+        row.open(*this);
+        dialogs_.clear();
+    }
     // Set by a row's open: what it compares after the press.
     long word_ = 0;
     size_t audit_ = 0;
@@ -445,6 +457,27 @@ std::vector<Row> AccessSweepTable::Rows()
              t.Scans();
              return t.LogCount("REQUEST DBX0.2") != t.audit_;
          }},
+        // Manual mode's lifespan page switched off (its limit level): its question, then every
+        // counter reset and the feature off; test probe 1's counter stands for them.
+        {"ManualModeLifeSpanActivationReset", 9, "RESET activation",
+         [](AccessSweepTable& t) {
+             TfrmManualMode& w = t.ManualMode();
+             t.life_.Activated = true;
+             t.life_.SetLimitPasswordLevel = 9;
+             t.Set("DB18.DBD" + std::to_string(CCounterLifeSpan::TestProbeAddress(1)), 1234);
+             w.FillLifeSpanPages();
+             w.chkActivateLifeSpanCounter->setChecked(false);
+             t.audit_ = t.AuditCount();
+         },
+         [](AccessSweepTable& f) {
+             f.dialogs_.answer(vcl::IDYES);
+             f.ManualMode().btnChangeCounterLimitClick(nullptr);
+         },
+         [](AccessSweepTable& t) {
+             return t.Get("DB18.DBD" + std::to_string(CCounterLifeSpan::TestProbeAddress(1))) !=
+                        1234 ||
+                    !t.life_.Activated || t.AuditCount() != t.audit_;
+         }},
         // Machine Setup's OK stores every page, with no question: "Consecutive EmptyPkt" stands
         // for them.
         {"MachineSetupOK", TfrmMachineDataSetup::kWindowLevel, nullptr,
@@ -560,19 +593,13 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
         const Row& row = rows[c.row];
         SCOPED_TRACE(std::string(row.name) + ", " + kvtest::access::Name(c.drop) +
                      (c.inTheBox ? " while its box waits" : " before the press"));
-        // Only a user of level 8 opens a master-data editor.
-        LogIn(c.drop == Drop::EditorClose ? std::max(row.level, 8) : row.level);
-        // An answer a case before queued for a box that never came answers none of this one.
-        dialogs_.dropAnswers();
-        row.open(*this);
-        dialogs_.clear();
-        std::optional<kvtest::LoginDropAtBox> box;
-        if (c.inTheBox)
-            box.emplace(row.box, [&] { Lower(c.drop, row.level); });
-        else
-            Lower(c.drop, row.level);
-        row.press(*this);
-        if (box) EXPECT_TRUE(box->Dropped());
+        kvtest::access::PressAfterTheDrop(
+            row.box, c.inTheBox,
+            [&] {
+                // Only a user of level 8 opens a master-data editor.
+                Open(row, c.drop == Drop::EditorClose ? std::max(row.level, 8) : row.level);
+            },
+            [&] { Lower(c.drop, row.level); }, [&] { row.press(*this); });
         EXPECT_FALSE(row.written(*this)) << ::testing::PrintToString(BoxTexts());
         if (row.toldRefused) {
             EXPECT_TRUE(row.toldRefused(*this));
@@ -591,10 +618,7 @@ TEST_F(AccessSweepTable, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
     // At its level, each row's press writes: the probes see a write.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LogIn(row.level);
-        dialogs_.dropAnswers();
-        row.open(*this);
-        dialogs_.clear();
+        Open(row, row.level);
         row.press(*this);
         EXPECT_TRUE(row.written(*this)) << ::testing::PrintToString(BoxTexts());
         opening_.reset();

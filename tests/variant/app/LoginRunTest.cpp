@@ -490,8 +490,9 @@ TEST_F(LoginRunTest, TheEditMenusNgBinMapAndUserTableEditorOpenAtTheirLevels)
 // window): each control that writes, its window brought up by a user of the control's level, the
 // level then dropped with the window left open by a log-out or by a lower user's login, then the
 // press. The press is refused with its box and nothing is written. (Modal windows take no menu
-// while they are up: the automatic log-off closes them, and their rows are in the windows' own
-// tests.)
+// while they are up, and this program has no automatic log-off; the program's boxes answer at
+// once, so the drops while a press's question waits are in VariantAccessSweep, over the windows
+// themselves.)
 TEST_F(LoginRunTest, APressAfterTheLevelDroppedIsRefusedAndWritesNothing)
 {
     struct Row {
