@@ -510,6 +510,12 @@ protected:
     std::map<std::string, long> atStop_;
     std::vector<std::string> logged_;
 
+    // Whether a flow runs in this run: in CI's sample, or in the whole sweep or its points asked
+    // for again.
+    static bool SweptHere(bool sampled)
+    {
+        return sampled || kvtest::sweep::All() || kvtest::sweep::Only(1);
+    }
     static int Parts()
     {
         return ::testing::UnitTest::GetInstance()
@@ -566,7 +572,10 @@ struct LotFlow {
     // Lots ended before the flow, and the lot the flow ends when it starts none.
     std::vector<Lot> before;
     Lot last;
+    // In CI's seeded sample; the rest are swept by scripts/kill-sweep only.
+    bool sampled = true;
 };
+void PrintTo(const LotFlow& f, std::ostream* os) { *os << f.name; }
 
 class KillSweepLotRunTest : public KillSweepRunTest, public ::testing::WithParamInterface<LotFlow> {
 protected:
@@ -674,6 +683,7 @@ protected:
 TEST_P(KillSweepLotRunTest, KillSweepEachWriteOfTheFlowLeavesEveryLotWhole)
 {
     const LotFlow& f = GetParam();
+    if (!SweptHere(f.sampled)) GTEST_SKIP() << f.name << " is swept by scripts/kill-sweep only";
     ASSERT_NO_FATAL_FAILURE(FreshMachine());
     Script s;
     ASSERT_NO_FATAL_FAILURE(UpToTheFlow(f, s));
@@ -694,7 +704,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LotFlow{"ContinuedLot", "LKILL", false, {{"LOT8", 4}}, {}},
                       LotFlow{"EndLot", "", true, {}, {"LOT8", 4}},
                       // The continued lot's own close: LCONT continues LOT8's program.
-                      LotFlow{"ContinuedLotEnd", "", false, {{"LOT8", 4}}, {"LCONT", 3}}),
+                      // Its End Lot is EndLot's, which CI samples.
+                      LotFlow{"ContinuedLotEnd", "", false, {{"LOT8", 4}}, {"LCONT", 3}, false}),
     [](const ::testing::TestParamInfo<LotFlow>& info) { return std::string(info.param.name); });
 
 }  // namespace killsweeprun
@@ -1568,7 +1579,7 @@ protected:
 
 TEST_P(KillSweepHostEndRunTest, KillSweepEachWriteOfTheEndLotLeavesTheLotWholeAndEachHostToldOnce)
 {
-    if (!GetParam().sampled && !kvtest::sweep::All() && !kvtest::sweep::Only(1))
+    if (!SweptHere(GetParam().sampled))
         GTEST_SKIP() << GetParam().name << " is swept by scripts/kill-sweep only";
     ASSERT_NO_FATAL_FAILURE(UpToTheEnd());
     const std::vector<std::string> writes = Healthy([&] { EndLot(); }, [&] { return Ended(); });
