@@ -7,6 +7,7 @@
 #include "plc/HSOBuffer.h"
 #include "plc/ManualRequestTable.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <atomic>
@@ -265,8 +266,9 @@ public:
     // process before this one left is taken up: a soft PLC found started since it was written
     // (a power cut took its image with the program) gets the counts back at the first reads, as a
     // restart under the running program does, only where it holds less than the copy. The primary
-    // program keeps it from its start; the variant keeps its own copy in its settings.
-    void KeepCountsCopy();
+    // program keeps it from its start; the variant keeps its own copy of DB3 and DB12 in its
+    // settings, and this one of the blocks it names alone (`blocks`; none named, every block).
+    void KeepCountsCopy(std::vector<int> blocks = {});
     static std::string CountsCopyPath();
 
     std::atomic<bool> ThreadRunning{false};  // written by the worker thread only
@@ -566,6 +568,13 @@ private:
     // The copy kept for a new process (KeepCountsCopy), under carryLock_, and what the process
     // before left of it, taken up once per block at its first read.
     bool countsCopyKept_ = false;
+    std::vector<int> countsCopyBlocks_;  // the blocks the copy keeps; empty, every block
+    bool CopiesBlock(int db) const
+    {
+        return countsCopyBlocks_.empty() ||
+               std::find(countsCopyBlocks_.begin(), countsCopyBlocks_.end(), db) !=
+                   countsCopyBlocks_.end();
+    }
     plccopy::TCopy countsCopy_, countsCopyLeft_;
     unsigned long long countsCopyVersion_ = 0;
     // The version last written, under countsCopyFileLock_.

@@ -95,7 +95,7 @@ constexpr int kCopiedYieldDB = 3;
 
 std::string TPCPLC::CountsCopyPath() { return registry::Store::FileName() + "-counts"; }
 
-void TPCPLC::KeepCountsCopy()
+void TPCPLC::KeepCountsCopy(std::vector<int> blocks)
 {
     std::string text;
     try {
@@ -105,14 +105,18 @@ void TPCPLC::KeepCountsCopy()
     }
     std::lock_guard<rtl::PiMutex> lock(carryLock_);
     countsCopyKept_ = true;
+    countsCopyBlocks_ = std::move(blocks);
     countsCopyLeft_ = plccopy::Parse(text);
+    // A block this program does not keep here is given back by its own copy, not twice.
+    std::erase_if(countsCopyLeft_,
+                  [&](const auto& kept) { return !CopiesBlock(kept.first.first); });
     countsCopy_ = countsCopyLeft_;
 }
 
 void TPCPLC::NoteCopied(int db, int firstWord, unsigned long long generation,
                         std::span<const int> addresses, std::span<const std::uint32_t> counts)
 {
-    if (!countsCopyKept_ || !generation) return;
+    if (!countsCopyKept_ || !generation || !CopiesBlock(db)) return;
     plccopy::TBlock block{generation, {}};
     for (size_t i = 0; i < addresses.size() && i < counts.size(); ++i)
         if (counts[i]) block.Counts[addresses[i]] = counts[i];

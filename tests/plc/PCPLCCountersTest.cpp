@@ -672,6 +672,55 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
     }
 }
 
+// A program that keeps the copy for some blocks alone (the variant keeps it for the high-yield
+// containers, its settings giving DB3 and DB12 back): a soft PLC started afresh since the process
+// before read container 7 at 5 and sort bin 12's bag at 7 gets the container's 5 on top of what it
+// counted since, once, and the bag nothing from the copy.
+TEST_F(Counters, ACopyKeptForSomeBlocksAloneGivesAFreshSoftPlcTheirCountsAndNoOthers)
+{
+    TapeHost host;
+    std::remove(TPCPLC::CountsCopyPath().c_str());
+    const auto set = [](softplc::SoftPlc& plc, const std::string& at, long v) {
+        ASSERT_EQ(plc.Execute("SET " + at + " " + std::to_string(v)).rfind("OK", 0), 0u) << at;
+    };
+    // A process keeping the copy for DB84 alone: its reads of the container and the bag.
+    const auto process = [&](long container, long bag, int rounds) {
+        TPCPLC link;
+        link.SetHost(&host);
+        link.KeepCountsCopy({84});
+        {
+            CPLCHYBDB hyb(&link);
+            hyb.Activated = true;
+            uint16_t bins[TPCPLC::BinCounterWords] = {};
+            for (int round = 0; round < rounds; ++round) {
+                SCOPED_TRACE(round ? "read again: carried once" : "the first reads");
+                ASSERT_TRUE(hyb.ReadHYBBlocks());
+                ASSERT_TRUE(link.ReadBinCounters(bins));
+                EXPECT_EQ(hyb.GetDB84Word(7), container);
+                EXPECT_EQ(bins[11], bag);
+            }
+        }
+        link.SetHost(nullptr);
+    };
+    auto before = plc32::Image::CreatePrivate(config_.layout);
+    std::optional<plc32::test::ScopedImage> first(before);
+    {
+        softplc::SoftPlc old(before, config_);
+        set(old, "DB84.DBW14", 5);
+        set(old, "DB12.DBW22", 7);
+        process(5, 7, 1);
+    }
+    first.reset();
+    auto after = plc32::Image::CreatePrivate(config_.layout);
+    plc32::test::ScopedImage restarted(after);
+    softplc::SoftPlc fresh(after, config_);
+    set(fresh, "DB84.DBW14", 1);
+    set(fresh, "DB12.DBW22", 2);
+    process(6, 2, 2);
+    EXPECT_EQ(fresh.Execute("GET DB84.DBW14"), "OK 6");
+    EXPECT_EQ(fresh.Execute("GET DB12.DBW22"), "OK 2");
+}
+
 // The worker, a real-time thread, changes the copy with its reads; the copy's write whole, with
 // its fsync, is no part of its cycle: a writer of normal priority writes it soon after, holding
 // the bag's count the worker read.

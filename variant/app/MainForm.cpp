@@ -176,17 +176,21 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
     // The link's start puts the yield counter's copy back into DB3; owed, it is made before DB3
     // is read at all. Made against a link that answers, it is done, its boxes telling a failure,
     // as at a start beside such a link.
-    const bool linkStarted =
-        build([&] { PCPLC = std::make_unique<TPCPLC>(); },
-              [this] {
-                  if (!PCPLC) return true;
-                  // Taken, or refused by a link that answers (its box
-                  // told it): either way no longer owed.
-                  if (!PCPLC->MirrorYieldCountersAtStart() && !plcstartup::LinkAnswers())
-                      return false;
-                  PCPLC->YieldMirrorOwed = false;
-                  return true;
-              });
+    const bool linkStarted = build(
+        [&] {
+            PCPLC = std::make_unique<TPCPLC>();
+            // The high-yield containers' counts have no copy in the settings: a power cut
+            // that takes the soft PLC's image would leave a full container at 0 for its label.
+            PCPLC->KeepCountsCopy({84});
+        },
+        [this] {
+            if (!PCPLC) return true;
+            // Taken, or refused by a link that answers (its box
+            // told it): either way no longer owed.
+            if (!PCPLC->MirrorYieldCountersAtStart() && !plcstartup::LinkAnswers()) return false;
+            PCPLC->YieldMirrorOwed = false;
+            return true;
+        });
     if (!linkStarted) PCPLC->YieldMirrorOwed = true;
     // The stored user values wait in the image as pending over a read that failed; the first good
     // read takes them and the write sends them.

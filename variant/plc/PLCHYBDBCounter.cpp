@@ -22,12 +22,13 @@ bool CPLCHYBDB::SetDB84Word(int n, int value)
     // block shorter than the container's word cannot take it; the write box says so.
     if (inBlock) DB84->SetDataWord(2 * n, uint16_t(value));
     if (DB84->WriteRange(2 * n, 2)) {
+        // Emptied by the program: a soft PLC restarted before the next read, or started afresh
+        // after a power cut, is not given the labelled bag's count again. Forgotten before the
+        // reset is told as held, so no point after it gives the count back.
+        if (link_ && value == 0) link_->ForgetHighYieldCount(n);
         // The soft PLC holds the reset from here: a kill before the caller's record of it is
         // a point the program must recover from, as after a mailbox clear.
         rtl::durable::Written("plc DB84.DBW" + std::to_string(2 * n) + " " + std::to_string(value));
-        // Emptied by the program: a soft PLC restarted before the next read is not given the
-        // labelled bag's count again.
-        if (link_ && value == 0) link_->ForgetHighYieldCount(n);
         return true;
     }
     // The copy keeps what the soft PLC still holds: a scan after the failed reset sees the

@@ -15,6 +15,7 @@
 #include "sim/printer/PrintServer.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/secsgem/Converter.h"
+#include "platform/rtl/Strings.h"
 #include "sim/softplc/ControlClient.h"
 #include "tests/app/ProgramProcess.h"
 #include "tests/support/KillSweep.h"
@@ -39,6 +40,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace killsweeprun {
@@ -514,6 +516,12 @@ protected:
     std::map<std::string, long> atStop_;
     std::vector<std::string> logged_;
 
+    // Whether a flow runs in this run: in CI's sample, or in the whole sweep or its points asked
+    // for again.
+    static bool SweptHere(bool sampled)
+    {
+        return sampled || kvtest::sweep::All() || kvtest::sweep::Only(1);
+    }
     static int Parts()
     {
         return ::testing::UnitTest::GetInstance()
@@ -555,14 +563,10 @@ protected:
         return points;
     }
     // Points that fail for a fault not mended yet, by the mode's stream: the write's name and
-    // which of the flow's writes of that name it is (1 the first).
+    // which of the flow's writes of that name it is (1 the first). None is open now; a fault
+    // found and not yet mended is listed here, so that CI's sample leaves its points out.
     inline static const std::map<std::string, std::vector<std::pair<std::string, int>>>
-        kOpenFaults = {
-            // A container's power cut before its label was with the printer: the fresh soft PLC
-            // counts the full container 0 (no copy of the container counts gives them back), so
-            // the rescan labels it "0".
-            {"BagScanContainer/power-cut", {{"store flush", 1}}},
-        };
+        kOpenFaults = {};
 };
 
 // A lot flow: the lots before it (each started and ended healthy), the lot it starts or ends.
@@ -574,7 +578,10 @@ struct LotFlow {
     // Lots ended before the flow, and the lot the flow ends when it starts none.
     std::vector<Lot> before;
     Lot last;
+    // In CI's seeded sample; the rest are swept by scripts/kill-sweep only.
+    bool sampled = true;
 };
+void PrintTo(const LotFlow& f, std::ostream* os) { *os << f.name; }
 
 class KillSweepLotRunTest : public KillSweepRunTest, public ::testing::WithParamInterface<LotFlow> {
 protected:
@@ -589,8 +596,9 @@ protected:
         }
         const bool ends = f.starts.empty();
         if (ends) {
-            s.createNewLot.push_back(CreateNewLot(f.last.id, true));
-            s.startLot.push_back(kNewLotByChipType);
+            // The lot the flow ends, started with a new program or continuing the running one.
+            s.createNewLot.push_back(CreateNewLot(f.last.id, f.newProgram));
+            s.startLot.push_back(f.newProgram ? kNewLotByChipType : kNewLotKeepingProgram);
             s.startLot.push_back(kEndLot);
         } else {
             s.createNewLot.push_back(CreateNewLot(f.starts, f.newProgram));
@@ -681,6 +689,7 @@ protected:
 TEST_P(KillSweepLotRunTest, KillSweepEachWriteOfTheFlowLeavesEveryLotWhole)
 {
     const LotFlow& f = GetParam();
+    if (!SweptHere(f.sampled)) GTEST_SKIP() << f.name << " is swept by scripts/kill-sweep only";
     ASSERT_NO_FATAL_FAILURE(FreshMachine());
     Script s;
     ASSERT_NO_FATAL_FAILURE(UpToTheFlow(f, s));
@@ -699,7 +708,10 @@ INSTANTIATE_TEST_SUITE_P(
     Flows, KillSweepLotRunTest,
     ::testing::Values(LotFlow{"NewLot", "LOT8", true, {{"LOT7", 4}}, {}},
                       LotFlow{"ContinuedLot", "LKILL", false, {{"LOT8", 4}}, {}},
-                      LotFlow{"EndLot", "", true, {}, {"LOT8", 4}}),
+                      LotFlow{"EndLot", "", true, {}, {"LOT8", 4}},
+                      // The continued lot's own close: LCONT continues LOT8's program.
+                      // Its End Lot is EndLot's, which CI samples.
+                      LotFlow{"ContinuedLotEnd", "", false, {{"LOT8", 4}}, {"LCONT", 3}, false}),
     [](const ::testing::TestParamInfo<LotFlow>& info) { return std::string(info.param.name); });
 
 }  // namespace killsweeprun
@@ -950,6 +962,42 @@ protected:
         const std::vector<std::string> shown = Shown();
         return std::count(shown.begin(), shown.end(), "Machine Data Setup: Sending Done") > 0;
     }
+    // Whether the box `shown` ("caption: text") was shown.
+    bool ShownBox(const std::string& shown) const
+    {
+        const std::vector<std::string> boxes = Shown();
+        return std::count(boxes.begin(), boxes.end(), shown) > 0;
+    }
+    // A point of a setup's OK that closes the program: a fresh machine (`up` brings the program
+    // up), the OK killed at its write `n`, the program up again; `saved` is whether the OK had
+    // said so by then.
+    void KilledInOk(int n, const std::function<void()>& up, const std::function<void()>& ok,
+                    const std::function<bool()>& said, bool& saved)
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        ASSERT_NO_FATAL_FAILURE(up());
+        ASSERT_TRUE(KilledAt(n, ok, said));
+        saved = said();
+        ASSERT_NO_FATAL_FAILURE(up());
+    }
+    // The writes of a setup's OK that closes the program, run healthy: the supervisor's close
+    // as the OK runs it leaves the program up when the close is refused; a close that ends it
+    // leaves its writes in the file `name`.
+    std::vector<std::string> HealthyClosing(const std::string& name,
+                                            const std::function<void()>& ok,
+                                            const std::function<bool()>& saved)
+    {
+        const fs::path listed = home_ / name;
+        EXPECT_TRUE(op_.Command("STORE HOLD").ok);
+        EXPECT_TRUE(op_.Command("WRITES EXIT " + listed.string()).ok);
+        ok();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return saved() || !program_->Running(); }, 60s));
+        std::vector<std::string> writes;
+        if (program_->Running()) writes = op_.Command("WRITES").lines;
+        Stop();
+        if (writes.empty()) writes = apptest::ReadLines(listed);
+        return writes;
+    }
     // Sent, and then the soft PLC restarted under the program: the new one gets the sent limit.
     void WhileRunningAfterTheRestart() override
     {
@@ -1023,20 +1071,16 @@ protected:
     }
     bool Saved() const
     {
-        const std::vector<std::string> shown = Shown();
-        return std::count(shown.begin(), shown.end(),
-                          "System Setup: Note: Setting saved !\nKAVRON will be close for setting "
-                          "to be taken effect.\nAfter re-launch KAVRON, please perform stepper "
-                          "and servo reference") > 0;
+        return ShownBox(
+            "System Setup: Note: Setting saved !\nKAVRON will be close for setting "
+            "to be taken effect.\nAfter re-launch KAVRON, please perform stepper and "
+            "servo reference");
     }
     void Point(int n, long oldQa, long oldScanRate)
     {
-        ASSERT_NO_FATAL_FAILURE(FreshMachine());
-        ASSERT_NO_FATAL_FAILURE(Up());
-        ASSERT_TRUE(KilledAt(
-            n, [&] { Ok(); }, [&] { return Saved(); }));
-        const bool saved = Saved();
-        ASSERT_NO_FATAL_FAILURE(Up());
+        bool saved = false;
+        ASSERT_NO_FATAL_FAILURE(KilledInOk(
+            n, [&] { Up(); }, [&] { Ok(); }, [&] { return Saved(); }, saved));
         const long qa = Stored("QASampleValue"), scanRate = Stored("ScanRate");
         EXPECT_TRUE((qa == kQa && scanRate == kScanRate) ||
                     (qa == oldQa && scanRate == oldScanRate))
@@ -1061,21 +1105,80 @@ TEST_F(KillSweepSystemSetupRunTest, KillSweepEachWriteOfSystemSetupsOkKeepsOneSe
     const long oldQa = Stored("QASampleValue"), oldScanRate = Stored("ScanRate");
     ASSERT_NE(oldQa, kQa);
     ASSERT_NE(oldScanRate, kScanRate);
-    // The supervisor's close of the program as the OK runs it leaves the program up when the
-    // close is refused; a close that ends it would leave its writes in the file.
-    const fs::path listed = home_ / "system-setup-writes.txt";
-    ASSERT_TRUE(op_.Command("STORE HOLD").ok);
-    ASSERT_TRUE(op_.Command("WRITES EXIT " + listed.string()).ok);
-    Ok();
-    ASSERT_TRUE(kvtest::WaitFor([&] { return Saved() || !program_->Running(); }, 60s));
-    std::vector<std::string> writes;
-    if (program_->Running()) writes = op_.Command("WRITES").lines;
-    Stop();
-    if (writes.empty()) writes = apptest::ReadLines(listed);
+    const std::vector<std::string> writes = HealthyClosing(
+        "system-setup-writes.txt", [&] { Ok(); }, [&] { return Saved(); });
     ASSERT_TRUE(Saved()) << ::testing::PrintToString(Shown());
     EXPECT_EQ(Stored("QASampleValue"), kQa);
     ASSERT_NO_FATAL_FAILURE(
         Sweep("SystemSetupOk", writes, [&](int n) { Point(n, oldQa, oldScanRate); }));
+}
+
+// Module Setup's OK, by a supervisor: test station 1 ticked on the modules page and the tape log
+// on the tape page; the OK closes the program for the restart that takes them. Killed at any
+// write, the restart holds both old switches or both new ones; once "Setting saved" was shown,
+// the new ones. Before it, the supervisor presses OK again.
+class KillSweepModuleSetupRunTest : public KillSweepSetupRunTest {
+protected:
+    const std::string kModules = "HKEY_CURRENT_USER\\Software\\Kavron\\Modules";
+    // A stored switch, -1 when none is stored; the key's name is matched without its case, which
+    // the key's first writer set.
+    long Stored(const std::string& key, const std::string& name)
+    {
+        for (const auto& [stored, value] : varianttest::ExportIntegers(home_, key))
+            if (UpperCase(stored) == UpperCase(key + "\\" + name)) return value;
+        return -1;
+    }
+    std::pair<long, long> Switches()
+    {
+        return {Stored(kModules, "Test1"), Stored(kModules, "ActivateTapeLogFeature")};
+    }
+    void Ok()
+    {
+        (void)op_.Command("SHOW frmModuleSetupForm");
+        (void)OnItsPage("CHECK frmModuleSetupForm cbTest1 1");
+        (void)OnItsPage("CHECK frmModuleSetupForm cbActivateTapeLogFeature 1");
+        (void)op_.Command("CLICK frmModuleSetupForm btnOK");
+    }
+    bool Saved() const
+    {
+        return ShownBox(
+            "Module Setup: Note: Setting saved !\nKavron will be close for setting "
+            "to be taken effect.\nAfter re-launch Kavron, please perform stepper and "
+            "servo reference");
+    }
+    void Point(int n, std::pair<long, long> old)
+    {
+        const std::pair<long, long> now{1, 1};
+        bool saved = false;
+        ASSERT_NO_FATAL_FAILURE(KilledInOk(
+            n, [&] { Up(); }, [&] { Ok(); }, [&] { return Saved(); }, saved));
+        const std::pair<long, long> held = Switches();
+        EXPECT_TRUE(held == now || held == old)
+            << "the settings hold test station 1 at " << held.first << " and the tape log at "
+            << held.second;
+        if (saved) EXPECT_EQ(held, now) << "said saved, and the restart brought the old back";
+        if (held != now) {
+            Ok();
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Saved() || !program_->Running(); }, 60s))
+                << ::testing::PrintToString(Shown());
+        }
+        Stop();
+        EXPECT_EQ(Switches(), now);
+    }
+};
+
+TEST_F(KillSweepModuleSetupRunTest, KillSweepEachWriteOfModuleSetupsOkKeepsOneSetOfValues)
+{
+    ASSERT_NO_FATAL_FAILURE(FreshMachine());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    const std::pair<long, long> old = Switches();
+    ASSERT_NE(old.first, 1);
+    ASSERT_NE(old.second, 1);
+    const std::vector<std::string> writes = HealthyClosing(
+        "module-setup-writes.txt", [&] { Ok(); }, [&] { return Saved(); });
+    ASSERT_TRUE(Saved()) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(Switches(), (std::pair<long, long>{1, 1}));
+    ASSERT_NO_FATAL_FAILURE(Sweep("ModuleSetupOk", writes, [&](int n) { Point(n, old); }));
 }
 
 // A host's lot start: the QM host's order on its lot channel ("LNP;"), the SECS/GEM host's recipe
@@ -1099,6 +1202,9 @@ struct HostFlow {
     bool qmMaster = false;
     // In CI's seeded sample; the rest are swept by scripts/kill-sweep only.
     bool sampled = true;
+    // The lot is closed by the SECS/GEM host's remote abort, which asks the QM master to abort
+    // the lot ("LA"), in place of the operator's End Lot.
+    bool hostAborts = false;
 };
 void PrintTo(const HostFlow& f, std::ostream* os) { *os << f.name; }
 
@@ -1384,7 +1490,10 @@ INSTANTIATE_TEST_SUITE_P(HostFlows, KillSweepHostLotRunTest,
 // units, the SECS/GEM host hears the lot's end (event 102) once, and the QM host is asked "LE"
 // once, or a second time only where the first ask's verdict was never seen (the restart's End
 // Lot then asks again, the host refuses, and the lot is taken as ended by the host, with its
-// box). The host's start is told once as in the start's own sweep.
+// box). The host's start is told once as in the start's own sweep. The host's remote abort
+// closes the lot the same way, asking the QM master "LA" in place of "LE": after a restart with
+// the lot still open the operator's End Lot completes it, asking the abort again where it may
+// have gone out (its mark on disk) and the host's refusal then taken as its abort.
 class KillSweepHostEndRunTest : public KillSweepHostLotRunTest {
 protected:
     static constexpr long kUnits = 4;
@@ -1403,7 +1512,14 @@ protected:
     {
         return ScriptFor(offlineStart ? 1 : 0, true) + (master() ? "frmLotCombine|btnNo\n" : "");
     }
-    size_t EndAsks() const { return Count(varianttest::Payloads(*host_), "LE"); }
+    // The lot's close asked of the QM master: its end ("LE") or, ordered by the SECS/GEM host,
+    // its abort ("LA"); a restart's End Lot asks an abort again, or ends a lot whose abort never
+    // went out.
+    size_t EndAsks() const
+    {
+        const std::vector<std::string> payloads = varianttest::Payloads(*host_);
+        return Count(payloads, "LE") + Count(payloads, "LA");
+    }
     bool Ended() const
     {
         return LotLines(kLot, "ended.") == 1 && (!secsGem() || LotEvents("102", kLot) >= 1) &&
@@ -1419,7 +1535,16 @@ protected:
             << "the host's start never went through: " << ::testing::PrintToString(Shown());
         ASSERT_TRUE(Sort(kUnits, kUnits));
     }
-    void EndLot() { (void)Menu("mnuStartLot"); }
+    void EndLot()
+    {
+        if (!GetParam().hostAborts) {
+            (void)Menu("mnuStartLot");
+            return;
+        }
+        abortTid_ = std::to_string(++tid_);
+        EXPECT_TRUE(converter_->SendCommand("ABORT", "EQ01", abortTid_));
+    }
+    std::string abortTid_;
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(UpToTheEnd());
@@ -1447,7 +1572,8 @@ protected:
             const std::vector<std::string> shown = Shown();
             const size_t takenAsEnded =
                 size_t(std::count_if(shown.begin(), shown.end(), [](const std::string& b) {
-                    return b.find("QM refused to end lot LOTH again") != std::string::npos;
+                    return b.find("QM refused to end lot LOTH again") != std::string::npos ||
+                           b.find("QM refused to abort lot LOTH") != std::string::npos;
                 }));
             EXPECT_LE(takenAsEnded, 1u) << ::testing::PrintToString(shown);
             EXPECT_EQ(EndAsks(), 1 + takenAsEnded)
@@ -1459,7 +1585,7 @@ protected:
 
 TEST_P(KillSweepHostEndRunTest, KillSweepEachWriteOfTheEndLotLeavesTheLotWholeAndEachHostToldOnce)
 {
-    if (!GetParam().sampled && !kvtest::sweep::All() && !kvtest::sweep::Only(1))
+    if (!SweptHere(GetParam().sampled))
         GTEST_SKIP() << GetParam().name << " is swept by scripts/kill-sweep only";
     ASSERT_NO_FATAL_FAILURE(UpToTheEnd());
     const std::vector<std::string> writes = Healthy([&] { EndLot(); }, [&] { return Ended(); });
@@ -1474,7 +1600,8 @@ INSTANTIATE_TEST_SUITE_P(
     HostEndFlows, KillSweepHostEndRunTest,
     ::testing::Values(HostFlow{"QmMasterSecsGemEndLot", HostStart::SecsGemRemote, true},
                       HostFlow{"QmMasterEndLot", HostStart::QmOrder, true, false},
-                      HostFlow{"SecsGemEndLot", HostStart::SecsGemOffline, false, false}),
+                      HostFlow{"SecsGemEndLot", HostStart::SecsGemOffline, false, false},
+                      HostFlow{"QmMasterSecsGemAbort", HostStart::SecsGemRemote, true, true, true}),
     [](const ::testing::TestParamInfo<HostFlow>& info) { return std::string(info.param.name); });
 
 // The label's 2D code holds its fields apart by "@": chip type, bin, quantity, bin name, lot.
