@@ -311,7 +311,7 @@ void CBase::ReplaceTokensInFile(const AnsiString& path, const AnsiString* tokens
 }
 
 bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePath,
-                         bool* reachedPrinter)
+                         bool* reachedPrinter, const std::function<void()>& delivered)
 {
     if (reachedPrinter) *reachedPrinter = false;
     AnsiString bytes;
@@ -321,7 +321,8 @@ bool CBase::PrintRawFile(const AnsiString& printerName, const AnsiString& filePa
         Show("Fail To Open PRN File !", "Print Bin Slip Summary", vcl::MB_ICONWARNING);
         return false;
     }
-    const print::SendResult sent = print::RawPrinter::Send(printerName, "My PRN Print Job", bytes);
+    const print::SendResult sent =
+        print::RawPrinter::Send(printerName, "My PRN Print Job", bytes, delivered);
     if (reachedPrinter) *reachedPrinter = sent.opened;
     if (!sent) {
         Show(

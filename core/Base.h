@@ -154,9 +154,11 @@ public:
     // Failures are shown to the operator: a file that cannot be read, a printer that cannot be
     // opened (no such queue, a refused connection, a sink file that cannot be opened) and a job
     // that did not go out whole each with their own text. reachedPrinter, when given, is told
-    // whether the printer was reached (a failed job that reached it may have come out).
+    // whether the printer was reached (a failed job that reached it may have come out);
+    // delivered, when given, is called once the whole job is with the printer (from then on it
+    // may come out; print::RawPrinter::Send).
     bool PrintRawFile(const AnsiString& printerName, const AnsiString& filePath,
-                      bool* reachedPrinter = nullptr);
+                      bool* reachedPrinter = nullptr, const std::function<void()>& delivered = {});
 
     // --- Text.
     // Splits at tabs into at most maxFields fields (a negative maximum: no limit); text beyond

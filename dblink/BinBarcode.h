@@ -87,6 +87,9 @@ public:
     // way, which does not tell its delivery, so the bag is Printing from the start.
     bool NoteBagPrinting(const AnsiString& bag, uint32_t current, int accumulated,
                          bool deliveryTold = true);
+    // The job of the bag going out is with its printer: Begun becomes Printing. A print sent
+    // elsewhere (the bin slips' own) tells it so.
+    void NoteBagDelivered();
     // Each step below is made durable; false when the settings store could not (the step stays
     // for this run and is written by the store's next flush that succeeds).
     bool NoteBagPrinted(const AnsiString& bag);
@@ -230,7 +233,6 @@ public:
     // The bag whose label is going out (NoteBagPrinting until its outcome is noted): the label's
     // job, once with its printer, makes it Printing.
     AnsiString printingBag_;
-    void NoteBagDelivered();
     std::set<AnsiString> heldBags_;
     bool ActivateScanner = false;
     bool PrintAccumulatedQty = false;

@@ -144,7 +144,9 @@ public:
     AnsiString BuildBinSlipBarcodeText() const;
     // Makes the print file (the template with the values filled in) in the print folder under
     // that name and sends it raw to the slip printer; each failure is told in its box.
-    bool PrintBinSlipSummary(const AnsiString& printFileName);
+    // delivered, when given, is told once the whole slip is with the printer.
+    bool PrintBinSlipSummary(const AnsiString& printFileName,
+                             const std::function<void()>& delivered = {});
     // Whether the last slip's job reached its printer (a failed one that did may have come out).
     bool LastSlipReachedPrinter() const { return lastSlipReachedPrinter_; }
     // One sample slip, "TestPrintBinSlip.prn" in the test-print folder; true when printed.
@@ -258,7 +260,8 @@ private:
     // A folder setting joined to the local folder.
     AnsiString LocalSub(const AnsiString& sub) const;
     // The template copied under the name into the folder, filled and printed.
-    bool MakeAndPrint(const AnsiString& folder, const AnsiString& fileName);
+    bool MakeAndPrint(const AnsiString& folder, const AnsiString& fileName,
+                      const std::function<void()>& delivered = {});
     AnsiString ReuploadPath() const;
     // Connect, store once, disconnect; a row not stored is told in its box. 200 when stored.
     int InsertAndTell(const BinSlipSqlInfo& info);

@@ -158,7 +158,8 @@ AnsiString CBinSlip::BuildBinSlipBarcodeText() const
     return "BS." + v[0] + v[1] + ";" + v[3] + ";" + v[7] + ";" + v[8];
 }
 
-bool CBinSlip::MakeAndPrint(const AnsiString& folder, const AnsiString& fileName)
+bool CBinSlip::MakeAndPrint(const AnsiString& folder, const AnsiString& fileName,
+                            const std::function<void()>& delivered)
 {
     BinSlipSummaryFileName.clear();
     lastSlipReachedPrinter_ = false;
@@ -182,7 +183,8 @@ bool CBinSlip::MakeAndPrint(const AnsiString& folder, const AnsiString& fileName
     try {
         rtl::WriteFileAtomic(path, FillPlaceholders(rtl::ReadWholeFile(path), PrnTemplate.data(),
                                                     PrnTemplateInfo.data(), Placeholders));
-        printed = base.PrintRawFile(BinSlipBarcodePrinterName, path, &lastSlipReachedPrinter_);
+        printed =
+            base.PrintRawFile(BinSlipBarcodePrinterName, path, &lastSlipReachedPrinter_, delivered);
     } catch (const std::exception&) {
     }
     if (!printed) {
@@ -194,9 +196,10 @@ bool CBinSlip::MakeAndPrint(const AnsiString& folder, const AnsiString& fileName
     return true;
 }
 
-bool CBinSlip::PrintBinSlipSummary(const AnsiString& printFileName)
+bool CBinSlip::PrintBinSlipSummary(const AnsiString& printFileName,
+                                   const std::function<void()>& delivered)
 {
-    if (!MakeAndPrint(BinSlipPrnDirectory, printFileName)) return false;
+    if (!MakeAndPrint(BinSlipPrnDirectory, printFileName, delivered)) return false;
     // The registry keeps the newest print file's path.
     BinSlipSummaryFileName.clear();
     return true;

@@ -371,10 +371,10 @@ protected:
         ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
     }
 
-    // A lot with bin slips against the test PostgreSQL server, its slips on the printer: the
-    // lot start fetches the reject and other groupings, its units run, and the wait after the
-    // unit count has fetched the tester's bin summary of the lot (bin 12's grouping "G-TEST").
-    void BinSlipLot(const std::string& lot, const printersim::PrintServer& slips)
+    // The settings of bin slips on `slips` against the test PostgreSQL server, and the server's
+    // files: the reject and other groupings, and the tester's bin summary of each of `lots`.
+    std::string BinSlipSettings(const std::vector<std::string>& lots,
+                                const printersim::PrintServer& slips)
     {
         const auto write = [&](const fs::path& path, const std::string& body) {
             fs::create_directories(path.parent_path());
@@ -383,10 +383,11 @@ protected:
         write(home_ / "server" / "reject" / "rejected_bin_no.txt",
               "BinNo,Grouping1,Grouping2\r\n1,RJ1,R1\r\n2,RJ2,R2\r\n3,RJ3,R3\r\n4,RJ4,R4\r\n");
         write(home_ / "server" / "other" / "grouping_name.txt", "Group,Wording\r\nVR1,Chipped\r\n");
-        write(home_ / "server" / "test" / (lot + ".txt"),
-              "Lot " + lot +
-                  "\r\nBin Summary:\r\nBin\tGrouping\tCount\r\n12\tG-TEST\t5\r\n"
-                  "****** End of Listing ******\r\n");
+        for (const std::string& lot : lots)
+            write(home_ / "server" / "test" / (lot + ".txt"),
+                  "Lot " + lot +
+                      "\r\nBin Summary:\r\nBin\tGrouping\tCount\r\n12\tG-TEST\t5\r\n"
+                      "****** End of Listing ******\r\n");
         write(home_ / "BinSlip" / "Template" / "BinSlipSummaryTemplate.prn",
               "N\r\nA10,10,0,2,1,1,N,\"<lot_no> <grouping_1>\"\r\n"
               "A10,40,0,2,1,1,N,\"BIN <num> QTY <bin_qty> BAG <no\"\r\nP1\r\n");
@@ -394,25 +395,39 @@ protected:
         const auto text = [](const std::string& name, const std::string& value) {
             return "\"" + name + "\"=\"" + value + "\"\r\n";
         };
-        const std::string reg =
-            "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlip]\r\n"
-            "\"ActivateBinSlip\"=dword:00000001\r\n\"UnitCount\"=dword:00000000\r\n"
-            "\"WaitTime\"=dword:00000000\r\n\"TotalWaitTime\"=dword:00000000\r\n" +
-            text("BinSlipBarcodePrinterName", slips.PrinterName()) +
-            text("RejectServerFilePath", "server\\\\reject") +
-            text("OtherServerFilePath", "server\\\\other") +
-            text("TestServerFilePath", "server\\\\test") +
-            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings]\r\n" +
-            text("OdbcConnectionString", login.driver) + text("SqlServerName", login.server) +
-            text("SqlServerUserName", login.user) + text("SqlServerPassword", login.password) +
-            text("SqlServerDatabaseName", login.database);
+        return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlip]\r\n"
+               "\"ActivateBinSlip\"=dword:00000001\r\n\"UnitCount\"=dword:00000000\r\n"
+               "\"WaitTime\"=dword:00000000\r\n\"TotalWaitTime\"=dword:00000000\r\n" +
+               text("BinSlipBarcodePrinterName", slips.PrinterName()) +
+               text("RejectServerFilePath", "server\\\\reject") +
+               text("OtherServerFilePath", "server\\\\other") +
+               text("TestServerFilePath", "server\\\\test") +
+               "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinSlipSqlServer\\Settings]"
+               "\r\n" +
+               text("OdbcConnectionString", login.driver) + text("SqlServerName", login.server) +
+               text("SqlServerUserName", login.user) + text("SqlServerPassword", login.password) +
+               text("SqlServerDatabaseName", login.database);
+    }
+
+    // A lot with bin slips against the test PostgreSQL server, its slips on the printer: the
+    // lot start fetches the reject and other groupings, its units run, and the wait after the
+    // unit count has fetched the tester's bin summary of the lot (bin 12's grouping "G-TEST").
+    void BinSlipLot(const std::string& lot, const printersim::PrintServer& slips)
+    {
+        const std::string reg = BinSlipSettings({lot}, slips);
         ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
         ASSERT_NO_FATAL_FAILURE(StartProgram(lot, reg));
         ASSERT_NO_FATAL_FAILURE(LogIn());
         ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
         ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
         ExpectDisplayEqualsPlc();
-        // Past the unit count the wait ends at its first tick and copies the tester's bin summary.
+        ASSERT_NO_FATAL_FAILURE(WaitForTheTestersBinSummary(lot));
+    }
+
+    // Past the unit count the bin slip's wait ends at its first tick and copies the tester's bin
+    // summary of `lot`.
+    void WaitForTheTestersBinSummary(const std::string& lot)
+    {
         ASSERT_TRUE(kvtest::WaitFor(
             [&] {
                 return !OnlyFile(home_ / "BinSlip", R"(\d{8}_\d{6}_)" + lot + R"(\.txt)").empty();
@@ -2477,6 +2492,8 @@ struct BagKind {
     const char* settings;
     const char* display = "";
     bool labelled = true;  // the scan prints the bag's label
+    // Bin slips on: the scan prints the bag's slip and stores its row in the slips' database.
+    bool binSlip = false;
 };
 const BagKind kSortBinBag{"Bin 12", "DB12.DBW22", "MAILBOX US 12", ""};
 // High-yield can 7, the HYB block on: its 5 units are in DB84's word 7 however the lot sorted.
@@ -2499,6 +2516,8 @@ const BagKind kVisionRejectBag{
     "TfrmVarianceCount edtVisionRejectBinA1"};
 // Multi-bin 1's bin 2 ("UM 102": handler bin 34, DB94.DBW66): no label, its clear and its record.
 const BagKind kMultiBinBag{"MBinA1-2", "DB94.DBW66", "MAILBOX UM 102", "", "", false};
+// Bin 12 with bin slips on (the slips' settings are the case's own: its printer and database).
+const BagKind kBinSlipBag{"Bin 12", "DB12.DBW22", "MAILBOX US 12", "", "", true, true};
 
 struct FlowCase {
     const char* name;
@@ -2508,6 +2527,9 @@ struct FlowCase {
     // In CI's seeded sample; a flow whose healthy run and one point take more than some 20 s
     // is left to the full sweep (scripts/kill-sweep) and to a point asked for (--only).
     bool sampled = true;
+    // End Lot only: the lot ended by the worker's watcher once the main window's End Lot ("LE")
+    // has run the machine clear and it stands, not by the start-lot window's button.
+    bool byWatcher = false;
 };
 
 void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
@@ -2555,6 +2577,11 @@ protected:
                 "\"AllowContinueReel\"=dword:00000001\r\n";
         }
         if (flow() == Flow::BagScan) reg += GetParam().bag->settings;
+        if (flow() == Flow::BagScan && GetParam().bag->binSlip) {
+            slipDb_ = kvtest::FreshFactoryTables(kvtest::Server::PostgreSQL);
+            ASSERT_TRUE(slipDb_) << "no test PostgreSQL server";
+            reg += "\r\n" + BinSlipSettings({"LOTA", "LOTB"}, printer);
+        }
         // A restarted program runs its open lot once the operator has continued it.
         moreModal_ += "frmConfirmSelection|btnOK\n";
         linkDownAtStart_ = c == Condition::LinkDownAtStartUp;
@@ -3158,12 +3185,13 @@ protected:
         return kvtest::StatsRows(home_ / "DB" / "tables.sqlite", lot);
     }
 
-    std::string lot_;                       // the lot open now, "" between lots
-    std::map<std::string, long> sorted_;    // the units the soft PLC sorted, by lot
-    long done_ = 0;                         // the soft PLC's units sorted at the last look
-    std::vector<std::string> told_;         // the soft PLC's log of the case
-    long continuedLots_ = 0;                // Continue Lots taken after a restart
-    std::map<std::string, long> inserted_;  // insertions the soft PLC counted, by lot
+    std::string lot_;                        // the lot open now, "" between lots
+    std::map<std::string, long> sorted_;     // the units the soft PLC sorted, by lot
+    long done_ = 0;                          // the soft PLC's units sorted at the last look
+    std::vector<std::string> told_;          // the soft PLC's log of the case
+    long continuedLots_ = 0;                 // Continue Lots taken after a restart
+    std::map<std::string, long> inserted_;   // insertions the soft PLC counted, by lot
+    std::unique_ptr<kvtest::Admin> slipDb_;  // the bin slips' database, where the case has one
 };
 
 TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
@@ -3346,11 +3374,8 @@ INSTANTIATE_TEST_SUITE_P(
 // "EndLot/power-cut"): the write's name and which of the flow's writes of that name it is (1 the
 // first). CI's sample leaves them out (the full sweep still runs them). Each says what fails
 // there.
-// The host file link's End Lot killed (or cut) at its first mark: the restarted program completes
-// the lot's end only after more than a minute, left alone.
-const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {
-    {"HostEndLot", {{"store flush end lot", 1}}},
-    {"HostEndLot/power-cut", {{"store flush end lot", 1}}}};
+// None is open now.
+const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
 // A power cut while a lot is open: the lot's DB3 counts, its bags' and its reels' now come back to
 // the fresh image from the copy the program keeps on disk, so the lot's report counts every unit.
@@ -3366,6 +3391,10 @@ const std::set<std::string> kPowerCutLosesTheOpenLotsStatistics = {"ContinuedLot
                                                                    "BagScanOtherRejectBin",
                                                                    "BagScanVisionRejectBin",
                                                                    "BagScanMultiBin"};
+// The same two faults in the watcher's End Lot (the statistics: a cut at its "LE") and the bin
+// slip's scan (the bag's clear: a cut after its slip and its row): left out of CI's sample too.
+const std::set<std::string> kPowerCutLosesTheWatchersAndSlipsLot = {"EndLotByTheWatcher",
+                                                                    "BinSlipScan"};
 
 // A soft PLC restarted under a reject bin's scan, at any of its writes: the scan neither ends nor
 // tells why, and the operator's scan again leaves the bin's count in the new soft PLC. Not
@@ -3479,6 +3508,7 @@ protected:
         moreLots_.clear();
         beforeOk_.clear();
         moreModal_.clear();
+        slipDb_.reset();
         SetUp();
     }
 
@@ -3508,7 +3538,9 @@ protected:
             case Flow::EndLot:
                 ASSERT_NO_FATAL_FAILURE(Account());
                 ExpectDisplayEqualsPlc();
-                ASSERT_NO_FATAL_FAILURE(Steps({ThroughStartLot("btnEndLot").front()}));
+                // The watcher's end needs no window of the operator's.
+                if (!GetParam().byWatcher)
+                    ASSERT_NO_FATAL_FAILURE(Steps({ThroughStartLot("btnEndLot").front()}));
                 break;
             case Flow::BagScan:
                 ASSERT_NO_FATAL_FAILURE(Account());
@@ -3525,6 +3557,7 @@ protected:
                             << Bag().display << ": " << Operate(shown).text;
                 }
                 ASSERT_EQ(BagCount(), 5);
+                if (Bag().binSlip) ASSERT_NO_FATAL_FAILURE(WaitForTheTestersBinSummary("LOTA"));
                 // A bag is scanned only with the machine stopped: the scan waits for a standing
                 // cycle since the stop; a scan arriving before would be refused as the machine
                 // running.
@@ -3545,7 +3578,10 @@ protected:
                 (void)Operate("MENU frmMainForm mnuStartLot");
                 break;
             case Flow::EndLot:
-                (void)Operate(ThroughStartLot("btnEndLot").back());
+                if (GetParam().byWatcher)
+                    EndLotByTheWatcher();
+                else
+                    (void)Operate(ThroughStartLot("btnEndLot").back());
                 break;
             case Flow::BagScan:
                 (void)handheld_.Command(std::string("SCAN ") + Bag().scan);
@@ -3556,6 +3592,44 @@ protected:
             case Flow::Units:
                 break;
         }
+    }
+
+    // The main window's End Lot: "LE" and Auto Run, the machine running its track clear; the
+    // operator stops it, and the watcher, having seen it run and stand, ends the lot (its
+    // confirmation shows). A run the soft PLC did not take (the stop just before still held), or
+    // one stopped before the watcher saw it, the operator starts again by Auto Run once its
+    // button is back, and stops again. Only the operator socket and the boxes' file are used:
+    // the case's thread may meanwhile have the soft PLC replaced, and a program killed or
+    // stopped under it ends the wait.
+    void EndLotByTheWatcher()
+    {
+        const auto status = [&] {
+            const auto shown = Operate("TEXT frmMainForm labelMachineStatus");
+            return shown.ok ? shown.text : std::string();
+        };
+        const std::string confirm = "Confirm: End Lot?";
+        const size_t asked = BoxCount(confirm);
+        if (!Operate("CLICK frmMainForm btnEndLot").ok) return;
+        bool ran = false;
+        auto stood = std::chrono::steady_clock::time_point();
+        (void)kvtest::WaitFor(
+            [&] {
+                if (BoxCount(confirm) > asked) return true;
+                const std::string now = status();
+                if (now.empty()) return true;
+                const bool running = now.rfind("RUN", 0) == 0;
+                if (running) ran = true;
+                if (!ran) {
+                    (void)Operate("CLICK frmMainForm btnAutoRun");
+                } else if (running) {
+                    (void)Operate("CLICK frmMainForm btnStopRun");
+                    stood = std::chrono::steady_clock::now();
+                } else if (std::chrono::steady_clock::now() - stood > 5s) {
+                    ran = false;  // stood this long without the end: run it again
+                }
+                return false;
+            },
+            90s);
     }
 
     bool Done(const printersim::PrintServer& printer, size_t endedBefore)
@@ -3822,6 +3896,24 @@ protected:
         } else {
             EXPECT_EQ(jobs.size(), 0u) << "labels of no bag";
         }
+        // The slip's row stored once, with the tester's grouping of the bin and the bag's count.
+        if (flow() == Flow::BagScan && Bag().binSlip && slipDb_)
+            EXPECT_EQ(kvtest::JoinedRows(*slipDb_,
+                                         "SELECT LotNo, GroupingNo, HardBin, Quantity, BagNo "
+                                         "FROM BinSlipInfo ORDER BY Id"),
+                      std::vector<std::string>{"LOTA;G-TEST;12;5;1;"});
+        // The main window's End Lot reached the soft PLC once ("LE"), none of the other flows'
+        // steps sent it. A soft PLC restarted right after it may have gone before it took it.
+        Account();
+        const long ends = std::count_if(told_.begin(), told_.end(), [](const std::string& e) {
+            return e.rfind("MAILBOX LE ", 0) == 0;
+        });
+        if (!GetParam().byWatcher)
+            EXPECT_EQ(ends, 0) << "ends of lot";
+        else if (mode_ == kvtest::sweep::Mode::PlcRestart)
+            EXPECT_LE(ends, 1) << "ends of lot";
+        else
+            EXPECT_EQ(ends, 1) << "ends of lot";
         // The QM host behind tester 1's line is answered once with the start of its lot, also
         // when a kill kept the answer from it and it ordered the lot again.
         if (flow() == Flow::HostLot) {
@@ -3857,7 +3949,10 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
                                [&](const std::string& w) { return w.rfind(start, 0) == 0; });
         };
         if (flow() == Flow::BagScan && Bag().labelled)
-            EXPECT_TRUE(wrote("frame printer <LF>S3<LF>"));
+            EXPECT_TRUE(
+                wrote(Bag().binSlip ? "frame printer N<CR><LF>" : "frame printer <LF>S3<LF>"));
+        if (flow() == Flow::BagScan && Bag().binSlip)
+            EXPECT_TRUE(wrote("frame database BinSlipInfo LOTA bag 1"));
         if (flow() == Flow::HostLot)
             EXPECT_TRUE(wrote("frame tester1 <ESC>LNP,LOTB,DEMO-SOT23,A<CR><LF>"));
         if (flow() == Flow::BagScan && !printer.Jobs().empty()) label = printer.Jobs()[0];
@@ -3872,7 +3967,9 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
     for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
         const std::string stream = kvtest::sweep::Stream(GetParam().name, mode);
         if (mode == kvtest::sweep::Mode::PowerCut && !kvtest::sweep::All() &&
-            !kvtest::sweep::Only(1) && kPowerCutLosesTheOpenLotsStatistics.count(GetParam().name)) {
+            !kvtest::sweep::Only(1) &&
+            (kPowerCutLosesTheOpenLotsStatistics.count(GetParam().name) ||
+             kPowerCutLosesTheWatchersAndSlipsLot.count(GetParam().name))) {
             std::fprintf(stderr,
                          "kill sweep %s: left to scripts/kill-sweep (the open lot's statistics "
                          "are lost)\n",
@@ -3931,6 +4028,16 @@ INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotKillSweepTest,
                                                     Condition::Healthy, &kVisionRejectBag, false},
                                            FlowCase{"BagScanMultiBin", Flow::BagScan,
                                                     Condition::Healthy, &kMultiBinBag, false}),
+                         FlowCaseName);
+
+// The flows the station takes beside the operator's lot window: the worker's watcher ending the
+// lot after the main window's End Lot, and a full bin's scan with bin slips on (its slip and its
+// row in the slips' database).
+INSTANTIATE_TEST_SUITE_P(KillSweepWatcherAndSlips, WholeLotKillSweepTest,
+                         ::testing::Values(FlowCase{"EndLotByTheWatcher", Flow::EndLot,
+                                                    Condition::Healthy, &kSortBinBag, true, true},
+                                           FlowCase{"BinSlipScan", Flow::BagScan,
+                                                    Condition::Healthy, &kBinSlipBag}),
                          FlowCaseName);
 
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the
@@ -4292,9 +4399,10 @@ protected:
 
     // The restarted program left alone for up to a minute: the end completed on its own, or the
     // lot held for Continue Lot; a lot still open is continued and ended by the operator.
-    void TakeUp(size_t ends)
+    // continued: the lot's "continued." lines before the restart, whose start-up may write its
+    // own before the operator has logged in.
+    void TakeUp(size_t ends, size_t continued)
     {
-        const size_t continued = Lines("LotID LOTA continued.");
         EXPECT_TRUE(kvtest::WaitFor(
             [&] { return Through(ends) || Lines("LotID LOTA continued.") > continued; }, 60s))
             << "the lot neither ended nor continued a minute after the restart\n"
@@ -4304,6 +4412,10 @@ protected:
             ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
                       "CONTINUE Lot: Completed successfully")
                 << AllBoxes();
+            // The continue sets the testers up again (M40 and M44 among its steps): from here
+            // their logs hold only what the end tells them, as from Up().
+            for (softplc::ControlClient* t : {&tester_, &tester2_})
+                ASSERT_NO_FATAL_FAILURE(Tell(*t, "CLEAR"));
         }
     }
 
@@ -4371,9 +4483,10 @@ protected:
         if (mode != kvtest::sweep::Mode::PlcRestart) {
             killedAt = n;
             askedAgain = Protocol().find("A SUMMARY") == std::string::npos;
+            const size_t continued = Lines("LotID LOTA continued.");
             ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
             ASSERT_NO_FATAL_FAILURE(LogIn());
-            ASSERT_NO_FATAL_FAILURE(TakeUp(ends));
+            ASSERT_NO_FATAL_FAILURE(TakeUp(ends, continued));
         } else {
             EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s))
                 << "the end never went on after the soft PLC's restart\n"

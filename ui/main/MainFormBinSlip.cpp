@@ -264,10 +264,14 @@ void SlipScans::Run(Slip& s)
     // its row.
     const binscans::BagHold hold(*bb_, s.bagName);
     if (!hold) return;
+    // A bag cut off before its slip was with the printer (Begun) keeps the number it took, as
+    // one whose slip may have come out (Printing) does.
+    const CBinBarcode::BagStep step = bb_->BagScan(s.bagName, s.current, s.accumulated);
     const bool again =
-        bb_->BagScan(s.bagName, s.current, s.accumulated) == CBinBarcode::BagStep::Printing;
+        step == CBinBarcode::BagStep::Printing || step == CBinBarcode::BagStep::Begun;
     // The row is queued before the slip goes out: a bag marked printing without its row was cut
-    // off before that, so its slip never left and it is printed again without asking.
+    // off before that, so its slip never left and it is printed again without asking; so is a
+    // bag whose slip was not yet with the printer (TakeBag: Begun).
     const binscans::BagTurn turn =
         again && !slip_->BinSlipBarcodePrinterName.empty() && !RowQueued(s, again)
             ? binscans::BagTurn::Label
@@ -324,17 +328,19 @@ bool SlipScans::PrintSlip(Slip& s, bool debug, bool again)
     }
     // The bag's record (with its new bag number) durable, then its row queued, before the slip
     // goes out: a kill during the print, or a printer that never ends the job, leaves a bag
-    // whose rescan asks the operator, and a row that the next re-upload pass stores.
+    // whose rescan asks the operator, and a row that the next re-upload pass stores. Until the
+    // whole slip is with the printer the bag is Begun: a kill before that (the row queued, the
+    // print file written) leaves a slip that never came out, which the rescan prints without
+    // asking; the question's default, No, would leave the bag without one.
     const CBinSlip::BinSlipSqlInfo row = slip_->GetSqlInfo();
-    if (!binscans::RecordPrinting(*bb_, s.bagName, s.current, s.accumulated, s.printerCaption,
-                                  false)) {
+    if (!binscans::RecordPrinting(*bb_, s.bagName, s.current, s.accumulated, s.printerCaption)) {
         s.setBag(before);
         Condition("Printing refused");
         return false;
     }
     slip_->QueueRecord(row);
     Condition("Printing...");
-    if (!slip_->PrintBinSlipSummary(P) && !debug) {
+    if (!slip_->PrintBinSlipSummary(P, [this] { bb_->NoteBagDelivered(); }) && !debug) {
         const bool reached = slip_->LastSlipReachedPrinter();
         bb_->NoteBagNotPrinted(s.bagName, reached);
         if (!reached) {

@@ -853,9 +853,8 @@ TEST_F(BinSlipScans, ABagMarkedPrintingWithoutItsRowIsPrintedAgainWithoutAsking)
     CBin& bin = *sorter_->GetBin(12);
     bin.CounterCurrent = 100;
     bin.SetBagNo(1);
-    // As the slip's scan records it: its print does not tell when the printer has the job.
-    ASSERT_TRUE(
-        barcode_->NoteBagPrinting(CBinBarcode::SortBag(12), 100, bin.CounterAccumulated, false));
+    // As the slip's scan records it: Begun until its slip is with the printer.
+    ASSERT_TRUE(barcode_->NoteBagPrinting(CBinBarcode::SortBag(12), 100, bin.CounterAccumulated));
     ASSERT_TRUE(registry::Store::Flush());
     barcode_ = std::make_unique<CBinBarcode>(printer_->PrinterName(), "");  // the restart
     barcode_->ActivateScanner = true;
