@@ -184,6 +184,9 @@ protected:
         if (writeLocalMasterData_) {
             ASSERT_EQ(masterdatasim::WriteLotMasterData(home_ / "DB", localProduct_), "");
         }
+        if (!users_.empty()) {
+            ASSERT_EQ(masterdatasim::WriteUsers(home_ / "DB", users_), "");
+        }
         fs::copy(kvtest::SourceDir() + "/scripts/demo-templates", home_ / "Template",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         for (const auto& [name, text] : templates_)
@@ -210,7 +213,10 @@ protected:
     std::string ModalScript(const std::vector<std::string>& lots)
     {
         std::string modal =
-            "frmPassword|txtEditStaffID=operator|txtEditPassword=954|btnPasswordOK\n";
+            users_.empty()
+                ? "frmPassword|txtEditStaffID=operator|txtEditPassword=954|btnPasswordOK\n"
+                : "frmPassword|txtEditStaffID=" + users_[0].StaffID +
+                      "|txtEditPassword=" + users_[0].Password + "|btnPasswordOK\n";
         // A number may carry the steps after OK: "../x|btnCancel".
         for (const std::string& lot : lots) {
             const size_t bar = lot.find('|');
@@ -285,7 +291,10 @@ protected:
             }
             taken.join();
             ASSERT_TRUE(stopped) << "the stop point was never reached\n" << AllBoxes();
-            ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+            // A step that ends the program (a setup's OK) may be ending it by now.
+            const auto freed = Operate("STORE FREE");
+            ASSERT_TRUE(freed.ok || kvtest::WaitFor([&] { return !program_->Running(); }, 30s))
+                << "STORE FREE: " << freed.text;
             return;
         }
         const int status = program_->Wait(std::chrono::seconds(60));
@@ -789,6 +798,8 @@ protected:
     // A lot's steps in the new-lot dialog before its OK, by lot number.
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
+    // The user table's users, the first of them logging in (none: the default operator).
+    std::vector<masterdatasim::User> users_;
     // The soft PLC's further options, and report templates that take the place of the demo's.
     std::vector<std::string> morePlcArgs_;
     std::map<std::string, std::string> templates_;
@@ -4317,6 +4328,224 @@ TEST_F(WholeLotSystemSetupKillSweepTest, KillSweepEachWriteOfSystemSetupsOkKeeps
         [&](int n, kvtest::sweep::Mode mode) { Point(writes, n, oldQa, oldScanRate, mode); },
         home_);
 }
+
+// The modal setups' OK in the kill sweep: Module Setup's sealing time (which the soft PLC takes
+// too; the OK ends the program for the restart that takes the rest), the NG bin map's rows (the QM
+// host's other-reject bins), the About box's machine ID and the Vision Reject Bin Map's names,
+// each typed over what is in force by a user of the top level and taken by OK. Killed, cut or with
+// the soft PLC restarted at any of the OK's writes, the restart finds the settings holding all of
+// the new values or none of them, all once the OK said so in its box, and the soft PLC's word that
+// of what they hold; where they hold none the operator takes the OK again, and then they hold
+// all. The values are told by marks no setting holds before: each is stored as often as the
+// healthy OK stores it, or not at all. The vision reject bins' names last only until the next
+// launch, which names the bins again: there the restart holds none, and the program alive holds
+// them once it said so. No peer hears of these setups.
+struct ModalSetupCase {
+    const char* name;
+    const char* menu;                // the main window's menu item that opens the setup, modal
+    const char* script;              // the operator's steps in it, KAVRON_TEST_MODAL's form
+    const char* key;                 // the settings key whose export holds the values
+    std::vector<std::string> marks;  // the values typed, as the export writes them
+    const char* saved;               // the box that says the values are kept ("" for none)
+    const char* plcWord;             // the soft PLC's word the OK sets too ("" for none)
+    // The values last until the next launch, which names the bins again (the vision reject bins'
+    // names): a restart holds none of them, the program alive all once said kept.
+    bool launchRenames;
+    // In CI's sample. Each flow costs some 40 s there; the machine ID's and the vision map's OK
+    // (one flush each, as the NG bin map's) are left to the full sweep.
+    bool sampled;
+};
+
+void PrintTo(const ModalSetupCase& c, std::ostream* os) { *os << c.name; }
+
+std::string ModalSetupName(const ::testing::TestParamInfo<ModalSetupCase>& info)
+{
+    return info.param.name;
+}
+
+class WholeLotModalSetupKillSweepTest : public WholeLotSystemSetupKillSweepTest,
+                                        public ::testing::WithParamInterface<ModalSetupCase> {
+protected:
+    // The key's export, its UTF-16 text read as bytes.
+    std::string Exported()
+    {
+        const fs::path exported = home_ / "setup.reg";
+        fs::remove(exported);
+        if (apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"export", GetParam().key, exported.string()},
+                              home_, Env()) != 0)
+            return "";
+        std::string text;
+        for (const std::string& line : apptest::ReadLines(exported)) {
+            for (char c : line)
+                if (c != '\0') text += c;
+            text += '\n';
+        }
+        return text;
+    }
+    // How often the export holds each mark.
+    std::vector<int> Stored()
+    {
+        const std::string text = Exported();
+        std::vector<int> found;
+        for (const std::string& mark : GetParam().marks) {
+            int n = 0;
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+                ++n;
+            found.push_back(n);
+        }
+        return found;
+    }
+    long Word() { return *GetParam().plcWord != '\0' ? PlcBit(GetParam().plcWord) : 0; }
+    // The setup opened from its menu, its script typing and pressing OK. An OK that ends the
+    // program for the restart that takes its values (Module Setup's) ends it here too.
+    void Ok(bool interrupted = false)
+    {
+        const auto opened = Operate(std::string("MENU frmMainForm ") + GetParam().menu);
+        EXPECT_TRUE(interrupted || opened.ok || !program_->Running())
+            << GetParam().menu << ": " << opened.text;
+        if (program_->Running()) (void)Operate("PING");
+    }
+    void Ended()
+    {
+        if (program_->Running()) program_->Signal(SIGTERM);
+        EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
+    }
+    bool Saved() const { return *GetParam().saved != '\0' && HasBox(GetParam().saved); }
+    void Up(bool fresh)
+    {
+        // The setups' levels: the machine ID's is the top one.
+        users_ = {{"ENG10", "Eve Ng", 10, "1010"}};
+        moreModal_ = std::string(GetParam().script) + "\n";
+        ASSERT_NO_FATAL_FAILURE(WholeLotSystemSetupKillSweepTest::Up(fresh));
+    }
+    void Point(const std::vector<std::string>& writes, int n, const std::vector<int>& whole,
+               long oldWord, long newWord, kvtest::sweep::Mode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Up(true));
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(writes, n, mode, [&] { Ok(true); }));
+        // Restarted under it, the OK goes on against the new soft PLC to its end; the program
+        // is then closed and started again as after a kill.
+        const std::vector<int> none(whole.size(), 0);
+        if (mode == kvtest::sweep::Mode::PlcRestart) {
+            if (Saved() && program_->Running())
+                EXPECT_EQ(Stored(), whole) << "said kept, and the settings do not hold the values";
+            ASSERT_NO_FATAL_FAILURE(Ended());
+        }
+        const bool saved = Saved();
+        ASSERT_NO_FATAL_FAILURE(Up(false));
+        const std::vector<int> stored = Stored();
+        if (GetParam().launchRenames) {
+            EXPECT_EQ(stored, none) << "the launch did not name the bins again";
+        } else {
+            EXPECT_TRUE(stored == whole || stored == none)
+                << "the settings hold part of the OK's values: each mark stored "
+                << ::testing::PrintToString(stored) << " times, " << ::testing::PrintToString(whole)
+                << " after a whole OK";
+            if (saved) EXPECT_EQ(stored, whole) << "said kept, and the restart lost the values";
+        }
+        if (*GetParam().plcWord != '\0')
+            EXPECT_TRUE(kvtest::WaitFor(
+                [&] { return Word() == (stored == whole ? newWord : oldWord); }, 30s))
+                << "the soft PLC's " << GetParam().plcWord << " holds " << Word()
+                << ", the settings " << (stored == whole ? newWord : oldWord);
+        if (stored != whole) {
+            Ok();
+            EXPECT_EQ(Stored(), whole) << "the operator's OK again did not store the values\n"
+                                       << AllBoxes();
+        }
+        ASSERT_NO_FATAL_FAILURE(Ended());
+        EXPECT_EQ(Stored(), whole);
+        if (*GetParam().plcWord != '\0') EXPECT_EQ(Word(), newWord);
+    }
+};
+
+TEST_P(WholeLotModalSetupKillSweepTest, KillSweepEachWriteOfTheSetupsOkKeepsAllOfItOrNone)
+{
+    if (!GetParam().sampled && !kvtest::sweep::All() && !kvtest::sweep::Only(1))
+        GTEST_SKIP() << GetParam().name << " is swept by scripts/kill-sweep only";
+    ASSERT_NO_FATAL_FAILURE(Up(true));
+    const std::vector<int> before = Stored();
+    ASSERT_EQ(before, std::vector<int>(before.size(), 0)) << "a mark is stored before the OK";
+    const long oldWord = Word();
+    // An OK that ends the program leaves its writes in a file as it ends.
+    const fs::path listed = home_ / "setup-writes.txt";
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES EXIT " + listed.string()}));
+    Ok();
+    std::vector<std::string> writes;
+    // Asked while it ends, the program answers no more: its file holds them then.
+    if (const auto asked = Operate("WRITES"); asked.ok) {
+        writes = asked.lines;
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+    }
+    if (!writes.empty()) {
+        ASSERT_NO_FATAL_FAILURE(Ended());
+    } else {
+        EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
+        writes = apptest::ReadLines(listed);
+    }
+    if (*GetParam().saved != '\0') EXPECT_TRUE(Saved()) << AllBoxes();
+    EXPECT_EQ(AllBoxes().find("Refused"), std::string::npos) << AllBoxes();
+    const std::vector<int> whole = Stored();
+    for (size_t i = 0; i < whole.size(); ++i)
+        ASSERT_GT(whole[i], 0) << GetParam().marks[i] << " not stored by the OK\n" << Exported();
+    const long newWord = Word();
+    if (*GetParam().plcWord != '\0') ASSERT_NE(newWord, oldWord) << GetParam().plcWord;
+    std::string all;
+    for (size_t i = 0; i < writes.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + writes[i] + "\n";
+    std::fprintf(stderr, "kill sweep %s: the flow's writes\n%s", GetParam().name, all.c_str());
+    ASSERT_FALSE(writes.empty()) << "the flow announced no write";
+    SweepEachMode(
+        GetParam().name, writes,
+        [&](int n, kvtest::sweep::Mode mode) { Point(writes, n, whole, oldWord, newWord, mode); },
+        home_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KillSweep, WholeLotModalSetupKillSweepTest,
+    ::testing::Values(
+        ModalSetupCase{"ModuleSetupOk",
+                       "mnuModuleSetup",
+                       "frmModuleSetupForm|ctlTabTimers|txtTimerSealing=120|btnOK",
+                       "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\Timers",
+                       {"\"SealingTime\"=dword:00000078"},
+                       "Module Setup: Note : Setting Saved!!\nKAVRON will be close for setting to "
+                       "be taken effect.\nAfter re-launch KAVRON, please perform stepper and servo "
+                       "reference",
+                       "DB10.DBW38",
+                       false,
+                       true},
+        ModalSetupCase{"VisionRejectBinMapOk",
+                       "mnuVisionRejectBinMap",
+                       "frmVisionRejectBinMap|edtVisionRejectBinA1Desc=VCRACKQ1|"
+                       "edtVisionRejectBinA2Desc=VCHIPQ2|btnOK",
+                       "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\VisionRejectBin",
+                       {"\"VCRACKQ1\"", "\"VCHIPQ2\""},
+                       "Vision Reject Bin Map: Setting Saved.",
+                       "",
+                       true,
+                       false},
+        ModalSetupCase{"NgBinMapOk",
+                       "mnuOtherRejectBinMap",
+                       "frmOtherRejectBinMapQM|editTHBinInfo1=AV001|meQMBinNo1=0012|"
+                       "editBinDescription1=NGCRACKQ1|editTHBinInfo2=AV002|meQMBinNo2=0013|"
+                       "editBinDescription2=NGCHIPQ2|btnOK",
+                       "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron",
+                       {"\"AV001\"", "\"NGCRACKQ1\"", "\"AV002\"", "\"NGCHIPQ2\""},
+                       "",
+                       "",
+                       false,
+                       true},
+        ModalSetupCase{"MachineIdOk",
+                       "mnuAbout",
+                       "frmAboutBox|@imgProgramIcon|editMachineID=MIDQ042|btnOK",
+                       "HKEY_CURRENT_USER\\Software",
+                       {"\"MIDQ042\""},
+                       "",
+                       "",
+                       false,
+                       false}),
+    ModalSetupName);
 
 // End Lot with the host file link on, in the kill sweep: lot LOTA on the host's product with both
 // testers of its side and 4 units sorted, ended by the operator. The end closes the lot's files
