@@ -32,6 +32,7 @@
 #include "tests/support/TextFiles.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
+#include "visiontcp/VisionWaitBox.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +66,34 @@ std::vector<std::string> Files(const fs::path& dir)
 
 // The program stopped dead (as a kill would) in the QM host's reply wait.
 struct KilledInWait {};
+
+// The fixture's boxes, but the QM host's reply wait runs its own modal loop, as in the program:
+// presses queued before it come inside it, and a close it refuses leaves it open.
+class ReplyWaitLoop : public vcl::DialogBackend {
+public:
+    ReplyWaitLoop() : previous_(vcl::Dialogs::Install(this)) {}
+    ~ReplyWaitLoop() override { vcl::Dialogs::Install(previous_); }
+    ReplyWaitLoop(const ReplyWaitLoop&) = delete;
+    ReplyWaitLoop& operator=(const ReplyWaitLoop&) = delete;
+
+    int ShowBox(vcl::DialogBox& box) override { return previous_->ShowBox(box); }
+    bool InputQuery(vcl::DialogBox& box, AnsiString& value) override
+    {
+        return previous_->InputQuery(box, value);
+    }
+    bool ExecuteDialog(vcl::DialogBox& box) override { return previous_->ExecuteDialog(box); }
+    vcl::TModalResult ShowModal(vcl::TForm& form) override
+    {
+        if (form.Name() != "frmVisionWait") return previous_->ShowModal(form);
+        BeginModal(form);
+        RunModalLoop(form);
+        EndModal(form);
+        return form.ModalResult();
+    }
+
+private:
+    vcl::DialogBackend* previous_;
+};
 
 class VariantEndLot : public SoftPlcFixture {
 protected:
@@ -162,7 +192,7 @@ protected:
     void BindHostAbort()
     {
         TSecsGemLinks l;
-        l.LotOpen = [] { return true; };
+        l.LotOpen = [this] { return !LotEnded(); };
         l.EndLotInProgress = [this] { return form_.EndLotInProgress; };
         l.LotAbortInProgress = [this] { return form_.SecsGemAbortInProgress; };
         l.SetLotAbortInProgress = [this](bool on) { form_.SecsGemAbortInProgress = on; };
@@ -196,6 +226,7 @@ protected:
         // The operator in front of the reply wait: it ends with the host's answer at the next
         // tick of its timer, or offers Cancel, which is taken.
         q.ShowReplyWait = [this](TQMReplyWaitBox& box) {
+            if (replyWait_) return replyWait_(box);
             // Killed while the host's answer is awaited (the frame is out).
             if (killInReplyWait_) {
                 killInReplyWait_ = false;
@@ -267,6 +298,7 @@ protected:
     int machineType_ = 0;
     bool qmMaster_ = false, qmTcp_ = false, secsGemOn_ = false, combineChosen_ = false;
     bool killInReplyWait_ = false;
+    std::function<bool(TQMReplyWaitBox&)> replyWait_;  // none: answered as above
     int binScanDialogs_ = 0;
     std::vector<AnsiString> dailyLines_, printed_, notices_;
     std::vector<bool> lotActive_;
@@ -921,6 +953,80 @@ TEST_F(VariantEndLot, TheSecsGemHostsAbortEndsTheLotThroughTheQMHostsAbort)
     EXPECT_FALSE(form_.EndLotInProgress);
     EXPECT_FALSE(form_.SecsGemAbortInProgress);
     EXPECT_TRUE(LotEnded());
+}
+
+// The press sweep inside the QM host's reply wait of the SECS/GEM host's abort, the host slow to
+// answer its "LA": each control of the lot window and of the wait's own window (its close among
+// them) is pressed, every box accepted, and the host's abort comes again. The wait holds until
+// the host's late answer, the lot ends once on one "LA", and the second abort is refused with
+// "cannot perform now" rather than acknowledged and failed.
+TEST_F(VariantEndLot, EachPressInsideTheQMHostsAbortWaitIsRefusedOrDoesNothing)
+{
+    BindHostAbort();
+    ConnectSecsGem();
+    ConnectQM();
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    form_.Show();
+    host_.Script("LA", {Verdict::Silent});  // answered below, once the presses are through
+    const ReplyWaitLoop loop;
+    bool pressed = false;
+    replyWait_ = [&](TQMReplyWaitBox& box) {
+        TVisionWaitBox window;
+        window.Prepare();
+        box.OnChanged = [&] {
+            if (box.OKVisible) window.ShowOKButton();
+            if (box.CancelVisible) window.ShowCancelButton();
+            if (box.Result == TQMReplyWaitBox::OK) window.PressOK();
+        };
+        bool open = true;
+        // The host's late answer, once the wait's loop has seen what the presses did.
+        const auto answer = [&] {
+            if (!open) return;
+            ASSERT_TRUE(host_.SendOrder("LA;0;OK"));
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return qm_->AbortLotAccepted; }));
+            while (open && wait_->Enabled()) wait_->Advance(1000ms);
+        };
+        EXPECT_TRUE(vcl::Queue([&] {
+            pressed = true;
+            std::vector<kvtest::Press> presses =
+                kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+            for (const kvtest::Press& p : kvtest::PressCensus({&window})) presses.push_back(p);
+            presses.push_back({"the host's abort again", [&] {
+                                   EXPECT_TRUE(converter_.SendCommand("ABORT", "EQ01", "41"));
+                               }});
+            kvtest::PressEach(presses);
+            EXPECT_TRUE(vcl::Queue(answer));
+        }));
+        const bool ok = window.ShowModal();
+        open = false;
+        box.OnChanged = nullptr;
+        if (!ok && box.Result == TQMReplyWaitBox::Open) box.Result = TQMReplyWaitBox::Cancel;
+        return ok;
+    };
+    EXPECT_EQ(HostAbort("40"), "0");
+    replyWait_ = nullptr;
+    ASSERT_TRUE(pressed) << "the abort did not reach the QM host's wait";
+    // The second abort, taken after the first, finds no lot to abort.
+    secsgemsim::Frame again;
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FindReply("CMD_ACK", "41", again); }));
+    EXPECT_EQ(again.Value("ECD"), "2") << again.raw;
+    for (const auto& b : dialogs_.boxes())
+        EXPECT_EQ(b.text.find("Unable to receive lot abort acknowledgement"), std::string::npos)
+            << b.caption << ": " << b.text;
+    EXPECT_TRUE(LotEnded());
+    std::vector<std::string> asks;
+    for (const auto& f : host_.LotFrames())
+        if (f.payload == "LA" || f.payload == "LE") asks.push_back(f.payload);
+    EXPECT_EQ(asks, std::vector<std::string>{"LA"});
+    const auto frames = converter_.Frames();
+    EXPECT_EQ(
+        std::count_if(frames.begin(), frames.end(),
+                      [](const secsgemsim::Frame& f) { return f.Value("EVENT_ID") == "102"; }),
+        1);
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
 }
 
 // Killed once the SECS/GEM host's abort had asked the QM host "LA" (or the operator's End Lot
