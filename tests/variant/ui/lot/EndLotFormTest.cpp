@@ -26,6 +26,7 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/support/MovingClock.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RegistryWriteLock.h"
@@ -714,6 +715,47 @@ TEST_F(VariantEndLot, OkPressedWhileItWaitsIsRefused)
         for (const auto& box : dialogs_.boxes())
             EXPECT_NE(box.caption, "Start Lot - Tape Station") << "the station change ran";
     }
+}
+
+// Inside the station change's box (OK in the station change's mode), OK again, End Lot and a
+// seeded sample of the window's controls are pressed, every box accepted: each is refused with a
+// box naming the change or does nothing; the reels are booked once and the lot stays open.
+TEST_F(VariantEndLot, EachPressInsideAStationChangesBoxIsRefusedOrDoesNothing)
+{
+    TPCPLC plc;
+    plc.MachineStopped = true;  // an End Lot let through would end the lot at once
+    plc.NoteExchange(true, true);
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    int booked = 0;
+    form_.Links.BookPreviousReels = [&](const TfrmStartLot&) { ++booked; };
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    form_.Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+    presses.push_back({"OK again", [this] { form_.btnOKClick(nullptr); }});
+    presses.push_back({"End Lot", [this] { form_.btnEndLotClick(nullptr); }});
+    form_.StartLotMode = 1;
+    {
+        SleepStepper stepper(clock_);  // an End Lot let through waits in fake time
+        kvtest::LoginDropAtBox pressing("You have made changes to Tape Station",
+                                        [&] { kvtest::PressEach(presses); });
+        form_.btnOKClick(nullptr);
+        EXPECT_TRUE(pressing.Dropped()) << "the change's box did not come";
+    }
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(asked, 0) << "a continue ran inside the change";
+    EXPECT_TRUE(lotActive_.empty()) << "the lot was ended inside the change";
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "tape station change"));
+    const auto boxes = dialogs_.boxes();
+    EXPECT_EQ(std::count_if(
+                  boxes.begin(), boxes.end(),
+                  [](const vcl::DialogBox& b) { return b.caption == "Start Lot - Tape Station"; }),
+              1);
 }
 
 // Inside a bag's label print (its hold taken as the scan takes it) no caller ends the lot or runs
