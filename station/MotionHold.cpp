@@ -25,6 +25,13 @@ std::map<AnsiString, unsigned>& Runs()
     return runs;
 }
 
+// The runs as the first of the holds under way began: a step run since then ran inside them.
+std::map<AnsiString, unsigned>& RunsAtFirstHold()
+{
+    static std::map<AnsiString, unsigned> runs;
+    return runs;
+}
+
 struct Owed {
     AnsiString step;
     unsigned runs;
@@ -59,6 +66,7 @@ void RunOwed()
 
 MotionHold::MotionHold(const AnsiString& step)
 {
+    if (Steps().empty()) RunsAtFirstHold() = Runs();
     Steps().push_back(step);
     ++Runs()[step];
 }
@@ -88,7 +96,10 @@ void RunOrOwe(const AnsiString& step, std::function<void()> run)
         run();
         return;
     }
-    if (UnderWay(step) || MotionOwes(step)) return;
+    // Asked inside the holds after a run of its own there (an automated end of lot asked in a
+    // new lot's dialog, the open lot already ended): owed, it would end the next lot.
+    const bool ranInside = Runs()[step] != RunsAtFirstHold()[step];
+    if (UnderWay(step) || MotionOwes(step) || ranInside) return;
     OwedRequests().push_back(Owed{step, Runs()[step], std::move(run)});
 }
 

@@ -44,7 +44,8 @@ bool RefuseMotion(const AnsiString& caption);
 // A request that nobody presses again when it is refused (the watcher's end of lot, the bin
 // slip's give-up), for the step `step` names ("end lot"): run at once while no step holds the
 // machine, else owed with no box and run once the last hold lifts. A run of `step` under way
-// when it is asked, or begun before the owed one's turn, did its work, and the owed one is
+// when it is asked, one made inside the holds under way (a new lot's end of the open lot, before
+// its dialog), or one begun before the owed one's turn, did its work, and the request is
 // dropped; the same step owed twice runs once.
 void RunOrOwe(const AnsiString& step, std::function<void()> run);
 

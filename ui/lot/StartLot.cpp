@@ -891,6 +891,9 @@ void TfrmStartLot::btnOKClick(vcl::TObject*)
     BindSteps();
     if (Steps.ReloadBinSlipGrouping) Steps.ReloadBinSlipGrouping();
     if (StartLotMode == 1) {
+        // Its box waits with the message loop running: OK pressed again would send the cleared
+        // stations twice, and End Lot would end the lot under the change.
+        const station::MotionHold motion("tape station change");
         LockSelection();
         TapeClearAllowed = false;
         SetButtonsByLotState();

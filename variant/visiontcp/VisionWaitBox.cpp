@@ -46,6 +46,12 @@ void TVisionWaitBox::SetMessage(const AnsiString& text, vcl::TColor colour)
 
 bool TVisionWaitBox::ShowModal() { return vcl::TForm::ShowModal() == vcl::mrOk; }
 
+void TVisionWaitBox::FormCloseQuery(vcl::TObject*, bool& CanClose)
+{
+    // OK comes with an acceptance, Cancel with a refusal or the time-out.
+    CanClose = btnOK->Visible() || btnCancel->Visible();
+}
+
 void TVisionWaitBox::btnOKClick(vcl::TObject*) { setModalResult(vcl::mrOk); }
 
 void TVisionWaitBox::btnCancelClick(vcl::TObject*) { setModalResult(vcl::mrCancel); }

@@ -21,6 +21,10 @@ public:
     bool ShowModal() override;
     void PressOK() override { setModalResult(vcl::mrOk); }
 
+    // The wait ends on the peer's verdict only: a close while the answer is awaited would give
+    // up an ask the peer may still carry out (a lot aborted or ended there, open here).
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose) override;
+
     void btnOKClick(vcl::TObject* Sender);
     void btnCancelClick(vcl::TObject* Sender);
 };

@@ -7,10 +7,13 @@
 #include "plc/PCPLC.h"
 #include "plc/PLCLinkSettings.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
 #include "ui/lot/StartLot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -65,6 +68,38 @@ TEST_F(StationChange, OkPublishesTheChangeAndSendsOnlyTheClearedStation)
     form_.ShowTapeStationStates();
     EXPECT_EQ(form_.lblTape[1]->Color(), vcl::clSilver);
     EXPECT_EQ(form_.lblTape[2]->Color(), vcl::clLime);
+}
+
+// Inside the change's box, OK again and a seeded sample of the window's controls are pressed,
+// every box accepted: each is refused with a box naming the change or does nothing; the cleared
+// station's settings go out once.
+TEST_F(StationChange, EachPressInsideItsBoxIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    form_.btnChangeStationClick(nullptr);
+    ASSERT_EQ(form_.StartLotMode, 1);
+    dialogs_.answer(vcl::IDOK);
+    form_.lblTapeDblClick(2);
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+    presses.push_back({"OK again", [this] { form_.btnOKClick(nullptr); }});
+    {
+        kvtest::LoginDropAtBox pressing("You have made changes to Tape Station",
+                                        [&] { kvtest::PressEach(presses); });
+        form_.btnOKClick(nullptr);
+        EXPECT_TRUE(pressing.Dropped()) << "the change's box did not come";
+    }
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot", "tape station change"));
+    const auto boxes = dialogs_.boxes();
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const vcl::DialogBox& b) {
+                                return b.text == "You have made changes to Tape Station";
+                            }),
+              1);
+    Scans();
+    EXPECT_EQ(LogCount("MAILBOX D2 0"), 1u);
+    EXPECT_EQ(settings_.Tape3ScanLotNo, "RUN-3");
 }
 
 }  // namespace

@@ -513,17 +513,24 @@ TEST_F(MainThreadBinding, TheWatchersEndLotInsideAnotherStepsWaitRunsOnceItIsDon
         int firings;
         bool operatorEndsFirst;  // End Lot pressed as soon as the step is done
         size_t ends;
+        bool endsInside = false;  // the step ends the open lot before the watcher fires
     } rows[] = {
         {"inside a bag's label", "the label and clear of bag S12", 1, false, 1},
         {"armed twice inside it", "the label and clear of bag S12", 2, false, 1},
         {"the operator's end first", "the label and clear of bag S12", 1, true, 1},
         {"inside an end lot", "end lot", 1, false, 0},
+        // The new lot's dialog, the open lot ended: owed, the end would end the new lot.
+        {"in a new lot's dialog", station::kNewLotStep, 1, false, 0, true},
+        {"in a new lot, before its end", station::kNewLotStep, 1, false, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         dialogs.clear();
         {
             const station::MotionHold step(row.step);
+            if (row.endsInside) {
+                const station::MotionHold end("end lot");
+            }
             for (int n = 0; n < row.firings; ++n) watcherFires();
             EXPECT_TRUE(dialogs.boxes().empty()) << "a box inside the step's wait";
             EXPECT_EQ(ends(), 0u) << "the lot ended inside the step";

@@ -89,6 +89,9 @@ void TfrmStartLot::ResetScannerLog(bool clearBpl)
 
 void TfrmStartLot::CompleteStationChange()
 {
+    // Its box waits with the message loop running: OK pressed again would book the reels and
+    // send the settings twice, and End Lot would end the lot under the change.
+    const station::MotionHold motion("tape station change");
     LockSelection();
     TapeStationEditMode = false;
     RefreshLotButtons();

@@ -26,12 +26,14 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/support/MovingClock.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/RegistryWriteLock.h"
 #include "tests/support/TextFiles.h"
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
+#include "visiontcp/VisionWaitBox.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +67,34 @@ std::vector<std::string> Files(const fs::path& dir)
 
 // The program stopped dead (as a kill would) in the QM host's reply wait.
 struct KilledInWait {};
+
+// The fixture's boxes, but the QM host's reply wait runs its own modal loop, as in the program:
+// presses queued before it come inside it, and a close it refuses leaves it open.
+class ReplyWaitLoop : public vcl::DialogBackend {
+public:
+    ReplyWaitLoop() : previous_(vcl::Dialogs::Install(this)) {}
+    ~ReplyWaitLoop() override { vcl::Dialogs::Install(previous_); }
+    ReplyWaitLoop(const ReplyWaitLoop&) = delete;
+    ReplyWaitLoop& operator=(const ReplyWaitLoop&) = delete;
+
+    int ShowBox(vcl::DialogBox& box) override { return previous_->ShowBox(box); }
+    bool InputQuery(vcl::DialogBox& box, AnsiString& value) override
+    {
+        return previous_->InputQuery(box, value);
+    }
+    bool ExecuteDialog(vcl::DialogBox& box) override { return previous_->ExecuteDialog(box); }
+    vcl::TModalResult ShowModal(vcl::TForm& form) override
+    {
+        if (form.Name() != "frmVisionWait") return previous_->ShowModal(form);
+        BeginModal(form);
+        RunModalLoop(form);
+        EndModal(form);
+        return form.ModalResult();
+    }
+
+private:
+    vcl::DialogBackend* previous_;
+};
 
 class VariantEndLot : public SoftPlcFixture {
 protected:
@@ -162,7 +193,7 @@ protected:
     void BindHostAbort()
     {
         TSecsGemLinks l;
-        l.LotOpen = [] { return true; };
+        l.LotOpen = [this] { return !LotEnded(); };
         l.EndLotInProgress = [this] { return form_.EndLotInProgress; };
         l.LotAbortInProgress = [this] { return form_.SecsGemAbortInProgress; };
         l.SetLotAbortInProgress = [this](bool on) { form_.SecsGemAbortInProgress = on; };
@@ -196,6 +227,7 @@ protected:
         // The operator in front of the reply wait: it ends with the host's answer at the next
         // tick of its timer, or offers Cancel, which is taken.
         q.ShowReplyWait = [this](TQMReplyWaitBox& box) {
+            if (replyWait_) return replyWait_(box);
             // Killed while the host's answer is awaited (the frame is out).
             if (killInReplyWait_) {
                 killInReplyWait_ = false;
@@ -267,6 +299,7 @@ protected:
     int machineType_ = 0;
     bool qmMaster_ = false, qmTcp_ = false, secsGemOn_ = false, combineChosen_ = false;
     bool killInReplyWait_ = false;
+    std::function<bool(TQMReplyWaitBox&)> replyWait_;  // none: answered as above
     int binScanDialogs_ = 0;
     std::vector<AnsiString> dailyLines_, printed_, notices_;
     std::vector<bool> lotActive_;
@@ -684,6 +717,47 @@ TEST_F(VariantEndLot, OkPressedWhileItWaitsIsRefused)
     }
 }
 
+// Inside the station change's box (OK in the station change's mode), OK again, End Lot and a
+// seeded sample of the window's controls are pressed, every box accepted: each is refused with a
+// box naming the change or does nothing; the reels are booked once and the lot stays open.
+TEST_F(VariantEndLot, EachPressInsideAStationChangesBoxIsRefusedOrDoesNothing)
+{
+    TPCPLC plc;
+    plc.MachineStopped = true;  // an End Lot let through would end the lot at once
+    plc.NoteExchange(true, true);
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    int booked = 0;
+    form_.Links.BookPreviousReels = [&](const TfrmStartLot&) { ++booked; };
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    form_.Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+    presses.push_back({"OK again", [this] { form_.btnOKClick(nullptr); }});
+    presses.push_back({"End Lot", [this] { form_.btnEndLotClick(nullptr); }});
+    form_.StartLotMode = 1;
+    {
+        SleepStepper stepper(clock_);  // an End Lot let through waits in fake time
+        kvtest::LoginDropAtBox pressing("You have made changes to Tape Station",
+                                        [&] { kvtest::PressEach(presses); });
+        form_.btnOKClick(nullptr);
+        EXPECT_TRUE(pressing.Dropped()) << "the change's box did not come";
+    }
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(booked, 1);
+    EXPECT_EQ(asked, 0) << "a continue ran inside the change";
+    EXPECT_TRUE(lotActive_.empty()) << "the lot was ended inside the change";
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "tape station change"));
+    const auto boxes = dialogs_.boxes();
+    EXPECT_EQ(std::count_if(
+                  boxes.begin(), boxes.end(),
+                  [](const vcl::DialogBox& b) { return b.caption == "Start Lot - Tape Station"; }),
+              1);
+}
+
 // Inside a bag's label print (its hold taken as the scan takes it) no caller ends the lot or runs
 // a lot step: New Lot, Continue Lot, the watcher's automated end and the host's abort are each
 // refused with a box naming the bag, and the lot stays open; a host's lot start ordered meanwhile
@@ -921,6 +995,80 @@ TEST_F(VariantEndLot, TheSecsGemHostsAbortEndsTheLotThroughTheQMHostsAbort)
     EXPECT_FALSE(form_.EndLotInProgress);
     EXPECT_FALSE(form_.SecsGemAbortInProgress);
     EXPECT_TRUE(LotEnded());
+}
+
+// The press sweep inside the QM host's reply wait of the SECS/GEM host's abort, the host slow to
+// answer its "LA": each control of the lot window and of the wait's own window (its close among
+// them) is pressed, every box accepted, and the host's abort comes again. The wait holds until
+// the host's late answer, the lot ends once on one "LA", and the second abort is refused with
+// "cannot perform now" rather than acknowledged and failed.
+TEST_F(VariantEndLot, EachPressInsideTheQMHostsAbortWaitIsRefusedOrDoesNothing)
+{
+    BindHostAbort();
+    ConnectSecsGem();
+    ConnectQM();
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    form_.MarkLotActive(true);
+    lotActive_.clear();
+    form_.Show();
+    host_.Script("LA", {Verdict::Silent});  // answered below, once the presses are through
+    const ReplyWaitLoop loop;
+    bool pressed = false;
+    replyWait_ = [&](TQMReplyWaitBox& box) {
+        TVisionWaitBox window;
+        window.Prepare();
+        box.OnChanged = [&] {
+            if (box.OKVisible) window.ShowOKButton();
+            if (box.CancelVisible) window.ShowCancelButton();
+            if (box.Result == TQMReplyWaitBox::OK) window.PressOK();
+        };
+        bool open = true;
+        // The host's late answer, once the wait's loop has seen what the presses did.
+        const auto answer = [&] {
+            if (!open) return;
+            ASSERT_TRUE(host_.SendOrder("LA;0;OK"));
+            ASSERT_TRUE(kvtest::SpinUntil([&] { return qm_->AbortLotAccepted; }));
+            while (open && wait_->Enabled()) wait_->Advance(1000ms);
+        };
+        EXPECT_TRUE(vcl::Queue([&] {
+            pressed = true;
+            std::vector<kvtest::Press> presses =
+                kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+            for (const kvtest::Press& p : kvtest::PressCensus({&window})) presses.push_back(p);
+            presses.push_back({"the host's abort again", [&] {
+                                   EXPECT_TRUE(converter_.SendCommand("ABORT", "EQ01", "41"));
+                               }});
+            kvtest::PressEach(presses);
+            EXPECT_TRUE(vcl::Queue(answer));
+        }));
+        const bool ok = window.ShowModal();
+        open = false;
+        box.OnChanged = nullptr;
+        if (!ok && box.Result == TQMReplyWaitBox::Open) box.Result = TQMReplyWaitBox::Cancel;
+        return ok;
+    };
+    EXPECT_EQ(HostAbort("40"), "0");
+    replyWait_ = nullptr;
+    ASSERT_TRUE(pressed) << "the abort did not reach the QM host's wait";
+    // The second abort, taken after the first, finds no lot to abort.
+    secsgemsim::Frame again;
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return converter_.FindReply("CMD_ACK", "41", again); }));
+    EXPECT_EQ(again.Value("ECD"), "2") << again.raw;
+    for (const auto& b : dialogs_.boxes())
+        EXPECT_EQ(b.text.find("Unable to receive lot abort acknowledgement"), std::string::npos)
+            << b.caption << ": " << b.text;
+    EXPECT_TRUE(LotEnded());
+    std::vector<std::string> asks;
+    for (const auto& f : host_.LotFrames())
+        if (f.payload == "LA" || f.payload == "LE") asks.push_back(f.payload);
+    EXPECT_EQ(asks, std::vector<std::string>{"LA"});
+    const auto frames = converter_.Frames();
+    EXPECT_EQ(
+        std::count_if(frames.begin(), frames.end(),
+                      [](const secsgemsim::Frame& f) { return f.Value("EVENT_ID") == "102"; }),
+        1);
+    EXPECT_FALSE(form_.SecsGemAbortInProgress);
 }
 
 // Killed once the SECS/GEM host's abort had asked the QM host "LA" (or the operator's End Lot

@@ -17,13 +17,17 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCTape.h"
+#include "station/MotionHold.h"
 #include "station/Station.h"
 #include "tests/plc/SoftPlcFixture.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/RegistryWriteLock.h"
 #include "tests/variant/ui/setup/AuditLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -402,6 +406,60 @@ TEST_F(VariantSystemSetup, OkIsRefusedWithNothingAppliedWhileRunningOrOnAFieldIt
     EXPECT_EQ(settings_.QASampleValue, 65535);
     EXPECT_EQ(Get("DB51.DBW14"), 65535);
     EXPECT_EQ(exits_, 1);
+}
+
+// While OK waits in its last box (the values stored, the exit to come), a second OK, the close and
+// each control of a seeded sample are pressed, every box accepted: the program is still ended
+// once, after the box, and the scan rate's line is written once. Pressed inside another step's
+// wait (a bag's label) the OK is refused and ends nothing.
+TEST_F(VariantSystemSetup, PressesInsideItsLastBoxLeaveOneExitAndItRefusesInsideAnotherStep)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    settings_.ScanRate = 300;
+    Open();
+    form_->Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8);
+    presses.push_back({"OK again", [this] { form_->btnOKClick(nullptr); }});
+    presses.push_back({"close", [this] { form_->Close(); }});
+    form_->txtScanRate->setText("250");
+    int exitsInBox = -1;
+    {
+        kvtest::LoginDropAtBox pressing("Note: Setting saved !", [&] {
+            kvtest::PressEach(presses);
+            exitsInBox = exits_;
+        });
+        form_->btnOKClick(nullptr);
+        EXPECT_TRUE(pressing.Dropped());
+    }
+    EXPECT_EQ(exitsInBox, 0) << "the program was ended inside the OK";
+    EXPECT_EQ(exits_, 1);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "System Setup", "system setup"));
+    const std::vector<std::string> tails = AuditTails();
+    EXPECT_EQ(
+        std::count(
+            tails.begin(), tails.end(),
+            R"(System Setup (Sofware Control): "Tape Reel Scan Rate ", Before: "300", After: "250")"),
+        1)
+        << ::testing::PrintToString(tails);
+
+    exits_ = 0;
+    settings_.ScanRate = 300;
+    Open();
+    form_->Show();
+    form_->txtScanRate->setText("400");
+    {
+        const station::MotionHold printing("the label and clear of bag S12");
+        form_->btnOKClick(nullptr);
+    }
+    EXPECT_EQ(exits_, 0);
+    EXPECT_EQ(settings_.ScanRate, 300);
+    ASSERT_EQ(dialogs_.boxes().size(), 1u);
+    EXPECT_EQ(dialogs_.boxes()[0].caption, "System Setup");
+    EXPECT_EQ(dialogs_.boxes()[0].text,
+              "Unable to perform this action as the label and clear of bag S12 is in progress "
+              "!\r\nPlease wait for the completion !");
 }
 
 // A settings file that takes nothing now (another process holds it): the OK stores the values
