@@ -270,6 +270,12 @@ public:
     // settings, and this one of the blocks it names alone (`blocks`; none named, every block).
     void KeepCountsCopy(std::vector<int> blocks = {});
     static std::string CountsCopyPath();
+    // Another reader's counters kept in the same copy (the machine statistics' DB59, which a
+    // power cut takes with the image as it takes DB3): `counts` at `addresses` as last read from
+    // the soft PLC's start `generation`, all 0 once cleared. Written before this returns, off a
+    // real-time thread; a real-time thread hands the write on as its own reads do.
+    void KeepCopiedCounts(int db, unsigned long long generation, std::span<const int> addresses,
+                          std::span<const std::uint32_t> counts);
 
     std::atomic<bool> ThreadRunning{false};  // written by the worker thread only
 

@@ -126,6 +126,26 @@ void TPCPLC::NoteCopied(int db, int firstWord, unsigned long long generation,
     ++countsCopyVersion_;
 }
 
+void TPCPLC::KeepCopiedCounts(int db, unsigned long long generation, std::span<const int> addresses,
+                              std::span<const std::uint32_t> counts)
+{
+    const bool cleared =
+        std::all_of(counts.begin(), counts.end(), [](std::uint32_t n) { return n == 0; });
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (cleared) {
+            // A clear before this process read the block empties what the process before left
+            // too. It is written whether or not the copy held any of it, so a clear's write is
+            // always where the clear is.
+            ForgetCopied(db, addresses);
+            ++countsCopyVersion_;
+        } else {
+            NoteCopied(db, 0, generation, addresses, counts);
+        }
+    }
+    WriteCountsCopy();
+}
+
 void TPCPLC::NoteCopied(const TCarriedWords& c)
 {
     NoteCopied(c.Db, c.FirstWord, c.Generation, c.Addresses, c.Seen);

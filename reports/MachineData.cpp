@@ -3,7 +3,9 @@
 #include "core/DateUtils.h"
 #include "core/DebugManager.h"
 #include "core/Exception.h"
+#include "plc/CountsCopy.h"
 #include "plc/HeldCounters.h"
+#include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
@@ -64,6 +66,7 @@ CMachineData::CMachineData()
     Load();
     plcheld::LoadHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts);
     RebuildHourSlots();
+    TakeUpStatsCopy();
     RestorePLCCounters();
     CMachineErrorLog* log = GetErrorLog();
     log->Attach(this);
@@ -210,8 +213,10 @@ bool CMachineData::RefreshFromPLC()
         const std::uint32_t totals[4] = {TotalInput, TotalOutput, TotalTested, TotalGoodOutput};
         plcheld::CarryOver(kStatsBlock, kCounterBytes, restarted, totals, seenCounts_, values,
                            [this](const AnsiString& line) { DebugLog("MachineData -> " + line); });
-        if (db59Generation_ == generation)
+        if (db59Generation_ == generation) {
             std::copy(std::begin(values), std::end(values), seenCounts_.begin());
+            NoteStatsCopy();
+        }
         SetTotalInput(values[0]);
         SetTotalOutput(values[1]);
         SetTotalTested(values[2]);
@@ -232,8 +237,34 @@ bool CMachineData::RefreshFromPLC()
 void CMachineData::NoteStatsCounters()
 {
     FetchDB59();
+    const unsigned long long generation = db59Generation_;
     plcheld::NoteOrRefresh(*DB59, db59Generation_, kCounterBytes, HeldCounts, seenCounts_,
                            [this] { (void)RefreshFromPLC(); });
+    if (db59Generation_ == generation) NoteStatsCopy();
+}
+
+void CMachineData::TakeUpStatsCopy()
+{
+    std::string text;
+    try {
+        text = rtl::ReadWholeFile(TPCPLC::CountsCopyPath());
+    } catch (...) {
+        return;  // none kept: the first start, or a program that keeps no copy
+    }
+    const plccopy::TCopy copy = plccopy::Parse(text);
+    const auto kept = copy.find({kStatsBlock, 0});
+    if (kept == copy.end() || !kept->second.Generation) return;
+    db59Generation_ = kept->second.Generation;
+    for (size_t i = 0; i < seenCounts_.size(); ++i) {
+        const auto count = kept->second.Counts.find(kCounterBytes[i]);
+        seenCounts_[i] = count == kept->second.Counts.end() ? 0 : count->second;
+    }
+}
+
+void CMachineData::NoteStatsCopy()
+{
+    if (KeepStatsCopy && db59Generation_)
+        KeepStatsCopy(db59Generation_, kCounterBytes, seenCounts_);
 }
 
 bool CMachineData::RefreshFromErrorLog()
@@ -271,6 +302,10 @@ bool CMachineData::ResetPLCCounters()
 // them again.
 bool CMachineData::ClearPLCCountersOrHold()
 {
+    // Out of the copy first: a power cut after the clear must not give the ended lot's counts to
+    // the next one. A cut before it loses nothing the lot's reports have not taken.
+    if (KeepStatsCopy)
+        KeepStatsCopy(db59Generation_, kCounterBytes, std::array<std::uint32_t, 4>{});
     const bool cleared = ResetPLCCounters();
     if (cleared) {
         HeldCounts.fill(0);
@@ -293,15 +328,29 @@ bool CMachineData::RestorePLCCounters()
 {
     try {
         FetchDB59();
+        const unsigned long long generation = ImageGeneration();
         if (!DB59->Read()) return false;
         const std::uint32_t totals[4] = {TotalInput, TotalOutput, TotalTested, TotalGoodOutput};
-        bool ok = true;
-        for (int i = 0; i < 4; ++i) {
-            const std::uint32_t held = DB59->GetDataDword(kCounterBytes[i]);
-            // A counter at or above its total kept counting while the program was off; one below
-            // it was restarted, and what it counted since goes on top of the total.
-            if (held < totals[i])
-                ok = AddDword(kStatsBlock, kCounterBytes[i], totals[i], nullptr) && ok;
+        std::uint32_t values[4];
+        for (int i = 0; i < 4; ++i) values[i] = DB59->GetDataDword(kCounterBytes[i]);
+        // A counter at or above its total kept counting while the program was off; one below it
+        // was restarted, and what it counted since goes on top of the total, or of what the
+        // process before last saw it hold (its copy) when the soft PLC started since that read.
+        const bool restarted = generation && db59Generation_ && generation != db59Generation_;
+        std::uint32_t before[4];
+        std::copy(std::begin(values), std::end(values), std::begin(before));
+        plcheld::CarryOver(kStatsBlock, kCounterBytes, restarted, totals, seenCounts_, values,
+                           [this](const AnsiString& line) { pendingTrace_.push_back(line); });
+        bool ok = true;  // false when an add was refused: the first read tries it again
+        for (int i = 0; i < 4; ++i)
+            if (values[i] < (restarted ? std::max(totals[i], seenCounts_[size_t(i)]) : totals[i]))
+                ok = false;
+        // This soft PLC is now the one read: the next read carries nothing again.
+        if (ImageGeneration() == generation) {
+            db59Generation_ = generation;
+            plcheld::NoteSeen(*DB59, kCounterBytes, HeldCounts, seenCounts_);
+            for (int i = 0; i < 4; ++i)
+                if (values[i] != before[i]) seenCounts_[size_t(i)] = values[i];
         }
         return ok;
     } catch (const EException&) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CBinSorter;
@@ -60,6 +61,14 @@ public:
     // than the one last read, the full refresh instead. Run with every read of the lot's yield
     // counts, which go back to a restarted soft PLC as they were last read: so do these.
     void NoteStatsCounters();
+    // Where DB59's counters go as they are read or cleared, with the soft PLC's start they were
+    // read from: the link's copy for the process after this one (TPCPLC::KeepCopiedCounts). The
+    // totals are stored only with the statistics' tick, so a power cut, which takes the image,
+    // would lose what DB59 counted since; the process after takes the copy up at its start (from
+    // the file TPCPLC::CountsCopyPath names) as its own last read. Unset, nothing is kept.
+    std::function<void(unsigned long long generation, std::span<const int> addresses,
+                       std::span<const std::uint32_t> counts)>
+        KeepStatsCopy;
     bool RefreshFromErrorLog();
     bool ResetPLCCounters();
     bool RestorePLCCounters();
@@ -466,6 +475,10 @@ private:
     void SetTotal(std::uint32_t v, std::uint32_t& total, std::uint32_t& day, Hourly& hourly);
     void SetSide(int kind, short side, int count);
     bool FetchDB59();
+    // The copy of DB59 a process before this one left (KeepStatsCopy), taken up as this one's
+    // last read; and the counts now seen, handed to the copy.
+    void TakeUpStatsCopy();
+    void NoteStatsCopy();
     // The stored values in their save order, built once: the names and members never change.
     struct StoreTable;
     std::shared_ptr<StoreTable> storeTable_;

@@ -50,6 +50,8 @@
 #include "model/MessageBox.h"
 #include "model/ReassignBin.h"
 #include "model/ReassignBinR61AB.h"
+#include "plc/PCPLC.h"
+#include "reports/MachineData.h"
 #include "reports/MachineStats.h"
 #include "reports/ReportGenerate.h"
 #include "reports/VarianceCount.h"
@@ -236,6 +238,19 @@ void TraceFirstTick()
     };
 }
 
+// DB59's counters go with DB3's into the link's copy, which a power cut leaves on disk; the
+// variant keeps its totals durable in its own settings.
+void KeepStatsCopyWithTheLinks()
+{
+    CMachineData* md = CMachineData::Existing();
+    if (!md || !frmMainForm || !frmMainForm->PCPLC) return;
+    md->KeepStatsCopy = [](unsigned long long generation, std::span<const int> addresses,
+                           std::span<const std::uint32_t> counts) {
+        if (frmMainForm && frmMainForm->PCPLC)
+            frmMainForm->PCPLC->KeepCopiedCounts(59, generation, addresses, counts);
+    };
+}
+
 void Run()
 {
     vcl::Application->Initialize();
@@ -265,6 +280,7 @@ void Run()
     if (frmCreateNewLot) BindCreateNewLotLinks(*frmCreateNewLot);
     BindMCResultChoice();
     // The machine statistics hear the error window and run on the statistics window's clock.
+    KeepStatsCopyWithTheLinks();
     BindMachineData();
     // The tape stations' QA dialog, the handheld bin scanner and the detape window.
     BindTapeProgramLinks();

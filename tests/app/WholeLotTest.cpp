@@ -3388,24 +3388,15 @@ INSTANTIATE_TEST_SUITE_P(
 // None is open now.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
-// A power cut while a lot is open: the lot's DB3 counts, its bags' and its reels' now come back to
-// the fresh image from the copy the program keeps on disk, so the lot's report counts every unit.
-// But the lot's statistics report still says "Input: 0" and "Output: 0" at some points, now one
-// and now another (EndLot's 2 and 12, ContinuedLot's 1 and 32 in runs three at a time): its DB59
-// totals do not always come back. A bag's flows also lose the bag's clear when the cut comes
-// between its label and its clear. Not mended: CI's sample leaves these flows' power cuts out;
-// the full sweep runs them.
-const std::set<std::string> kPowerCutLosesTheOpenLotsStatistics = {"ContinuedLot",
-                                                                   "EndLot",
-                                                                   "BagScan",
-                                                                   "BagScanContainer",
-                                                                   "BagScanOtherRejectBin",
-                                                                   "BagScanVisionRejectBin",
-                                                                   "BagScanMultiBin"};
-// The same two faults in the watcher's End Lot (the statistics: a cut at its "LE") and the bin
-// slip's scan (the bag's clear: a cut after its slip and its row): left out of CI's sample too.
-const std::set<std::string> kPowerCutLosesTheWatchersAndSlipsLot = {"EndLotByTheWatcher",
-                                                                    "BinSlipScan"};
+// Power cuts that still lose a count, by flow. ContinuedLot: a cut at the flow's first writes, as
+// the lot's last unit is sorted, may lose that unit from the lot's report and its statistics
+// (the copy on disk lags the read by the writer's turn). A bag's flows, the bin slip's scan
+// among them: a cut between the bag's label (or slip and row) and its clear leaves the new soft
+// PLC without the clear (the sweep's "the bag's clear": 0 where 1 is expected). Not mended: CI's
+// sample leaves these flows' power cuts out; the full sweep runs them.
+const std::set<std::string> kPowerCutOpenFaults = {
+    "ContinuedLot",           "BagScan",         "BagScanContainer", "BagScanOtherRejectBin",
+    "BagScanVisionRejectBin", "BagScanMultiBin", "BinSlipScan"};
 
 // A soft PLC restarted under a reject bin's scan, at any of its writes: the scan neither ends nor
 // tells why, and the operator's scan again leaves the bin's count in the new soft PLC. Not
@@ -3978,12 +3969,8 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
     for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
         const std::string stream = kvtest::sweep::Stream(GetParam().name, mode);
         if (mode == kvtest::sweep::Mode::PowerCut && !kvtest::sweep::All() &&
-            !kvtest::sweep::Only(1) &&
-            (kPowerCutLosesTheOpenLotsStatistics.count(GetParam().name) ||
-             kPowerCutLosesTheWatchersAndSlipsLot.count(GetParam().name))) {
-            std::fprintf(stderr,
-                         "kill sweep %s: left to scripts/kill-sweep (the open lot's statistics "
-                         "are lost)\n",
+            !kvtest::sweep::Only(1) && kPowerCutOpenFaults.count(GetParam().name)) {
+            std::fprintf(stderr, "kill sweep %s: left to scripts/kill-sweep (a count lost)\n",
                          stream.c_str());
             continue;
         }

@@ -1,8 +1,12 @@
 #include "tests/reports/MachineDataFixture.h"
 
 #include "core/Exception.h"
+#include "plc/PCPLC.h"
 #include "platform/registry/Registry.h"
 
+#include <cstdio>
+#include <optional>
+#include <span>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -176,6 +180,80 @@ TEST_F(MachineData, StartupGivesARestartedSoftPlcTheStoredTotals)
     Set("DB59.DBD6", 0);  // a soft PLC started afresh while the program was off
     Data();
     EXPECT_EQ(Db59(6), 10);
+}
+
+// DB59's counters go into the link's copy as they are read; the totals are stored only with the
+// statistics' tick. A power cut (the image gone with the process, a fresh soft PLC started before
+// the next process) after units the tick has not stored yet: the next process gives the fresh
+// soft PLC what the process before last read, on top of what it counted since, once. A kill
+// alone, the soft PLC counting on, is given nothing; a lot start's clear empties the copy first,
+// so the next lot gets none of the ended lot's units.
+TEST_F(MachineData, APowerCutGivesTheFreshSoftPlcTheStatisticsCountsTheProcessBeforeRead)
+{
+    enum class Then { PowerCut, KilledOnly, PowerCutAfterTheLotStart };
+    const struct {
+        const char* name;
+        Then then;
+        long input, goodOutput;  // DB59.DBD6 and DBD18 once the next process has read them
+    } rows[] = {
+        {"a power cut", Then::PowerCut, 18, 18},
+        {"a kill alone, the soft PLC counting on", Then::KilledOnly, 18, 18},
+        {"a power cut after the next lot's start", Then::PowerCutAfterTheLotStart, 2, 2},
+    };
+    const auto keep = [](CMachineData& md, TPCPLC& link) {
+        md.KeepStatsCopy = [&link](unsigned long long generation, std::span<const int> at,
+                                   std::span<const std::uint32_t> counts) {
+            link.KeepCopiedCounts(59, generation, at, counts);
+        };
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::remove(TPCPLC::CountsCopyPath().c_str());
+        auto before = plc32::Image::CreatePrivate(config_.layout);
+        std::optional<plc32::test::ScopedImage> first(before);
+        softplc::SoftPlc old(before, config_);
+        {
+            TPCPLC link;
+            link.KeepCountsCopy();
+            CMachineData& md = Data();
+            keep(md, link);
+            md.OnStartLot("LOT-1");
+            old.Execute("BIN 5 10");
+            ASSERT_TRUE(md.RefreshFromPLC());  // the tick: totals 10 stored
+            old.Execute("BIN 5 6");
+            md.NoteStatsCounters();  // a yield read: 16 seen, nothing stored
+            ASSERT_EQ(md.TotalInput, 10u);
+            if (r.then == Then::PowerCutAfterTheLotStart) md.OnStartLot("LOT-2");
+            md.KeepStatsCopy = nullptr;
+            Restart();
+        }
+        auto after = plc32::Image::CreatePrivate(config_.layout);
+        std::optional<plc32::test::ScopedImage> restarted;
+        std::optional<softplc::SoftPlc> fresh;
+        softplc::SoftPlc* plc = &old;
+        if (r.then == Then::KilledOnly) {
+            old.Execute("BIN 5 2");
+        } else {
+            first.reset();
+            restarted.emplace(after);
+            fresh.emplace(after, config_);
+            plc = &*fresh;
+            plc->Execute("BIN 5 2");
+        }
+        TPCPLC link;
+        link.KeepCountsCopy();
+        CMachineData& md = Data();
+        keep(md, link);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round ? "read again: carried once" : "the first read");
+            ASSERT_TRUE(md.RefreshFromPLC());
+            EXPECT_EQ(plc->Execute("GET DB59.DBD6"), "OK " + std::to_string(r.input));
+            EXPECT_EQ(plc->Execute("GET DB59.DBD18"), "OK " + std::to_string(r.goodOutput));
+            EXPECT_EQ(md.TotalInput, std::uint32_t(r.input));
+        }
+        md.KeepStatsCopy = nullptr;
+        Restart();
+    }
 }
 
 TEST_F(MachineData, AShortOrUnreadableBlockRefreshesNothing)
