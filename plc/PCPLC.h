@@ -507,9 +507,13 @@ private:
     // them back to it. Under carryLock_: a retest counter's take forgets its part.
     unsigned long long varianceGeneration_ = 0;
     std::vector<std::uint32_t> seenLotCounts_;
-    // Set when a new or continued lot's "LN"/"LC" was handed over: the soft PLC clears the lot's
-    // counts with it, so what was seen of the lot before is no longer the lot's to give back.
-    std::atomic<bool> lotCountsCleared_{false};
+    // The marks of clears posted but not yet seen done, as TCarriedWords::Clearing.
+    std::vector<std::uint32_t> lotClearing_;
+    // A new or continued lot's "LN"/"LC", handed over: what was seen of the ended lot's counters
+    // is no longer the lot's to give back.
+    void ForgetLotCounts();
+    // The primary's "UR", handed over: the other-reject bin's reject place counts from 0.
+    void ForgetRejectPlaceCleared(int bin);
     // The words of one counter block's read that count a bag (a sort bin, a multi-bin, a reject
     // class, a high-yield container) or a mounted reel (a tape station's taped count). A soft PLC
     // restarted under them starts them at 0 with the bag or reel still there: what the one before
@@ -551,9 +555,11 @@ private:
     static bool AddToWord(const TCarriedWords& c, size_t i, std::uint32_t count);
     // Under carryLock_: every block's bags and reels brought to the soft PLC now reached.
     void CarryAllWordsOver();
-    // After a clear the soft PLC took: the words of block `db` at `addresses` count from 0.
-    void ForgetCarried(int db, std::span<const int> addresses);
-    void ForgetCarriedLocked(int db, std::span<const int> addresses);
+    // After a clear the soft PLC took: the words of block `db` at `addresses` count from 0. A
+    // clear posted (`posted`) is done by the soft PLC later; one done already (a take) is not
+    // (plccarry::Forget).
+    void ForgetCarried(int db, std::span<const int> addresses, bool posted = true);
+    void ForgetCarriedLocked(int db, std::span<const int> addresses, bool posted);
     // The words the sort-bin read carries for the machine type's bins.
     void PrepareSortBinCarry();
     // The clears a mailbox command makes, posted and so taken by the soft PLC.

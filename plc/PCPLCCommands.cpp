@@ -1,5 +1,6 @@
 #include "plc/PCPLC.h"
 
+#include "core/BuildTraits.h"
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
 #include "platform/rtl/Clock.h"
@@ -108,15 +109,18 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
                 if (value == 9999 || value == 100 * m + k) words.push_back(2 * (10 * m + k + 21));
     } else if (first == 'U' && second == 'H') {
         ForgetHighYieldCount(value);  // a high-yield container's count
+    } else if (first == 'U' && second == 'R' && !build::kRejectClearNamesClass) {
+        ForgetRejectPlaceCleared(value);
     } else if (first == 'U' && second == 'R') {
-        // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 from DBW1078.
+        // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 (the other-reject bins 99
+        // to 103) from DBW1078.
         if (value >= 10 && value <= 60) words.push_back(900 + 2 * (value - 10));
         if (value >= 90 && value <= 94) words.push_back(1078 + 2 * (value - 90));
         ForgetYieldCounts({}, words);  // the bag's mark alone: no yield of DB3 goes with it
     } else if (first == 'U' && second == 'V') {
         if (value >= 1 && value <= 40) words.push_back(1700 + 2 * (value - 1));  // vision reject
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
-        lotCountsCleared_ = true;  // the lot's insertions and rejects
+        ForgetLotCounts();  // the lot's insertions and rejects
         for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes
     } else if (first == 'M' && second >= 'O' && second <= 'T') {
         words.push_back(kTapeCountAddress[second - 'O']);  // the station's reel ends

@@ -1,5 +1,6 @@
 #include "plc/PCPLC.h"
 
+#include "plc/CarryRule.h"
 #include "plc/HeldCounters.h"
 
 #include "core/StringTable.h"
@@ -156,7 +157,7 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
             return false;
         for (size_t i = 0; i < n; ++i) {
             const uint16_t holds = live[size_t(c.Addresses[i] / 2 - c.FirstWord)];
-            c.Owed[i] = holds < c.Seen[i] ? c.Seen[i] : 0u;
+            c.Owed[i] = plccarry::Owed(holds, c.Seen[i]);
         }
         std::fill(c.Seen.begin(), c.Seen.end(), 0u);
         if (carried_.For != generation) carried_ = TCarrySummary{generation, 0, 0};
@@ -210,19 +211,16 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
         for (size_t i = 0; i < c.Addresses.size(); ++i) {
             uint16_t& word = words[size_t(c.Addresses[i] / 2 - c.FirstWord)];
             word = uint16_t(word + c.Owed[i]);
-            if (i < c.Clearing.size() && c.Clearing[i]) {
-                // Read before the soft PLC did the clear: still the cleared count.
-                if (word >= c.Clearing[i]) continue;
-                c.Clearing[i] = 0;
-                // Done: what came into the bag after its label is the next bag's. An add the
-                // soft PLC does not take now is owed, like a restart's, and tried at each read.
-                if (i < c.Kept.size() && c.Kept[i]) {
-                    if (!AddToWord(c, i, c.Kept[i])) c.Owed[i] += c.Kept[i];
-                    word = uint16_t(word + c.Kept[i]);
-                    c.Kept[i] = 0;
-                }
+            const bool clearing = c.Clearing[i] != 0;
+            plccarry::Note(word, c.Seen[i], c.Clearing[i]);
+            // The clear seen done: what came into the bag after its label is the next bag's. An
+            // add the soft PLC does not take now is owed, like a restart's, and tried at each read.
+            if (clearing && !c.Clearing[i] && i < c.Kept.size() && c.Kept[i]) {
+                if (!AddToWord(c, i, c.Kept[i])) c.Owed[i] += c.Kept[i];
+                word = uint16_t(word + c.Kept[i]);
+                c.Seen[i] = word;
+                c.Kept[i] = 0;
             }
-            c.Seen[i] = word;
         }
         NoteCopied(c);
         std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
@@ -232,35 +230,67 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
     return false;
 }
 
-void TPCPLC::ForgetCarried(int db, std::span<const int> addresses)
+void TPCPLC::ForgetCarried(int db, std::span<const int> addresses, bool posted)
 {
     {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         ForgetCopied(db, addresses);
-        ForgetCarriedLocked(db, addresses);
+        ForgetCarriedLocked(db, addresses, posted);
     }
     // On disk before the clear is told as taken: a power cut after it gives the bag nothing back.
     WriteCountsCopy();
 }
 
-void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses)
+void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool posted)
 {
     auto forgotten = [&](int address) {
         return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
     };
-    // A retest counter's take empties a word of the lot's counters too: the taker counts what it
-    // held, so a soft PLC restarted before the next read must not be given it again.
-    if (db == kCounterDB && seenLotCounts_.size() == std::size(kLotCounterAddress))
-        for (size_t i = 0; i < seenLotCounts_.size(); ++i)
-            if (forgotten(kLotCounterAddress[i])) seenLotCounts_[i] = 0;
+    // The lot's counters are carried by the same rule as the bags' words: a retest counter's
+    // take, a reject bin's clear or a new lot empties them, so a soft PLC restarted before the
+    // next read must not be given them again.
+    constexpr size_t lotCounters = std::size(kLotCounterAddress);
+    if (db == kCounterDB) {
+        if (seenLotCounts_.size() != lotCounters) seenLotCounts_.assign(lotCounters, 0);
+        if (lotClearing_.size() != lotCounters) lotClearing_.assign(lotCounters, 0);
+        for (size_t i = 0; i < lotCounters; ++i)
+            if (forgotten(kLotCounterAddress[i]))
+                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], posted);
+    }
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
         if (c->Clearing.size() != c->Seen.size()) c->Clearing.assign(c->Seen.size(), 0);
         if (c->Kept.size() != c->Seen.size()) c->Kept.assign(c->Seen.size(), 0);
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
             if (forgotten(c->Addresses[i]))
-                c->Clearing[i] = c->Seen[i], c->Seen[i] = 0, c->Owed[i] = 0, c->Kept[i] = 0;
+                plccarry::Forget(c->Seen[i], c->Clearing[i], posted), c->Owed[i] = 0,
+                                                                      c->Kept[i] = 0;
     }
+}
+
+void TPCPLC::ForgetLotCounts()
+{
+    // The soft PLC's new lot empties the insertions and the reject places; the empty pockets and
+    // the turret retests it keeps, but what was seen of them is the ended lot's.
+    std::vector<int> emptied, kept;
+    for (size_t i = 0; i < std::size(kLotCounterAddress); ++i) {
+        const int at = kLotCounterAddress[i];
+        const bool pocketOrRetest = (at >= 352 && at <= 358) || at >= 472;
+        (pocketOrRetest ? kept : emptied).push_back(at);
+    }
+    ForgetCarried(kCounterDB, emptied);
+    ForgetCarried(kCounterDB, kept, false);
+}
+
+void TPCPLC::ForgetRejectPlaceCleared(int bin)
+{
+    // The primary's other-reject bins the soft PLC counts, each at its reject place's word.
+    static constexpr std::pair<int, int> kPlaces[] = {
+        {99, 328}, {299, 330}, {100, 332}, {300, 334}, {103, 336}, {303, 338}, {104, 340},
+        {20, 342}, {40, 344},  {10, 346},  {304, 368}, {220, 370}, {240, 372}, {210, 374},
+    };
+    for (const auto& [place, address] : kPlaces)
+        if (place == bin) ForgetCarried(kCounterDB, std::span<const int>(&address, 1));
 }
 
 bool TPCPLC::ReadBinCounters(void* buffer)
@@ -297,9 +327,9 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     // was last seen holding of the lot goes on top of what the new one counted since, or the
     // count report would divide the new soft PLC's counts by its insertions alone.
     // A lot started since the last read: the ended lot's counts go back to no soft PLC.
-    if (lotCountsCleared_.exchange(false)) seenLotCounts_.assign(n, 0);
+    if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
+    if (lotClearing_.size() != n) lotClearing_.assign(n, 0);
     if (generation && varianceGeneration_ && generation != varianceGeneration_) {
-        if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
         // A soft PLC whose blocks were kept holds what was seen of it, or more: only a counter
         // it holds less of started again from nothing.
         for (size_t i = 0; i < n; ++i)
@@ -318,8 +348,9 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
         }
     }
     varianceGeneration_ = generation;
-    seenLotCounts_.assign(counts.begin(), counts.end());
-    for (size_t i = kLotDoubleWords; i < n; ++i) seenLotCounts_[i] &= 0xFFFF0000u;
+    for (size_t i = 0; i < n; ++i)
+        plccarry::Note(i < kLotDoubleWords ? counts[i] : counts[i] & 0xFFFF0000u, seenLotCounts_[i],
+                       lotClearing_[i]);
     std::memcpy(buffer, words, sizeof words);
     return true;
 }
@@ -400,9 +431,9 @@ bool TPCPLC::TakeCounterWord(int db, int word, uint16_t& taken)
     uint16_t value = 0;
     if (!ReadAndClear('D', word, db, 1, &value)) return false;
     taken = value;
-    // What was taken is counted by the taker now, no longer in the word.
+    // What was taken is counted by the taker now, no longer in the word: the clear is done.
     const int address = 2 * word;
-    ForgetCarried(db, std::span<const int>(&address, 1));
+    ForgetCarried(db, std::span<const int>(&address, 1), false);
     return true;
 }
 

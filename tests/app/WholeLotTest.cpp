@@ -3398,11 +3398,6 @@ const std::set<std::string> kPowerCutOpenFaults = {
     "ContinuedLot",           "BagScan",         "BagScanContainer", "BagScanOtherRejectBin",
     "BagScanVisionRejectBin", "BagScanMultiBin", "BinSlipScan"};
 
-// A soft PLC restarted under a reject bin's scan, at any of its writes: the scan neither ends nor
-// tells why, and the operator's scan again leaves the bin's count in the new soft PLC. Not
-// mended yet: CI's sample leaves these flows' restarts to the full sweep.
-const std::set<std::string> kPlcRestartHoldsTheRejectBinsScan = {"BagScanOtherRejectBin"};
-
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
 {
@@ -3971,13 +3966,6 @@ TEST_P(WholeLotKillSweepTest, KillSweepEachWriteOfTheFlowLeavesTheLotsWhole)
         if (mode == kvtest::sweep::Mode::PowerCut && !kvtest::sweep::All() &&
             !kvtest::sweep::Only(1) && kPowerCutOpenFaults.count(GetParam().name)) {
             std::fprintf(stderr, "kill sweep %s: left to scripts/kill-sweep (a count lost)\n",
-                         stream.c_str());
-            continue;
-        }
-        if (mode == kvtest::sweep::Mode::PlcRestart && !kvtest::sweep::All() &&
-            !kvtest::sweep::Only(1) && kPlcRestartHoldsTheRejectBinsScan.count(GetParam().name)) {
-            std::fprintf(stderr,
-                         "kill sweep %s: left to scripts/kill-sweep (a reject bin's scan)\n",
                          stream.c_str());
             continue;
         }

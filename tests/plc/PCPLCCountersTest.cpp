@@ -478,8 +478,11 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
         Read read;
         int firstWord, words;
         std::function<bool(TPCPLC&)> clear;
+        // Done by the soft PLC after it is posted (a take is done at once, and a new lot leaves
+        // the empty pockets as they are).
+        bool posted = true;
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {"sort bin 12, its scan's clear", 12, 22, &TPCPLC::ReadBinCounters, 0, 380,
          [](TPCPLC& l) { return l.SendClearSortBinQty(12); }},
         {"sort bin 128, the lot start's clear of every bin", 12, 326, &TPCPLC::ReadBinCounters, 0,
@@ -497,7 +500,8 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
          [](TPCPLC& l) {
              uint16_t taken = 0;
              return l.TakeVisionRetestCounter(20, 1, taken) && taken == 7;
-         }},
+         },
+         false},
         {"high-yield container 7, its clear", 84, 14, containers, 0, CPLCHYBDB::Words,
          [](TPCPLC& l) { return l.SendClearHYBBinQty(7); }},
         {"high-yield container 32, the block's last word, its clear", 84, 64, containers, 0,
@@ -509,29 +513,45 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
          [](TPCPLC& l) {
              uint16_t taken = 0;
              return l.TakeRetestCounter(0, 0, taken) && taken == 7;
-         }},
+         },
+         false},
         {"vision 3D reject place B, the count engine's take", 12, 372,
          &TPCPLC::ReadVarianceCounters, 164, TPCPLC::VarianceCounterWords,
          [](TPCPLC& l) {
              uint16_t taken = 0;
              return l.TakeVisionStationRetestCounter(1, 1, taken) && taken == 7;
-         }},
+         },
+         false},
         {"turntable retest B, the count engine's take", 12, 818, &TPCPLC::ReadVarianceCounters, 164,
          TPCPLC::VarianceCounterWords,
          [](TPCPLC& l) {
              uint16_t taken = 0;
              return l.TakeTurretRetestCounter(1, 1, taken) && taken == 7;
-         }},
+         },
+         false},
         {"tape station 6's empty pockets, a new lot", 12, 474, &TPCPLC::ReadVarianceCounters, 164,
-         TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }},
+         TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }, false},
+        {"side A's insertions, a continued lot", 12, 348, &TPCPLC::ReadVarianceCounters, 164,
+         TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LC", 0); }},
     };
+    // The primary's reject-bin scan ends in "UR" with the other-reject bin: O/S reject bin A
+    // (103) counts at its reject place, DBW336.
+    if (!kvtest::VariantBuild())
+        rows.push_back({"O/S reject place A, its reject bin's clear", 12, 336,
+                        &TPCPLC::ReadVarianceCounters, 164, TPCPLC::VarianceCounterWords,
+                        [](TPCPLC& l) { return l.SendClearOtherRejectBinQty(103); }});
     TapeHost host;
     // Kept: the soft PLC restarted with its blocks kept, one unit counted on since (8).
-    enum class Restart { Fresh, Cleared, Kept };
+    // ClearedReadFirst: the clear posted, a read before the soft PLC did it, then the restart.
+    enum class Restart { Fresh, Cleared, ClearedReadFirst, Kept };
     for (const Row& r : rows) {
-        for (const Restart how : {Restart::Fresh, Restart::Cleared, Restart::Kept}) {
-            const bool cleared = how == Restart::Cleared;
-            SCOPED_TRACE(std::string(r.name) + (cleared                ? ", cleared"
+        for (const Restart how :
+             {Restart::Fresh, Restart::Cleared, Restart::ClearedReadFirst, Restart::Kept}) {
+            const bool readFirst = how == Restart::ClearedReadFirst;
+            if (readFirst && !r.posted) continue;
+            const bool cleared = how == Restart::Cleared || readFirst;
+            SCOPED_TRACE(std::string(r.name) + (readFirst              ? ", cleared, read first"
+                                                : cleared              ? ", cleared"
                                                 : how == Restart::Kept ? ", its blocks kept"
                                                                        : ""));
             const std::string word =
@@ -547,6 +567,10 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             ASSERT_TRUE(r.read(link, words.data()));
             ASSERT_EQ(words[at], 7);
             if (cleared) ASSERT_TRUE(r.clear(link));
+            if (readFirst) {
+                ASSERT_TRUE(r.read(link, words.data()));
+                ASSERT_EQ(words[at], 7) << "the clear not done yet";
+            }
 
             auto after = plc32::Image::CreatePrivate(config_.layout);
             plc32::test::ScopedImage restarted(after);

@@ -109,6 +109,9 @@ inline constexpr bool kCountRV71SideBOutputs = false;
 // "Variance Counter"); with them the "Other Output" page stands after the summary, its O/S B and
 // QA bin edits are writable and show no hints, and the tape page is captioned "Tape Station".
 inline constexpr bool kCountRejectClassPages = true;
+// Whether the soft PLC's "UR" names a reject class (its counter word of DB12 from DBW900 on);
+// without, it names an other-reject bin, whose reject place's word it empties.
+inline constexpr bool kRejectClearNamesClass = true;
 
 // The tooling lifespan counters: the bytes of DB18 and the box of a short one, the other counters
 // (1 to n), whether the store keeps a reset-counter password level, the reset-error level's
