@@ -244,7 +244,9 @@ protected:
             ClearLines();
             ASSERT_NO_FATAL_FAILURE(ScanNextReel());
             ASSERT_NO_FATAL_FAILURE(GoodRead());
-            EXPECT_EQ(SweptGui().Errors(), 0);
+            // The good read's line comes before its reset of the count, on the reader's side.
+            EXPECT_TRUE(SpinUntil([&] { return SweptGui().Errors() == 0; }))
+                << "errors after the good read: " << SweptGui().Errors();
             EXPECT_EQ(Count(TakenLine()), 1) << ::testing::PrintToString(StationLines());
             EXPECT_EQ(Told(), row.own ? 0 : 1);
             EXPECT_EQ(AbortsSent(), 0u);
