@@ -240,7 +240,10 @@ protected:
             }
             ASSERT_NO_FATAL_FAILURE(ScanNextReel());
             ASSERT_NO_FATAL_FAILURE(row.fault());
-            EXPECT_EQ(SweptGui().Errors(), row.own ? 0 : 1) << "counted once";
+            // A no-read's line, too, is shown before the reader's side counts it.
+            const int errors = row.own ? 0 : 1;
+            EXPECT_TRUE(SpinUntil([&] { return SweptGui().Errors() == errors; }))
+                << "counted once: " << SweptGui().Errors();
             ClearLines();
             ASSERT_NO_FATAL_FAILURE(ScanNextReel());
             ASSERT_NO_FATAL_FAILURE(GoodRead());
