@@ -4376,8 +4376,10 @@ protected:
     void Ok(bool interrupted = false)
     {
         const auto opened = Operate(std::string("MENU frmMainForm ") + GetParam().menu);
-        EXPECT_TRUE(interrupted || opened.ok || !program_->Running())
-            << GetParam().menu << ": " << opened.text;
+        // Interrupted, the step runs beside the sweep's own wait for the program, which alone
+        // asks whether it still runs.
+        if (interrupted) return;
+        EXPECT_TRUE(opened.ok || !program_->Running()) << GetParam().menu << ": " << opened.text;
         if (program_->Running()) (void)Operate("PING");
     }
     void Ended()
