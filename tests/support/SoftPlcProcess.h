@@ -10,10 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -83,9 +86,28 @@ private:
 // One simulator process on this test's shared-memory name; stopped when the object goes.
 class SoftPlcProcess : public ChildProcess {
 public:
+    // Returns once the simulator has taken its process name and opened its control socket (or
+    // has ended): the program's start looks for the soft PLC by that name, and a slow start (a
+    // sanitizer's runtime, a loaded machine) would otherwise leave it looking too early.
     explicit SoftPlcProcess(std::vector<std::string> extra = {})
         : ChildProcess(Arguments(std::move(extra)))
     {
+        if (pid() <= 0) return;
+        const std::string proc = "/proc/" + std::to_string(pid()) + "/";
+        WaitFor(
+            [&] {
+                std::string stat;
+                if (!ReadFile(proc + "stat", stat)) return true;
+                const size_t close = stat.rfind(')');
+                if (close == std::string::npos || close + 2 >= stat.size()) return true;
+                if (stat[close + 2] == 'Z') return true;
+                std::string comm;
+                ReadFile(proc + "comm", comm);
+                struct stat st{};
+                return comm.rfind("plc416.exe", 0) == 0 &&
+                       ::stat(SoftPlcControlPath().c_str(), &st) == 0;
+            },
+            std::chrono::seconds(30));
     }
     // Stopped first, so it takes its image and socket away; what it left is removed so no test
     // leaks shared memory.
@@ -98,6 +120,13 @@ public:
     }
 
 private:
+    static bool ReadFile(const std::string& path, std::string& out)
+    {
+        std::ifstream in(path);
+        if (!in) return false;
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
     static std::vector<std::string> Arguments(std::vector<std::string> extra)
     {
         std::vector<std::string> args = {KAVRON_SOFTPLC_EXE, "--control", SoftPlcControlPath()};
