@@ -103,7 +103,7 @@ public:
                 if (stat[close + 2] == 'Z') return true;
                 std::string comm;
                 ReadFile(proc + "comm", comm);
-                struct stat st{};
+                struct stat st {};
                 return comm.rfind("plc416.exe", 0) == 0 &&
                        ::stat(SoftPlcControlPath().c_str(), &st) == 0;
             },
