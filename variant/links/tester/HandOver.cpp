@@ -807,9 +807,11 @@ void T::AskUnitIDs(stHandoverJob& r)
         slots.push_back({st, l->PositionTester});
     }
     if (slots.empty()) return;
-    r.Handed = Hand([this, slots] {
+    auto ids = std::make_shared<UnitIDs>();
+    unitIds_ = ids;
+    r.Handed = Hand([this, slots, ids] {
         for (const Slot& s : slots)
-            unitIds_[size_t(s.station)] =
+            (*ids)[size_t(s.station)] =
                 Ask(Links.UnitID, AnsiString(), kSide[s.station], s.position);
     });
 }
@@ -822,7 +824,7 @@ void T::SendUnitIDs()
         refused_[size_t(st)] = false;
         // A station that connected after the ask has no ID for this index, as one that was not.
         if (!l || !l->Connected || !asked_[size_t(st)]) continue;
-        if (!l->SendSetStrUnitID(unitIds_[size_t(st)])) refused_[size_t(st)] = true;
+        if (!l->SendSetStrUnitID((*unitIds_)[size_t(st)])) refused_[size_t(st)] = true;
         if (Checked(ExchangeLine::TcpDataDiagnostic))
             Line(ExchangeLine::TcpDataDiagnostic, kStationSource[st],
                  AnsiString(kStationSource[st]) + ": " + l->GetLastSetStrRequest());

@@ -203,8 +203,10 @@ private:
     // 2, the last station report of its pocket, which clears the unit-placed flag.
     std::array<uint64_t, 3> visionHanded_{};
     std::array<uint64_t, 2> pocketHanded_{};
-    // The unit IDs the index asked the GUI thread for, written there and read once HasRun.
-    std::array<AnsiString, Stations + 1> unitIds_{};
+    // The unit IDs the index last asked the GUI thread for, per station: written there and read
+    // once HasRun; each ask has its own, so an ask that never ran leaves its IDs empty.
+    using UnitIDs = std::array<AnsiString, Stations + 1>;
+    std::shared_ptr<UnitIDs> unitIds_ = std::make_shared<UnitIDs>();
     std::array<bool, Stations + 1> asked_{};
 
     std::atomic<bool> terminated_{false};
