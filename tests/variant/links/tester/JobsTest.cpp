@@ -1,6 +1,7 @@
 // The variant hand-over thread's jobs stepped pass by pass on the test's thread against the soft
 // PLC laid out as the variant's (the soft PLC's side set by hand, so each step is judged in the
-// pass it happens), and the table index against tester simulators.
+// pass it happens), and the table index against tester simulators; the vision exchange also on
+// the thread's own loop while the test's (the GUI) thread is held busy.
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/VisionExchangeBinding.h"
