@@ -20,8 +20,9 @@ enum class ExchangeLine {
 // assignment. The composition root binds it; an empty member answers as a peer that is not there.
 //
 // Threads: the queries (flags, settings, check boxes) are called on the hand-over thread and must
-// answer from atomics or values fixed at start; the actions (sends, reports, records, lines) are
-// carried to the GUI thread by the thread itself through synchronised calls.
+// answer from atomics or values fixed at start; the actions (sends, reports, records, lines) and
+// the questions of the GUI thread's objects (unit IDs, texts, the detaped quantity) are posted to
+// the GUI thread by the thread itself, in order, and never waited for.
 struct TExchangeLinks {
 #define KV_HOOK(name, ...) __VA_ARGS__ name;
 #include "links/tester/ExchangeLinks.def"

@@ -283,7 +283,11 @@ T::tManageXmtTestResultWtPLC(CFlexiBin* flexiBin, CPLCReadDB53* db53, CPLCUserSe
     if (!createSuspended) Resume();
 }
 
-T::~tManageXmtTestResultWtPLC() { Terminate(); }
+T::~tManageXmtTestResultWtPLC()
+{
+    Terminate();
+    handed_->gone = true;
+}
 
 void T::Resume()
 {
@@ -361,6 +365,7 @@ bool T::Arm(int job, int value1, int value2)
     r.JobStep = 1;
     r.Value1 = value1;
     r.Value2 = value2;
+    r.Collecting = false;
     r.JobActive.store(true, std::memory_order_release);
     return true;
 }
@@ -554,24 +559,43 @@ void T::Success0(const AnsiString& source, const AnsiString& text)
 void T::Line(ExchangeLine line, const AnsiString& source, const AnsiString& text)
 {
     if (!Links.Line) return;
-    OnGui([this, line, source, text] { Links.Line(line, source, text); });
+    Hand([this, line, source, text] { Links.Line(line, source, text); });
 }
 
-template <class Fn>
-void T::OnGui(Fn&& fn)
+uint64_t T::Hand(std::function<void()> fn)
 {
-    if (terminated_) return;
+    if (terminated_) return 0;
+    auto run = [this](const std::function<void()>& call) {
+        try {
+            if (!terminated_) call();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "hand-over: a call on the GUI thread failed: %s\n", e.what());
+        }
+    };
     if (vcl::IsGuiThread()) {
-        fn();
-        return;
+        run(fn);
+        return 0;
     }
-    try {
-        vcl::Synchronize([&] {
-            if (!terminated_) fn();
-        });
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "hand-over: a call on the GUI thread failed: %s\n", e.what());
-    }
+    const uint64_t number = ++handedCount_;
+    const std::shared_ptr<HandedCalls> calls = handed_;
+    const auto ran = [calls, number] {
+        uint64_t last = calls->ran.load(std::memory_order_relaxed);
+        while (last < number &&
+               !calls->ran.compare_exchange_weak(last, number, std::memory_order_release))
+            ;
+    };
+    // Refused once the program terminates: dropped, as a call that never runs.
+    if (!vcl::Queue([run, ran, calls, fn = std::move(fn)] {
+            if (!calls->gone) run(fn);
+            ran();
+        }))
+        ran();
+    return number;
+}
+
+bool T::HasRun(uint64_t call) const
+{
+    return call == 0 || handed_->ran.load(std::memory_order_acquire) >= call;
 }
 
 bool T::Db53(int byte, int bit) { return PLCReadDB53->GetHandshakeBit(byte, uint8_t(1u << bit)); }
@@ -767,17 +791,40 @@ struct SetVar {
 
 }  // namespace
 
+// The GUI thread keeps the unit-ID registers: the IDs of the stations connected now are asked of
+// it in one call, behind the registers' shift of this index.
+void T::AskUnitIDs(stHandoverJob& r)
+{
+    struct Slot {
+        int station, position;
+    };
+    std::vector<Slot> slots;
+    asked_ = {};
+    for (int st : UnitIDStations(TTestTCPIP::SETVARType)) {
+        const TTestTCPIP* l = Link(st);
+        if (!l || !l->Connected) continue;
+        asked_[size_t(st)] = true;
+        slots.push_back({st, l->PositionTester});
+    }
+    if (slots.empty()) return;
+    auto ids = std::make_shared<UnitIDs>();
+    unitIds_ = ids;
+    r.Handed = Hand([this, slots, ids] {
+        for (const Slot& s : slots)
+            (*ids)[size_t(s.station)] =
+                Ask(Links.UnitID, AnsiString(), kSide[s.station], s.position);
+    });
+}
+
 void T::SendUnitIDs()
 {
     const int mode = TTestTCPIP::SETVARType;
     for (int st : UnitIDStations(mode)) {
         TTestTCPIP* l = Link(st);
         refused_[size_t(st)] = false;
-        if (!l || !l->Connected) continue;
-        AnsiString id;
-        const int slot = l->PositionTester;
-        OnGui([&] { id = Ask(Links.UnitID, AnsiString(), kSide[st], slot); });
-        if (!l->SendSetStrUnitID(id)) refused_[size_t(st)] = true;
+        // A station that connected after the ask has no ID for this index, as one that was not.
+        if (!l || !l->Connected || !asked_[size_t(st)]) continue;
+        if (!l->SendSetStrUnitID((*unitIds_)[size_t(st)])) refused_[size_t(st)] = true;
         if (Checked(ExchangeLine::TcpDataDiagnostic))
             Line(ExchangeLine::TcpDataDiagnostic, kStationSource[st],
                  AnsiString(kStationSource[st]) + ": " + l->GetLastSetStrRequest());
@@ -998,14 +1045,14 @@ void T::DoTableIndex(int job, int)
             if (!Db53(1, 7)) return;
             r.PassCount = 0;
             r.JobStep = 2;
-            OnGui([this] {
+            Hand([this] {
                 Do(Links.ShiftUnitRecords, 0);
                 Do(Links.ShiftUnitRecords, 1);
                 Do(Links.ShiftUnitIDHistory);
             });
             for (TTestTCPIP* l : Testers)
                 if (l) l->ShiftResultHistory();
-            OnGui([this] {
+            visionHanded_[0] = visionHanded_[1] = Hand([this] {
                 Do(Links.VisionStationIndexed, 0);
                 Do(Links.VisionStationIndexed, 1);
             });
@@ -1017,14 +1064,23 @@ void T::DoTableIndex(int job, int)
             return;
         }
         case 2:
-            if (Link(1) && Link(1)->ActivateSendUnitIDToTester) {
-                r.JobStep = 3;
-                unitIdLatch_[0] = unitIdLatch_[1] = false;
-                refused_ = {};
-                if (AnyConnectTester()) SendUnitIDs();
-            } else {
+            if (!Link(1) || !Link(1)->ActivateSendUnitIDToTester) {
                 r.JobStep = 4;
+                return;
             }
+            // Asked once; sent in the pass that finds them collected.
+            if (!r.Collecting) {
+                r.Collecting = true;
+                r.Handed = 0;
+                asked_ = {};
+                if (AnyConnectTester()) AskUnitIDs(r);
+            }
+            if (!HasRun(r.Handed)) return;
+            r.Collecting = false;
+            r.JobStep = 3;
+            unitIdLatch_[0] = unitIdLatch_[1] = false;
+            refused_ = {};
+            if (AnyConnectTester()) SendUnitIDs();
             return;
         case 3:
             if (UnitIDsAcknowledged()) r.JobStep = 4;
@@ -1064,7 +1120,7 @@ void T::DoTurretIndex(int job, int)
             if (!Db53(5, 1)) return;
             r.PassCount = 0;
             r.JobStep = 2;
-            OnGui([this] {
+            visionHanded_[2] = Hand([this] {
                 Do(Links.ShiftUnitRecords, 2);
                 Do(Links.VisionStationIndexed, 2);
             });
@@ -1097,7 +1153,7 @@ void T::DoTransferIn(int job, int side)
             if (!Db53(5, bit)) return;
             r.JobStep = 2;
             r.PassCount = 0;
-            OnGui([this, side] { Do(Links.CopyTransferInRecord, side); });
+            Hand([this, side] { Do(Links.CopyTransferInRecord, side); });
             Db52(155, answer, true);
             return;
         case 2:
@@ -1124,8 +1180,8 @@ void T::DoEOV(int job, int camera)
         // while the signal stays, is not the next unit's.
         const int step = r.JobStep;
         TimedOut(job, " Fail to exchange EOV signal with PLC (", kEOVReasons, Count(kEOVReasons));
-        if (step == 2) OnGui([this, c] { Do(Links.GiveUpVisionResult, c); });
-        if (step == 3) OnGui([this, c] { Do(Links.TakeVisionResult, c); });
+        if (step == 2) visionHanded_[c] = Hand([this, c] { Do(Links.GiveUpVisionResult, c); });
+        if (step == 3) visionHanded_[c] = Hand([this, c] { Do(Links.TakeVisionResult, c); });
         return;
     }
     switch (r.JobStep) {
@@ -1135,6 +1191,9 @@ void T::DoEOV(int job, int camera)
             r.PassCount = 0;
             return;
         case 2:
+            // A result the GUI thread has not yet cleared (this unit's index, the last unit's
+            // result taken or given up) is not this unit's.
+            if (!HasRun(visionHanded_[c])) return;
             if (!Ask(Links.VisionResultReceived, false, c)) return;
             Db52Word(kWord[c], Ask(Links.VisionResultCode, 99, c));
             Db52(kAnsByte[c], kAnsBit[c], true);
@@ -1145,7 +1204,7 @@ void T::DoEOV(int job, int camera)
             r.JobStep = 4;
             Db52Word(kWord[c], 99);
             Db52(kAnsByte[c], kAnsBit[c], false);
-            OnGui([this, c] { Do(Links.TakeVisionResult, c); });
+            visionHanded_[c] = Hand([this, c] { Do(Links.TakeVisionResult, c); });
             return;
         default:
             Finish();
@@ -1173,7 +1232,7 @@ bool T::ServerCheck()
     return true;
 }
 
-void T::StationReport(int station, int channel)
+uint64_t T::StationReport(int station, int channel)
 {
     if (channel == 0)
         tableLatch_ = false;
@@ -1181,19 +1240,21 @@ void T::StationReport(int station, int channel)
         tapeLatch_[station - 6] = false;
     else
         turretLatch_ = false;
-    OnGui([this, station] {
+    const uint64_t report = Hand([this, station] {
         Do(Links.StationReport, station);
         Do(Links.SecsGemStationReport, station);
     });
-    if (Checked(ExchangeLine::DatalogDiagnostic)) {
-        AnsiString text;
-        OnGui([&] { text = Ask(Links.QMChannelText, AnsiString(), channel); });
-        if (!text.empty())
-            Line(ExchangeLine::DatalogDiagnostic, channel == 0 ? "TableDrive" : "Turret",
-                 AnsiString(channel == 0 ? "QM CombineDatalog [TableDrive]: "
-                                         : "QM CombineDatalog [TurretDrive]: ") +
-                     text);
-    }
+    // The channel's last text is the GUI thread's: it writes the line itself.
+    if (Checked(ExchangeLine::DatalogDiagnostic) && Links.Line)
+        Hand([this, channel] {
+            const AnsiString text = Ask(Links.QMChannelText, AnsiString(), channel);
+            if (!text.empty())
+                Links.Line(ExchangeLine::DatalogDiagnostic, channel == 0 ? "TableDrive" : "Turret",
+                           AnsiString(channel == 0 ? "QM CombineDatalog [TableDrive]: "
+                                                   : "QM CombineDatalog [TurretDrive]: ") +
+                               text);
+        });
+    return report;
 }
 
 void T::DoTableDatalog(int job, int)
@@ -1217,9 +1278,9 @@ void T::DoTableDatalog(int job, int)
             TimedOut(job, " Fail to send datalog to QM (", kCombineReasons, Count(kCombineReasons));
         return;
     }
-    auto sendServer = [this](int first, int second) {
+    auto sendServer = [this, &r](int first, int second) {
         const int type = Ask(Links.ServerDatalogType, 6);
-        OnGui([&] {
+        r.Handed = Hand([this, type, first, second] {
             switch (type) {
                 case 0:
                     Do(Links.ServerSendDatalog, first);
@@ -1238,18 +1299,18 @@ void T::DoTableDatalog(int job, int)
                     break;
             }
         });
-        if (Checked(ExchangeLine::DatalogDiagnostic)) {
-            AnsiString text;
-            OnGui([&] { text = Ask(Links.ServerLastText, AnsiString()); });
-            if (!text.empty())
-                Line(ExchangeLine::DatalogDiagnostic, "TableDrive", "QM Host: " + text);
-        }
+        if (Checked(ExchangeLine::DatalogDiagnostic) && Links.Line)
+            Hand([this] {
+                const AnsiString text = Ask(Links.ServerLastText, AnsiString());
+                if (!text.empty())
+                    Links.Line(ExchangeLine::DatalogDiagnostic, "TableDrive", "QM Host: " + text);
+            });
         serverLatch_ = false;
     };
     auto bit = [this](int byte, int n, bool on) { Db52(byte, n, on); };
     if (server) {
         if (ReportStep(
-                r, kTableServerReports, bit, [this] { return ServerCheck(); },
+                r, kTableServerReports, bit, [&] { return HasRun(r.Handed) && ServerCheck(); },
                 [&](int pair) { pair == 0 ? sendServer(1, 2) : sendServer(3, 4); },
                 [] { return true; })) {
             Finish();
@@ -1259,8 +1320,8 @@ void T::DoTableDatalog(int job, int)
         return;
     }
     if (ReportStep(
-            r, kTableReports, bit, [this] { return ChannelCheck(0, tableLatch_); },
-            [this](int station) { StationReport(station, 0); },
+            r, kTableReports, bit, [&] { return HasRun(r.Handed) && ChannelCheck(0, tableLatch_); },
+            [&](int station) { r.Handed = StationReport(station, 0); },
             [this] { return Ask(Links.MachineType, 0) != 0; })) {
         Finish();
         Do(Links.QMClearChannel, 0);
@@ -1280,8 +1341,8 @@ void T::DoTurretDatalog(int job, int)
     }
     if (ReportStep(
             r, kTurretReports, [this](int byte, int n, bool on) { Db52(byte, n, on); },
-            [this] { return ChannelCheck(1, turretLatch_); },
-            [this](int station) { StationReport(station, 1); }, [] { return true; })) {
+            [&] { return HasRun(r.Handed) && ChannelCheck(1, turretLatch_); },
+            [&](int station) { r.Handed = StationReport(station, 1); }, [] { return true; })) {
         Finish();
         Do(Links.QMClearChannel, 1);
         Success(job, ExchangeLine::SystemDiagnostic, "Successful sent datalog to QM (");
@@ -1302,10 +1363,12 @@ void T::DoTapePocket(int job, int tape)
             if (!Db53(7, bit)) return;
             r.PassCount = 0;
             r.JobStep = 2;
-            StationReport(5 + tape, 1);
+            r.Handed = pocketHanded_[size_t(tape - 1)] = StationReport(5 + tape, 1);
             return;
         case 2:
-            if (Ask(Links.TapeUnitPlaced, false, tape)) r.JobStep = 3;
+            // The report clears the flag on the GUI thread: until it has run, it is the last
+            // unit's.
+            if (HasRun(r.Handed) && Ask(Links.TapeUnitPlaced, false, tape)) r.JobStep = 3;
             return;
         case 3:
             if (!ChannelCheck(1, tapeLatch_[tape - 1])) return;
@@ -1382,8 +1445,7 @@ void T::DoTapeAbort(int job, int tape)
                 Db52(160, tape - 1, false);
                 Do(Links.StopRequest);
             }
-            if (ActivateTapeLogFeature)
-                OnGui([this, tape] { Do(Links.WriteTapeStationLog, tape); });
+            if (ActivateTapeLogFeature) Hand([this, tape] { Do(Links.WriteTapeStationLog, tape); });
             Arm(kReelAckJob[tape]);
             return;
         case 2:
@@ -1405,7 +1467,7 @@ void T::DoReelAck(int job, int tape)
     const bool low = tape <= 2;  // tapes 1 and 2 also serve the detapes and the SECS/GEM event
     const bool detape = low && DetapeActivated;
     auto reelReport = [&] {
-        OnGui([&] {
+        r.Handed = Hand([this, qm, tape] {
             if (qm)
                 Do(Links.QMSendTapeReelReport, tape, false);
             else
@@ -1413,6 +1475,7 @@ void T::DoReelAck(int job, int tape)
         });
     };
     auto waited = [&] {
+        if (!HasRun(r.Handed)) return false;  // the report clears its answer as it goes
         if (detape)
             return qm ? Ask(Links.QMDetapeAck, false, tape)
                       : Ask(Links.DetapeTapeReportSettled, false, tape);
@@ -1435,12 +1498,14 @@ void T::DoReelAck(int job, int tape)
     }
     switch (r.JobStep) {
         case 1:
+            // The unit-placed flag asked below is cleared by the pocket's report.
+            if (low && !HasRun(pocketHanded_[size_t(tape - 1)])) return;
             r.PassCount = 0;
             if (detape) {
                 const int w = tape == 1 ? 12 : 26;
                 const int a = PLCReadDB53->GetWord(w), b = PLCReadDB53->GetWord(w + 1),
                           c = PLCReadDB53->GetWord(w + 2), d = PLCReadDB53->GetWord(w + 3);
-                OnGui([&] {
+                r.Handed = Hand([this, a, b, c, d, qm, tape] {
                     Do(Links.ProcessDetapeInfo, a, b, 1, tape, d, c);
                     if (qm)
                         Do(Links.QMSendTapeReelReport, tape, true);
@@ -1456,7 +1521,7 @@ void T::DoReelAck(int job, int tape)
                 if (Ask(Links.SecsGemActive, false) &&
                     Ask(Links.SecsGemReelCompletionSummary, false) &&
                     Ask(Links.TapeUnitPlaced, false, tape))
-                    OnGui([&] { Do(Links.SendReelCompletionEvent, tape); });
+                    Hand([this, tape] { Do(Links.SendReelCompletionEvent, tape); });
             } else {
                 r.JobStep = low ? 2 : 3;
             }
@@ -1505,7 +1570,8 @@ void T::DoDetapeInfo(int job, int tape)
             const int a = PLCReadDB53->GetWord(w), b = PLCReadDB53->GetWord(w + 1),
                       c = PLCReadDB53->GetWord(w + 2), d = PLCReadDB53->GetWord(w + 3);
             if (!abortWithDetape_[tape - 1])
-                OnGui([&] { Do(Links.ProcessDetapeInfo, a, b, 0, tape, d, c); });
+                Hand(
+                    [this, a, b, c, d, tape] { Do(Links.ProcessDetapeInfo, a, b, 0, tape, d, c); });
             Success(job, ExchangeLine::SystemDiagnostic,
                     "Success received Detape" + IntToStr(a) + " info ready signal from PLC (");
         }
@@ -1526,12 +1592,13 @@ void T::DoDetapeAbortReport(int job, int detaper)
     }
     switch (r.JobStep) {
         case 1:
-            OnGui([&] { Do(Links.SendDetapeAbortReport, detaper); });
+            r.Handed = Hand([this, detaper] { Do(Links.SendDetapeAbortReport, detaper); });
             r.JobStep = 2;
             r.PassCount = 0;
             return;
         case 2:
-            if (Ask(Links.DetapeAbortReportSettled, false, detaper)) r.JobStep = 3;
+            if (HasRun(r.Handed) && Ask(Links.DetapeAbortReportSettled, false, detaper))
+                r.JobStep = 3;
             return;
         default:
             Finish();
@@ -1556,10 +1623,19 @@ void T::DoDetapeDone(int job, int detaper)
     switch (r.JobStep) {
         case 1:
             if (!Db53(4, bit)) return;
+            // The detaped quantity is read on the GUI thread before the PLC is answered, which
+            // may change it then; the pass that finds it read answers.
+            if (!r.Collecting) {
+                r.Collecting = true;
+                r.PassCount = 0;
+                r.Handed = Hand([this, detaper] {
+                    detapeQuantity_[detaper - 1] = Ask(Links.ReadDetapeQuantity, 0, detaper);
+                });
+            }
+            if (!HasRun(r.Handed)) return;
+            r.Collecting = false;
             r.JobStep = 2;
             r.PassCount = 0;
-            OnGui(
-                [&] { detapeQuantity_[detaper - 1] = Ask(Links.ReadDetapeQuantity, 0, detaper); });
             Db52(154, bit, true);
             Db52(154, 1 + detaper, false);
             return;
@@ -1571,6 +1647,8 @@ void T::DoDetapeDone(int job, int detaper)
         default:
             Finish();
             Success(job, ExchangeLine::SystemDiagnostic, "Successful receive Detape Done Signal (");
-            OnGui([&] { Do(Links.WriteDetapeInputRecord, detaper, detapeQuantity_[detaper - 1]); });
+            Hand([this, detaper] {
+                Do(Links.WriteDetapeInputRecord, detaper, detapeQuantity_[detaper - 1]);
+            });
     }
 }

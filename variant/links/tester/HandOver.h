@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +29,11 @@ struct stHandoverJob {
     int MarkCount = 0;
     int Value1 = 0;
     int Value2 = 0;
+    // The last call the job handed the GUI thread whose effect a later step of it looks at (0:
+    // none), and whether its step has a request out there that it collects once it has run
+    // (hand-over thread only).
+    uint64_t Handed = 0;
+    bool Collecting = false;
 };
 
 // The result hand-over thread of the variant machine: every millisecond it reads DB53, steps each
@@ -48,7 +55,8 @@ public:
     tManageXmtTestResultWtPLC& operator=(const tManageXmtTestResultWtPLC&) = delete;
 
     void Resume();
-    // Stops the loop and waits for it; synchronised calls the loop waits for are run empty.
+    // Stops the loop and waits for it; the calls it handed the GUI thread and that have not run
+    // yet are dropped.
     void Terminate();
     // One pass; false while held. For tests, while the thread is not running.
     bool Pass();
@@ -90,6 +98,8 @@ public:
     int JobStep(int job) const { return jobs_[size_t(job - 1)].JobStep.load(); }
     bool IsInhibited(int job) const { return inhibit_[size_t(job - 1)].load(); }
     uint64_t Passes() const { return passes_.load(); }
+    // Every call the thread handed the GUI thread has run (or was dropped).
+    bool HandedCallsRun() const { return HasRun(handedCount_.load()); }
 
     CPLCUserSettings* const PLCUserSettings;
     CPLCReadDB53* const PLCReadDB53;
@@ -128,10 +138,11 @@ private:
     bool UnitIDsAcknowledged();
     void SendFTBins();
     bool FTBinsAcknowledged();
+    void AskUnitIDs(stHandoverJob& r);
     void ReportSilentTesters();
     bool ChannelCheck(int channel, bool& latch);
     bool ServerCheck();
-    void StationReport(int station, int channel);
+    uint64_t StationReport(int station, int channel);
 
     // Time-out: the job ends and, unless it was in step 1 and quiet there, its failure goes out.
     bool TimedOut(int job, const AnsiString& prefix, const char* const* reasons, int reasonCount,
@@ -145,8 +156,12 @@ private:
     void Success0(const AnsiString& source, const AnsiString& text);
     void Line(ExchangeLine line, const AnsiString& source, const AnsiString& text);
     bool Checked(ExchangeLine line) const;
-    template <class Fn>
-    void OnGui(Fn&& fn);
+    // Posts fn to the GUI thread, behind what the thread posted before, and returns its number
+    // (0 when it ran at once, on the GUI thread). A pass never waits for the GUI thread: no lock
+    // can lend the GUI thread its priority. A step that needs a call's effect (a flag it sets, a
+    // value it reads, a result it clears) looks again in a later pass until HasRun.
+    uint64_t Hand(std::function<void()> fn);
+    bool HasRun(uint64_t call) const;
 
     bool Db53(int byte, int bit);
     void Db52(int byte, int bit, bool value);
@@ -172,7 +187,27 @@ private:
     bool serverLatch_ = false, tableLatch_ = false, turretLatch_ = false;
     bool tapeLatch_[2] = {false, false};
     bool abortWithDetape_[2] = {false, false};
+    // Read and used on the GUI thread, in the calls the detape done job hands it.
     int detapeQuantity_[3] = {0, 0, 0};
+
+    // The calls handed to the GUI thread: how many, the number of the last that ran (they run in
+    // the order handed), and whether this object is gone, kept by the calls still waiting.
+    struct HandedCalls {
+        std::atomic<uint64_t> ran{0};
+        std::atomic<bool> gone{false};
+    };
+    std::shared_ptr<HandedCalls> handed_ = std::make_shared<HandedCalls>();
+    std::atomic<uint64_t> handedCount_{0};
+    // Per camera, the last call that changed its result (its index, its result taken or given
+    // up): its next end of vision looks at the result only once that call has run. Per tape 1 and
+    // 2, the last station report of its pocket, which clears the unit-placed flag.
+    std::array<uint64_t, 3> visionHanded_{};
+    std::array<uint64_t, 2> pocketHanded_{};
+    // The unit IDs the index last asked the GUI thread for, per station: written there and read
+    // once HasRun; each ask has its own, so an ask that never ran leaves its IDs empty.
+    using UnitIDs = std::array<AnsiString, Stations + 1>;
+    std::shared_ptr<UnitIDs> unitIds_ = std::make_shared<UnitIDs>();
+    std::array<bool, Stations + 1> asked_{};
 
     std::atomic<bool> terminated_{false};
     std::atomic<uint64_t> passes_{0};

@@ -121,13 +121,14 @@ protected:
             plcDone_ = true;
         });
     }
-    // A pass may be waiting on the GUI thread for a log line: the events are dealt with until
-    // the loop has ended.
+    // The passes hand the GUI thread their log lines: the events are dealt with until the loop
+    // has ended and every line it handed is written.
     void StopPlc()
     {
         plcStop_ = true;
         if (!plcThread_.joinable()) return;
-        EXPECT_TRUE(kvtest::SpinUntil([this] { return plcDone_.load(); }, 60s));
+        EXPECT_TRUE(kvtest::SpinUntil(
+            [this] { return plcDone_.load() && thread_->HandedCallsRun(); }, 60s));
         plcThread_.join();
     }
     // What each station did and the lines so far, for a failure's message.
@@ -814,12 +815,12 @@ TEST_F(CombineExchange, ALateAcknowledgementAnswersNoRecordSentAfterIt)
                  l.text.rfind(" Fail to send datalog to QM (", 0) == 0;
         return n;
     };
-    // The table index alone, and its datalog job ended.
+    // The table index alone, and its datalog job ended with its lines written.
     const auto ended = [&](size_t answered) {
         return kvtest::SpinUntil(
             [&] {
                 return LogCount("ANSWERED INDEX") > answered && Get("DB53.DBX1.7") == 0 &&
-                       !thread_->IsJobActive(10);
+                       !thread_->IsJobActive(10) && thread_->HandedCallsRun();
             },
             20s);
     };

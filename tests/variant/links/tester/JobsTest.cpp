@@ -1,6 +1,7 @@
 // The variant hand-over thread's jobs stepped pass by pass on the test's thread against the soft
 // PLC laid out as the variant's (the soft PLC's side set by hand, so each step is judged in the
-// pass it happens), and the table index against tester simulators.
+// pass it happens), and the table index against tester simulators; the vision exchange also on
+// the thread's own loop while the test's (the GUI) thread is held busy.
 #include "links/tester/HandOver.h"
 #include "links/tester/TestTCPIP.h"
 #include "links/tester/VisionExchangeBinding.h"
@@ -18,17 +19,22 @@
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/FakeLinkTimer.h"
+#include "tests/support/LockRecorder.h"
 #include "tests/variant/links/tester/TesterLinkShared.h"
 #include "visiontcp/VisionTCPIP.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1121,6 +1127,107 @@ TEST_F(VisionExchange, EachVisionFaultCostsAtMostItsOwnUnit)
     for (const Camera& c : kCameras) {
         SCOPED_TRACE(c.station);
         run(c);
+    }
+}
+
+// The hand-over on its own thread, the GUI thread (the test's) busy while a unit's indexes and
+// its end of vision are answered, as in a long event handler: what the hand-over hands the GUI
+// thread (the records' and registers' shifts, the unit IDs, the results taken) waits there while
+// the passes go on and answer the PLC. Then the end of vision of the next unit, its index already
+// answered, finds the result of the unit before it not yet taken: it waits for the GUI thread and
+// then for its own result. Each unit's bins and unit IDs are its own, in order.
+TEST_F(VisionExchange, WhileTheGuiThreadIsBusyThePassesGoOnAndNoUnitTakesAnothersResult)
+{
+    using namespace std::chrono_literals;
+    constexpr int kUnits = 30;
+    const auto binOf = [](int i, int camera) { return 100 + (i + camera) % 26; };
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    // Waits for cond without dealing with a posted call, measuring the longest time between two
+    // passes meanwhile.
+    const auto whileHeld = [&](const std::function<bool()>& cond) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        uint64_t seen = thread_->Passes();
+        auto at = Clock::now();
+        while (!cond()) {
+            const auto now = Clock::now();
+            if (const uint64_t p = thread_->Passes(); p != seen) {
+                longest = std::max(longest, now - at);
+                seen = p;
+                at = now;
+            }
+            if (now > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    const auto answered = [this](bool on) {
+        for (const Camera& c : kCameras)
+            if (Bit(c.bit) != on || (!on && Get(c.word) != 99)) return false;
+        return true;
+    };
+    struct Stop {
+        tManageXmtTestResultWtPLC& thread;
+        ~Stop() { thread.Terminate(); }  // on the GUI thread: runs what the thread waits for
+    } stop{*thread_};
+    // Under the lock recorder, where the build has it: what the thread takes.
+    std::optional<kvtest::RealTimeLockRecorder> recorder;
+    if (kvtest::RealTimeLockRecorder::Available()) recorder.emplace();
+    thread_->Resume();
+    using VP = visionpcsim::VisionPC;
+    for (int i = 0; i < kUnits; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
+        SetBit("DB53.DBX1.7", true);
+        SetBit("DB53.DBX5.1", true);
+        ASSERT_TRUE(whileHeld([this] { return Bit("DB52.DBX151.6") && Bit("DB52.DBX155.3"); }))
+            << "the hand-over waited for the GUI thread at the indexes";
+        SetBit("DB53.DBX5.1", false);
+        ASSERT_TRUE(whileHeld([this] { return !Bit("DB52.DBX155.3"); }));
+        for (const Camera& c : kCameras) SetBit(c.eov, true);
+        const uint64_t from = thread_->Passes();
+        ASSERT_TRUE(whileHeld([&] { return thread_->Passes() >= from + 20; }));
+        for (const Camera& c : kCameras)
+            ASSERT_FALSE(Bit(c.bit)) << c.station << " answered before its unit's result came";
+
+        ASSERT_TRUE(kvtest::SpinUntil([this] { return thread_->JobStep(5) == 6; }, 10s));
+        SetBit("DB53.DBX1.7", false);
+        ASSERT_TRUE(kvtest::SpinUntil([this] { return !thread_->IsJobActive(5); }, 10s));
+        ASSERT_TRUE(
+            pc_.SendRaw(VP::TopResultFrame("TopVisionA", UnitOf('A', i), binOf(i, 0) - 100) +
+                        VP::TopResultFrame("TopVisionB", UnitOf('B', i), binOf(i, 1) - 100) +
+                        VP::FiveSResultFrame(binOf(i, 2) - 100)));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return answered(true); }, 10s));
+        for (int n = 0; n < 3; ++n) ASSERT_EQ(Get(kCameras[n].word), binOf(i, n)) << n;
+
+        for (const Camera& c : kCameras) SetBit(c.eov, false);
+        ASSERT_TRUE(whileHeld([&] { return answered(false); }))
+            << "the hand-over waited for the GUI thread at the end of vision";
+    }
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [this] {
+            for (int job : {5, 36, 46, 47, 48})
+                if (thread_->IsJobActive(job) && thread_->JobStep(job) != 1) return false;
+            return !vision_->ResultReady(VisionStation::TopVisionA);
+        },
+        10s));
+    // Before the thread ends: Qt ends its record of a thread under a lock of its own.
+    const std::vector<std::string> takes =
+        recorder ? recorder->Takes() : std::vector<std::string>{};
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
+    thread_->Terminate();
+    std::printf("longest time between two passes while the GUI thread was busy: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(longest).count());
+    EXPECT_TRUE(lines_.empty()) << lines_.front().text;
+    EXPECT_TRUE(visionErrors_.empty()) << visionErrors_.front();
+    for (int n : {2, 5, 4, 6}) {
+        const auto ids = Bodies(n, "SETSTR  ");
+        ASSERT_EQ(ids.size(), size_t(kUnits)) << n;
+        const char side = n == 2 || n == 5 ? 'A' : 'B';
+        for (int k = kPosition[n]; k < kUnits; ++k)
+            ASSERT_NE(ids[size_t(k)].find("<Var Name=\"Tr_DEVICE_DMC\" Value=\"" +
+                                          UnitOf(side, k - kPosition[n]) + "\" />"),
+                      std::string::npos)
+                << n << " index " << k << ": " << ids[size_t(k)];
     }
 }
 
