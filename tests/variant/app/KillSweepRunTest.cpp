@@ -563,10 +563,23 @@ protected:
         return points;
     }
     // Points that fail for a fault not mended yet, by the mode's stream: the write's name and
-    // which of the flow's writes of that name it is (1 the first). None is open now; a fault
-    // found and not yet mended is listed here, so that CI's sample leaves its points out.
+    // which of the flow's writes of that name it is (1 the first). A fault found and not yet
+    // mended is listed here, so that CI's sample leaves its points out.
     inline static const std::map<std::string, std::vector<std::pair<std::string, int>>>
-        kOpenFaults = {};
+        kOpenFaults = {
+            // A reel's end keeps nothing on disk of being under way. Killed at any of its writes,
+            // the soft PLC still holds the reel's abort, so the restart ends the reel again: a
+            // second summary under a new stamp, and after the event the host is told twice.
+            {"ReelEnd",
+             {{"file Datalog\\TapeDatalog\\2*", 1},
+              {"file Datalog\\SecsGemDatalog\\.txt", 1},
+              {"frame secsgem <STX>CMD/A=EVENT_REPORT MID/A= EVENT", 1},
+              {"file Datalog\\TapeDatalog\\Tape1.txt", 1}}},
+            // Cut before the event, the fresh soft PLC holds no abort and the restart never
+            // finishes the reel: its summary stands, the host is never told it is complete.
+            {"ReelEnd/power-cut",
+             {{"file Datalog\\TapeDatalog\\2*", 1}, {"file Datalog\\SecsGemDatalog\\.txt", 1}}},
+        };
 };
 
 // A lot flow: the lots before it (each started and ended healthy), the lot it starts or ends.
@@ -1603,6 +1616,113 @@ INSTANTIATE_TEST_SUITE_P(
                       HostFlow{"SecsGemEndLot", HostStart::SecsGemOffline, false, false},
                       HostFlow{"QmMasterSecsGemAbort", HostStart::SecsGemRemote, true, true, true}),
     [](const ::testing::TestParamInfo<HostFlow>& info) { return std::string(info.param.name); });
+
+// A reel's end on tape station 1 with the SECS/GEM host's reel completion summary on and the
+// master host's unit IDs in the tape: the soft PLC's reel abort, which the program answers, then
+// writes the reel's summary and unit ID list, tells the host of the complete reel (event 105,
+// its 25 taped units the required quantity shown) and empties the tape's unit log. After the
+// restart the operator leaves the program alone until its link is up and a reel abort the soft
+// PLC still holds is taken, then the next reel of 25 ends. Whatever the point, each reel has one
+// summary and the host is told of it once (not yet so after a kill or a cut before the event:
+// kOpenFaults).
+class KillSweepReelRunTest : public KillSweepRunTest {
+protected:
+    void TearDown() override
+    {
+        Stop();
+        StopHosts();
+    }
+    void Machine()
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        converter_ = std::make_unique<secsgemsim::Converter>("127.0.0.1", 0);
+        std::string error;
+        ASSERT_TRUE(converter_->Start(&error)) << error;
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_,
+            varianttest::Key(kKavron + "\\VelmSECSGEM",
+                             "\"IPAddressA\"=\"127\"\r\n\"IPAddressB\"=\"0\"\r\n"
+                             "\"IPAddressC\"=\"0\"\r\n\"IPAddressD\"=\"1\"\r\n\"IPPort\"=dword:" +
+                                 varianttest::Hex(converter_->Port()) +
+                                 "\r\n\"Activate\"=dword:00000001\r\n"
+                                 "\"ActivateReelCompletionSummary\"=dword:00000001\r\n") +
+                varianttest::Key(kKavron + "\\QuelmMaster",
+                                 "\"PartialOrFullReelAbortFeatureWithUnitIDInTape\"=dword:00000001"
+                                 "\r\n") +
+                varianttest::Key(kLastUse, "\"Tape1ScanQty\"=\"25\"\r\n") +
+                varianttest::Key(kKavron + "\\PLC\\ReadDB53", "\"Activated\"=dword:00000001\r\n")));
+    }
+    // The program (again), its SECS/GEM link and its PLC link up, and a reel abort the soft PLC
+    // holds taken and answered.
+    void Up()
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch("", false));
+        ASSERT_TRUE(kvtest::WaitFor([&] { return converter_->HasHandler(); }, 60s))
+            << "the program does not connect to the SECS/GEM converter";
+        ASSERT_TRUE(TwoExchanges());
+        EXPECT_TRUE(kvtest::WaitFor(
+            [&] { return Get("DB53.DBX3.2") == 0 && Get("DB52.DBX153.1") == 0; }, 60s))
+            << "the reel abort is not taken: DB53.DBX3.2 " << Get("DB53.DBX3.2")
+            << ", DB52.DBX153.1 " << Get("DB52.DBX153.1");
+    }
+    // The reel full: its 25 taped units in the soft PLC and shown on the main window.
+    void Fill()
+    {
+        ASSERT_TRUE(plc_.Command("SET DB12.DBW46 0").ok);
+        ASSERT_TRUE(plc_.Command("TAPE 1 25").ok);
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return Text("frmMainForm", "lblTape1QtyTaped") == "25"; }, 30s))
+            << Text("frmMainForm", "lblTape1QtyTaped");
+        ASSERT_TRUE(TwoExchanges());
+    }
+    void Abort() { EXPECT_TRUE(plc_.Command("SIGNAL TAPEABORT 1").ok); }
+    // The reels the host was told are complete, and the summaries of station 1's reels.
+    size_t Completions() const { return LotEvents("105", ""); }
+    std::vector<std::string> Summaries() const
+    {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(home_, ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->path().parent_path().filename() == "TapeDatalog" &&
+                it->path().filename().string().find("Tape1_") != std::string::npos)
+                names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The reel's end through: the host told and the abort's answer dropped.
+    bool Ended(size_t reels) const { return Completions() == reels && Summaries().size() == reels; }
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(Machine());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_NO_FATAL_FAILURE(Fill());
+        ASSERT_TRUE(KilledAt(
+            n, [&] { Abort(); }, [&] { return Ended(1); }));
+        env_["KAVRON_TEST_CLOCK"] = ClockIn(std::chrono::minutes(3));
+        ASSERT_NO_FATAL_FAILURE(Up());
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Ended(1); }, 30s))
+            << "the first reel: " << Completions() << " completions told, summaries "
+            << ::testing::PrintToString(Summaries());
+        ASSERT_NO_FATAL_FAILURE(Fill());
+        Abort();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Ended(2); }, 30s))
+            << "the next reel: " << Completions() << " completions told, summaries "
+            << ::testing::PrintToString(Summaries());
+        for (const std::string& name : Summaries())
+            EXPECT_EQ(name.find("_IncTape1_"), std::string::npos) << name << ": a full reel";
+    }
+};
+
+TEST_F(KillSweepReelRunTest, KillSweepEachWriteOfAReelsEndTellsTheHostOfEachReelOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Machine());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    const std::vector<std::string> writes = Healthy([&] { Abort(); }, [&] { return Ended(1); });
+    ASSERT_TRUE(Ended(1)) << ::testing::PrintToString(Shown());
+    ASSERT_NO_FATAL_FAILURE(Sweep("ReelEnd", writes, [&](int n) { Point(n); }));
+}
 
 // The label's 2D code holds its fields apart by "@": chip type, bin, quantity, bin name, lot.
 std::string KillSweepBagRunTest::LabelCount(const std::string& job)
