@@ -1,9 +1,10 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // The one rule every counter the link carries over a soft PLC restart follows (the bags' and
-// reels' words, the count engine's lot counters): what is seen of it, what a clear forgets and
-// what a restarted soft PLC is given back.
+// reels' words, the count engine's lot counters, DB3's yield counts and DB59's statistics
+// counters): what is seen of it, what a clear forgets and what a restarted soft PLC is given back.
 namespace plccarry {
 
 // A clear of the counter: what was seen of it is no count to give back. A clear posted to the
@@ -33,5 +34,46 @@ inline std::uint32_t Owed(std::uint32_t holds, std::uint32_t seen)
 {
     return holds < seen ? seen : 0u;
 }
+
+// The clears of counters read together, where a clear is known done otherwise than by the
+// counter's value: the soft PLC seen taking the mailbox command (its mailbox found empty after the
+// post), or the program's own write of the zeros returned. A clear forgets what was seen at once,
+// as Forget does; a read is the running lot's only when every clear begun before it was done
+// before it began and none began while it ran. Otherwise it may hold the ended lot's counts, and
+// noting them would give them back to the next lot after a restart or a power cut. A value mark
+// cannot stand in here: a counter read seldom may count past the cleared count before its read.
+class TClears {
+public:
+    struct TRead {
+        std::uint64_t Begun = 0;
+        bool Clean = true;
+    };
+
+    // A clear begins; its answer is given to Done once the clear is known done.
+    std::uint64_t Begin() { return ++begun_; }
+    void Done(std::uint64_t upTo)
+    {
+        std::uint64_t done = done_.load();
+        while (done < upTo && !done_.compare_exchange_weak(done, upTo)) {
+        }
+    }
+    bool Pending() const { return done_.load() < begun_.load(); }
+    // The clears begun so far, for a Done once their taking is seen.
+    std::uint64_t Begun() const { return begun_.load(); }
+    // Taken as a read begins, and given back as it ends.
+    TRead ReadBegins() const
+    {
+        const std::uint64_t begun = begun_.load();
+        return {begun, done_.load() >= begun};
+    }
+    bool OfTheRunningLot(const TRead& read) const
+    {
+        return read.Clean && begun_.load() == read.Begun;
+    }
+
+private:
+    std::atomic<std::uint64_t> begun_{0};
+    std::atomic<std::uint64_t> done_{0};
+};
 
 }  // namespace plccarry

@@ -6,6 +6,7 @@
 #include "platform/registry/RegistryRecord.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace plcheld {
 
@@ -68,14 +69,21 @@ void NoteSeen(const CPLCDataBlock& block, std::span<const int> addresses,
 
 void NoteOrRefresh(CPLCDataBlock& block, unsigned long long lastGeneration,
                    std::span<const int> addresses, std::span<const std::uint32_t> held,
-                   std::span<std::uint32_t> seen, const std::function<void()>& refresh)
+                   std::span<std::uint32_t> seen, const plccarry::TClears& clears,
+                   rtl::PiMutex& lock, const std::function<void()>& noted,
+                   const std::function<void()>& refresh)
 {
     const unsigned long long generation = ImageGeneration();
     if (generation != lastGeneration) {
         if (refresh) refresh();
         return;
     }
-    if (block.Read() && ImageGeneration() == generation) NoteSeen(block, addresses, held, seen);
+    const plccarry::TClears::TRead read = clears.ReadBegins();
+    if (!block.Read() || ImageGeneration() != generation) return;
+    std::lock_guard<rtl::PiMutex> guard(lock);
+    if (!clears.OfTheRunningLot(read)) return;
+    NoteSeen(block, addresses, held, seen);
+    if (noted) noted();
 }
 
 void CarryOver(int db, std::span<const int> addresses, bool restarted,
@@ -84,10 +92,11 @@ void CarryOver(int db, std::span<const int> addresses, bool restarted,
 {
     const std::size_t n = std::min({addresses.size(), totals.size(), seen.size(), values.size()});
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t carried = restarted ? std::max(totals[i], seen[i]) : totals[i];
         // A counter holding as much as is carried lost nothing: a soft PLC restarted with its
         // blocks kept, or one that took the carry before.
-        if (values[i] >= carried || carried == 0) continue;
+        const std::uint32_t carried =
+            plccarry::Owed(values[i], restarted ? std::max(totals[i], seen[i]) : totals[i]);
+        if (!carried) continue;
         unsigned reseeded = 0;
         if (!AddDword(db, addresses[i], carried, &reseeded)) continue;
         if (log)

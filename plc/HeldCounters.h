@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/rtl/PiMutex.h"
+#include "plc/CarryRule.h"
 #include "plc/PLCDataBlock.h"
 
 #include <cstdint>
@@ -32,11 +34,14 @@ void NoteSeen(const CPLCDataBlock& block, std::span<const int> addresses,
               std::span<const std::uint32_t> held, std::span<std::uint32_t> seen);
 
 // While the soft PLC is the one the counters were last read from (`lastGeneration`), `block` is
-// read and its counters noted into `seen` (NoteSeen); on another one, `refresh` (the full read,
-// which carries the lot's counts over) runs instead.
+// read and its counters noted into `seen` (NoteSeen), then `noted` runs, both under `lock`, and
+// only when the read is the running lot's by `clears` (a clear takes `lock` to begin); on another
+// soft PLC, `refresh` (the full read, which carries the lot's counts over) runs instead.
 void NoteOrRefresh(CPLCDataBlock& block, unsigned long long lastGeneration,
                    std::span<const int> addresses, std::span<const std::uint32_t> held,
-                   std::span<std::uint32_t> seen, const std::function<void()>& refresh);
+                   std::span<std::uint32_t> seen, const plccarry::TClears& clears,
+                   rtl::PiMutex& lock, const std::function<void()>& noted,
+                   const std::function<void()>& refresh);
 
 // `values` are the counters as just read of block `db`, less their held parts. On another soft
 // PLC than the one last read (`restarted`), each counter it holds less of than the lot's count

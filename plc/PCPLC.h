@@ -1,4 +1,5 @@
 #pragma once
+#include "plc/CarryRule.h"
 #include "plc/CounterRaise.h"
 #include "plc/CountsCopy.h"
 #include "core/BuildTraits.h"
@@ -494,11 +495,14 @@ private:
     // The DB3 counters (S7 byte addresses) a clear posted since the last read emptied: what was
     // read of them is an ended lot's or an emptied bag's, no longer the soft PLC's to be given
     // back, whether the restart is met before the next read or the clear before the restart.
-    // Under carryLock_, with the image the clear was posted to and a count of the clears, so a
-    // read only forgets the marks of clears that came before it on that image.
+    // Under carryLock_, with the image the clear was posted to; the marks go with a read that
+    // began once the soft PLC was seen taking every clear posted before it (yieldClears_): a
+    // read after the post but before the soft PLC's scan still holds the cleared counts.
     std::vector<int> yieldForgotten_;
     unsigned long long yieldForgottenOn_ = 0;
-    unsigned long long yieldClears_ = 0;
+    plccarry::TClears yieldClears_;
+    // True when the mailbox is found empty: every command posted before is taken.
+    bool MailboxSeenEmpty();
     // ... and bagWords, the DB12 words of the bags (sort bins, reject classes) the same clear
     // empties, for the program's copy of those bags' counts (YieldCountersCleared).
     void ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords = {});

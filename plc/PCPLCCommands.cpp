@@ -56,8 +56,11 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
     {
         std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
         uint16_t box[2] = {};
+        const std::uint64_t posted = yieldClears_.Begun();
         if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
         if (box[0] != 0 || box[1] != 0) return false;
+        // Free: every clear posted before is done.
+        yieldClears_.Done(posted);
         if (justBefore) justBefore();
         box[0] = uint16_t(high << 8 | low);
         box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
@@ -67,6 +70,12 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
     rtl::durable::Written(std::string("mailbox ") + first + second + " " +
                           std::to_string(unsigned(high) << 8 | low));
     return true;
+}
+
+bool TPCPLC::MailboxSeenEmpty()
+{
+    uint16_t box[2] = {1, 1};
+    return ReadVals('D', kMailboxWord, kCommandDB, 2, box) && box[0] == 0 && box[1] == 0;
 }
 
 void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)

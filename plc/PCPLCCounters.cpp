@@ -531,7 +531,7 @@ void TPCPLC::ForgetYieldCounts(std::span<const int> addresses, std::span<const i
         if (yieldForgotten_.empty() || generation != yieldForgottenOn_)
             yieldForgottenOn_ = generation;
         yieldForgotten_.insert(yieldForgotten_.end(), addresses.begin(), addresses.end());
-        ++yieldClears_;
+        yieldClears_.Begin();
         // A carry not yet taken by the new soft PLC gives it none of them either.
         for (plcraise::TStoredCounter& c : yieldCarry_)
             if (std::find(addresses.begin(), addresses.end(), c.Address) != addresses.end())
@@ -546,10 +546,12 @@ bool TPCPLC::ReadYield(int words, bool allBins)
 {
     if (YieldMirrorOwed) return false;
     uint16_t db3[kYield256Words] = {};
-    unsigned long long clears = 0;
-    {
-        std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        clears = yieldClears_;
+    // A clear posted and not yet seen taken: the mailbox is looked at first, so a read after
+    // the soft PLC's scan that took it can drop its marks.
+    plccarry::TClears::TRead clears = yieldClears_.ReadBegins();
+    if (!clears.Clean && MailboxSeenEmpty()) {
+        yieldClears_.Done(clears.Begun);
+        clears = yieldClears_.ReadBegins();
     }
     {
         // Not read by this process yet: as the process before last read it.
@@ -566,10 +568,11 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     // Restarted between the check and the read: these are the new soft PLC's counts.
     if (::ImageGeneration() != generation) return false;
     {
-        // The counts now read are after every clear posted before the read to this soft PLC, or
-        // a restart's carry has already left those clears' counts out.
+        // The counts now read are after every clear posted before the read to this soft PLC (it
+        // was seen taking them before the read), or a restart's carry has already left those
+        // clears' counts out.
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        if (clears == yieldClears_ && (restarted || yieldForgottenOn_ == generation))
+        if (yieldClears_.OfTheRunningLot(clears) && (restarted || yieldForgottenOn_ == generation))
             yieldForgotten_.clear();
     }
     YieldGeneration = generation;

@@ -191,6 +191,7 @@ bool CMachineData::RefreshFromPLC()
 {
     FetchDB59();
     const unsigned long long generation = ImageGeneration();
+    const plccarry::TClears::TRead read = statsClears_.ReadBegins();
     if (!DB59->Read()) return false;
     // Another soft PLC than the one last read: it started from nothing, whatever it counted
     // since, so every total goes on top of its counts.
@@ -214,8 +215,11 @@ bool CMachineData::RefreshFromPLC()
         plcheld::CarryOver(kStatsBlock, kCounterBytes, restarted, totals, seenCounts_, values,
                            [this](const AnsiString& line) { DebugLog("MachineData -> " + line); });
         if (db59Generation_ == generation) {
-            std::copy(std::begin(values), std::end(values), seenCounts_.begin());
-            NoteStatsCopy();
+            std::lock_guard<rtl::PiMutex> lock(seenLock_);
+            if (statsClears_.OfTheRunningLot(read)) {
+                std::copy(std::begin(values), std::end(values), seenCounts_.begin());
+                NoteStatsCopy();
+            }
         }
         SetTotalInput(values[0]);
         SetTotalOutput(values[1]);
@@ -237,10 +241,9 @@ bool CMachineData::RefreshFromPLC()
 void CMachineData::NoteStatsCounters()
 {
     FetchDB59();
-    const unsigned long long generation = db59Generation_;
-    plcheld::NoteOrRefresh(*DB59, db59Generation_, kCounterBytes, HeldCounts, seenCounts_,
-                           [this] { (void)RefreshFromPLC(); });
-    if (db59Generation_ == generation) NoteStatsCopy();
+    plcheld::NoteOrRefresh(
+        *DB59, db59Generation_, kCounterBytes, HeldCounts, seenCounts_, statsClears_, seenLock_,
+        [this] { NoteStatsCopy(); }, [this] { (void)RefreshFromPLC(); });
 }
 
 void CMachineData::TakeUpStatsCopy()
@@ -303,7 +306,14 @@ bool CMachineData::ResetPLCCounters()
 bool CMachineData::ClearPLCCountersOrHold()
 {
     // Out of the copy first: a power cut after the clear must not give the ended lot's counts to
-    // the next one. A cut before it loses nothing the lot's reports have not taken.
+    // the next one. A cut before it loses nothing the lot's reports have not taken. A read begun
+    // before the zeros are written notes nothing, neither here nor in the copy.
+    std::uint64_t clear = 0;
+    {
+        std::lock_guard<rtl::PiMutex> lock(seenLock_);
+        clear = statsClears_.Begin();
+        seenCounts_.fill(0);
+    }
     if (KeepStatsCopy)
         KeepStatsCopy(db59Generation_, kCounterBytes, std::array<std::uint32_t, 4>{});
     const bool cleared = ResetPLCCounters();
@@ -314,6 +324,8 @@ bool CMachineData::ClearPLCCountersOrHold()
         FetchDB59();
         plcheld::HoldAfterRefusedClear(*DB59, kCounterBytes, HeldCounts, last);
     }
+    // Done either way: a refused clear's counts are held off every read from here.
+    statsClears_.Done(clear);
     // Held counts the registry did not keep would be counted again after a restart.
     if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
         DebugLog("ERROR: --> held DB59 counts not stored");

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/Observer.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
+#include "plc/CarryRule.h"
 #include "platform/win/Network.h"
 #include "reports/ReportParser.h"
 #include "reports/StatsReportRows.h"
@@ -345,6 +347,11 @@ public:
     unsigned long long db59Generation_ = 0;
     // DB59's counters (less the held counts) as last read or noted from that soft PLC.
     std::array<std::uint32_t, 4> seenCounts_{};
+    // The clears of DB59's counters (a lot's start, End Lot): a read begun before one was done
+    // may hold the ended lot's counts and is not noted. A clear begins under seenLock_, which a
+    // read's noting (on the real-time thread, after a yield read) holds.
+    plccarry::TClears statsClears_;
+    rtl::PiMutex seenLock_;
     std::uint32_t TotalInput = 0;
     std::uint32_t TotalOutput = 0;
     std::uint32_t TotalGoodOutput = 0;

@@ -271,7 +271,6 @@ bool CMachineData::ClearAllData()
     const bool cleared = ClearPLCCountersOrHold();
     TestTime = 0;
     TotalInput = TotalOutput = TotalGoodOutput = TotalTested = 0;
-    seenCounts_.fill(0);
     PlannedProdTime = OperatingTime = DownTimeAssist = DownTimeIdle = DownTimeAssistCount = 0;
     SprintUPH = 0;
     LotNo.clear();

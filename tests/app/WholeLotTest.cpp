@@ -1269,6 +1269,53 @@ TEST_F(WholeLotTest, APowerCutUnderTheLotGivesTheFreshSoftPlcTheLotsCountsBack)
 // again with no press of the operator's: tape station 1's reel data (size 3000, leader 50,
 // trailer 40), the tube bins, the station activation, the handler bins' results, the tube limit
 // and the user timers.
+// The operator's clear of every bin, handed to a soft PLC that has not taken it yet (its mailbox
+// held), a read of DB3 meanwhile, which still holds the lot's counts, and then the soft PLC
+// restarted with a fresh image: the cleared counts are no count of the lot's, so the new soft
+// PLC is given none of the eight units in DB3 or in the bags.
+TEST_F(WholeLotTest, AClearTheSoftPlcHadNotTakenWhenItRestartedGivesNoneOfItsCountsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTCL"));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(RunUnits(8));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB3.DBD84") == 8; }, 20s));
+    ExpectDisplayEqualsPlc(8);
+
+    // The display's showing hands the soft PLC its "UB", taken before the mailbox is held.
+    ASSERT_NO_FATAL_FAILURE(
+        Steps({"SHOW frmDisplayBinsQty", "SET frmDisplayBinsQty cmbBinNo ALL"}));
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB9.DBW14") == 0; }, 20s));
+    ASSERT_TRUE(plcControl_.Command("MAILBOX BUSY").ok);
+    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmDisplayBinsQty btnClearBinQty"}));
+    ASSERT_EQ(PlcBit("DB9.DBW14"), 'U' << 8 | 'S') << "the clear waits in the mailbox";
+    // Two calls on DB3 since the post: at least one whole read of the block after it.
+    const long calls = plcControl_.Number("CALLS DB3");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return plcControl_.Number("CALLS DB3") >= calls + 2; }, 20s));
+    ASSERT_EQ(PlcBit("DB3.DBD84"), 8) << "the clear not taken yet";
+
+    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
+    const std::string told = "PC-PLC Link: The soft PLC has been restarted";
+    ASSERT_TRUE(kvtest::WaitFor(
+        [&] {
+            const std::vector<std::string> boxes = BoxTexts();
+            return std::any_of(boxes.begin(), boxes.end(),
+                               [&](const std::string& b) { return b.rfind(told, 0) == 0; });
+        },
+        60s))
+        << AllBoxes();
+    // The other counter blocks' readers meet the new soft PLC at their own next reads.
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    const long db12 = plcControl_.Number("CALLS DB12");
+    ASSERT_TRUE(kvtest::WaitFor([&] { return plcControl_.Number("CALLS DB12") >= db12 + 2; }, 20s));
+    EXPECT_EQ(PlcBit("DB3.DBD84"), 0);
+    for (int bin : kBins) {
+        EXPECT_EQ(PlcBit("DB3.DBD" + std::to_string(4 * (bin - 1))), 0) << "bin " << bin;
+        EXPECT_EQ(PlcCount(bin), 0) << "bin " << bin << "'s bag";
+    }
+}
+
 TEST_F(WholeLotTest, ASoftPlcRestartedUnderTheLotGetsTheStartUpValuesAgain)
 {
     ASSERT_NO_FATAL_FAILURE(RestartedUnderTheLotGetsTheStartUpValuesAgain("LOTR5", true));

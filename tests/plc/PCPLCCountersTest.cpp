@@ -412,7 +412,9 @@ TEST_F(Counters, ALotsClearForgetsTheYieldCountsARestartWouldGiveBack)
         }
         if (r.order == Order::ClearReadThenRestart) {
             ASSERT_TRUE(r.clear(link));
-            // The old soft PLC took the clear, the program read it, and one unit was sorted.
+            // The old soft PLC took the clear (its scan empties the mailbox), the program read
+            // it, and one unit was sorted.
+            old.Scan();
             for (const char* at :
                  {"DB3.DBD0", "DB3.DBD44", "DB3.DBD292", "DB3.DBD296", "DB3.DBD84"})
                 set(old, at, 0);
@@ -481,6 +483,15 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
         // Done by the soft PLC after it is posted (a take is done at once, and a new lot leaves
         // the empty pockets as they are).
         bool posted = true;
+        bool doubleWord = false;  // DB3's yield counts
+    };
+    // DB3's yield counts, read seldom: the count at the row's double word into words[0].
+    const auto yield = [](int index) {
+        return [index](TPCPLC& l, uint16_t* words) {
+            if (!l.ReadYieldDataQuiet()) return false;
+            words[0] = uint16_t(index ? l.YieldCounts[size_t(index)] : l.TotalCount);
+            return true;
+        };
     };
     std::vector<Row> rows = {
         {"sort bin 12, its scan's clear", 12, 22, &TPCPLC::ReadBinCounters, 0, 380,
@@ -533,6 +544,10 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
          TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }, false},
         {"side A's insertions, a continued lot", 12, 348, &TPCPLC::ReadVarianceCounters, 164,
          TPCPLC::VarianceCounterWords, [](TPCPLC& l) { return l.SendPlcCommand("LC", 0); }},
+        {"DB3's yield of bin 12, its scan's clear", 3, 44, yield(12), 22, 1,
+         [](TPCPLC& l) { return l.SendClearSortBinQty(12); }, true, true},
+        {"DB3's lot total, the lot start's clear of every bin", 3, 84, yield(0), 42, 1,
+         [](TPCPLC& l) { return l.SendClearSortBinQty(129); }, true, true},
     };
     // The primary's reject-bin scan ends in "UR" with the other-reject bin: O/S reject bin A
     // (103) counts at its reject place, DBW336.
@@ -554,8 +569,8 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
                                                 : cleared              ? ", cleared"
                                                 : how == Restart::Kept ? ", its blocks kept"
                                                                        : ""));
-            const std::string word =
-                "DB" + std::to_string(r.db) + ".DBW" + std::to_string(r.address);
+            const std::string word = "DB" + std::to_string(r.db) +
+                                     (r.doubleWord ? ".DBD" : ".DBW") + std::to_string(r.address);
             const size_t at = size_t(r.address / 2 - r.firstWord);
             std::vector<uint16_t> words(size_t(r.words));
             TPCPLC link;

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "plc/PCPLC.h"
+#include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdio>
@@ -187,10 +188,11 @@ TEST_F(MachineData, StartupGivesARestartedSoftPlcTheStoredTotals)
 // the next process) after units the tick has not stored yet: the next process gives the fresh
 // soft PLC what the process before last read, on top of what it counted since, once. A kill
 // alone, the soft PLC counting on, is given nothing; a lot start's clear empties the copy first,
-// so the next lot gets none of the ended lot's units.
+// so the next lot gets none of the ended lot's units, even with a yield read (on the real-time
+// thread) landing inside the clear, after the copy's emptying and before the soft PLC's zeros.
 TEST_F(MachineData, APowerCutGivesTheFreshSoftPlcTheStatisticsCountsTheProcessBeforeRead)
 {
-    enum class Then { PowerCut, KilledOnly, PowerCutAfterTheLotStart };
+    enum class Then { PowerCut, KilledOnly, PowerCutAfterTheLotStart, ReadInsideTheLotStartsClear };
     const struct {
         const char* name;
         Then then;
@@ -199,6 +201,8 @@ TEST_F(MachineData, APowerCutGivesTheFreshSoftPlcTheStatisticsCountsTheProcessBe
         {"a power cut", Then::PowerCut, 18, 18},
         {"a kill alone, the soft PLC counting on", Then::KilledOnly, 18, 18},
         {"a power cut after the next lot's start", Then::PowerCutAfterTheLotStart, 2, 2},
+        {"a power cut after the next lot's start, a yield read inside its clear",
+         Then::ReadInsideTheLotStartsClear, 2, 2},
     };
     const auto keep = [](CMachineData& md, TPCPLC& link) {
         md.KeepStatsCopy = [&link](unsigned long long generation, std::span<const int> at,
@@ -223,6 +227,15 @@ TEST_F(MachineData, APowerCutGivesTheFreshSoftPlcTheStatisticsCountsTheProcessBe
             old.Execute("BIN 5 6");
             md.NoteStatsCounters();  // a yield read: 16 seen, nothing stored
             ASSERT_EQ(md.TotalInput, 10u);
+            if (r.then == Then::ReadInsideTheLotStartsClear) {
+                // Each read of DB59 the start makes lets a yield read note the block first.
+                plc32::test::ScopedCallHook inside(
+                    [&md](plc32::test::Call call, char area, int db) {
+                        if (call != plc32::test::Call::Write && area == 'D' && db == 59)
+                            md.NoteStatsCounters();
+                    });
+                md.OnStartLot("LOT-2");
+            }
             if (r.then == Then::PowerCutAfterTheLotStart) md.OnStartLot("LOT-2");
             md.KeepStatsCopy = nullptr;
             Restart();

@@ -179,6 +179,7 @@ bool CMachineData::RefreshFromPLC()
     if (!TakeOwedRaise()) return false;
     FetchDB59();
     const unsigned long long generation = ImageGeneration();
+    const plccarry::TClears::TRead read = statsClears_.ReadBegins();
     if (!DB59->Read()) return false;
     // Another soft PLC than the one last read: it started from nothing, whatever it counted
     // since, so every total goes on top of its counts.
@@ -202,8 +203,11 @@ bool CMachineData::RefreshFromPLC()
             plcheld::CarryOver(
                 kStatsBlock, kCounterBytes, restarted, totals, seenCounts_, values,
                 [this](const AnsiString& line) { DebugLog("MachineData -> " + line); });
-        if (db59Generation_ == generation)
-            std::copy(std::begin(values), std::end(values), seenCounts_.begin());
+        if (db59Generation_ == generation) {
+            std::lock_guard<rtl::PiMutex> lock(seenLock_);
+            if (statsClears_.OfTheRunningLot(read))
+                std::copy(std::begin(values), std::end(values), seenCounts_.begin());
+        }
         TotalInput = values[0];
         TotalOutput = values[1];
         TotalTested = values[2];
@@ -234,7 +238,7 @@ void CMachineData::NoteStatsCounters()
 {
     FetchDB59();
     plcheld::NoteOrRefresh(*DB59, db59Generation_, kCounterBytes, HeldCounts, seenCounts_,
-                           [this] { (void)RefreshFromPLC(); });
+                           statsClears_, seenLock_, nullptr, [this] { (void)RefreshFromPLC(); });
 }
 
 bool CMachineData::WriteTotalsToPLC()
@@ -431,7 +435,13 @@ bool CMachineData::ClearAllData()
     raiseOwed_ = false;
     LastReadTime = 0;
     TestTime = TotalInput = TotalOutput = TotalTested = 0;
-    seenCounts_.fill(0);
+    // A read begun before the zeros are written notes nothing: it may hold the ended lot's.
+    std::uint64_t clear = 0;
+    {
+        std::lock_guard<rtl::PiMutex> lock(seenLock_);
+        clear = statsClears_.Begin();
+        seenCounts_.fill(0);
+    }
     SprintUPH = 0;
     LotNo.clear();
     LotStartTime = 0;
@@ -448,6 +458,7 @@ bool CMachineData::ClearAllData()
                  Num(HeldCounts[0]) + ", output " + Num(HeldCounts[1]) + ", tested " +
                  Num(HeldCounts[2]));
     }
+    statsClears_.Done(clear);
     // Held counts the registry did not keep would be counted again after a restart.
     if (!plcheld::SaveHeld(MachineDataKey + kHeldKey, kHeldNames, HeldCounts))
         DebugLog("ERROR: --> held DB59 counts not stored");

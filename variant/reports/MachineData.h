@@ -1,7 +1,9 @@
 #pragma once
 #include "core/Observer.h"
 #include "machinelog/HourlyOutput.h"
+#include "platform/rtl/PiMutex.h"
 #include "platform/rtl/Types.h"
+#include "plc/CarryRule.h"
 #include "reports/ReportParser.h"
 #include "reports/StatsReportRows.h"
 
@@ -134,6 +136,11 @@ public:
     // output, tested, less the held counts) as last read or noted from it.
     unsigned long long db59Generation_ = 0;
     std::array<std::uint32_t, 3> seenCounts_{};
+    // The clears of DB59's counters (a lot's start, End Lot): a read begun before one was done
+    // may hold the ended lot's counts and is not noted. A clear begins under seenLock_, which a
+    // read's noting (on the real-time thread, after a yield read) holds.
+    plccarry::TClears statsClears_;
+    rtl::PiMutex seenLock_;
     // The totals (input, output, tested, the hour's output) the registry last took from a read.
     std::array<std::uint32_t, 4> savedTotals_{};
     // The start's raise of DB59 to the stored totals is not taken yet.

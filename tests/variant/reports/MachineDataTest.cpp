@@ -5,6 +5,7 @@
 
 #include "plc/PLCManager.h"
 #include "plc/StartUpOwed.h"
+#include "platform/plc32/TestHooks.h"
 #include "platform/registry/Registry.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
@@ -334,6 +335,37 @@ TEST_F(VariantMachineData, ARefusedClearAtTheEndOfALotCountsNothingOfItInTheNext
     EXPECT_TRUE(Traced("DB59 counters of the ended lot cleared"));
     EXPECT_TRUE(Data().OnEndLot());
     EXPECT_EQ(Db59(10), 0);
+}
+
+// The end of a lot empties DB59 while the yield reads of the real-time thread go on: one landing
+// inside the clear, before the zeros are written, reads the ended lot's counts. A soft PLC
+// restarted under the next lot then gets that lot's units back alone, none of the ended lot's.
+TEST_F(VariantMachineData, AYieldReadInsideTheEndOfLotsClearGivesARestartedSoftPlcNoneOfTheEndedLot)
+{
+    CMachineData& md = Data();
+    EXPECT_EQ(md.OnStartLot("LOT7"), 1);
+    Sim("BIN 5 6");
+    ASSERT_TRUE(md.RefreshFromPLC());
+    {
+        plc32::test::ScopedCallHook inside([&md](plc32::test::Call call, char area, int db) {
+            if (call != plc32::test::Call::Write && area == 'D' && db == 59) md.NoteStatsCounters();
+        });
+        EXPECT_TRUE(md.OnEndLot());
+    }
+    EXPECT_EQ(Db59(6), 0);
+    EXPECT_EQ(md.OnStartLot("LOT8"), 1);
+
+    auto after = plc32::Image::CreatePrivate(config_.layout);
+    plc32::test::ScopedImage restarted(after);
+    softplc::SoftPlc plc(after, config_);
+    plc.Execute("BIN 5 2");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "read again" : "the first read");
+        ASSERT_TRUE(md.RefreshFromPLC());
+        EXPECT_EQ(md.TotalInput, 2u);
+        EXPECT_EQ(md.TotalOutput, 2u);
+        EXPECT_EQ(plc.Execute("GET DB59.DBD6"), "OK 2");
+    }
 }
 
 TEST_F(VariantMachineData, LotNumbersAreBoundAndNeverNameAPathOutsideTheReportFolder)
