@@ -226,10 +226,10 @@ protected:
                 lot.substr(0, bar) + beforeOk_[lot.substr(0, bar)] + "|btnOK" +
                 (bar == std::string::npos ? "" : lot.substr(bar)) + "\n";
         }
-        modal +=
-            "frmBarcode|rgTapeSelection=5|btnOK\n"
-            "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
-            moreModal_;
+        modal += "frmBarcode|rgTapeSelection=" + std::to_string(6 - tapeStation_) +
+                 "|btnOK\n"
+                 "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
+                 moreModal_;
         return modal;
     }
 
@@ -378,6 +378,27 @@ protected:
         ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
         ExpectDisplayEqualsPlc();
         ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    }
+
+    // A twin machine with dual lot on, its lots on side B: the start-lot window's side choice
+    // takes B (then `more` at the next showings), side B's tape station 3 its reel reader the
+    // reel simulator's (COM10). The settings' lines, for StartProgram.
+    std::string OnSideB(const std::string& more = "")
+    {
+        moreSerial_ += ";COM10=" + reelPty_;
+        tapeStation_ = 3;
+        moreModal_ += "frmDualLotSelection|btnLotSelectB\n" + more;
+        return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron]\r\n"
+               "\"MachineType\"=dword:00000001\r\n"
+               "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\DualLot]\r\n"
+               "\"Activated\"=dword:00000001\r\n"
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+               "\"ActivateScanner1\"=dword:00000000\r\n\"ActivateScanner3\"=dword:00000001\r\n"
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
+               "\"ActivatedTS1\"=dword:00000000\r\n\"ActivatedTS3\"=dword:00000001\r\n"
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\COMPORT]\r\n"
+               "\"ComPortScannerNo3DataBits\"=dword:00000004\r\n"
+               "\"ComPortScannerNo3Parity\"=dword:00000000\r\n";
     }
 
     // The settings of bin slips on `slips` against the test PostgreSQL server, and the server's
@@ -798,6 +819,8 @@ protected:
     // A lot's steps in the new-lot dialog before its OK, by lot number.
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
+    // The tape station the reel setup takes (its reel reader the reel simulator).
+    int tapeStation_ = 1;
     // The user table's users, the first of them logging in (none: the default operator).
     std::vector<masterdatasim::User> users_;
     // The soft PLC's further options, and report templates that take the place of the demo's.
@@ -1154,6 +1177,31 @@ TEST_F(WholeLotTest, ALotKilledOnceSavedAsStartedIsContinuedWithoutTheLastLotsUn
 // each sorter bin's total of that lot, the PLC words the BIN_ and DB variables name and the
 // accumulated count; the generic report's yield divides that lot's output by that lot's own
 // insertions.
+// A twin machine with dual lot on: a new lot must keep the test program of a lot open on either
+// side. On a fresh station no side holds a lot (side A only runs as the start-up lets it), so
+// side B's first lot takes a new test program; with that lot open, side A's new lot is told to
+// keep it, and does.
+TEST_F(WholeLotTest, OnADualLotOnlyALotOpenOnASideHoldsTheNextLotToItsTestProgram)
+{
+    const std::string keep = "Create DualLot - Must Use Same Test Program";
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOTC"};
+    // The operator picks a new test program for side A's lot.
+    beforeOk_["LOTC"] = "|rgTestProgram=0|rgTestProgram=1";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTB", OnSideB("frmDualLotSelection|btnLotSelectA\n")));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_EQ(AllBoxes().find(keep), std::string::npos) << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTB_SideB started.")) << ReadFile(home_ / "LotInfo.Log");
+
+    (void)StartLot();
+    EXPECT_NE(AllBoxes().find(keep + ": Please use same testprogram for both side A and side B"),
+              std::string::npos)
+        << AllBoxes();
+    // Its choice goes back to the running program, and the lot starts on it.
+    EXPECT_TRUE(LotInfoHas("LotID LOTC_SideA started.")) << ReadFile(home_ / "LotInfo.Log");
+}
+
 TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
 {
     morePlcArgs_ = {"--db", "161=40"};
