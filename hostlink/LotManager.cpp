@@ -5,6 +5,7 @@
 #include "hostlink/DualLotSelection.h"
 #include "hostlink/HostFileLink.h"
 #include "platform/registry/RegistryRecord.h"
+#include "platform/rtl/Strings.h"
 
 CLotManager::CLotManager(COrvoNet* sideA, COrvoNet* sideB, bool twinMachine)
     : TwinMachine(twinMachine), SideA(sideA), SideB(sideB), CurrentSide(sideA)
@@ -39,6 +40,14 @@ COrvoNet* CLotManager::SelectSide(const AnsiString& side)
 bool CLotManager::IsSideARunAllowed() const { return SideA && SideA->AllowMachineToRun; }
 
 bool CLotManager::IsSideBRunAllowed() const { return SideB && SideB->AllowMachineToRun; }
+
+bool CLotManager::IsLotOpenOnASide() const
+{
+    const auto open = [](const COrvoNet* side) {
+        return side && side->AllowMachineToRun && !Trim(side->LotID).empty();
+    };
+    return IsDualLotActive() && (open(SideA) || open(SideB));
+}
 
 void FreeLotSides(CLotManager*& manager, COrvoNet*& side1, COrvoNet*& side2)
 {

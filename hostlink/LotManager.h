@@ -33,6 +33,9 @@ public:
     // A lot runs on that side.
     bool IsSideARunAllowed() const;
     bool IsSideBRunAllowed() const;
+    // Dual lot on and a lot open on a side: the side runs its lot and holds its number. A side
+    // the start-up let run with no lot holds no lot's test program for the other side to keep.
+    bool IsLotOpenOnASide() const;
 
     bool Activated = false;
     const bool TwinMachine;

@@ -59,7 +59,7 @@ void BindCreateNewLotLinks(TfrmCreateNewLot& form)
     };
     L.DualLotRunning = [] {
         const CLotManager* m = frmTester ? frmTester->LotManager : nullptr;
-        return m && m->IsDualLotActive() && (m->IsSideARunAllowed() || m->IsSideBRunAllowed());
+        return m && m->IsLotOpenOnASide();
     };
     L.HistoryLine = [](const AnsiString& line) {
         if (frmErrHistory) frmErrHistory->AddLine(line);

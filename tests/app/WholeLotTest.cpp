@@ -226,10 +226,10 @@ protected:
                 lot.substr(0, bar) + beforeOk_[lot.substr(0, bar)] + "|btnOK" +
                 (bar == std::string::npos ? "" : lot.substr(bar)) + "\n";
         }
-        modal +=
-            "frmBarcode|rgTapeSelection=5|btnOK\n"
-            "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
-            moreModal_;
+        modal += "frmBarcode|rgTapeSelection=" + std::to_string(6 - tapeStation_) +
+                 "|btnOK\n"
+                 "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n" +
+                 moreModal_;
         return modal;
     }
 
@@ -378,6 +378,27 @@ protected:
         ASSERT_NO_FATAL_FAILURE(RunUnits(kUnits));
         ExpectDisplayEqualsPlc();
         ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    }
+
+    // A twin machine with dual lot on, its lots on side B: the start-lot window's side choice
+    // takes B (then `more` at the next showings), side B's tape station 3 its reel reader the
+    // reel simulator's (COM10). The settings' lines, for StartProgram.
+    std::string OnSideB(const std::string& more = "")
+    {
+        moreSerial_ += ";COM10=" + reelPty_;
+        tapeStation_ = 3;
+        moreModal_ += "frmDualLotSelection|btnLotSelectB\n" + more;
+        return "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron]\r\n"
+               "\"MachineType\"=dword:00000001\r\n"
+               "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\DualLot]\r\n"
+               "\"Activated\"=dword:00000001\r\n"
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+               "\"ActivateScanner1\"=dword:00000000\r\n\"ActivateScanner3\"=dword:00000001\r\n"
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
+               "\"ActivatedTS1\"=dword:00000000\r\n\"ActivatedTS3\"=dword:00000001\r\n"
+               "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\COMPORT]\r\n"
+               "\"ComPortScannerNo3DataBits\"=dword:00000004\r\n"
+               "\"ComPortScannerNo3Parity\"=dword:00000000\r\n";
     }
 
     // The settings of bin slips on `slips` against the test PostgreSQL server, and the server's
@@ -798,6 +819,8 @@ protected:
     // A lot's steps in the new-lot dialog before its OK, by lot number.
     std::map<std::string, std::string> beforeOk_;
     std::string moreModal_, moreSerial_;
+    // The tape station the reel setup takes (its reel reader the reel simulator).
+    int tapeStation_ = 1;
     // The user table's users, the first of them logging in (none: the default operator).
     std::vector<masterdatasim::User> users_;
     // The soft PLC's further options, and report templates that take the place of the demo's.
@@ -1154,6 +1177,31 @@ TEST_F(WholeLotTest, ALotKilledOnceSavedAsStartedIsContinuedWithoutTheLastLotsUn
 // each sorter bin's total of that lot, the PLC words the BIN_ and DB variables name and the
 // accumulated count; the generic report's yield divides that lot's output by that lot's own
 // insertions.
+// A twin machine with dual lot on: a new lot must keep the test program of a lot open on either
+// side. On a fresh station no side holds a lot (side A only runs as the start-up lets it), so
+// side B's first lot takes a new test program; with that lot open, side A's new lot is told to
+// keep it, and does.
+TEST_F(WholeLotTest, OnADualLotOnlyALotOpenOnASideHoldsTheNextLotToItsTestProgram)
+{
+    const std::string keep = "Create DualLot - Must Use Same Test Program";
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+    moreLots_ = {"LOTC"};
+    // The operator picks a new test program for side A's lot.
+    beforeOk_["LOTC"] = "|rgTestProgram=0|rgTestProgram=1";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOTB", OnSideB("frmDualLotSelection|btnLotSelectA\n")));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    EXPECT_EQ(AllBoxes().find(keep), std::string::npos) << AllBoxes();
+    EXPECT_TRUE(LotInfoHas("LotID LOTB_SideB started.")) << ReadFile(home_ / "LotInfo.Log");
+
+    (void)StartLot();
+    EXPECT_NE(AllBoxes().find(keep + ": Please use same testprogram for both side A and side B"),
+              std::string::npos)
+        << AllBoxes();
+    // Its choice goes back to the running program, and the lot starts on it.
+    EXPECT_TRUE(LotInfoHas("LotID LOTC_SideA started.")) << ReadFile(home_ / "LotInfo.Log");
+}
+
 TEST_F(WholeLotTest, TwoLotsInARowReportTheirOwnYieldAndSorterBinTotals)
 {
     morePlcArgs_ = {"--db", "161=40"};
@@ -3516,9 +3564,10 @@ std::vector<int> SweepCandidates(const std::string& stream, const std::vector<st
 // step of the flow; CI's sample leaves out the open faults of kKillSweepOpenFaults) or asked for
 // (KAVRON_SWEEP_ONLY), each run by `point`.
 void SweepEachMode(const std::string& flow, const std::vector<std::string>& writes,
-                   const std::function<void(int, kvtest::sweep::Mode)>& point, const fs::path& home)
+                   const std::function<void(int, kvtest::sweep::Mode)>& point, const fs::path& home,
+                   const std::vector<kvtest::sweep::Mode>& modes = kvtest::sweep::Modes())
 {
-    for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
+    for (const kvtest::sweep::Mode mode : modes) {
         const std::string stream = kvtest::sweep::Stream(flow, mode);
         const std::vector<int> candidates = SweepCandidates(stream, writes);
         std::vector<int> points;
@@ -4595,9 +4644,9 @@ protected:
         SetUp();
     }
 
-    // The lot started on the host's product, its units sorted, the testers' summaries ready and
+    // The lot started on the host's product, its `units` sorted, the testers' summaries ready and
     // the start-lot window open for the End Lot.
-    void Up()
+    void Up(long units = kLotUnits)
     {
         ASSERT_EQ(host_->WriteMasterDataSet("SOT23", HostProduct(), std::time(nullptr) - 86400),
                   "");
@@ -4613,8 +4662,10 @@ protected:
         // The station's first start had no lot before it to end on the host.
         EXPECT_EQ(AllBoxes().find("OrvoNet - End Lot"), std::string::npos) << AllBoxes();
         EXPECT_EQ(Lines("LotID  ended."), 0u);
-        ASSERT_NO_FATAL_FAILURE(RunUnits(kLotUnits));
-        ExpectDisplayEqualsPlc(kLotUnits);
+        if (units > 0) {
+            ASSERT_NO_FATAL_FAILURE(RunUnits(units));
+        }
+        ExpectDisplayEqualsPlc(units);
         // The testers' logs from here hold only what the end tells them.
         for (softplc::ControlClient* t : {&tester_, &tester2_})
             ASSERT_NO_FATAL_FAILURE(Tell(*t, "CLEAR"));
@@ -4781,5 +4832,143 @@ TEST_F(WholeLotHostEndKillSweepTest, KillSweepEachWriteOfTheHostLinksEndLotTells
     SweepEachMode(
         "HostEndLot", writes_, [&](int n, kvtest::sweep::Mode mode) { Point(n, mode); }, home_);
 }
+
+// The host uploads in the kill sweep: the Start Lot window's opening moves the closed lot's files
+// up (the program's start does too). Lot LOTA ended on the host's product; its files stay on the
+// station while LOTB starts with the host's datalog and protocol folders out of reach, then the
+// folders are back and the operator opens the window. Killed, cut or with the soft PLC
+// restarted at any write, the restart and the operator's next opening complete the move: each
+// of LOTA's files is on the host with the bytes it had, none is left on the station, its history
+// says it uploaded at most once; LOTB's open files stay. One case a mode, each under a minute.
+class WholeLotHostUploadKillSweepTest : public WholeLotHostEndKillSweepTest,
+                                        public ::testing::WithParamInterface<kvtest::sweep::Mode> {
+protected:
+    // The host's lot folders out of reach (moved aside) or back.
+    void HostFoldersAway(bool away)
+    {
+        for (const Folder f : {Folder::Datalog, Folder::Protocol}) {
+            const fs::path folder = host_->Native(f);
+            fs::path aside = folder;
+            aside += ".away";
+            std::error_code ec;
+            fs::rename(away ? folder : aside, away ? aside : folder, ec);
+            ASSERT_FALSE(ec) << folder << ": " << ec.message();
+        }
+    }
+
+    // LOTA ended, its files waiting on the station, LOTB started.
+    void Ready()
+    {
+        moreLots_ = {"LOTB"};
+        ASSERT_NO_FATAL_FAILURE(Up(0));
+        const size_t ends = BoxCount(kEnded);
+        EndLot();
+        ASSERT_NO_FATAL_FAILURE(Finish(ends));
+        ASSERT_NO_FATAL_FAILURE(HostFoldersAway(true));
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(HostFoldersAway(false));
+        waiting_.clear();
+        for (const auto& [ext, folder] :
+             {std::make_pair("M", Folder::Datalog), std::make_pair("txt", Folder::Protocol)}) {
+            const fs::path file = LotFile(home_ / "Orvonet", "LOTA", ext);
+            ASSERT_FALSE(file.empty()) << "LOTA's ." << ext << " file is not waiting";
+            waiting_.push_back({file, folder, ReadFile(file)});
+        }
+    }
+
+    // The operator opens the Start Lot window from its menu and closes it.
+    void OpenStartLot()
+    {
+        for (const std::string& step : {std::string("MODAL frmStartLot|btnClose"),
+                                        std::string("MENU frmMainForm mnuStartLot")})
+            (void)Operate(step);
+    }
+
+    void ExpectMoved()
+    {
+        for (const Waiting& w : waiting_) {
+            const std::string name = w.file.filename().string();
+            EXPECT_FALSE(fs::exists(w.file)) << name << " left on the station";
+            EXPECT_EQ(ReadFile(host_->Native(w.folder) / name), w.bytes) << name << " on the host";
+            const std::string history = ReadFile(
+                host_->Native(w.folder) /
+                (w.folder == Folder::Datalog ? "HistoryDatalog.Log" : "HistoryProtocol.Log"));
+            EXPECT_LE(Occurrences(history, name + " uploaded successfully."), 1u) << history;
+            EXPECT_GE(Occurrences(history, name + " uploaded successfully.") +
+                          Occurrences(history, name + " already held by the host") +
+                          Occurrences(history, name + " already uploaded"),
+                      1u)
+                << history;
+        }
+        EXPECT_FALSE(LotFile(home_ / "Orvonet", "LOTB", "M").empty()) << "LOTB's open datalog";
+        EXPECT_FALSE(LotFile(home_ / "Orvonet", "LOTB", "txt").empty()) << "LOTB's open protocol";
+        EXPECT_EQ(Lines("LotID LOTB started."), 1u) << ReadFile(home_ / "LotInfo.Log");
+        EXPECT_EQ(Lines("LotID LOTB ended."), 0u) << ReadFile(home_ / "LotInfo.Log");
+    }
+
+    void UploadPoint(int n, kvtest::sweep::Mode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Ready());
+        env_["KAVRON_TEST_MODAL"] = ModalScript({});
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(uploads_, n, mode, [&] { OpenStartLot(); }));
+        if (mode != kvtest::sweep::Mode::PlcRestart) {
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+        }
+        // A file the kill may have cut off on its way is told, and goes with the next upload.
+        OpenStartLot();
+        ExpectMoved();
+    }
+
+    struct Waiting {
+        fs::path file;
+        Folder folder;
+        std::string bytes;
+    };
+    std::vector<Waiting> waiting_;
+    std::vector<std::string> uploads_;
+};
+
+TEST_P(WholeLotHostUploadKillSweepTest, KillSweepEachWriteOfTheHostUploadsMovesEachFileOnce)
+{
+    const std::vector<kvtest::sweep::Mode> asked = kvtest::sweep::Modes();
+    if (std::find(asked.begin(), asked.end(), GetParam()) == asked.end())
+        GTEST_SKIP() << "KAVRON_SWEEP_MODE asks for another mode";
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    {
+        SCOPED_TRACE("the flow healthy");
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+        OpenStartLot();
+        const auto listed = Operate("WRITES");
+        ASSERT_TRUE(listed.ok) << listed.text;
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+        uploads_ = listed.lines;
+        ExpectMoved();
+        // Each file's copy on the host is a write a kill lands on.
+        for (const Waiting& w : waiting_)
+            EXPECT_TRUE(std::any_of(uploads_.begin(), uploads_.end(), [&](const std::string& u) {
+                return u.rfind("file ", 0) == 0 &&
+                       u.find(w.file.filename().string()) != std::string::npos;
+            })) << w.file.filename();
+        ASSERT_FALSE(HasFailure());
+    }
+    std::string all;
+    for (size_t i = 0; i < uploads_.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + uploads_[i] + "\n";
+    std::fprintf(stderr, "kill sweep HostUploads: the flow's writes\n%s", all.c_str());
+    SweepEachMode("HostUploads", uploads_,
+                  [&](int n, kvtest::sweep::Mode mode) { UploadPoint(n, mode); }, home_,
+                  {GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotHostUploadKillSweepTest,
+                         ::testing::Values(kvtest::sweep::Mode::Kill, kvtest::sweep::Mode::PowerCut,
+                                           kvtest::sweep::Mode::PlcRestart),
+                         [](const ::testing::TestParamInfo<kvtest::sweep::Mode>& info) {
+                             std::string name = kvtest::sweep::ModeName(info.param);
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
