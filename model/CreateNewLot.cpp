@@ -243,12 +243,31 @@ void TfrmCreateNewLot::FormShow(vcl::TObject*)
     if (lotMgmt) rgRecipeMode->setItemIndex(spcDue ? 1 : 0);
 }
 
-void TfrmCreateNewLot::btnOKClick(vcl::TObject*) { ConfirmNewLot(short(Customer())); }
+void TfrmCreateNewLot::btnOKClick(vcl::TObject*)
+{
+    confirmation_.Run(*this, [this] {
+        confirmedProgram_ = rgTestProgram->ItemIndex();
+        confirmedRecipeMode_ = rgRecipeMode->ItemIndex();
+        ConfirmNewLot(short(Customer()));
+    });
+}
 
-void TfrmCreateNewLot::btnCancelClick(vcl::TObject*) { CloseCancelled(); }
+void TfrmCreateNewLot::btnCancelClick(vcl::TObject*)
+{
+    // Inside OK's boxes the checks decide: a Cancel there would give back the number they go on
+    // to make the lot with.
+    if (!confirmation_.Running()) CloseCancelled();
+}
 
 void TfrmCreateNewLot::rgRecipeModeClick(vcl::TObject*)
 {
+    // Inside OK's boxes the mode stays the one checked: its change would clear the lot number
+    // the checks accepted.
+    if (confirmation_.Running()) {
+        if (rgRecipeMode->ItemIndex() != confirmedRecipeMode_)
+            rgRecipeMode->setItemIndex(confirmedRecipeMode_);
+        return;
+    }
     ClearInputFields();
     if (Links.SpcLotDue && Links.SpcLotDue() && rgRecipeMode->ItemIndex() != 1) {
         rgRecipeMode->setItemIndex(1);

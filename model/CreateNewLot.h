@@ -4,6 +4,7 @@
 #include "model/LotID.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ModalConfirmation.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <functional>
@@ -160,6 +161,9 @@ private:
     void Retape(bool tick);
     // The lot number this showing registered, released when the dialog ends cancelled.
     AnsiString registered_;
+    vcl::ModalConfirmation confirmation_;
+    // The choices OK's checks run with: an item picked inside their boxes is put back.
+    int confirmedProgram_ = 1, confirmedRecipeMode_ = 0;
 };
 
 extern TfrmCreateNewLot* frmCreateNewLot;

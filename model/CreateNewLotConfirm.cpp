@@ -52,7 +52,7 @@ void TfrmCreateNewLot::CloseCancelled()
         LotIdRegister.StartFinished();
     }
     registered_.clear();
-    setModalResult(vcl::mrCancel);
+    confirmation_.Decide(*this, vcl::mrCancel);
 }
 
 // L1 to L5. False when the processing ends here (the dialog stays open or has been cancelled).
@@ -284,18 +284,18 @@ void TfrmCreateNewLot::FinishConfirmation()
     registered_.clear();  // the lot start owns the number now
     switch (rgTestProgram->ItemIndex()) {
         case 0:
-            setModalResult(vcl::mrIgnore);
+            confirmation_.Decide(*this, vcl::mrIgnore);
             break;
         case 1: {
             const AnsiString filter = editChiptypeFilter->Text();
             if (Links.FilterChipTypes) Links.FilterChipTypes(filter);
             DeviceFilterApplied = !filter.empty();
-            setModalResult(vcl::mrOk);
+            confirmation_.Decide(*this, vcl::mrOk);
             break;
         }
         default:
             LoadFromScanner = true;
-            setModalResult(vcl::mrYes);
+            confirmation_.Decide(*this, vcl::mrYes);
     }
 }
 
@@ -348,6 +348,7 @@ void TfrmCreateNewLot::ConfirmNewLot(short customerID)
 
     // Customer 1.
     if (ScanCountdownRunning) StopScanCountdown(true, false);
+    confirmedProgram_ = 1;
     rgTestProgram->setItemIndex(1);
     if (!quantityAndOperator(Usable(txtLotInputQty), Usable(txtOperatorID))) return;
     lotEdit->setText(UpperCase(Trim(lotEdit->Text())));

@@ -46,8 +46,15 @@ void TfrmStatusIndication::btnCancelClick(vcl::TObject*) { setModalResult(vcl::m
 
 void TfrmStatusIndication::CloseWithOk() { setModalResult(vcl::mrOk); }
 
+void TfrmStatusIndication::FormCloseQuery(vcl::TObject*, bool& CanClose)
+{
+    CanClose =
+        !awaitingVerdict_ || ModalResult() == vcl::mrOk || btnOK->Visible() || btnCancel->Visible();
+}
+
 void TfrmStatusIndication::FormClose(vcl::TObject*, vcl::TCloseAction&)
 {
+    awaitingVerdict_ = false;
     lblMessage->setCaption("");
     btnOK->setVisible(false);
     btnCancel->setVisible(false);

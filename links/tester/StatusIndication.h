@@ -19,6 +19,15 @@ public:
     void CloseWithOk();
     // Every use starts clean: the message emptied, both buttons hidden.
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action) override;
+
+    // A wait that ends on a tester's verdict only: until the answer closes it with OK or a
+    // button is offered (Cancel after a refusal or the time-out), the window's close is refused,
+    // since giving up would withdraw a lot the tester may still take. Until the window closes.
+    void AwaitVerdict() { awaitingVerdict_ = true; }
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose) override;
+
+private:
+    bool awaitingVerdict_ = false;
 };
 
 extern TfrmStatusIndication* frmStatusIndication;

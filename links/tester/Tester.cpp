@@ -438,6 +438,7 @@ void TfrmTester::BeginTesterAcknowledgeWait(int timeoutMs, const AnsiString& cap
         frmStatusIndication->lblMessage->setCaption(message);
         frmStatusIndication->btnOK->setVisible(false);
         frmStatusIndication->btnCancel->setVisible(false);
+        frmStatusIndication->AwaitVerdict();
     }
     StopAcknowledgeTimer();
     InsertLogLine(DateTimeStamp() + " @# : " + message);

@@ -144,6 +144,22 @@ inline void PressEach(const std::vector<Press>& presses, const std::function<voi
     }
 }
 
+// Presses each inside a modal window's wait as its modal loop takes them, every box accepted: a
+// press that sets the window's result ends the wait there when the window lets it close, else
+// the loop takes the result back and waits on. True when a press ended the wait.
+inline bool PressEachInModal(vcl::TForm& window, const std::vector<Press>& presses)
+{
+    const AcceptingBoxes accepting;
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        p.press();
+        if (window.ModalResult() == vcl::mrNone) continue;
+        if (window.CloseQuery()) return true;
+        window.setModalResult(vcl::mrNone);
+    }
+    return false;
+}
+
 // Whether a box captioned caption refused a press because `step` held the machine: the presses
 // came inside the step's wait.
 inline bool RefusedInside(const vcl::ScriptedDialogs& dialogs, const std::string& caption,

@@ -109,7 +109,12 @@ void TfrmCreateNewLot::FormActivate(vcl::TObject*)
     ChipTypeFilterApplied = false;
 }
 
-void TfrmCreateNewLot::btnCancelClick(vcl::TObject*) { setModalResult(vcl::mrCancel); }
+void TfrmCreateNewLot::btnCancelClick(vcl::TObject*)
+{
+    // Inside OK's boxes the checks decide: a Cancel there would be overwritten by the lot they
+    // go on to make.
+    if (!confirmation_.Running()) setModalResult(vcl::mrCancel);
+}
 
 bool TfrmCreateNewLot::CheckLotIdCharacters(const AnsiString& lotNo)
 {

@@ -5,6 +5,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ModalConfirmation.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <functional>
@@ -72,6 +73,10 @@ private:
     bool NotInLotTable(const AnsiString& lot);
     void HandOver();
     void Refuse(const AnsiString& text, const AnsiString& caption, unsigned icon = 0);
+    void Confirm();
+    vcl::ModalConfirmation confirmation_;
+    // The choice OK's checks run with: an item picked inside their boxes is put back.
+    int confirmedProgram_ = 1;
 };
 
 extern TfrmCreateNewLot* frmCreateNewLot;

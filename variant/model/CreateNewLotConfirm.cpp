@@ -70,7 +70,7 @@ bool TfrmCreateNewLot::NotInLotTable(const AnsiString& lot)
         Refuse(m.GetMsgTableNotActive(), "Create New Lot - TableError");
     else
         Refuse(m.GetMsgLotNoInDatabase(), "Create New Lot - LotNo");
-    setModalResult(vcl::mrCancel);
+    confirmation_.Decide(*this, vcl::mrCancel);
     return false;
 }
 
@@ -88,24 +88,32 @@ void TfrmCreateNewLot::HandOver()
 
 void TfrmCreateNewLot::btnOKClick(vcl::TObject*)
 {
+    confirmation_.Run(*this, [this] {
+        confirmedProgram_ = rgTestProgram->ItemIndex();
+        Confirm();
+    });
+}
+
+void TfrmCreateNewLot::Confirm()
+{
     const CStringTable& m = Messages();
     vcl::TEdit* edit = txtEditLotStHeaderLotNo;
     edit->setText(UpperCase(Trim(edit->Text())));
     if (Trim(txtEditLotStStaffID->Text()).empty()) {
         Refuse(m.GetMsgStaffIDBlank(), "Create New Lot - StaffID");
-        setModalResult(vcl::mrCancel);
+        confirmation_.Decide(*this, vcl::mrCancel);
         return;
     }
     if (edit->Text().empty()) {
         Refuse(m.GetMsgLotNoBlank(), "Create New Lot - LotID");
-        setModalResult(vcl::mrCancel);
+        confirmation_.Decide(*this, vcl::mrCancel);
         return;
     }
     if (!CheckLotIdCharacters(edit->Text())) {
         Refuse("LotID contain invalid character !\r\nPlease key in valid LotID !",
                "Create New Lot - LotID", vcl::MB_ICONWARNING);
         edit->setText("");
-        setModalResult(vcl::mrCancel);
+        confirmation_.Decide(*this, vcl::mrCancel);
         return;
     }
     const THostLotIdRules rules = Links.HostLotIdRules ? Links.HostLotIdRules() : THostLotIdRules{};
@@ -115,18 +123,18 @@ void TfrmCreateNewLot::btnOKClick(vcl::TObject*)
     HandOver();
     switch (rgTestProgram->ItemIndex()) {
         case 0:
-            setModalResult(vcl::mrIgnore);
+            confirmation_.Decide(*this, vcl::mrIgnore);
             break;
         case 1: {
             const AnsiString filter = editChiptypeFilter->Text();
             if (Links.FilterChipTypes) Links.FilterChipTypes(filter);
             ChipTypeFilterApplied = !filter.empty();
-            setModalResult(vcl::mrOk);
+            confirmation_.Decide(*this, vcl::mrOk);
             break;
         }
         case 2:
             LoadFromScanner = true;
-            setModalResult(vcl::mrYes);
+            confirmation_.Decide(*this, vcl::mrYes);
             break;
         default:
             break;  // no choice made: the dialog stays open

@@ -7,7 +7,9 @@
 #include "model/LotManagement.h"
 #include "platform/db/Pxlib.h"
 #include "platform/rtl/Files.h"
+#include "tests/support/LoginDropAtBox.h"
 #include "tests/support/ParadoxWriter.h"
+#include "tests/support/PressCensus.h"
 #include "tests/ui/lot/MasterDataSupport.h"
 #include "ui/lot/ViewBinSetting.h"
 #include "ui/setup/ModuleSetupForm.h"
@@ -36,6 +38,45 @@ protected:
         dlg_->Links.CustomerID = [] { return 1; };
     }
     ~CreateNewLotProgram() override { frmModuleSetupForm = nullptr; }
+
+    // A recipe database of chip type "CHIP-" + tag in the folder.
+    static void WriteRecipes(const fs::path& folder, const std::string& tag)
+    {
+        const std::vector<kvtest::PxField> chip = {
+            {"ChipType", pxfAlpha, 30},         {"ControlFile", pxfAlpha, 20},
+            {"ZU300No1TestFile", pxfAlpha, 40}, {"ZU300No2TestFile", pxfAlpha, 40},
+            {"ZU300No1CalFile", pxfAlpha, 40},  {"ZU300No2CalFile", pxfAlpha, 40}};
+        const std::vector<kvtest::PxField> sub = {
+            {"ChipType", pxfAlpha, 30}, {"SubType", pxfAlpha, 30}, {"ReelType", pxfAlpha, 15}};
+        const std::vector<kvtest::PxField> reel = {{"ReelType", pxfAlpha, 15},
+                                                   {"ReelQty", pxfShort, 2},
+                                                   {"Leader", pxfShort, 2},
+                                                   {"Trailer", pxfShort, 2},
+                                                   {"SizeType", pxfAlpha, 1}};
+        using kvtest::PxValue;
+        kvtest::WriteParadox(folder / "CHIP_TYPE.DB", chip, 1,
+                             {{PxValue("CHIP-" + tag), PxValue("#AL"), PxValue("P1-" + tag),
+                               PxValue("P2"), PxValue("C1"), PxValue("C2")}});
+        kvtest::WriteParadox(folder / "SUB_TYPE.DB", sub, 2,
+                             {{PxValue("CHIP-" + tag), PxValue("S1"), PxValue("R-" + tag)}});
+        kvtest::WriteParadox(
+            folder / "REELINFO.DB", reel, 1,
+            {{PxValue("R-" + tag), PxValue(3000L), PxValue(10L), PxValue(10L), PxValue("L")}});
+        for (const char* table : {"CHIP_TYPE", "SUB_TYPE", "REELINFO"})
+            for (const char* ext : {".PX", ".VAL"}) {
+                std::FILE* f = std::fopen((folder / (std::string(table) + ext)).c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                std::fputs((tag + table).c_str(), f);
+                std::fclose(f);
+            }
+    }
+    // The server's recipe database, downloaded by the dialog's OK.
+    void ServeRecipes(const std::string& tag)
+    {
+        WriteRecipes(rtl::NativePath("\\\\server\\recipes\\"), tag);
+        lots_.SetActivateTHServerRecipeManagement(true);
+        lots_.SetProductDirectoryDownloadPath("\\\\server\\recipes\\");
+    }
 
     vcl::ScriptedDialogs dialogs_;
     TGlobalVariable settings_;
@@ -66,44 +107,13 @@ TEST_F(CreateNewLotProgram, TheModuleSetupsCapabilityNamesTheDevice)
 // open shows the server's chip types once the download is told complete.
 TEST_F(CreateNewLotProgram, AServerRecipeDownloadIsWhatTheLotStartListsNext)
 {
-    const std::vector<kvtest::PxField> chip = {
-        {"ChipType", pxfAlpha, 30},         {"ControlFile", pxfAlpha, 20},
-        {"ZU300No1TestFile", pxfAlpha, 40}, {"ZU300No2TestFile", pxfAlpha, 40},
-        {"ZU300No1CalFile", pxfAlpha, 40},  {"ZU300No2CalFile", pxfAlpha, 40}};
-    const std::vector<kvtest::PxField> sub = {
-        {"ChipType", pxfAlpha, 30}, {"SubType", pxfAlpha, 30}, {"ReelType", pxfAlpha, 15}};
-    const std::vector<kvtest::PxField> reel = {{"ReelType", pxfAlpha, 15},
-                                               {"ReelQty", pxfShort, 2},
-                                               {"Leader", pxfShort, 2},
-                                               {"Trailer", pxfShort, 2},
-                                               {"SizeType", pxfAlpha, 1}};
-    const auto recipes = [&](const fs::path& folder, const std::string& tag) {
-        using kvtest::PxValue;
-        kvtest::WriteParadox(folder / "CHIP_TYPE.DB", chip, 1,
-                             {{PxValue("CHIP-" + tag), PxValue("#AL"), PxValue("P1-" + tag),
-                               PxValue("P2"), PxValue("C1"), PxValue("C2")}});
-        kvtest::WriteParadox(folder / "SUB_TYPE.DB", sub, 2,
-                             {{PxValue("CHIP-" + tag), PxValue("S1"), PxValue("R-" + tag)}});
-        kvtest::WriteParadox(
-            folder / "REELINFO.DB", reel, 1,
-            {{PxValue("R-" + tag), PxValue(3000L), PxValue(10L), PxValue(10L), PxValue("L")}});
-        for (const char* table : {"CHIP_TYPE", "SUB_TYPE", "REELINFO"})
-            for (const char* ext : {".PX", ".VAL"}) {
-                std::FILE* f = std::fopen((folder / (std::string(table) + ext)).c_str(), "wb");
-                ASSERT_NE(f, nullptr);
-                std::fputs((tag + table).c_str(), f);
-                std::fclose(f);
-            }
-    };
-    recipes("DB", "OLD");
+    WriteRecipes("DB", "OLD");
     // The old set from an hour ago: the copy is a file of another time.
     for (const auto& e : fs::directory_iterator("DB"))
         fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
     dm_->dboTableTestCfg->Open();
     ASSERT_TRUE(dm_->dboTableTestCfg->Locate("ChipType", "CHIP-OLD"));
-    recipes(rtl::NativePath("\\\\server\\recipes\\"), "NEWER");
-    lots_.SetActivateTHServerRecipeManagement(true);
-    lots_.SetProductDirectoryDownloadPath("\\\\server\\recipes\\");
+    ServeRecipes("NEWER");
 
     dlg_->FormShow(nullptr);
     dlg_->rgRecipeMode->setItemIndex(1);
@@ -121,6 +131,58 @@ TEST_F(CreateNewLotProgram, AServerRecipeDownloadIsWhatTheLotStartListsNext)
     EXPECT_FALSE(t.Locate("ChipType", "CHIP-OLD"));
     ASSERT_TRUE(t.Locate("ChipType", "CHIP-NEWER"));
     EXPECT_EQ(t.FieldByName("ZU300No1TestFile")->AsString(), "P1-NEWER");
+}
+
+// The press sweep inside the dialog's OK while its download box waits, after the lot number is
+// registered and before the lot is handed over: each press the dialog offers, OK again and Cancel
+// among them, every box accepted. Each is refused or does nothing: the dialog ends once with OK,
+// the download is made and told once, and the lot keeps the number registered for it.
+TEST_F(CreateNewLotProgram, EachPressInsideItsOksDownloadBoxIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    WriteRecipes("DB", "OLD");
+    ServeRecipes("NEWER");
+    dlg_->Links.NewLotPending = [] { return true; };  // as the lot start's New Lot shows it
+    const char* told = "Latest DB file download complete ! Proceed to New Lot !";
+    struct Effects {
+        vcl::TModalResult result;
+        size_t downloads;
+        bool registered;
+        AnsiString lot, record;
+    };
+    const auto ok = [&](const std::vector<kvtest::Press>& presses) {
+        dialogs_.clear();
+        dialogs_.onModal("frmCreateNewLot", [&](vcl::TForm&) {
+            dlg_->rgRecipeMode->setItemIndex(1);
+            dlg_->txtEditLotStHeaderLotNo->setText("L1");
+            dlg_->txtEditProgramName->setText("D");
+            kvtest::LoginDropAtBox pressing(told, [&] { kvtest::PressEach(presses); });
+            dlg_->btnOKClick(nullptr);
+            EXPECT_TRUE(pressing.Dropped()) << "no download box";
+        });
+        Effects e{dlg_->ShowModal(), 0, !CLotID().IsFree("L1"), dlg_->NewLotNo, dlg_->NewLotRecord};
+        for (const auto& b : dialogs_.boxes()) e.downloads += b.text == told;
+        CLotID().Delete("L1");
+        return e;
+    };
+    const Effects alone = ok({});
+    ASSERT_EQ(alone.result, vcl::mrOk);
+    ASSERT_EQ(alone.downloads, 1u);
+    ASSERT_TRUE(alone.registered);
+    dlg_->FormShow(nullptr);
+    dlg_->rgRecipeMode->setItemIndex(1);
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({dlg_.get()}), seed, 8);
+    presses.push_back({"OK again", [this] { dlg_->btnOKClick(nullptr); }});
+    presses.push_back({"Cancel", [this] { dlg_->btnCancelClick(nullptr); }});
+    presses.push_back({"close", [this] { dlg_->Close(); }});
+    const Effects swept = ok(presses);
+    EXPECT_EQ(swept.result, alone.result);
+    EXPECT_EQ(swept.downloads, alone.downloads);
+    EXPECT_EQ(swept.registered, alone.registered) << "the made lot's number was given back";
+    EXPECT_EQ(swept.lot, alone.lot);
+    EXPECT_EQ(swept.record, alone.record);
 }
 
 // The module setup's second "MC Result" item makes a new sub-type's empty results 9999.

@@ -12,6 +12,7 @@
 #include "hostlink/LotManager.h"
 #include "tests/ui/lot/HostWindow.h"
 #include "tests/ui/lot/LotStartFixture.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/UnstartedNewLot.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,68 @@ TEST_F(StartLotNewLot, AChipTypeFixedInTheDialogWithTheScanOptionAsksForTheReels
             captions.push_back(b.caption);
     EXPECT_EQ(captions, std::vector<std::string>{"Tape Barcode - ChipType Selection"});
     EXPECT_EQ(settings_.StartLotNo, "OLD1") << "the lot start is cancelled";
+}
+
+// The press sweep of the lot window while New Lot's dialog waits: each press the window
+// offers, New Lot again, End Lot and Continue Lot among them, every box accepted, before the
+// operator fills the dialog in and confirms it. Each is refused with a box or does nothing: the
+// lot is prepared once under the dialog's number, with the PLC commands, history lines, status
+// and register of a New Lot nobody pressed into.
+TEST_F(StartLotNewLot, EachPressWhileItsDialogWaitsIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<std::string> history, mailbox;
+        AnsiString status, lot;
+        bool pending, registered;
+    };
+    const auto newLot = [&](const std::vector<kvtest::Press>& presses) {
+        dialogs_.clear();
+        history_.clear();
+        Sim("LOG CLEAR");
+        form_->Show();
+        dialogs_.onModal("frmCreateNewLot", [&](vcl::TForm& f) {
+            kvtest::PressEach(presses);
+            auto& d = static_cast<TfrmCreateNewLot&>(f);
+            d.txtLotInputQty->setText("100");
+            d.txtOperatorID->setText("OP1");
+            d.txtEditLotStHeaderLotNo->setText("NEWLOT1");
+            d.btnOKClick(nullptr);
+        });
+        form_->btnNewLotClick(nullptr);
+        Scans();
+        Effects e{{},
+                  {},
+                  form_->paMessage->Caption(),
+                  form_->NewLotNo,
+                  form_->NewLotPending,
+                  !CLotID().IsFree("NEWLOT1")};
+        for (const std::string& line : history_) e.history.push_back(kvtest::Untimed(line));
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        form_->btnCancelClick(nullptr);
+        CLotID().Delete("NEWLOT1");
+        return e;
+    };
+    const Effects alone = newLot({});
+    ASSERT_EQ(alone.status, "NEW Lot: Select ChipType and click OK");
+    ASSERT_EQ(alone.mailbox, std::vector<std::string>{"MAILBOX LN 0"});
+    form_->Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({form_.get()}), seed, 8);
+    presses.push_back({"New Lot again", [this] { form_->btnNewLotClick(nullptr); }});
+    presses.push_back({"End Lot", [this] { form_->btnEndLotClick(nullptr); }});
+    presses.push_back({"Continue Lot", [this] { form_->btnContinueLotClick(nullptr); }});
+    const Effects swept = newLot(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot - New Lot", "new lot"))
+        << "the presses came after the wait";
+    EXPECT_EQ(swept.status, alone.status);
+    EXPECT_EQ(swept.lot, alone.lot);
+    EXPECT_EQ(swept.pending, alone.pending);
+    EXPECT_EQ(swept.registered, alone.registered);
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
+    EXPECT_EQ(swept.history, alone.history);
 }
 
 }  // namespace

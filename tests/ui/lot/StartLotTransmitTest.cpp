@@ -10,8 +10,10 @@
 #include "platform/serial/ComDevice.h"
 #include "platform/serial/SerialPort.h"
 #include "sim/tester/TesterSim.h"
+#include "station/MotionHold.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/NoticeCounter.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/PtyPair.h"
 #include "tests/ui/lot/MasterDataSupport.h"
 #include "ui/lot/StartLot.h"
@@ -87,6 +89,8 @@ protected:
     }
     void TearDown() override
     {
+        frmTester = nullptr;
+        frmStatusIndication = nullptr;
         for (auto& t : testers_) t->CloseConnection();
         for (auto& s : sims_) s.reset();
         serial::SetComDeviceResolver({});
@@ -108,6 +112,27 @@ protected:
         t.Post();
     }
     static std::string Tail(const std::string& line) { return line.substr(line.find(" # ")); }
+    // Tester 1 alone, an Aemulus tester: its lot information is acknowledged through the tester
+    // window's wait in the status window, lot management's time-out 5 s.
+    void AemulusThroughTheTesterWindow()
+    {
+        aemulusLots_.ActivateLotManagement = true;
+        aemulusLots_.TesterAutolinkTimeOut = 5;
+        form_->LotManagement = &aemulusLots_;
+        form_->AemulusLotInfo = "LOT1;OP;BP;CHIP1;PRG;100";
+        settings_.ActivateTesterNo2 = settings_.ActivateTesterNo3 = false;
+        settings_.ActivateTesterNo4 = false;
+        testers_[0]->TesterType = 4;
+        testers_[0]->StationID = 11;
+        tester_ = std::make_unique<TfrmTester>(nullptr);
+        status_ = std::make_unique<TfrmStatusIndication>(nullptr);
+        frmTester = tester_.get();
+        frmStatusIndication = status_.get();
+        testers_[0]->OnAemulusResponse = [this](vcl::TObject* s, EnumMCResponse code,
+                                                const AnsiString& site) {
+            tester_->Tester1AemulusResponse(s, code, site);
+        };
+    }
 
     rtl::ScopedFakeClock clock_;
     kvtest::NoticeCounter notices_;
@@ -117,6 +142,11 @@ protected:
     TGlobalVariable settings_;
     std::unique_ptr<TfrmStartLot> form_ = std::make_unique<TfrmStartLot>(nullptr);
     std::vector<std::string> online_;
+    std::array<CTapeStation*, 6> stations_{};
+    CLotManagement aemulusLots_{0,       stations_.data(), nullptr, nullptr,
+                                nullptr, nullptr,          nullptr, nullptr};
+    std::unique_ptr<TfrmTester> tester_;
+    std::unique_ptr<TfrmStatusIndication> status_;
 };
 
 TEST_F(StartLotTransmit, RefusalAtTester2LeavesTester1LoadedAnd3And4Untouched)
@@ -334,24 +364,8 @@ TEST_F(StartLotTransmit, AemulusPassWithdrawsTheLotFromEveryTesterThatTookIt)
 // logged, its timer runs, and the tester's "#01" closes the box so the lot start goes on.
 TEST_F(StartLotTransmit, TheTestersAcknowledgementEndsTheTesterWindowsWait)
 {
-    std::array<CTapeStation*, 6> stations{};
-    CLotManagement lots(0, stations.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    lots.ActivateLotManagement = true;
-    lots.TesterAutolinkTimeOut = 5;
-    form_->LotManagement = &lots;
-    form_->AemulusLotInfo = "LOT1;OP;BP;CHIP1;PRG;100";
-    settings_.ActivateTesterNo2 = settings_.ActivateTesterNo3 = false;
-    settings_.ActivateTesterNo4 = false;
-    testers_[0]->TesterType = 4;
-    testers_[0]->StationID = 11;
-    auto tester = std::make_unique<TfrmTester>(nullptr);
-    auto status = std::make_unique<TfrmStatusIndication>(nullptr);
-    frmTester = tester.get();
-    frmStatusIndication = status.get();
-    testers_[0]->OnAemulusResponse = [&](vcl::TObject* s, EnumMCResponse code,
-                                         const AnsiString& site) {
-        tester->Tester1AemulusResponse(s, code, site);
-    };
+    AemulusThroughTheTesterWindow();
+    TfrmTester* tester = tester_.get();
     bool waited = false;
     dialogs_.onModal("frmStatusIndication", [&](vcl::TForm&) {
         waited = tester->AcknowledgeState == 2 && tester->AcknowledgeTimer->Enabled() &&
@@ -364,8 +378,6 @@ TEST_F(StartLotTransmit, TheTestersAcknowledgementEndsTheTesterWindowsWait)
         Ticker ticker(clock_, notices_);
         sent = form_->SendAemulusLotInformation();
     }
-    frmTester = nullptr;
-    frmStatusIndication = nullptr;
     EXPECT_TRUE(sent);
     EXPECT_TRUE(waited);
     EXPECT_FALSE(tester->AcknowledgeTimer->Enabled());
@@ -376,6 +388,71 @@ TEST_F(StartLotTransmit, TheTestersAcknowledgementEndsTheTesterWindowsWait)
     EXPECT_NE(log->Strings(1).find(
                   " @# : Sending lot information to tester 1, wait for tester acknowledgement..."),
               std::string::npos);
+}
+
+// The press sweep inside a serial tester's reply wait: the new lot's lot information sent to an
+// Aemulus tester and its acknowledgement awaited in the status window, the tester silent until
+// the presses are made and answering after them. Inside the new lot's hold (its OK holds it
+// around the uploads), each press the lot window and the status window offer (the status
+// window's close among them: its buttons are hidden while the answer is awaited), New Lot, OK
+// and End Lot are made as the window's modal loop takes them, every box accepted. Each is
+// refused with a box or does nothing: the lot information goes once, the late acknowledgement
+// ends the wait with the lot sent, and no end of lot reaches the tester.
+TEST_F(StartLotTransmit, EachPressInsideTheTestersReplyWaitIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    AemulusThroughTheTesterWindow();
+    TfrmTester* tester = tester_.get();
+    TfrmStatusIndication* status = status_.get();
+    struct Effects {
+        bool sent, ended;
+        std::string received;
+        std::vector<std::string> online;
+    };
+    const auto send = [&](const std::vector<kvtest::Press>& presses) {
+        dialogs_.clear();
+        online_.clear();
+        sims_[0]->ClearReceived();
+        EXPECT_TRUE(sims_[0]->SetKnob("drop", 1));  // silent until the presses are made
+        bool ended = false;
+        dialogs_.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+            ended = kvtest::PressEachInModal(f, presses);
+            if (ended) return;
+            EXPECT_TRUE(sims_[0]->SendFrame('#', "01;11"));  // the late acknowledgement
+            EXPECT_TRUE(kvtest::SpinUntil([&] { return tester->AcknowledgeState == 0; }));
+            tester->AcknowledgeTimerTick(tester->AcknowledgeTimer);  // the timer's next second
+        });
+        Effects e{false, false, {}, {}};
+        {
+            const station::MotionHold motion(station::kNewLotStep);
+            Ticker ticker(clock_, notices_);
+            e.sent = form_->SendAemulusLotInformation();
+        }
+        e.ended = ended;
+        e.received = testersim::TesterSim::Printable(sims_[0]->Received());
+        for (const std::string& line : online_) e.online.push_back(Tail(line));
+        return e;
+    };
+    const Effects alone = send({});
+    ASSERT_TRUE(alone.sent);
+    ASSERT_EQ(alone.received, "<ESC>PLOT1;OP;BP;CHIP1;PRG;100<CR><LF>");
+    form_->Show();
+    status->Show();
+    std::vector<kvtest::Press> presses =
+        kvtest::PressSample(kvtest::PressCensus({form_.get(), status}), seed, 8);
+    status->Hide();
+    presses.push_back({"New Lot", [this] { form_->btnNewLotClick(nullptr); }});
+    presses.push_back({"OK", [this] { form_->btnOKClick(nullptr); }});
+    presses.push_back({"End Lot", [this] { form_->btnEndLotClick(nullptr); }});
+    presses.push_back({"the wait's close", [&] { status->Close(); }});
+    const Effects swept = send(presses);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot", "new lot"))
+        << "the presses came after the wait";
+    EXPECT_FALSE(swept.ended) << "a press gave up the wait the tester still answers";
+    EXPECT_EQ(swept.sent, alone.sent);
+    EXPECT_EQ(swept.received, alone.received);
+    EXPECT_EQ(swept.online, alone.online);
 }
 
 TEST_F(StartLotTransmit, AemulusPassRefusesATesterOfAnotherType)

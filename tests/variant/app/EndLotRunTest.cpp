@@ -154,6 +154,7 @@ protected:
         }
     }
     void MainEndLotThenAbort(const std::string& fault, const std::vector<std::string>& shown);
+    void PressWhileTheLotEnds(const std::vector<varianttest::HeldPress>& presses);
     softplc::ControlClient op_;
 
     const fs::path home_ = apptest::FreshProgramHome();
@@ -230,16 +231,15 @@ TEST_F(EndLotRunTest, AMachineEndLotWhoseEndCommandIsRefusedRunsNothing)
 }
 
 // The lot window's End Lot waits for the soft PLC's fresh counters with the message loop
-// running (the count engine on): each press of the run strip, the references and a second End
-// Lot that comes meanwhile is refused with its box naming the end lot, and the lot ends once.
-TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
+// running (the count engine on): each of `presses` that comes meanwhile (posted with the End Lot)
+// is refused with its box naming the end lot, the lot ends once and the program runs on.
+void EndLotRunTest::PressWhileTheLotEnds(const std::vector<varianttest::HeldPress>& presses)
 {
     ASSERT_NO_FATAL_FAILURE(StartOperated(
         kLotOnSide1 + kKavron +
         "CFT]\r\n\"ActivateCFT\"=dword:00000001\r\n\"PrintReport\"=dword:00000000\r\n\r\n"));
     std::string line = "POST frmStartLot btnEndLot";
-    for (const auto& p : varianttest::kHeldPresses)
-        line += std::string(" ") + p.form + " " + p.control;
+    for (const auto& p : presses) line += std::string(" ") + p.form + " " + p.control;
     ASSERT_NO_FATAL_FAILURE(LogIn(op_));
     ASSERT_TRUE(op_.Command("SHOW frmStartLot").ok);
     const auto posted = op_.Command(line);
@@ -251,12 +251,12 @@ TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
         });
     };
     ASSERT_TRUE(kvtest::WaitFor([&] { return ended() >= 1; }, 60s));
-    ASSERT_TRUE(op_.Command("PING").ok);
+    ASSERT_TRUE(op_.Command("PING").ok) << "the program ended";
     EXPECT_EQ(ended(), 1);
     const std::vector<std::string> shown = Shown(home_);
     std::string all;
     for (const std::string& b : shown) all += b + "\n";
-    for (const auto& p : varianttest::kHeldPresses) {
+    for (const auto& p : presses) {
         const std::string refusal = apptest::HeldRefusal(p.caption, "end lot");
         EXPECT_NE(std::find(shown.begin(), shown.end(), refusal), shown.end())
             << p.form << " " << p.control << "\n"
@@ -264,6 +264,23 @@ TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
     }
     const std::string status = plc_.Command("STATUS").text;
     EXPECT_EQ(apptest::StatusField(status, "stopped"), 1) << status;
+}
+
+// The run strip, the references and a second End Lot, by an operator of level 5.
+TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
+{
+    PressWhileTheLotEnds(varianttest::kHeldPresses);
+}
+
+// Exit (the tool button, which File's Exit shares), open from level 8, with the machine standing,
+// where it closes the program outside a step: inside the end lot's wait it is refused as the run
+// strip is, and the program runs on.
+TEST_F(EndLotRunTest, ExitPressedWhileTheLotEndsIsRefusedAndTheProgramRunsOn)
+{
+    ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 8, "5151"}}));
+    std::vector<varianttest::HeldPress> presses = varianttest::kHeldPresses;
+    presses.push_back({"frmMainForm", "btnExit", "MainForm - Exit KAVRON"});
+    PressWhileTheLotEnds(presses);
 }
 
 // With the vision PC's TCP link connected (and no serial vision), the lot's end tells the vision

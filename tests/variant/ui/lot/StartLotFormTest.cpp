@@ -6,6 +6,7 @@
 #include "ui/lot/StartLot.h"
 
 #include "model/CreateNewLot.h"
+#include "model/DMChip.h"
 #include "plc/PLCHYBDB.h"
 #include "ui/bins/DisplayBinsQty.h"
 
@@ -18,6 +19,8 @@
 #include "sim/tcptester/TcpTester.h"
 #include "tests/plc/SoftPlcFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/LoginDropAtBox.h"
+#include "tests/support/PressCensus.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +348,83 @@ TEST_F(VariantStartLotForm, NewLotClearsTheHighYieldMapUnlessTheOptionsAreCancel
     form_.btnNewLot->Click();
     EXPECT_EQ(Get("DB88.DBW8"), 0);
     EXPECT_EQ(display.meAssignTestBin[3]->Text(), "0000");
+}
+
+// The press sweep of New Lot's dialog: while the dialog waits, each press the lot window offers
+// and New Lot again; while its OK asks whether a used lot number is to be revised ("Lot Header"),
+// each press of both windows, OK again, Cancel and the close among them, every box accepted. Each
+// is refused with a box or does nothing: the dialog hands over the first free revision of the
+// number and the chip-type filter typed, the lot start takes them once (the filter's chip type,
+// which the product directory here lacks, cancels it and gives the number back), no other number
+// stays registered, and the mailbox commands and status are those of a New Lot nobody pressed
+// into.
+TEST_F(VariantStartLotForm, EachPressWhileItsDialogOrItsConfirmationWaitsIsRefusedOrDoesNothing)
+{
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    const TclsDMChip chipData(nullptr);  // its lot table, where the dialog looks the number up
+    TfrmCreateNewLot options(nullptr);
+    kvtest::ScopedGlobal<TfrmCreateNewLot> made(frmCreateNewLot, &options);
+    options.Links.Settings = &settings_;
+    const char* used = "VLOT1";
+    const std::vector<std::string> revisions = {"VLOT1_A", "VLOT1_B", "VLOT1_A_A"};
+    struct Effects {
+        std::vector<std::string> mailbox, registered;
+        AnsiString status, lot, filter;
+    };
+    const auto newLot = [&](const std::vector<kvtest::Press>& inDialog,
+                            const std::vector<kvtest::Press>& inBox) {
+        dialogs_.clear();
+        Sim("LOG CLEAR");
+        EXPECT_TRUE(CLotID().Create(used));
+        dialogs_.onModal("frmCreateNewLot", [&](vcl::TForm&) {
+            kvtest::PressEach(inDialog);
+            options.txtEditLotStStaffID->setText("S7");
+            options.txtEditLotStHeaderLotNo->setText(used);
+            options.rgTestProgram->setItemIndex(1);
+            options.editChiptypeFilter->setText("CHIP*");
+            kvtest::LoginDropAtBox pressing("Revise Lot No.?", [&] { kvtest::PressEach(inBox); });
+            options.btnOKClick(nullptr);
+            EXPECT_TRUE(pressing.Dropped()) << "no question to revise the number";
+        });
+        form_.btnNewLot->Click();
+        Effects e{
+            {},
+            {},
+            form_.paMessage->Caption(),
+            form_.LotNo,
+            options.ChipTypeFilterApplied ? options.editChiptypeFilter->Text() : AnsiString()};
+        for (const std::string& line : Log())
+            if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
+        for (const std::string& id : revisions)
+            if (!CLotID().IsFree(id)) e.registered.push_back(id);
+        for (const std::string& id : revisions) CLotID().Delete(id);
+        CLotID().Delete(used);
+        form_.btnCancelClick(nullptr);
+        return e;
+    };
+    dialogs_.setDefaultAnswer(vcl::IDYES);
+    const Effects alone = newLot({}, {});
+    ASSERT_EQ(alone.lot, "VLOT1_A");
+    ASSERT_EQ(alone.filter, "CHIP*");
+    ASSERT_TRUE(alone.registered.empty()) << "the number stays with the refused chip type's lot";
+    form_.Show();
+    std::vector<kvtest::Press> inDialog =
+        kvtest::PressSample(kvtest::PressCensus({&form_}), seed, 8);
+    inDialog.push_back({"New Lot again", [this] { form_.btnNewLotClick(nullptr); }});
+    std::vector<kvtest::Press> inBox =
+        kvtest::PressSample(kvtest::PressCensus({&form_, &options}), seed, 8);
+    inBox.push_back({"OK again", [&] { options.btnOKClick(nullptr); }});
+    inBox.push_back({"Cancel", [&] { options.btnCancelClick(nullptr); }});
+    inBox.push_back({"close", [&] { options.Close(); }});
+    const Effects swept = newLot(inDialog, inBox);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "Start Lot - New Lot", "new lot"))
+        << "the presses came after the wait";
+    EXPECT_EQ(swept.status, alone.status);
+    EXPECT_EQ(swept.lot, alone.lot);
+    EXPECT_EQ(swept.filter, alone.filter);
+    EXPECT_EQ(swept.registered, alone.registered) << "a number registered for no lot";
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
 }
 
 }  // namespace
