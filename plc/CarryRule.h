@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -26,6 +27,31 @@ inline void Note(std::uint32_t value, std::uint32_t& seen, std::uint32_t& cleari
         clearing = 0;
     }
     seen = value;
+}
+
+// A bag's clear posted while the counter held `count`, of which the bag's label counted
+// `labelled`: the rest came in after the label and is the next bag's, so it is kept to go back to
+// the counter once a read shows the clear done (until then the clear is marked at `count`).
+inline void Keep(std::uint32_t count, std::uint32_t labelled, std::uint32_t& clearing,
+                 std::uint32_t& kept)
+{
+    if (count <= labelled) return;
+    clearing = std::max(clearing, count);
+    kept = count - labelled;
+}
+
+// A read, as Note, of a counter that may have a bag's count kept: once the clear is seen done,
+// what is kept is returned (the caller puts it back into the soft PLC's counter) and counts as
+// seen with the value read.
+inline std::uint32_t NoteKept(std::uint32_t value, std::uint32_t& seen, std::uint32_t& clearing,
+                              std::uint32_t& kept)
+{
+    Note(value, seen, clearing);
+    if (clearing || !kept) return 0;
+    const std::uint32_t back = kept;
+    kept = 0;
+    seen = value + back;
+    return back;
 }
 
 // What a restarted soft PLC that holds `holds` of the counter is given back: what was seen of

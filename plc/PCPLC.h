@@ -372,10 +372,22 @@ public:
     void SendBinSorterMoveToBin(int position);          // "SC" 1 to 32
     void SendClampInitialisePosition(int clamp);        // "CP"
     bool SendLaserOnOff(bool on);                       // "LS" "01"/"00"
-    // A bag's clear after its label counted `labelled` units of sort bin `bin`: "US" zeroes the
-    // bin's word, so the units the soft PLC put into it since the label's count (it moves units
-    // while the machine stands) go back to it once a read sees the clear done.
+    // A bag's clear after its label (or its scan's read) counted `labelled` units of the bag:
+    // the clear zeroes the bag's word, so the units the soft PLC put into it since the label's
+    // count (it moves units while the machine stands) go back to it once a read sees the clear
+    // done. The same for each kind of bag: a sort bin, a high-yield container, an other-reject
+    // bin (the primary's reject place, the variant's reject class), a vision-reject bin and a
+    // multi-bin (SendClearMultiBinQty's code).
     bool SendClearSortBinQty(int bin, std::uint32_t labelled);
+    bool SendClearHYBBinQty(int container, std::uint32_t labelled);
+    bool SendClearOtherRejectBinQty(int bin, std::uint32_t labelled);
+    bool SendClearVisionRejectBinQty(int bin, std::uint32_t labelled);
+    bool SendClearMultiBinQty(int code, std::uint32_t labelled);
+    // A bag of `counted` units the program empties itself from the counted word at S7 byte
+    // `address` of block `db` (the variant's high-yield container): the word is lowered by them
+    // under the soft PLC's own lock, so the units it counted since stay for the next bag; `left`
+    // gets what stays. False when the soft PLC does not take it or the word was never read.
+    bool TakeBag(int db, int address, std::uint32_t counted, std::uint32_t& left);
 
     // ---- Manual requests (DB9 request bits) ----
     // The request of one row of plc/ManualRequests.def (TManualRequestId names the operation,
@@ -472,8 +484,31 @@ private:
     // command goes in.
     bool PostMailbox(char first, char second, uint8_t high, uint8_t low,
                      const std::function<void()>& justBefore = {});
+    // The failure's box is captioned `caption`, "Manual Mode" when empty.
     bool CommandWithBox(const char* letters, int value, const AnsiString& failure,
-                        const std::function<void()>& justBefore = {});
+                        const std::function<void()>& justBefore = {},
+                        const AnsiString& caption = {});
+    // The bag clears' give-back (SendClearSortBinQty with a count), for the clear `letters`.
+    bool ClearBag(const char* letters, int value, std::uint32_t labelled,
+                  const AnsiString& caption = {});
+    // The counter the bag clear "U<second>" `value` empties, as the carry rule keeps it: its
+    // block and S7 byte, what a restart still owes the soft PLC of it, its mark and what goes back
+    // after the clear; `Unit` is one unit as the rule counts it (a reject place's word is the
+    // high half of its double word).
+    struct TCarriedWords;
+    struct TBagCounter {
+        int Db = 0, Address = 0;
+        std::uint32_t Owed = 0, Unit = 1;
+        std::uint32_t* Clearing = nullptr;
+        std::uint32_t* Kept = nullptr;
+        TCarriedWords* Block = nullptr;  // none: a lot counter
+    };
+    // Under carryLock_: false for a clear of no single counted bag, or one not read yet.
+    bool BagCounterLocked(char second, int value, TBagCounter& counter);
+    // The S7 byte of the word a bag clear "U<second>" `value` empties, its block in `db`; -1
+    // for none.
+    static int BagWord(char second, int value, int& db);
+    bool TakeBagLocked(int db, int address, std::uint32_t counted, std::uint32_t& left);
     bool TakeCounterWord(int db, int word, uint16_t& taken);
     bool ReadYield(int words, bool allBins);
     // ReadYield with the failure's box: 1 when read.
@@ -513,6 +548,8 @@ private:
     std::vector<std::uint32_t> seenLotCounts_;
     // The marks of clears posted but not yet seen done, as TCarriedWords::Clearing.
     std::vector<std::uint32_t> lotClearing_;
+    // A reject place's units counted after its bag's label, as TCarriedWords::Kept.
+    std::vector<std::uint32_t> lotKept_;
     // A new or continued lot's "LN"/"LC", handed over: what was seen of the ended lot's counters
     // is no longer the lot's to give back.
     void ForgetLotCounts();

@@ -1,5 +1,7 @@
 #include "plc/PCPLC.h"
 
+#include "plc/CarryRule.h"
+
 #include "core/BuildTraits.h"
 #include "core/StringTable.h"
 #include "platform/plc32/Plc32.h"
@@ -112,22 +114,19 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
             yields.insert(yields.end(), std::begin(kLotTotalAddress), std::end(kLotTotalAddress));
         ForgetYieldCounts(yields, words);
     } else if (first == 'U' && second == 'M') {
-        db = 94;
         for (int m = 1; m <= 9; ++m)
             for (int k = 1; k <= 9; ++k)
-                if (value == 9999 || value == 100 * m + k) words.push_back(2 * (10 * m + k + 21));
+                if (value == 9999 || value == 100 * m + k)
+                    words.push_back(BagWord('M', 100 * m + k, db));
     } else if (first == 'U' && second == 'H') {
         ForgetHighYieldCount(value);  // a high-yield container's count
     } else if (first == 'U' && second == 'R' && !build::kRejectClearNamesClass) {
         ForgetRejectPlaceCleared(value);
     } else if (first == 'U' && second == 'R') {
-        // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 (the other-reject bins 99
-        // to 103) from DBW1078.
-        if (value >= 10 && value <= 60) words.push_back(900 + 2 * (value - 10));
-        if (value >= 90 && value <= 94) words.push_back(1078 + 2 * (value - 90));
+        if (const int word = BagWord('R', value, db); word >= 0) words.push_back(word);
         ForgetYieldCounts({}, words);  // the bag's mark alone: no yield of DB3 goes with it
     } else if (first == 'U' && second == 'V') {
-        if (value >= 1 && value <= 40) words.push_back(1700 + 2 * (value - 1));  // vision reject
+        if (const int word = BagWord('V', value, db); word >= 0) words.push_back(word);
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
         ForgetLotCounts();  // the lot's insertions and rejects
         for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes
@@ -309,13 +308,13 @@ bool TPCPLC::CheckManualModeAllowed()
 }
 
 bool TPCPLC::CommandWithBox(const char* letters, int value, const AnsiString& failure,
-                            const std::function<void()>& justBefore)
+                            const std::function<void()>& justBefore, const AnsiString& caption)
 {
     vcl::Screen->setCursor(vcl::crHourGlass);
     // CommandBlockLock is released again.
     const bool sent = PostMailbox(letters[0], letters[1], uint8_t(value >> 8 & 0xFF),
                                   uint8_t(value & 0xFF), justBefore);
-    if (!sent) ShowFailure(kCaption, failure);
+    if (!sent) ShowFailure(caption.empty() ? AnsiString(kCaption) : caption, failure);
     vcl::Screen->setCursor(vcl::crDefault);
     return sent;
 }
@@ -370,34 +369,54 @@ bool TPCPLC::SendClearSortBinQty(int bin)
     return CommandWithBox("US", bin, Messages().GetMsgSendCommandFailed());
 }
 
-bool TPCPLC::SendClearSortBinQty(int bin, std::uint32_t labelled)
+bool TPCPLC::ClearBag(const char* letters, int value, std::uint32_t labelled,
+                      const AnsiString& caption)
 {
-    // The bin's count as a read would hand it on, taken as the clear goes in: what the soft PLC
+    // The bag's count as a read would hand it on, taken as the clear goes in: what the soft PLC
     // holds and what a restart still owes it.
     bool counted = false;
     std::uint32_t count = 0;
     const auto take = [&] {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        PrepareSortBinCarry();
-        const TCarriedWords& c = sortBinCarry_;
-        if (bin < 1 || bin > sortBinCarryBins_) return;
-        const size_t i = size_t(bin - 1);
+        TBagCounter b;
+        if (!BagCounterLocked(letters[1], value, b)) return;
         uint16_t word = 0;
-        counted = ReadVals('D', c.Addresses[i] / 2, c.Db, 1, &word) != 0;
-        count = word + (i < c.Owed.size() ? c.Owed[i] : 0u);
+        counted = ReadVals('D', b.Address / 2, b.Db, 1, &word) != 0;
+        count = word + b.Owed;
     };
-    if (!CommandWithBox("US", bin, Messages().GetMsgSendCommandFailed(), take)) return false;
+    if (!CommandWithBox(letters, value, Messages().GetMsgSendCommandFailed(), take, caption))
+        return false;
     if (!counted || count <= labelled) return true;
-    std::lock_guard<rtl::PiMutex> lock(carryLock_);
-    TCarriedWords& c = sortBinCarry_;
-    const size_t i = size_t(bin - 1), n = c.Addresses.size();
-    if (i >= n) return true;
-    if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
-    if (c.Kept.size() != n) c.Kept.assign(n, 0);
-    // Until a read shows the word below the count it held, the clear is not done.
-    c.Clearing[i] = std::max(c.Clearing[i], count);
-    c.Kept[i] = count - labelled;
+    TBagCounter b;
+    {
+        // After the clear's own forgetting: until a read shows the counter below the count it
+        // held, the clear is not done.
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        if (!BagCounterLocked(letters[1], value, b)) return true;
+        plccarry::Keep(count * b.Unit, labelled * b.Unit, *b.Clearing, *b.Kept);
+    }
+    // Not every clear makes the soft PLC report a change of its counters, so the block may not
+    // be read again for long: once the soft PLC has taken the command (a scan or two), the read
+    // that gives the units back is made here. A soft PLC slower than that leaves it to the next
+    // read of the block.
+    using namespace std::chrono_literals;
+    for (int look = 0; look < 25; ++look) {
+        uint16_t box[2] = {};
+        if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return true;
+        if (box[0] == 0 && box[1] == 0) break;
+        rtl::CurrentClock().SleepFor(10ms);
+    }
+    std::vector<uint16_t> words(b.Block ? size_t(b.Block->Words) : size_t(VarianceCounterWords));
+    if (b.Block)
+        ReadCarried(*b.Block, words.data());
+    else
+        ReadVarianceCounters(words.data());
     return true;
+}
+
+bool TPCPLC::SendClearSortBinQty(int bin, std::uint32_t labelled)
+{
+    return ClearBag("US", bin, labelled);
 }
 
 bool TPCPLC::SendClearHYBBinQty(int container)
@@ -405,14 +424,29 @@ bool TPCPLC::SendClearHYBBinQty(int container)
     return CommandWithBox("UH", container, Messages().GetMsgSendCommandFailed());
 }
 
+bool TPCPLC::SendClearHYBBinQty(int container, std::uint32_t labelled)
+{
+    return ClearBag("UH", container, labelled);
+}
+
 bool TPCPLC::SendClearOtherRejectBinQty(int bin)
 {
     return CommandWithBox("UR", bin, Messages().GetMsgSendCommandFailed());
 }
 
+bool TPCPLC::SendClearOtherRejectBinQty(int bin, std::uint32_t labelled)
+{
+    return ClearBag("UR", bin, labelled);
+}
+
 bool TPCPLC::SendClearVisionRejectBinQty(int bin)
 {
     return CommandWithBox("UV", bin, Messages().GetMsgSendCommandFailed());
+}
+
+bool TPCPLC::SendClearVisionRejectBinQty(int bin, std::uint32_t labelled)
+{
+    return ClearBag("UV", bin, labelled);
 }
 
 void TPCPLC::SendRetestFirstBinNo()

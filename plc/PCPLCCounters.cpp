@@ -15,6 +15,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,12 @@ constexpr int kLotCounterAddress[] = {348, 408, 328, 330, 332, 334, 336, 338, 34
                                       342, 344, 346, 368, 370, 372, 374, 352, 354,
                                       356, 358, 472, 474, 812, 814, 816, 818};
 constexpr size_t kLotDoubleWords = 2;
+
+// The primary's other-reject bins the soft PLC counts, each at its reject place's word.
+constexpr std::pair<int, int> kRejectPlaces[] = {
+    {99, 328}, {299, 330}, {100, 332}, {300, 334}, {103, 336}, {303, 338}, {104, 340},
+    {20, 342}, {40, 344},  {10, 346},  {304, 368}, {220, 370}, {240, 372}, {210, 374},
+};
 
 // S7 byte of sort bin n's counter in DB12.
 constexpr int SortBinAddress(int n)
@@ -211,15 +218,12 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
         for (size_t i = 0; i < c.Addresses.size(); ++i) {
             uint16_t& word = words[size_t(c.Addresses[i] / 2 - c.FirstWord)];
             word = uint16_t(word + c.Owed[i]);
-            const bool clearing = c.Clearing[i] != 0;
-            plccarry::Note(word, c.Seen[i], c.Clearing[i]);
             // The clear seen done: what came into the bag after its label is the next bag's. An
             // add the soft PLC does not take now is owed, like a restart's, and tried at each read.
-            if (clearing && !c.Clearing[i] && i < c.Kept.size() && c.Kept[i]) {
-                if (!AddToWord(c, i, c.Kept[i])) c.Owed[i] += c.Kept[i];
-                word = uint16_t(word + c.Kept[i]);
-                c.Seen[i] = word;
-                c.Kept[i] = 0;
+            if (const std::uint32_t back =
+                    plccarry::NoteKept(word, c.Seen[i], c.Clearing[i], c.Kept[i])) {
+                if (!AddToWord(c, i, back)) c.Owed[i] += back;
+                word = uint16_t(word + back);
             }
         }
         NoteCopied(c);
@@ -253,9 +257,10 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
     if (db == kCounterDB) {
         if (seenLotCounts_.size() != lotCounters) seenLotCounts_.assign(lotCounters, 0);
         if (lotClearing_.size() != lotCounters) lotClearing_.assign(lotCounters, 0);
+        if (lotKept_.size() != lotCounters) lotKept_.assign(lotCounters, 0);
         for (size_t i = 0; i < lotCounters; ++i)
             if (forgotten(kLotCounterAddress[i]))
-                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], posted);
+                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], posted), lotKept_[i] = 0;
     }
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
@@ -266,6 +271,112 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
                 plccarry::Forget(c->Seen[i], c->Clearing[i], posted), c->Owed[i] = 0,
                                                                       c->Kept[i] = 0;
     }
+}
+
+int TPCPLC::BagWord(char second, int value, int& db)
+{
+    db = kCounterDB;
+    switch (second) {
+        case 'S':
+            return value >= 1 && value <= 256 ? SortBinAddress(value) : -1;
+        case 'H':
+            db = kHighYieldCountDB;
+            return value >= 1 && value <= kHighYieldContainers ? 2 * value : -1;
+        case 'M': {
+            // Module m's bin k (m x 100 + k) is handler bin 10m + k + 22.
+            db = kHandlerBinDB;
+            const int m = value / 100, k = value % 100;
+            return m >= 1 && m <= 9 && k >= 1 && k <= 9 ? 2 * (10 * m + k + 21) : -1;
+        }
+        case 'V':
+            return value >= 1 && value <= 40 ? 1700 + 2 * (value - 1) : -1;  // vision reject
+        case 'R':
+            if (!build::kRejectClearNamesClass) {
+                // The primary's other-reject bins the soft PLC counts, each at its reject place.
+                for (const auto& [place, address] : kRejectPlaces)
+                    if (place == value) return address;
+                return -1;
+            }
+            // The variant's reject classes: 10 to 60 from DBW900, 90 to 94 (the other-reject
+            // bins 99 to 103) from DBW1078.
+            if (value >= 10 && value <= 60) return 900 + 2 * (value - 10);
+            if (value >= 90 && value <= 94) return 1078 + 2 * (value - 90);
+            return -1;
+        default:
+            return -1;
+    }
+}
+
+bool TPCPLC::BagCounterLocked(char second, int value, TBagCounter& counter)
+{
+    if (second == 'S') PrepareSortBinCarry();
+    int db = 0;
+    const int address = BagWord(second, value, db);
+    if (address < 0 || (second == 'S' && value > sortBinCarryBins_)) return false;
+    counter = TBagCounter{};
+    counter.Db = db, counter.Address = address;
+    for (TCarriedWords* c : CarriedBlocks()) {
+        if (c->Db != db) continue;
+        const auto at = std::find(c->Addresses.begin(), c->Addresses.end(), address);
+        // Not read yet: nothing of it is carried, and the clear is the soft PLC's alone.
+        if (at == c->Addresses.end() || c->Seen.size() != c->Addresses.size()) continue;
+        const size_t i = size_t(at - c->Addresses.begin());
+        counter.Owed = c->Owed[i];
+        counter.Block = c;
+        counter.Clearing = &c->Clearing[i];
+        counter.Kept = &c->Kept[i];
+        return true;
+    }
+    // A reject place: a lot counter, the word the high half of its double word.
+    const auto* lot =
+        std::find(std::begin(kLotCounterAddress), std::end(kLotCounterAddress), address);
+    const size_t i = size_t(lot - std::begin(kLotCounterAddress));
+    if (db != kCounterDB || lot == std::end(kLotCounterAddress) || i < kLotDoubleWords ||
+        lotKept_.size() != std::size(kLotCounterAddress))
+        return false;
+    counter.Unit = 1u << 16;
+    counter.Clearing = &lotClearing_[i];
+    counter.Kept = &lotKept_[i];
+    return true;
+}
+
+bool TPCPLC::TakeBag(int db, int address, std::uint32_t counted, std::uint32_t& left)
+{
+    bool taken = false;
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        taken = TakeBagLocked(db, address, counted, left);
+    }
+    // On disk before the reset is told as held.
+    if (taken) WriteCountsCopy();
+    return taken;
+}
+
+bool TPCPLC::TakeBagLocked(int db, int address, std::uint32_t counted, std::uint32_t& left)
+{
+    for (TCarriedWords* c : CarriedBlocks()) {
+        if (c->Db != db) continue;
+        const auto at = std::find(c->Addresses.begin(), c->Addresses.end(), address);
+        if (at == c->Addresses.end() || c->Seen.size() != c->Addresses.size()) continue;
+        const size_t i = size_t(at - c->Addresses.begin());
+        // What a restart still owes the word is in the bag too: taken from there first.
+        const std::uint32_t fromOwed = std::min(c->Owed[i], counted);
+        uint16_t word = 0;
+        if (!ReadVals('D', address / 2, db, 1, &word)) return false;
+        const std::uint32_t fromWord = std::min<std::uint32_t>(counted - fromOwed, word);
+        // Lowered under the soft PLC's own lock, so a unit it counts meanwhile stays; the word
+        // only grows between the read and the add (the program alone empties it).
+        if (fromWord && !AddToWord(*c, i, 0u - fromWord)) return false;
+        c->Owed[i] -= fromOwed;
+        if (!ReadVals('D', address / 2, db, 1, &word)) word = uint16_t(0);
+        left = word + c->Owed[i];
+        // Taken, not posted: the next read is the word as it stands.
+        plccarry::Forget(c->Seen[i], c->Clearing[i], false);
+        c->Kept[i] = 0;
+        ForgetCopied(db, std::span<const int>(&address, 1));
+        return true;
+    }
+    return false;
 }
 
 void TPCPLC::ForgetLotCounts()
@@ -284,12 +395,7 @@ void TPCPLC::ForgetLotCounts()
 
 void TPCPLC::ForgetRejectPlaceCleared(int bin)
 {
-    // The primary's other-reject bins the soft PLC counts, each at its reject place's word.
-    static constexpr std::pair<int, int> kPlaces[] = {
-        {99, 328}, {299, 330}, {100, 332}, {300, 334}, {103, 336}, {303, 338}, {104, 340},
-        {20, 342}, {40, 344},  {10, 346},  {304, 368}, {220, 370}, {240, 372}, {210, 374},
-    };
-    for (const auto& [place, address] : kPlaces)
+    for (const auto& [place, address] : kRejectPlaces)
         if (place == bin) ForgetCarried(kCounterDB, std::span<const int>(&address, 1));
 }
 
@@ -329,6 +435,7 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     // A lot started since the last read: the ended lot's counts go back to no soft PLC.
     if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
     if (lotClearing_.size() != n) lotClearing_.assign(n, 0);
+    if (lotKept_.size() != n) lotKept_.assign(n, 0);
     if (generation && varianceGeneration_ && generation != varianceGeneration_) {
         // A soft PLC whose blocks were kept holds what was seen of it, or more: only a counter
         // it holds less of started again from nothing.
@@ -348,9 +455,25 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
         }
     }
     varianceGeneration_ = generation;
-    for (size_t i = 0; i < n; ++i)
-        plccarry::Note(i < kLotDoubleWords ? counts[i] : counts[i] & 0xFFFF0000u, seenLotCounts_[i],
-                       lotClearing_[i]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i < kLotDoubleWords) {
+            plccarry::Note(counts[i], seenLotCounts_[i], lotClearing_[i]);
+            continue;
+        }
+        // A reject place's bag cleared: the units counted after its label go back to the word
+        // (in the word's half of the double word); an add the soft PLC refuses is tried again at
+        // the next read.
+        const std::uint32_t value = counts[i] & 0xFFFF0000u;
+        const std::uint32_t back =
+            plccarry::NoteKept(value, seenLotCounts_[i], lotClearing_[i], lotKept_[i]);
+        if (!back) continue;
+        if (!AddDword(kCounterDB, kLotCounterAddress[i], back, nullptr)) {
+            lotKept_[i] = back, seenLotCounts_[i] = value;
+            continue;
+        }
+        uint16_t& word = words[(kLotCounterAddress[i] - 2 * kRetestRangeStart) / 2];
+        word = uint16_t(word + (back >> 16));
+    }
     std::memcpy(buffer, words, sizeof words);
     return true;
 }

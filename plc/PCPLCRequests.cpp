@@ -83,14 +83,18 @@ bool TPCPLC::TakeVisionRetestCounter(uint32_t bin, uint32_t side, uint16_t& take
     return TakeCounterWord(kCounterDB, valid ? word : -1, taken);
 }
 
+namespace {
+constexpr char kMultiBinCaption[] = "Manual Mode - MultiBin Bin Qty Reset";
+}
+
 bool TPCPLC::SendClearMultiBinQty(int code)
 {
-    vcl::Screen->setCursor(vcl::crHourGlass);
-    const bool sent = SendPlcCommand("UM", code);
-    if (!sent)
-        ShowFailure("Manual Mode - MultiBin Bin Qty Reset", Messages().GetMsgSendCommandFailed());
-    vcl::Screen->setCursor(vcl::crDefault);
-    return sent;
+    return CommandWithBox("UM", code, Messages().GetMsgSendCommandFailed(), {}, kMultiBinCaption);
+}
+
+bool TPCPLC::SendClearMultiBinQty(int code, std::uint32_t labelled)
+{
+    return ClearBag("UM", code, labelled, kMultiBinCaption);
 }
 
 int TPCPLC::SendExitHandshake()

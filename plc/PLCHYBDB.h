@@ -46,6 +46,10 @@ public:
     // takes the value, and while Activated DB84 word n takes it too and DB84 is written.
     // false when the soft PLC did not take it (a box has said so); the copy then keeps its count.
     bool SetDB84Word(int n, int value);
+    // Container n's bag of `counted` units emptied (the variant build only): the soft PLC's word
+    // is lowered by them, so what it counted since the label stays; the cache takes what is left.
+    // Where the link has not read the word, SetDB84Word(n, 0).
+    bool TakeDB84Count(int n, int counted);
     // The lowest quantity container n (1 to 32) was read at since the program started, or since
     // WatchContainer(n, from) with its quantity then; -1 when none was read. A container read
     // lower than the bag recorded for it was emptied since (its reset reached the soft PLC, then

@@ -4122,6 +4122,60 @@ INSTANTIATE_TEST_SUITE_P(KillSweepWatcherAndSlips, WholeLotKillSweepTest,
                                                     Condition::Healthy, &kBinSlipBag}),
                          FlowCaseName);
 
+// Units the soft PLC moves into a bag of another kind while its label is with a slow printer
+// (the machine standing), or into a multi-bin between its scan's read and its clear (it has no
+// label), are not the bag's: the label says 5, and the clear leaves the 2 that came after it in
+// the bag's word for the next bag, in the soft PLC and in the program's copy.
+class WholeLotBagGiveBackTest : public WholeLotKillSweepTest {};
+
+TEST_P(WholeLotBagGiveBackTest, UnitsThatReachABagWhileItsLabelPrintsStayInItAfterItsClear)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(Begin(printer));
+    ASSERT_NO_FATAL_FAILURE(Before());
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    const std::string scan = std::string("SCAN ") + Bag().scan;
+    const std::string moved = std::string("BUMP ") + Bag().word + " 2";
+    if (Bag().labelled) {
+        ASSERT_TRUE(handheld_.Command(scan).ok);
+        ASSERT_TRUE(printer.WaitForJobsRead(1, 30000)) << AllBoxes();
+        ASSERT_TRUE(plcControl_.Command(moved).ok);
+        printer.SetChatter(0);
+    } else {
+        // Held at the durable record of its clear, which the scan makes after its read.
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "STOPAT 1 store flush"}));
+        ASSERT_TRUE(handheld_.Command(scan).ok);
+        ASSERT_TRUE(kvtest::WaitFor([&] { return kvtest::sweep::Stopped(program_->pid()); }, 30s))
+            << AllBoxes();
+        ASSERT_TRUE(plcControl_.Command(moved).ok);
+        program_->Signal(SIGCONT);
+    }
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas(Bag().clear); }, 30s)) << AllBoxes();
+    // The program's copy of a container follows the soft PLC's sorter changes alone.
+    if (*Bag().display != '\0' && &Bag() != &kContainerBag) {
+        const std::string shown = std::string("TEXT ") + Bag().display;
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Operate(shown).text == "2"; }, 30s))
+            << Bag().display << ": " << Operate(shown).text;
+    }
+    EXPECT_TRUE(kvtest::WaitFor([&] { return BagCount() == 2; }, 30s))
+        << "the units after the label's count: " << BagCount();
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_EQ(BagCount(), 2);
+    EXPECT_EQ(Count(PlcLog(), Bag().clear), 1);
+    const std::vector<std::string> jobs = printer.Jobs();
+    ASSERT_EQ(jobs.size(), Bag().labelled ? 1u : 0u);
+    if (!jobs.empty()) EXPECT_NE(jobs[0].find("\"5\""), std::string::npos) << jobs[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WholeLotBagGiveBackTest,
+    ::testing::Values(
+        FlowCase{"Container", Flow::BagScan, Condition::Healthy, &kContainerBag},
+        FlowCase{"OtherRejectBin", Flow::BagScan, Condition::Healthy, &kOtherRejectBag},
+        FlowCase{"VisionRejectBin", Flow::BagScan, Condition::Healthy, &kVisionRejectBag},
+        FlowCase{"MultiBin", Flow::BagScan, Condition::Healthy, &kMultiBinBag}),
+    FlowCaseName);
+
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the
 // limit in force. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no
 // other limit; before it, the operator presses Save & Send again; either way the limit stored

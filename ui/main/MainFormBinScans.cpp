@@ -35,6 +35,7 @@
 #include "ui/setup/SystemSetupForm.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -106,14 +107,6 @@ public:
         if (bb_->IsScanListEmpty()) Call(l_.ClosePrintBinDialog);
     }
     AnsiString ChipType() const { return f_.GlobalVar ? f_.GlobalVar->ChipType : AnsiString(); }
-    bool Clear(bool (TPCPLC::*send)(int), int value)
-    {
-        if (!f_.PCPLC || !((*f_.PCPLC).*send)(value)) {
-            Condition(kCommandRefused);
-            return false;
-        }
-        return true;
-    }
 
     // The bag's label, made durable before it goes out, then the caller's panel and clear.
     // print is null without a printer; false when the scan ends (the label did not print).
@@ -130,17 +123,12 @@ public:
             *bb_, bag.name, bag.current, bag.accumulated, bag.turn, "Bin Bag Label",
             [this](const AnsiString& t) { Condition(t); }, print, failed);
     }
-    bool Cleared(const Bag& bag, bool (TPCPLC::*send)(int), int value)
+    // The clear takes what the bag's word counted (`labelled`, the bag's count unless given), so
+    // a unit the soft PLC put into the bin since stays in it for the next bag.
+    using Send = bool (TPCPLC::*)(int, uint32_t);
+    bool Cleared(const Bag& bag, Send send, int value, std::optional<uint32_t> labelled = {})
     {
-        if (!Clear(send, value)) return false;
-        bb_->NoteBagCleared(bag.name, bag.current, bag.accumulated);
-        return true;
-    }
-    // A sort bin's bag: the clear takes what the bag counted, so a unit the soft PLC put into
-    // the bin since stays in it for the next bag.
-    bool SortBinCleared(const Bag& bag, unsigned bin)
-    {
-        if (!f_.PCPLC || !f_.PCPLC->SendClearSortBinQty(int(bin), bag.current)) {
+        if (!f_.PCPLC || !((*f_.PCPLC).*send)(value, labelled.value_or(bag.current))) {
             Condition(kCommandRefused);
             return false;
         }
@@ -214,7 +202,7 @@ void Scans::SortBinLabel(SortScan s)
         };
     if (!Label(bag, print, [&] { PrinterProblem(printerCaption, 0); })) return;
     Panel(s.L, name, IntToStr(q));
-    if (!SortBinCleared(bag, s.bin)) return;
+    if (!Cleared(bag, &TPCPLC::SendClearSortBinQty, int(s.bin))) return;
     if (endLot) {
         RemoveFromScanList(s.E, false);
     } else {
@@ -241,7 +229,7 @@ void Scans::SortBinWhileRunning(unsigned n, unsigned bin, bool drawerB, const An
     const AnsiString L = drawerB ? "B" + IntToStr(n) : drawers ? "A" + IntToStr(n) : IntToStr(n);
     const int q = bb_->PrintAccumulatedQty ? b->GetTotal() : int(b->CounterCurrent);
     Panel(L, b->BinName, IntToStr(q));
-    if (!SortBinCleared(bag, bin)) return;
+    if (!Cleared(bag, &TPCPLC::SendClearSortBinQty, int(bin))) return;
     if (bb_->EndLotScan) RemoveFromScanList(L, false);
     Condition("Ready");
 }
@@ -313,8 +301,8 @@ void Scans::RejectBinLabel(bool vision, const AnsiString& text)
         }))
         return;
     Panel(L, name, IntToStr(q));
-    const auto send =
-        vision ? &TPCPLC::SendClearVisionRejectBinQty : &TPCPLC::SendClearOtherRejectBinQty;
+    const Send send = vision ? Send(&TPCPLC::SendClearVisionRejectBinQty)
+                             : Send(&TPCPLC::SendClearOtherRejectBinQty);
     if (!Cleared(bag, send, int(n))) return;
     if (endLot) {
         if (bb_->DisplayBinCategoryInfoAtEndLotBinScan) {
@@ -359,7 +347,8 @@ void Scans::ContainerLabel(const AnsiString& text)
         };
     if (!Label(bag, print, [&] { PrinterProblem("Barcode Printer Connection", 0); })) return;
     Panel(L, G, IntToStr(q));
-    if (!Cleared(bag, &TPCPLC::SendClearHYBBinQty, int(n))) return;
+    // The label counted the container's word as read.
+    if (!Cleared(bag, &TPCPLC::SendClearHYBBinQty, int(n), uint32_t(q < 0 ? 0 : q))) return;
     RemoveFromScanList(L, true);
     Condition("Ready");
 }
@@ -602,7 +591,9 @@ void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vStri
             caption, vcl::MB_ICONWARNING);
         return;
     }
-    if (!PCPLC || !PCPLC->SendClearMultiBinQty(int(code))) {
+    // The clear takes what was read: a unit the soft PLC put into the bin since stays in it.
+    if (!PCPLC || !(counted ? PCPLC->SendClearMultiBinQty(int(code), current)
+                            : PCPLC->SendClearMultiBinQty(int(code)))) {
         if (counted) bb->ForgetBag(bag);
         Box("Fail to send UM command to reset Bin (" + IntToStr(code) + ") qty action !", caption,
             vcl::MB_ICONWARNING);

@@ -426,10 +426,12 @@ void SlipScans::RejectBin(bool vision, const AnsiString& text)
         return;
     }
     s.bagName = (vision ? "V" : "R") + std::to_string(n);
-    s.clear = [this, n, vision] {
+    // Each clear takes what the slip counted, as a sort bin's does.
+    const uint32_t counted = s.current;
+    s.clear = [this, n, vision, counted] {
         if (!f_.PCPLC) return false;
-        return vision ? f_.PCPLC->SendClearVisionRejectBinQty(int(n))
-                      : f_.PCPLC->SendClearOtherRejectBinQty(int(n));
+        return vision ? f_.PCPLC->SendClearVisionRejectBinQty(int(n), counted)
+                      : f_.PCPLC->SendClearOtherRejectBinQty(int(n), counted);
     };
     const AnsiString L = s.L;
     const AnsiString binCaption = vision ? AnsiString() : other->GetBin(n)->BinCaption;
@@ -485,7 +487,10 @@ void SlipScans::Container(const AnsiString& text)
     s.bagName = "H" + std::to_string(n);
     s.current = can->CounterCurrent;
     s.accumulated = can->CounterAccumulated;
-    s.clear = [this, n] { return f_.PCPLC && f_.PCPLC->SendClearHYBBinQty(int(n)); };
+    const uint32_t counted = s.current;
+    s.clear = [this, n, counted] {
+        return f_.PCPLC && f_.PCPLC->SendClearHYBBinQty(int(n), counted);
+    };
     const AnsiString L = s.L;
     s.endLotRemove = [this, L] {
         bb_->RemoveScannedBin(L, Call(l_.PendingMemo), true);

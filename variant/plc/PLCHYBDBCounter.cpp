@@ -6,6 +6,8 @@
 #include "plc/PCPLC.h"
 #include "platform/rtl/DurableWrite.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 bool CPLCHYBDB::SetDB84Word(int n, int value)
@@ -38,4 +40,20 @@ bool CPLCHYBDB::SetDB84Word(int n, int value)
     plcmsg::ShowFailure("Unable to write HYB DB84. Size must > 32 words!",
                         "CPLCHYBDB - WriteCounter");
     return false;
+}
+
+bool CPLCHYBDB::TakeDB84Count(int n, int counted)
+{
+    // The container's word lowered by the bag's count alone: units the soft PLC put into the
+    // container while its label printed stay there for the next bag. Without the link's read of
+    // the word the reset is the plain one.
+    std::uint32_t left = 0;
+    if (!link_ || !Activated || n < 1 || n >= Words ||
+        !link_->TakeBag(84, 2 * n, std::uint32_t(std::max(counted, 0)), left))
+        return SetDB84Word(n, 0);
+    DB84Words[size_t(n)] = int(left);
+    if (2 * n <= DB84->MaxWordIndex) DB84->SetDataWord(2 * n, uint16_t(left));
+    // As SetDB84Word's reset: a kill from here finds the soft PLC holding it.
+    rtl::durable::Written("plc DB84.DBW" + std::to_string(2 * n) + " " + std::to_string(left));
+    return true;
 }

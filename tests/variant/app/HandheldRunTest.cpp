@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -280,5 +281,68 @@ TEST_F(HandheldRunTest, UnitsThatReachABagWhileItsLabelPrintsStayInTheBinAfterIt
     ASSERT_EQ(printer.Jobs().size(), 1u);
     EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
 }
+
+// The same for the other kinds of bag the handheld labels: an other reject bin (top vision's all
+// reject on side A, RA20, counted in DB12.DBW920, cleared by "UR 20") and a high-yield container
+// (Can H7, DB84.DBW14, whose count the program resets itself). The label says 5; the 2 units the
+// soft PLC counted into the bag while its label printed stay in its word.
+struct LaterUnitsCase {
+    const char* name;
+    const char* settings;
+    const char* scan;
+    const char* word;
+    const char* clear;  // the soft PLC's log of the bag's clear, if it takes one
+};
+
+void PrintTo(const LaterUnitsCase& c, std::ostream* os) { *os << c.name; }
+
+class HandheldLaterUnitsTest : public HandheldRunTest,
+                               public ::testing::WithParamInterface<LaterUnitsCase> {};
+
+TEST_P(HandheldLaterUnitsTest, UnitsThatReachABagWhileItsLabelPrintsStayInItAfterItsClear)
+{
+    const LaterUnitsCase& c = GetParam();
+    printersim::PrintServer::Options talking;
+    talking.chatterMs = 200;
+    printersim::PrintServer printer(talking);
+    Start(true,
+          "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\BinBarcode]\r\n"
+          "\"PrinterName\"=\"" +
+              printer.PrinterName() + "\"\r\n\r\n" + c.settings);
+    EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
+    ASSERT_TRUE(TwoExchanges());
+    ASSERT_TRUE(CountIntoContainer(c.word, 5));
+    ASSERT_TRUE(plc_.Command("LOG CLEAR").ok);
+    ASSERT_EQ(reader_.Execute(std::string("SCAN ") + c.scan).rfind("OK", 0), 0u);
+    ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
+    ASSERT_TRUE(plc_.Command(std::string("BUMP ") + c.word + " 2").ok);
+
+    printer.SetChatter(0);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Get(c.word) != 7; }, 30s)) << "the bag's clear";
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmDisplayBinsQty", "lblCondition") == "Ready"; }, 30s))
+        << Text("frmDisplayBinsQty", "lblCondition");
+    ASSERT_TRUE(plc_.Command("SYNC 20").ok);
+    EXPECT_EQ(Get(c.word), 2) << "the units after the label's count";
+    const std::vector<std::string> log = plc_.Command("LOG").lines;
+    if (*c.clear) EXPECT_EQ(std::count(log.begin(), log.end(), c.clear), 1) << "clears sent";
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_NE(printer.Jobs()[0].find("\"5\""), std::string::npos) << printer.Jobs()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HandheldLaterUnitsTest,
+    ::testing::Values(
+        LaterUnitsCase{"OtherRejectBin",
+                       "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\OtherRejectBin\\Settings]"
+                       "\r\n\"Activated\"=dword:00000001\r\n\r\n",
+                       "Bin RA20", "DB12.DBW920", "MAILBOX UR 20"},
+        LaterUnitsCase{"Container",
+                       "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\PLC\\HYBDB]\r\n"
+                       "\"Activated\"=dword:00000001\r\n\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n",
+                       "Can H7", "DB84.DBW14", ""}),
+    [](const ::testing::TestParamInfo<LaterUnitsCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

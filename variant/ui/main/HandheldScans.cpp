@@ -352,8 +352,10 @@ void THandheldScans::RejectBin(const char* prefix, const AnsiString& text)
     // The retest goes with the label: a bag whose label was out already had it booked.
     if (!endLot && turn == binscans::BagTurn::Label)
         Call(Links.RetestRejectBinByScan, code, letter);
+    // The clear takes what the label counted, as a sort bin's does.
     TPCPLC* plc = Call(Links.PLCLink);
-    if (!plc || !plc->SendClearOtherRejectBinQty(int(number))) return s.Condition(kCommandRefused);
+    if (!plc || !plc->SendClearOtherRejectBinQty(int(number), quantity))
+        return s.Condition(kCommandRefused);
     bb->NoteBagCleared(bag, quantity, bin->CounterAccumulated);
     if (endLot) s.StrikeOff(code, true);
     s.Condition("Ready");
@@ -401,8 +403,9 @@ void THandheldScans::HandheldScannerBinHBarcodeRcv(vcl::TObject*, AnsiString vSt
                  [&] { s.PrinterProblem("Barcode Printer Connection", "Printing problem"); }))
         return;
     s.Panel(container, map, qty);
-    // A reset the soft PLC did not take leaves the bag labelled: its rescan only resets it.
-    if (hyb->SetDB84Word(int(n), 0)) bb->NoteBagCleared(bag, count, 0);
+    // A reset the soft PLC did not take leaves the bag labelled: its rescan only resets it. The
+    // reset takes what the label counted: a unit counted into the container since stays in it.
+    if (hyb->TakeDB84Count(int(n), int(count))) bb->NoteBagCleared(bag, count, 0);
     s.Condition("Ready");
     bb->SetManualScanBin(n, false);
 }
