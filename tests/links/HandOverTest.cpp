@@ -120,6 +120,15 @@ public:
         detapeRecords.push_back({detaper, runningId, splice, quantity, tape, abortStatus});
     }
     void CheckTapeReelEnd(int tape) override { reelChecks.push_back(tape); }
+    // A QM host that answers each record at once (type 0: the first record of each pair).
+    bool QMConnectServer() override { return qmServer; }
+    int QMDatalogType() override { return qmServer ? 0 : -1; }
+    void QMSendDatalog(int link) override
+    {
+        qmRecords.push_back(link);
+        qmReplyPending = true;
+    }
+    bool QMAckReceived() override { return qmServer && qmReplyPending; }
     bool QMReplyPending() override { return qmReplyPending; }
     void SetQMReplyPending(bool on) override { qmReplyPending = on; }
     bool DetapeAbortAcknowledged(int detaper) override { return detapeAbortAcked[size_t(detaper)]; }
@@ -148,6 +157,8 @@ public:
     std::vector<int> reelReports, detapeReelReports, reelChecks;
     std::vector<std::array<int, 6>> detapeRecords;
     std::atomic<bool> qmReplyPending{false};
+    std::atomic<bool> qmServer{false};
+    std::vector<int> qmRecords;
     std::array<bool, 4> detapeAbortAcked{true, true, true, true};
 
 private:
@@ -965,14 +976,16 @@ TEST_F(HandOverTest, StoppingDoesNotWaitForTheGuiThreadAndACallStillWaitingThere
 
 // The hand-over on its own thread while the GUI thread (the test's) is busy, as in a long event
 // handler: the index's SETVARs and the start of test's unit ID wait there, and the passes go on
-// answering the PLC meanwhile. Neither job answers before its call has run; once the GUI thread
-// is free, each tester gets its own bin and the unit-ID tester its ID.
+// answering the PLC meanwhile. No job answers, nor takes the QM host's answer, before its call
+// has run; once the GUI thread is free, each tester gets its own bin, the unit-ID tester its ID
+// and the QM host its records.
 TEST_F(HandOverTest, WhileTheGuiThreadIsBusyThePassesGoOnAndTheIndexAndTheUnitIDWaitForTheirCalls)
 {
     ConnectTwoTcpTestersWithBins();
     peers_.ackSetVar = true;
     peers_.unitIdActivated = true;
     peers_.unitId = "U4711";
+    peers_.qmServer = true;
     kvtest::RealTimeLockRecorder recorder;
     std::atomic<bool> stop{false};
     std::thread scans([&] { plc_.Run(stop); });
@@ -1007,6 +1020,7 @@ TEST_F(HandOverTest, WhileTheGuiThreadIsBusyThePassesGoOnAndTheIndexAndTheUnitID
         << "the hand-over waited for the GUI thread";
     EXPECT_EQ(engine_->JobStep(Job::IndexSignal), 2) << "answered before its SETVARs went";
     EXPECT_EQ(engine_->JobStep(Job::SOTSignal), 3);
+    EXPECT_EQ(engine_->JobStep(Job::QMDatalog), 3) << "took an answer before its record went";
     EXPECT_FALSE(Bit("DB52.DBX156.3")) << "answered before its unit ID went";
     EXPECT_TRUE(peers_.setVars.empty());
     EXPECT_TRUE(peers_.unitIdsSent.empty());
@@ -1025,6 +1039,8 @@ TEST_F(HandOverTest, WhileTheGuiThreadIsBusyThePassesGoOnAndTheIndexAndTheUnitID
     using SV = std::tuple<int, std::string, int>;
     EXPECT_EQ(peers_.setVars, (std::vector<SV>{{2, "FTBin", 17}, {4, "FTBin", 23}}));
     EXPECT_EQ(peers_.unitIdsSent, std::vector<AnsiString>{"U4711"});
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !engine_->IsJobActive(Job::QMDatalog); }));
+    EXPECT_EQ(peers_.qmRecords, (std::vector<int>{1, 3}));
     ASSERT_TRUE(kvtest::SpinUntil([&] { return engine_->HandedCallsRun(); }));
     EXPECT_TRUE(peers_.Has({HandOverLine::RS232Diagnostic, "UnitID Tester 1",
                             "Successfully sent UnitID info to Tester ! Data :U4711"}));
