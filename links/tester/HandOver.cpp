@@ -165,11 +165,7 @@ const char* const kSOTReasons[] = {
 tManageXmtTestResultWtPLC::tManageXmtTestResultWtPLC(bool createSuspended, CPLCUserSettings* db52,
                                                      CPLCReadDB53* db53, CFlexiBin* flexiBin,
                                                      IHandOverPeers* peers)
-    : PLCUserSettings(db52),
-      PLCReadDB53(db53),
-      FlexiBin(flexiBin),
-      peers_(peers),
-      alive_(std::make_shared<std::atomic<bool>>(true))
+    : PLCUserSettings(db52), PLCReadDB53(db53), FlexiBin(flexiBin), peers_(peers)
 {
     ResetHandshakes();
     if (!createSuspended) Resume();
@@ -188,22 +184,12 @@ void tManageXmtTestResultWtPLC::Resume()
 void tManageXmtTestResultWtPLC::Terminate()
 {
     terminated_ = true;
-    alive_->store(false);
+    handed_.Stop();
     if (!thread_.joinable()) return;
     clock_->Interrupt();
-    // The thread may be waiting for a synchronised call of its own; while this waits on the GUI
-    // thread and such a call waits, run the posted calls (the engine's see it terminating and do
-    // nothing) until the thread has left its loop.
-    const bool gui = vcl::IsGuiThread();
+    // The thread never waits for the GUI thread: its calls there are posted.
     std::unique_lock<rtl::PiMutex> lock(threadMutex_);
-    while (!finished_) {
-        threadDone_.wait_for(lock, kPassPeriod, [&] { return finished_; });
-        if (gui && !finished_ && vcl::PendingSynchronizeCalls() > 0) {
-            lock.unlock();
-            vcl::Application->ProcessMessages();
-            lock.lock();
-        }
-    }
+    while (!finished_) threadDone_.wait_for(lock, kPassPeriod, [&] { return finished_; });
     lock.unlock();
     thread_.join();
 }
@@ -649,39 +635,6 @@ void T::SetDb52Word(int byte, int value)
 
 // ---- Crossing to the GUI thread ----
 
-template <typename Fn>
-void tManageXmtTestResultWtPLC::OnGui(Fn&& fn)
-{
-    if (terminated_) return;
-    if (vcl::IsGuiThread()) {
-        fn();
-        return;
-    }
-    try {
-        vcl::Synchronize([&] {
-            if (!terminated_) fn();
-        });
-    } catch (const std::exception& e) {
-        // A peer's failure must not end the hand-over loop.
-        std::fprintf(stderr, "hand-over: a call on the GUI thread failed: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "hand-over: a call on the GUI thread failed\n");
-    }
-}
-
-template <typename Fn>
-void tManageXmtTestResultWtPLC::PostToGui(Fn&& fn)
-{
-    if (terminated_) return;
-    if (vcl::IsGuiThread()) {
-        fn();
-        return;
-    }
-    vcl::Queue([alive = alive_, fn = std::forward<Fn>(fn)] {
-        if (*alive) fn();
-    });
-}
-
 void tManageXmtTestResultWtPLC::Report(HandOverLine line, const AnsiString& source,
                                        const AnsiString& text)
 {
@@ -693,7 +646,7 @@ void tManageXmtTestResultWtPLC::Report(HandOverLine line, const AnsiString& sour
 void tManageXmtTestResultWtPLC::Report(HandOverLine line)
 {
     IHandOverPeers* peers = &P();
-    PostToGui([peers, line, source = ReportSource, text = ReportText] {
+    Hand([peers, line, source = ReportSource, text = ReportText] {
         peers->ReportLine(line, source, text);
     });
 }
@@ -747,10 +700,14 @@ void tManageXmtTestResultWtPLC::DoTestResultTransfer(Job job, int channel)
 
 void tManageXmtTestResultWtPLC::ClearSetVarFlags()
 {
-    for (int link = 1; link <= 4; ++link) {
-        P().SetTCPSETVARSent(link, false);
-        P().SetTCPSETVARAcknowledged(link, false);
-    }
+    // Behind the send that sets them, should that not have run yet.
+    IHandOverPeers* peers = &P();
+    Hand([peers] {
+        for (int link = 1; link <= 4; ++link) {
+            peers->SetTCPSETVARSent(link, false);
+            peers->SetTCPSETVARAcknowledged(link, false);
+        }
+    });
 }
 
 void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
@@ -761,7 +718,7 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
         if (!p.TCPIPDiagnosticChecked()) return;
         for (int link : {2, 4}) {
             IHandOverPeers* peers = &p;
-            PostToGui([peers, link] {
+            Hand([peers, link] {
                 const AnsiString frame = peers->TCPLastSetVar(link);
                 if (!frame.empty())
                     peers->ReportLine(HandOverLine::TCPIPDiagnostic,
@@ -797,9 +754,10 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
             if (!Db53Bit(1, 7)) return;
             SetDb52Bit(151, 6, true);
             r.PassCount = 0;
+            r.Handed = 0;
             if (p.TCPConnectTester(1) || p.TCPConnectTester(2) || p.TCPConnectTester(3) ||
                 p.TCPConnectTester(4))
-                SendIndexSetVars();
+                r.Handed = SendIndexSetVars();
             if (p.QMConnectServer() && !J(Job::QMDatalog).JobActive) StartQMDatalog();
             if (p.UnitIDActivated() && p.UnitIDVisionBarcodeInspection()) ShiftUnitIDAtIndex();
             {
@@ -812,7 +770,8 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
             r.JobStep = 2;
             return;
         case 2:
-            if (AllSetVarsAcknowledged()) r.JobStep = 3;
+            // The bins and the sent flags are the GUI thread's until the send has run.
+            if (HasRun(r.Handed) && AllSetVarsAcknowledged()) r.JobStep = 3;
             return;
         case 3:
             AnswerWhenDropped(r, 1, 7, 151, 6, 4);
@@ -828,10 +787,11 @@ void tManageXmtTestResultWtPLC::DoIndexSignal(Job job, int)
     }
 }
 
-void tManageXmtTestResultWtPLC::SendIndexSetVars()
+uint64_t tManageXmtTestResultWtPLC::SendIndexSetVars()
 {
-    IHandOverPeers& p = P();
-    OnGui([&] {
+    IHandOverPeers* peers = &P();
+    const uint64_t sent = Hand([this, peers] {
+        IHandOverPeers& p = *peers;
         for (int link = 1; link <= 4; ++link) p.TCPShiftResults(link);
         SetVarValueA = p.TCPGetResultBin(1, p.TCPPositionTester(2));
         SetVarValueB = p.TCPGetResultBin(3, p.TCPPositionTester(4));
@@ -883,6 +843,7 @@ void tManageXmtTestResultWtPLC::SendIndexSetVars()
     });
     SetVarAckedA = false;
     SetVarAckedB = false;
+    return sent;
 }
 
 bool tManageXmtTestResultWtPLC::AllSetVarsAcknowledged()
@@ -940,16 +901,17 @@ void tManageXmtTestResultWtPLC::DoQMDatalog(Job job, int)
             r.JobStep = 2;
             return;
         case 2:
-            SendQMDatalogRecords(1, 2);
+            r.Handed = SendQMDatalogRecords(1, 2);
             r.JobStep = 3;
             return;
         case 3:
-            if (!QMDatalogAcknowledged()) return;
-            SendQMDatalogRecords(3, 4);
+            // The reply flags are the sent record's only once the send has run.
+            if (!HasRun(r.Handed) || !QMDatalogAcknowledged()) return;
+            r.Handed = SendQMDatalogRecords(3, 4);
             r.JobStep = 4;
             return;
         case 4:
-            if (!QMDatalogAcknowledged()) return;
+            if (!HasRun(r.Handed) || !QMDatalogAcknowledged()) return;
             SetDb52Bit(152, 7, false);
             r.JobStep = 5;
             return;
@@ -962,13 +924,15 @@ void tManageXmtTestResultWtPLC::DoQMDatalog(Job job, int)
     }
 }
 
-void tManageXmtTestResultWtPLC::SendQMDatalogRecords(int first, int second)
+uint64_t tManageXmtTestResultWtPLC::SendQMDatalogRecords(int first, int second)
 {
-    IHandOverPeers& p = P();
-    const int type = p.QMDatalogType();
+    IHandOverPeers* peers = &P();
+    const int type = peers->QMDatalogType();
+    uint64_t sent = 0;
     if (type >= 0 && type <= 3) {
-        const bool frameLine = p.DatalogDiagnosticChecked();
-        OnGui([&] {
+        const bool frameLine = peers->DatalogDiagnosticChecked();
+        sent = Hand([peers, type, first, second, frameLine] {
+            IHandOverPeers& p = *peers;
             if (type == 0 || type == 3) p.QMSendDatalog(first);
             if (type == 1 || type == 3) p.QMSendDatalog(second);
             if (type == 2) p.QMSendCombinedDatalog(first, second);
@@ -978,6 +942,7 @@ void tManageXmtTestResultWtPLC::SendQMDatalogRecords(int first, int second)
         });
     }
     QMDatalogAcked = false;
+    return sent;
 }
 
 bool tManageXmtTestResultWtPLC::QMDatalogAcknowledged()
@@ -1015,8 +980,8 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
             if (Db53Bit(s.reqByte, s.reqBit)) return;
             SetDb52Bit(s.ansByte, s.ansBit, false);
             if (s.link && P().TCPConnectTester(s.link)) {
-                IHandOverPeers& p = P();
-                OnGui([&] { p.TCPSendDataRequest(s.link); });
+                IHandOverPeers* peers = &P();
+                Hand([peers, link = s.link] { peers->TCPSendDataRequest(link); });
             }
             r.JobStep = 3;
             return;
@@ -1024,7 +989,7 @@ void tManageXmtTestResultWtPLC::DoTesterEOT(Job job, int site)
             Finish();
             IHandOverPeers* peers = &P();
             if (s.link && peers->TCPIPDiagnosticChecked()) {
-                PostToGui([peers, link = s.link] {
+                Hand([peers, link = s.link] {
                     const AnsiString frame = peers->TCPLastDataRequest(link);
                     if (!frame.empty())
                         peers->ReportLine(HandOverLine::TCPIPDiagnostic,
@@ -1097,11 +1062,11 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
             return;
         case 2:
             if (r.PassCount - r.MarkCount <= 5) return;
-            SendUnitIDToTester();
+            r.Handed = SendUnitIDToTester();
             r.JobStep = 3;
             return;
         case 3:
-            if (!IsUnitIDSent()) return;
+            if (!HasRun(r.Handed) || !IsUnitIDSent()) return;
             SetDb52Bit(156, 3, true);
             r.JobStep = 4;
             return;
@@ -1115,11 +1080,12 @@ void tManageXmtTestResultWtPLC::DoSOTSignal(Job job, int)
     }
 }
 
-void tManageXmtTestResultWtPLC::SendUnitIDToTester()
+uint64_t tManageXmtTestResultWtPLC::SendUnitIDToTester()
 {
     UnitIDSent = false;
-    IHandOverPeers& p = P();
-    OnGui([&] {
+    IHandOverPeers* peers = &P();
+    return Hand([this, peers] {
+        IHandOverPeers& p = *peers;
         const AnsiString id = p.UnitIDAtTestPosition();
         if (id.empty()) {
             p.ReportLine(HandOverLine::RS232Diagnostic, "UnitID Tester 1",
@@ -1145,37 +1111,37 @@ void tManageXmtTestResultWtPLC::ResetTopVisionUnitIDReady()
 void tManageXmtTestResultWtPLC::ShiftUnitIDAtIndex()
 {
     ResetTopVisionUnitIDReady();
-    IHandOverPeers& p = P();
-    OnGui([&] { p.UnitIDShift(); });
+    IHandOverPeers* peers = &P();
+    Hand([peers] { peers->UnitIDShift(); });
 }
 
 // ---- Tape stations and detape ----
 
-void tManageXmtTestResultWtPLC::RequestTapeReelReport(int tape)
+uint64_t tManageXmtTestResultWtPLC::RequestTapeReelReport(int tape)
 {
-    if (tape < 1 || tape > 6) return;
-    IHandOverPeers& p = P();
-    OnGui([&] { p.SendTapeReelReport(tape); });
+    if (tape < 1 || tape > 6) return 0;
+    IHandOverPeers* peers = &P();
+    return Hand([peers, tape] { peers->SendTapeReelReport(tape); });
 }
 
-void tManageXmtTestResultWtPLC::ReportDetapeTapeReel(int tape)
+uint64_t tManageXmtTestResultWtPLC::ReportDetapeTapeReel(int tape)
 {
-    if (tape < 1 || tape > 2) return;
+    if (tape < 1 || tape > 2) return 0;
     const int base = DetapeWordBase(tape);
     const int detaper = PLCReadDB53->GetWord(base), runningId = PLCReadDB53->GetWord(base + 1),
               splice = PLCReadDB53->GetWord(base + 2), quantity = PLCReadDB53->GetWord(base + 3);
-    IHandOverPeers& p = P();
-    OnGui([&] {
-        p.ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 1);
-        p.SendDetapeTapeReelReport(tape);
+    IHandOverPeers* peers = &P();
+    return Hand([peers, detaper, runningId, splice, quantity, tape] {
+        peers->ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 1);
+        peers->SendDetapeTapeReelReport(tape);
     });
 }
 
-void tManageXmtTestResultWtPLC::RequestDetapeAbortReport(int detaper)
+uint64_t tManageXmtTestResultWtPLC::RequestDetapeAbortReport(int detaper)
 {
-    if (detaper < 1 || detaper > 3) return;
-    IHandOverPeers& p = P();
-    OnGui([&] { p.SendDetapeAbortReport(detaper); });
+    if (detaper < 1 || detaper > 3) return 0;
+    IHandOverPeers* peers = &P();
+    return Hand([peers, detaper] { peers->SendDetapeAbortReport(detaper); });
 }
 
 void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
@@ -1202,9 +1168,9 @@ void tManageXmtTestResultWtPLC::DoTapeDoneAbort(Job job, int tape)
                 !J(ack).JobActive)
                 Start(ack);
             if (tape == 1 && SwitchPartialReelRemoval)
-                PostToGui([peers] { peers->CheckTapeReelEnd(1); });
+                Hand([peers] { peers->CheckTapeReelEnd(1); });
             if (tape == 1 && SwitchLogEndReelTime)
-                PostToGui([peers] { peers->WriteReelTapedQuantity(1); });
+                Hand([peers] { peers->WriteReelTapedQuantity(1); });
             r.JobStep = 2;
             return;
         }
@@ -1240,16 +1206,18 @@ void tManageXmtTestResultWtPLC::DoTapeQMAck(Job job, int tape)
         case 1:
             r.PassCount = 0;
             if (detape) {
-                ReportDetapeTapeReel(tape);
+                r.Handed = ReportDetapeTapeReel(tape);
                 r.JobStep = 2;
             } else if (p.QMReelOption()) {
-                RequestTapeReelReport(tape);
+                r.Handed = RequestTapeReelReport(tape);
                 r.JobStep = 2;
             } else {
                 r.JobStep = 3;
             }
             return;
         case 2:
+            // The acknowledgement is the report's only once the report went.
+            if (!HasRun(r.Handed)) return;
             if (detape ? p.DetapeTapeReportAcknowledged(tape)
                        : (!p.QMReelOption() || p.TapeReportAcknowledged(tape)))
                 r.JobStep = 3;
@@ -1305,15 +1273,17 @@ void tManageXmtTestResultWtPLC::DoEndLotTapeDatalog(Job job, int)
     const bool detape = tape <= 2 && SwitchDetape;
     if (r.JobStep % 2) {
         if (r.JobStep == 1) r.PassCount = 0;
+        r.Handed = 0;
         if (takesPart) {
             if (detape)
-                ReportDetapeTapeReel(tape);
+                r.Handed = ReportDetapeTapeReel(tape);
             else if (tape > 2 || p.QMReelOption())
-                RequestTapeReelReport(tape);
+                r.Handed = RequestTapeReelReport(tape);
         }
         ++r.JobStep;
         return;
     }
+    if (!HasRun(r.Handed)) return;
     const bool done =
         !takesPart || (detape      ? p.DetapeTapeReportAcknowledged(tape)
                        : tape <= 2 ? (!p.QMReelOption() || p.TapeReportAcknowledged(tape))
@@ -1352,7 +1322,10 @@ void tManageXmtTestResultWtPLC::DoTapeDetapeInfo(Job job, int tape)
             const int runningId = PLCReadDB53->GetWord(base + 1);
             const int splice = PLCReadDB53->GetWord(base + 2);
             const int quantity = PLCReadDB53->GetWord(base + 3);
-            OnGui([&] { p.ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 0); });
+            IHandOverPeers* peers = &p;
+            Hand([peers, detaper, runningId, splice, quantity, tape] {
+                peers->ProcessDetapeInfo(detaper, runningId, splice, quantity, tape, 0);
+            });
         }
         Report(HandOverLine::Status, label,
                "Success received Detape" + to_string(detaper) + " info ready signal from PLC (" +
@@ -1379,12 +1352,12 @@ void tManageXmtTestResultWtPLC::DoDetapeAbortReport(Job job, int detaper)
     }
     switch (r.JobStep) {
         case 1:
-            RequestDetapeAbortReport(detaper);
+            r.Handed = RequestDetapeAbortReport(detaper);
             r.PassCount = 0;
             r.JobStep = 2;
             return;
         case 2:
-            if (p.DetapeAbortAcknowledged(detaper)) r.JobStep = 3;
+            if (HasRun(r.Handed) && p.DetapeAbortAcknowledged(detaper)) r.JobStep = 3;
             return;
         default:
             Finish();
@@ -1420,11 +1393,11 @@ void tManageXmtTestResultWtPLC::DoDetapeDone(Job job, int detaper)
     // The detaper's busy bit drops with the answer.
     DetapeHandshake(r, bit, detaper + 1, taken, [&] {
         Report(HandOverLine::Status, label, Took("Done (", r.PassCount));
-        IHandOverPeers& p = P();
+        IHandOverPeers* peers = &P();
         const AnsiString quantity = to_string(DetapeDoneWord[size_t(detaper - 1)]);
-        OnGui([&] {
-            p.WriteDetapeInputRecord(detaper, quantity);
-            p.RestoreDetapeGroupBox(detaper);
+        Hand([peers, detaper, quantity] {
+            peers->WriteDetapeInputRecord(detaper, quantity);
+            peers->RestoreDetapeGroupBox(detaper);
         });
     });
 }
@@ -1510,8 +1483,7 @@ void tManageXmtTestResultWtPLC::WriteTestBinLogRecord(int station)
     const uint32_t unitId = uint32_t(PLCReadDB53->GetDword(kSite[station].unitIdIndex));
     const int testBin = PLCReadDB53->GetWord(kSite[station].testBinIndex) & 0xFFFF;
     IHandOverPeers* peers = &P();
-    PostToGui(
-        [peers, station, unitId, testBin] { peers->AddTestBinRecord(station, unitId, testBin); });
+    Hand([peers, station, unitId, testBin] { peers->AddTestBinRecord(station, unitId, testBin); });
 }
 
 void tManageXmtTestResultWtPLC::WriteVisionBinLogRecord(int vision)
@@ -1520,7 +1492,7 @@ void tManageXmtTestResultWtPLC::WriteVisionBinLogRecord(int vision)
     const int finalResult = PLCReadDB53->GetWord(64);   // DB53.DBW148
     const int secondResult = PLCReadDB53->GetWord(72);  // DB53.DBW164
     IHandOverPeers* peers = &P();
-    PostToGui([peers, finalResult, secondResult] {
+    Hand([peers, finalResult, secondResult] {
         peers->AddVisionBinRecord(finalResult, secondResult);
     });
 }

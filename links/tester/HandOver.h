@@ -3,6 +3,7 @@
 #include "links/tester/HandOverPeers.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/HandedCalls.h"
 
 #include <array>
 #include <functional>
@@ -81,6 +82,9 @@ struct stHandoverJob {
     int MarkCount = 0;
     int Value1 = 0;
     int Value2 = 0;
+    // The last call the job handed the GUI thread whose effect or answer a later step of it looks
+    // at (0: none; hand-over thread only).
+    uint64_t Handed = 0;
 };
 
 // The result hand-over thread: every PC-side handshake with the soft PLC that must be answered
@@ -200,6 +204,8 @@ public:
     std::atomic<bool> RealTime{false};
     // Passes that did nothing (HandoverHold, or no blocks to work on).
     uint64_t HeldPasses() const { return heldPasses_.load(); }
+    // Every call the thread handed the GUI thread has run (or was dropped).
+    bool HandedCallsRun() const { return handed_.AllRun(); }
 
     static constexpr int JobCount = int(HandOverJob::Count);
     // The "SETVARType" values the index job knows; a setter refuses any other.
@@ -217,7 +223,7 @@ public:
     bool SetVarAckedA = false;
     bool SetVarAckedB = false;
     bool QMDatalogAcked = false;
-    bool UnitIDSent = false;
+    std::atomic<bool> UnitIDSent{false};  // written by the GUI thread, read once its call ran
     std::array<std::atomic<bool>, JobCount> StoppedAfterFailure{};
     std::array<bool, 2> DetapeAbortPending{};
     std::array<uint16_t, 3> DetapeDoneWord{};
@@ -264,19 +270,19 @@ private:
     void DoLoggerMonitor(HandOverJob job, int station);
 
     // Steps of the site jobs.
-    void SendIndexSetVars();
+    uint64_t SendIndexSetVars();
     bool AllSetVarsAcknowledged();
-    void SendQMDatalogRecords(int first, int second);
+    uint64_t SendQMDatalogRecords(int first, int second);
     bool QMDatalogAcknowledged();
-    void SendUnitIDToTester();
+    uint64_t SendUnitIDToTester();
     bool IsUnitIDSent() const { return UnitIDSent; }
     void ResetTopVisionUnitIDReady();
     void ShiftUnitIDAtIndex();
     void ClearSetVarFlags();
     // Steps of the tape jobs.
-    void RequestTapeReelReport(int tape);
-    void ReportDetapeTapeReel(int tape);
-    void RequestDetapeAbortReport(int detaper);
+    uint64_t RequestTapeReelReport(int tape);
+    uint64_t ReportDetapeTapeReel(int tape);
+    uint64_t RequestDetapeAbortReport(int detaper);
     bool TapeTakesPartAtEndLot(int tape, int side, int stations);
     void WriteTestBinLogRecord(int station);
     void WriteVisionBinLogRecord(int vision);
@@ -284,13 +290,10 @@ private:
     // A line: stored in ReportSource/ReportText, then carried to the GUI thread.
     void Report(HandOverLine line, const AnsiString& source, const AnsiString& text);
     void Report(HandOverLine line);
-    // Runs fn on the GUI thread and waits for it (at once on the GUI thread). Nothing runs once
-    // the engine is terminating.
-    template <typename Fn>
-    void OnGui(Fn&& fn);
-    // Posts fn to the GUI thread (at once on the GUI thread).
-    template <typename Fn>
-    void PostToGui(Fn&& fn);
+    // A pass never waits for the GUI thread: see vcl::HandedCalls. Nothing runs once the engine
+    // is terminating.
+    uint64_t Hand(std::function<void()> fn) { return handed_.Hand(std::move(fn)); }
+    bool HasRun(uint64_t call) const { return handed_.HasRun(call); }
 
     bool Db53Bit(int byte, int bit);
     bool Db52Bit(int byte, int bit);
@@ -331,8 +334,8 @@ private:
 
     bool ending_ = false;
     std::atomic<IHandOverPeers*> peers_;
-    // Cleared by Terminate: calls posted to the GUI thread check it before they reach a peer.
-    std::shared_ptr<std::atomic<bool>> alive_;
+    // Stopped by Terminate: the calls still waiting never reach a peer.
+    vcl::HandedCalls handed_;
     IHandOverPeers noPeers_;
     std::atomic<bool> terminated_{false};
     rtl::Clock* clock_ = nullptr;  // set before the thread starts

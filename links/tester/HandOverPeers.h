@@ -28,9 +28,10 @@ enum class HandOverLine {
 //   atomics (or from values fixed at start) and never block or take a lock another thread holds
 //   across a slow call.
 // - Actions on objects the GUI thread owns (sends, reel reports, detape records, lines): the
-//   engine carries every one of them to the GUI thread itself, with vcl::Synchronize when it needs
-//   the answer or the order against its next step, with vcl::Queue for lines and data-logger
-//   records; so they run on the GUI thread, serialised with that thread's own use of the objects.
+//   engine posts every one of them to the GUI thread itself, in order (vcl::HandedCalls), and
+//   never waits: a step that needs a call's answer or effect looks again in a later pass until
+//   it has run; so they run on the GUI thread, serialised with that thread's own use of the
+//   objects.
 //   Called on the GUI thread, the engine calls them at once.
 // - The full bin map write, called on the hand-over thread and waited for: the bin assignment
 //   takes its own lock against the GUI thread's use, and its failure boxes are queued

@@ -320,9 +320,9 @@ public:
     void BindQMHostEvents();
 
     // ---- Reel reports to the QM host (TesterReelReports.cpp), GUI thread ----
-    // The hand-over thread's reel jobs call the three reports through synchronised calls and
-    // wait for their flags; the host's replies settle them or have them re-sent, at most twice.
-    // Tape 1 to 6, detape tape 1 and 2, detaper 1 to 3; any other number does nothing.
+    // The hand-over thread's reel jobs post the three reports to the GUI thread and, once they
+    // have run, wait for their flags; the host's replies settle them or have them re-sent, at most
+    // twice. Tape 1 to 6, detape tape 1 and 2, detaper 1 to 3; any other number does nothing.
     void SendTapeReelReport(int tape);
     void SendDetapeTapeReelReport(int tape);
     void SendDetapeAbortReport(int detaper);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <atomic>
@@ -119,6 +120,15 @@ public:
         detapeRecords.push_back({detaper, runningId, splice, quantity, tape, abortStatus});
     }
     void CheckTapeReelEnd(int tape) override { reelChecks.push_back(tape); }
+    // A QM host that answers each record at once (type 0: the first record of each pair).
+    bool QMConnectServer() override { return qmServer; }
+    int QMDatalogType() override { return qmServer ? 0 : -1; }
+    void QMSendDatalog(int link) override
+    {
+        qmRecords.push_back(link);
+        qmReplyPending = true;
+    }
+    bool QMAckReceived() override { return qmServer && qmReplyPending; }
     bool QMReplyPending() override { return qmReplyPending; }
     void SetQMReplyPending(bool on) override { qmReplyPending = on; }
     bool DetapeAbortAcknowledged(int detaper) override { return detapeAbortAcked[size_t(detaper)]; }
@@ -147,6 +157,8 @@ public:
     std::vector<int> reelReports, detapeReelReports, reelChecks;
     std::vector<std::array<int, 6>> detapeRecords;
     std::atomic<bool> qmReplyPending{false};
+    std::atomic<bool> qmServer{false};
+    std::vector<int> qmRecords;
     std::array<bool, 4> detapeAbortAcked{true, true, true, true};
 
 private:
@@ -191,6 +203,18 @@ protected:
         return limit;
     }
     bool Bit(const std::string& address) { return Get(address) != 0; }
+    // Testers 2 and 4 on TCP, their SETVAR bins (FT) 17 and 23.
+    void ConnectTwoTcpTestersWithBins()
+    {
+        for (int l : {2, 4}) {
+            peers_.link[size_t(l)].connectTester = true;
+            peers_.link[size_t(l)].connected = true;
+        }
+        peers_.link[2].position = 1;
+        peers_.link[1].results[1] = 17;
+        peers_.link[4].position = 2;
+        peers_.link[3].results[2] = 23;
+    }
 
     TestPeers peers_;
     std::unique_ptr<CPLCUserSettings> db52_;
@@ -362,14 +386,7 @@ TEST_F(HandOverTest, ARequestThatNeverComesReArmsItsJobQuietly)
 
 TEST_F(HandOverTest, AnIndexWaitsForTheSetVarAcknowledgementsOfTheTcpTesters)
 {
-    for (int l : {2, 4}) {
-        peers_.link[size_t(l)].connectTester = true;
-        peers_.link[size_t(l)].connected = true;
-    }
-    peers_.link[2].position = 1;
-    peers_.link[1].results[1] = 17;
-    peers_.link[4].position = 2;
-    peers_.link[3].results[2] = 23;
+    ConnectTwoTcpTestersWithBins();
     Sim("SIGNAL INDEX");
     Step(5);
     using SV = std::tuple<int, std::string, int>;
@@ -942,19 +959,96 @@ TEST_F(HandOverTest, AFailingBlockRaisesOneBoxNotOnePerPass)
     }
 }
 
-TEST_F(HandOverTest, StoppingDoesNotWaitForACallTheThreadWaitsForOnTheGuiThread)
+TEST_F(HandOverTest, StoppingDoesNotWaitForTheGuiThreadAndACallStillWaitingThereRunsEmpty)
 {
     peers_.link[2].connectTester = true;
     engine_->Resume();
     Sim("SIGNAL INDEX");
-    // The index sends its SETVARs on the GUI thread, which is here, not running posted calls.
+    // The index hands its SETVARs to the GUI thread, which is here, not running posted calls.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (vcl::PendingSynchronizeCalls() == 0 && std::chrono::steady_clock::now() < deadline)
+    while (engine_->JobStep(Job::IndexSignal) != 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    ASSERT_EQ(vcl::PendingSynchronizeCalls(), 1);
+    ASSERT_EQ(engine_->JobStep(Job::IndexSignal), 2);
     engine_->Terminate();
-    EXPECT_EQ(vcl::PendingSynchronizeCalls(), 0);
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return engine_->HandedCallsRun(); }));
     EXPECT_EQ(peers_.shifts, 0) << "the call ran empty: no job works once stopping has begun";
+}
+
+// The hand-over on its own thread while the GUI thread (the test's) is busy, as in a long event
+// handler: the index's SETVARs and the start of test's unit ID wait there, and the passes go on
+// answering the PLC meanwhile. No job answers, nor takes the QM host's answer, before its call
+// has run; once the GUI thread is free, each tester gets its own bin, the unit-ID tester its ID
+// and the QM host its records.
+TEST_F(HandOverTest, WhileTheGuiThreadIsBusyThePassesGoOnAndTheIndexAndTheUnitIDWaitForTheirCalls)
+{
+    ConnectTwoTcpTestersWithBins();
+    peers_.ackSetVar = true;
+    peers_.unitIdActivated = true;
+    peers_.unitId = "U4711";
+    peers_.qmServer = true;
+    kvtest::RealTimeLockRecorder recorder;
+    std::atomic<bool> stop{false};
+    std::thread scans([&] { plc_.Run(stop); });
+    engine_->Resume();
+    struct Stop {
+        tManageXmtTestResultWtPLC& engine;
+        std::atomic<bool>& stop;
+        std::thread& scans;
+        ~Stop()
+        {
+            engine.Terminate();
+            stop = true;
+            scans.join();
+        }
+    } stopping{*engine_, stop, scans};
+    // Waits for cond without dealing with a posted call.
+    const auto whileHeld = [](const std::function<bool()>& cond) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!cond())
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            else
+                std::this_thread::yield();
+        return true;
+    };
+    Sim("SIGNAL INDEX");
+    Sim("SIGNAL SOT");
+    ASSERT_TRUE(whileHeld([&] { return Bit("DB52.DBX151.6"); }))
+        << "the hand-over waited for the GUI thread at the index";
+    const uint64_t from = engine_->Passes();
+    ASSERT_TRUE(whileHeld([&] { return engine_->Passes() >= from + 50; }))
+        << "the hand-over waited for the GUI thread";
+    EXPECT_EQ(engine_->JobStep(Job::IndexSignal), 2) << "answered before its SETVARs went";
+    EXPECT_EQ(engine_->JobStep(Job::SOTSignal), 3);
+    EXPECT_EQ(engine_->JobStep(Job::QMDatalog), 3) << "took an answer before its record went";
+    EXPECT_FALSE(Bit("DB52.DBX156.3")) << "answered before its unit ID went";
+    EXPECT_TRUE(peers_.setVars.empty());
+    EXPECT_TRUE(peers_.unitIdsSent.empty());
+
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] {
+            // Answered, and both jobs armed again for the next signal.
+            return LogCount("ANSWERED INDEX") == 1 && LogCount("ANSWERED SOT") == 1 &&
+                   engine_->JobStep(Job::IndexSignal) == 1 && engine_->JobStep(Job::SOTSignal) == 1;
+        },
+        20s))
+        << "index step " << engine_->JobStep(Job::IndexSignal) << ", SOT step "
+        << engine_->JobStep(Job::SOTSignal) << ", PLC: " << ::testing::PrintToString(Log());
+    const std::vector<std::string> takes = recorder.Takes();
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
+    using SV = std::tuple<int, std::string, int>;
+    EXPECT_EQ(peers_.setVars, (std::vector<SV>{{2, "FTBin", 17}, {4, "FTBin", 23}}));
+    EXPECT_EQ(peers_.unitIdsSent, std::vector<AnsiString>{"U4711"});
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return !engine_->IsJobActive(Job::QMDatalog); }));
+    EXPECT_EQ(peers_.qmRecords, (std::vector<int>{1, 3}));
+    ASSERT_TRUE(kvtest::SpinUntil([&] { return engine_->HandedCallsRun(); }));
+    EXPECT_TRUE(peers_.Has({HandOverLine::RS232Diagnostic, "UnitID Tester 1",
+                            "Successfully sent UnitID info to Tester ! Data :U4711"}));
+    const auto lines = peers_.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Line& l) {
+        return l.source == "Index Signal" &&
+               l.text.rfind("Successfully received index signal (", 0) == 0;
+    }));
 }
 
 TEST_F(HandOverTest, TheThreadHandsOverResultsArmedFromTheGuiThread)

@@ -283,11 +283,7 @@ T::tManageXmtTestResultWtPLC(CFlexiBin* flexiBin, CPLCReadDB53* db53, CPLCUserSe
     if (!createSuspended) Resume();
 }
 
-T::~tManageXmtTestResultWtPLC()
-{
-    Terminate();
-    handed_->gone = true;
-}
+T::~tManageXmtTestResultWtPLC() { Terminate(); }
 
 void T::Resume()
 {
@@ -298,6 +294,7 @@ void T::Resume()
 void T::Terminate()
 {
     terminated_ = true;
+    handed_.Stop();
     if (!thread_.joinable()) return;
     wake_.notify_all();
     const bool gui = vcl::IsGuiThread();
@@ -560,42 +557,6 @@ void T::Line(ExchangeLine line, const AnsiString& source, const AnsiString& text
 {
     if (!Links.Line) return;
     Hand([this, line, source, text] { Links.Line(line, source, text); });
-}
-
-uint64_t T::Hand(std::function<void()> fn)
-{
-    if (terminated_) return 0;
-    auto run = [this](const std::function<void()>& call) {
-        try {
-            if (!terminated_) call();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "hand-over: a call on the GUI thread failed: %s\n", e.what());
-        }
-    };
-    if (vcl::IsGuiThread()) {
-        run(fn);
-        return 0;
-    }
-    const uint64_t number = ++handedCount_;
-    const std::shared_ptr<HandedCalls> calls = handed_;
-    const auto ran = [calls, number] {
-        uint64_t last = calls->ran.load(std::memory_order_relaxed);
-        while (last < number &&
-               !calls->ran.compare_exchange_weak(last, number, std::memory_order_release))
-            ;
-    };
-    // Refused once the program terminates: dropped, as a call that never runs.
-    if (!vcl::Queue([run, ran, calls, fn = std::move(fn)] {
-            if (!calls->gone) run(fn);
-            ran();
-        }))
-        ran();
-    return number;
-}
-
-bool T::HasRun(uint64_t call) const
-{
-    return call == 0 || handed_->ran.load(std::memory_order_acquire) >= call;
 }
 
 bool T::Db53(int byte, int bit) { return PLCReadDB53->GetHandshakeBit(byte, uint8_t(1u << bit)); }

@@ -2,6 +2,7 @@
 #include "platform/rtl/PiMutex.h"
 #include "links/tester/ExchangeLinks.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/HandedCalls.h"
 
 #include <array>
 #include <atomic>
@@ -99,7 +100,7 @@ public:
     bool IsInhibited(int job) const { return inhibit_[size_t(job - 1)].load(); }
     uint64_t Passes() const { return passes_.load(); }
     // Every call the thread handed the GUI thread has run (or was dropped).
-    bool HandedCallsRun() const { return HasRun(handedCount_.load()); }
+    bool HandedCallsRun() const { return handed_.AllRun(); }
 
     CPLCUserSettings* const PLCUserSettings;
     CPLCReadDB53* const PLCReadDB53;
@@ -156,12 +157,9 @@ private:
     void Success0(const AnsiString& source, const AnsiString& text);
     void Line(ExchangeLine line, const AnsiString& source, const AnsiString& text);
     bool Checked(ExchangeLine line) const;
-    // Posts fn to the GUI thread, behind what the thread posted before, and returns its number
-    // (0 when it ran at once, on the GUI thread). A pass never waits for the GUI thread: no lock
-    // can lend the GUI thread its priority. A step that needs a call's effect (a flag it sets, a
-    // value it reads, a result it clears) looks again in a later pass until HasRun.
-    uint64_t Hand(std::function<void()> fn);
-    bool HasRun(uint64_t call) const;
+    // A pass never waits for the GUI thread: see vcl::HandedCalls.
+    uint64_t Hand(std::function<void()> fn) { return handed_.Hand(std::move(fn)); }
+    bool HasRun(uint64_t call) const { return handed_.HasRun(call); }
 
     bool Db53(int byte, int bit);
     void Db52(int byte, int bit, bool value);
@@ -190,14 +188,7 @@ private:
     // Read and used on the GUI thread, in the calls the detape done job hands it.
     int detapeQuantity_[3] = {0, 0, 0};
 
-    // The calls handed to the GUI thread: how many, the number of the last that ran (they run in
-    // the order handed), and whether this object is gone, kept by the calls still waiting.
-    struct HandedCalls {
-        std::atomic<uint64_t> ran{0};
-        std::atomic<bool> gone{false};
-    };
-    std::shared_ptr<HandedCalls> handed_ = std::make_shared<HandedCalls>();
-    std::atomic<uint64_t> handedCount_{0};
+    vcl::HandedCalls handed_;
     // Per camera, the last call that changed its result (its index, its result taken or given
     // up): its next end of vision looks at the result only once that call has run. Per tape 1 and
     // 2, the last station report of its pocket, which clears the unit-placed flag.

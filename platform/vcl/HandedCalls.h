@@ -1,0 +1,85 @@
+#pragma once
+#include "platform/vcl/Threads.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace vcl {
+
+// The calls a real-time thread hands the GUI thread. It never waits for one: no lock can lend the
+// GUI thread its priority. Each call is posted behind the ones handed before it and gets a number;
+// a step that needs a call's effect (a flag it sets, a value it reads, a result it clears) looks
+// again in a later pass until HasRun. Once stopped (and when this object goes), the calls still
+// waiting are dropped, so none reaches an owner that is gone.
+class HandedCalls {
+public:
+    HandedCalls() = default;
+    HandedCalls(const HandedCalls&) = delete;
+    HandedCalls& operator=(const HandedCalls&) = delete;
+    ~HandedCalls() { Stop(); }
+
+    // Posts fn and returns its number; 0 when it ran at once (on the GUI thread) or was dropped
+    // (stopped). A call the program refuses to queue (it terminates) counts as run, as one that
+    // never runs. An exception fn throws is logged and ends nothing.
+    uint64_t Hand(std::function<void()> fn)
+    {
+        if (state_->stopped) return 0;
+        if (IsGuiThread()) {
+            Run(fn);
+            return 0;
+        }
+        const uint64_t number = ++count_;
+        const std::shared_ptr<State> state = state_;
+        if (!Queue([state, number, fn = std::move(fn)] {
+                if (!state->stopped) Run(fn);
+                Ran(*state, number);
+            }))
+            Ran(*state_, number);
+        return number;
+    }
+
+    bool HasRun(uint64_t call) const
+    {
+        return call == 0 || state_->ran.load(std::memory_order_acquire) >= call;
+    }
+    // Every call handed has run (or was dropped).
+    bool AllRun() const { return HasRun(count_.load()); }
+
+    // The calls not yet run are dropped, and later ones are refused.
+    void Stop() { state_->stopped = true; }
+
+private:
+    struct State {
+        std::atomic<uint64_t> ran{0};
+        std::atomic<bool> stopped{false};
+    };
+
+    static void Run(const std::function<void()>& fn)
+    {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "hand-over: a call on the GUI thread failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "hand-over: a call on the GUI thread failed\n");
+        }
+    }
+    // The calls run in the order handed, but one refused may count before those still queued.
+    static void Ran(State& state, uint64_t number)
+    {
+        uint64_t last = state.ran.load(std::memory_order_relaxed);
+        while (last < number &&
+               !state.ran.compare_exchange_weak(last, number, std::memory_order_release))
+            ;
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::atomic<uint64_t> count_{0};
+};
+
+}  // namespace vcl
