@@ -189,7 +189,10 @@ void BindSecsGemStations(TExchangeLinks& l)
         return client() && client()->ActivateReelCompletionSummary;
     };
     l.SendReelCompletionEvent = [client](int tape) {
-        if (client()) client()->FinishReel(tape);
+        if (client()) client()->TakeReelAbort(tape);
+    };
+    l.ReelAbortReleased = [client](int tape) {
+        if (client()) client()->ReelAbortReleased(tape);
     };
     l.TapeUnitPlaced = [client](int tape) {
         TSecsGemTHDataClientTCPIP* c = client();

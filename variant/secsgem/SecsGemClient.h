@@ -230,8 +230,19 @@ public:
     void SendRecListReply(const AnsiString& tid, const AnsiString& recipes);
     // The end of a reel of tape 1 or 2: its summary and unit-ID list, and event 105 when the
     // reel holds its target. The caller gates it (Activate, ActivateReelCompletionSummary and the
-    // tape's record flag); it does not look at Connected.
+    // tape's record flag); it does not look at Connected. The reel's end is stored as owed (its
+    // files' names and bytes, its event) before its first file, in place of one owed before, and
+    // stays owed until ReelAbortReleased: a kill anywhere in it leaves what finishes it.
     void FinishReel(int tape);
+    // The soft PLC's reel abort of the tape taken: a reel end still owed is that abort's, taken
+    // again (after a restart, or after its answer timed out), and is finished as it was stored;
+    // else the reel ends (FinishReel). GUI thread.
+    void TakeReelAbort(int tape);
+    // The soft PLC holds no reel abort of the tape (it let go of the one answered, or a fresh
+    // start found none): a reel end still owed is finished, unless done in this run, and then
+    // forgotten on disk. GUI thread.
+    void ReelAbortReleased(int tape);
+    bool ReelEndOwed(int tape) const;
 
     // ---- Datalog (any thread) ----
     // Appends a whole line (time stamp and CR LF included); false when the file cannot be opened
@@ -271,13 +282,9 @@ public:
     void AppendTapeDatalog(short tape, const AnsiString& count, const AnsiString& unitId);
     bool WriteTapeDatalog(short tape, const AnsiString& text);
     void CloseTapeDatalog(int tape);
-    // The reel's summary "<stamp>_Tape<n>_<lot>_<label>.txt" ("_IncTape" for an incomplete
-    // reel): the header and the tape's records; its unit-ID list "<reel ID>.txt" in the SECS/GEM
-    // datalog folder; the running file emptied.
-    void WriteReelSummaryFile(short tape, bool complete, const AnsiString& lotId,
-                              const AnsiString& binNo, const AnsiString& binDescription,
-                              const AnsiString& labelPart);
-    void WriteReelUnitIDList(short tape, const AnsiString& reelId);
+    // The reel's end (FinishReel) writes its summary "<stamp>_Tape<n>_<lot>_<label>.txt"
+    // ("_IncTape" for an incomplete reel): the header and the tape's records; its unit-ID list
+    // "<reel ID>.txt" in the SECS/GEM datalog folder; and then empties the running file.
     void EmptyTapeDatalog(short tape);
     // Deletes the "*.txt" of the tape, SECS/GEM and unit-ID folders that are AutoPurgeAfterDays
     // days old or older.
@@ -298,6 +305,23 @@ private:
     // it is still owed.
     static constexpr const char* kOwedEvent103 = "OwedEventReport103";
     net::COwedFrames Owed() const { return {const_cast<net::TTcpClientLink&>(Link), RegistryKey}; }
+    // A complete reel's event 105 owed to the host, per tape, sent behind a lot's start.
+    static constexpr const char* kOwedEvent105[2] = {"OwedEventReport105Tape1",
+                                                     "OwedEventReport105Tape2"};
+    // The owed reel end of the tape written out again: its files, its event, the running file
+    // emptied. Each step is the same however often it is made.
+    void FinishOwedReel(int tape);
+    // A reel's end as its files hold it: the summary's name and bytes, its reel ID (the unit-ID
+    // list "<reel ID>.txt") and that list's bytes, read from the tape's running file.
+    struct ReelEnd {
+        AnsiString SummaryName, Summary, ReelID, UnitIDs;
+    };
+    ReelEnd ReelEndOf(short tape, bool complete, const AnsiString& lotId, const AnsiString& binNo,
+                      const AnsiString& binDescription, const AnsiString& labelPart,
+                      const AnsiString& reelId);
+    void WriteReelFiles(const ReelEnd& reel);
+    static AnsiString OwedReelValue(const char* what, int tape);
+    bool reelFinished_[2] = {false, false};  // the owed reel end finished in this run
     using HostCommand = secsgem::HostCommand;
     // The host's last command as it came (STX to ETX, its TID within) and the frames that
     // answered it. A host that missed an answer sends its command again with its TID: the repeat
@@ -326,6 +350,9 @@ private:
     // The frame's body as Send would send it; false (logged) as Send.
     bool Compose(const AnsiString& command, const std::vector<Item>& items, AnsiString& body);
     AnsiString EventList(std::initializer_list<unsigned> vids) const;
+    std::vector<Item> ReelCompletionItems(const AnsiString& lotId, const AnsiString& binCode,
+                                          const AnsiString& binDescription,
+                                          const AnsiString& reelId) const;
     void WindowLine(const AnsiString& text);
     void Diagnostic(const AnsiString& text);
     void ErrorWindow(const AnsiString& text, bool alarm = false, bool stopRequest = false);

@@ -114,9 +114,10 @@ void TSecsGemTHDataClientTCPIP::SendEventReport102()
 void TSecsGemTHDataClientTCPIP::SendOwedEvents()
 {
     if (Owed().IsOwed(kOwedEvent102)) LotCompleted = true;
-    // A lot's start goes before a lot's end; while it cannot leave, the end waits behind it.
+    // A lot's start goes before a lot's end, and before its reels; while it cannot leave, they
+    // wait behind it.
     if (!SendEventReport103()) return;
-    Owed().Send({kOwedEvent102});
+    Owed().Send({kOwedEvent105[0], kOwedEvent105[1], kOwedEvent102});
 }
 
 AnsiString TSecsGemTHDataClientTCPIP::EventReport103Body(const TSecsGemLotRecord& lot)
@@ -156,9 +157,16 @@ void TSecsGemTHDataClientTCPIP::SendReelCompletionEvent(const AnsiString& lotId,
                                                         const AnsiString& binDescription,
                                                         const AnsiString& reelId)
 {
-    Send("EVENT_REPORT", {{" EVENT_ID/U4=", "105"},
-                          {" VID/A=", "101," + lotId + ";174," + binCode + ";175," +
-                                          binDescription + ";176," + reelId + ";177, "}});
+    Send("EVENT_REPORT", ReelCompletionItems(lotId, binCode, binDescription, reelId));
+}
+
+std::vector<TSecsGemTHDataClientTCPIP::Item> TSecsGemTHDataClientTCPIP::ReelCompletionItems(
+    const AnsiString& lotId, const AnsiString& binCode, const AnsiString& binDescription,
+    const AnsiString& reelId) const
+{
+    return {{" EVENT_ID/U4=", "105"},
+            {" VID/A=", "101," + lotId + ";174," + binCode + ";175," + binDescription + ";176," +
+                            reelId + ";177, "}};
 }
 
 void TSecsGemTHDataClientTCPIP::SendMachineStatusEvent(std::uint16_t newState,
@@ -232,9 +240,86 @@ void TSecsGemTHDataClientTCPIP::FinishReel(int tape)
         links_.SorterBinName ? links_.SorterBinName(unsigned(binNo)) : std::nullopt;
     const AnsiString description = name ? *name : AnsiString();
 
-    WriteReelSummaryFile(short(tape), complete, lotId, bin, description, first);
     const AnsiString reelId = third + (first.size() > 4 ? first.substr(first.size() - 4) : first);
-    WriteReelUnitIDList(short(tape), reelId);
-    if (complete) SendReelCompletionEvent(lotId, bin, description, reelId);
+    AnsiString event;
+    if (complete &&
+        !Compose("EVENT_REPORT", ReelCompletionItems(lotId, bin, description, reelId), event))
+        event.clear();
+    // A complete reel's event still owed from the reel before would be replaced: it goes first
+    // while the host is there.
+    if (complete && Owed().IsOwed(kOwedEvent105[tape - 1]) && SendEventReport103())
+        Owed().Send({kOwedEvent105[tape - 1]});
+    const ReelEnd reel = ReelEndOf(short(tape), complete, lotId, bin, description, first, reelId);
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
+        reg.WriteString(OwedReelValue("Summary", tape), reel.Summary);
+        reg.WriteString(OwedReelValue("ID", tape), reel.ReelID);
+        reg.WriteString(OwedReelValue("UnitIDs", tape), reel.UnitIDs);
+        reg.WriteString(OwedReelValue("End", tape), reel.SummaryName);
+    });
+    if (!event.empty()) Owed().Owe(kOwedEvent105[tape - 1], event);
+    if (!registry::Store::MakeDurable("reel end"))
+        WindowLine("The settings file did not take the reel end of Tape" + IntToStr(tape) +
+                   ": a stop before it does would end the reel again !");
+    reelFinished_[tape - 1] = false;
+    FinishOwedReel(tape);
+}
+
+AnsiString TSecsGemTHDataClientTCPIP::OwedReelValue(const char* what, int tape)
+{
+    return AnsiString("OwedReel") + what + "Tape" + IntToStr(tape);
+}
+
+bool TSecsGemTHDataClientTCPIP::ReelEndOwed(int tape) const
+{
+    if (tape != 1 && tape != 2) return false;
+    bool owed = false;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey,
+                      [&](TRegistry& reg) { owed = reg.ValueExists(OwedReelValue("End", tape)); });
+    return owed;
+}
+
+void TSecsGemTHDataClientTCPIP::FinishOwedReel(int tape)
+{
+    ReelEnd reel;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
+        auto read = [&](const char* what) {
+            const AnsiString value = OwedReelValue(what, tape);
+            return reg.ValueExists(value) ? reg.ReadString(value) : AnsiString();
+        };
+        reel.SummaryName = read("End");
+        reel.Summary = read("Summary");
+        reel.ReelID = read("ID");
+        reel.UnitIDs = read("UnitIDs");
+    });
+    if (reel.SummaryName.empty()) return;
+    CloseTapeDatalog(tape);
+    WriteReelFiles(reel);
+    if (SendEventReport103()) Owed().Send({kOwedEvent105[tape - 1]});
     EmptyTapeDatalog(short(tape));
+    reelFinished_[tape - 1] = true;
+}
+
+void TSecsGemTHDataClientTCPIP::TakeReelAbort(int tape)
+{
+    if (ReelEndOwed(tape))
+        FinishOwedReel(tape);
+    else
+        FinishReel(tape);
+}
+
+void TSecsGemTHDataClientTCPIP::ReelAbortReleased(int tape)
+{
+    if (!ReelEndOwed(tape)) return;
+    if (!reelFinished_[tape - 1]) FinishOwedReel(tape);
+    reelFinished_[tape - 1] = false;
+    registry::WithKey(registry::HKEY_LOCAL_MACHINE, RegistryKey, [&](TRegistry& reg) {
+        for (const char* what : {"End", "Summary", "ID", "UnitIDs"}) {
+            const AnsiString value = OwedReelValue(what, tape);
+            if (reg.ValueExists(value)) reg.DeleteValue(value);
+        }
+    });
+    // Kept, the next reel's abort would finish this reel again in place of its own.
+    if (!registry::Store::MakeDurable("reel end settled"))
+        WindowLine("The settings file did not take that the reel end of Tape" + IntToStr(tape) +
+                   " is through: a stop before it does would end the reel again !");
 }

@@ -91,43 +91,42 @@ void TSecsGemTHDataClientTCPIP::CloseTapeDatalog(int tape)
     tapeFiles_[size_t(tape - 1)].Close();
 }
 
-void TSecsGemTHDataClientTCPIP::WriteReelSummaryFile(short tape, bool complete,
-                                                     const AnsiString& lotId,
-                                                     const AnsiString& binNo,
-                                                     const AnsiString& binDescription,
-                                                     const AnsiString& labelPart)
+TSecsGemTHDataClientTCPIP::ReelEnd TSecsGemTHDataClientTCPIP::ReelEndOf(
+    short tape, bool complete, const AnsiString& lotId, const AnsiString& binNo,
+    const AnsiString& binDescription, const AnsiString& labelPart, const AnsiString& reelId)
 {
-    std::string bytes = lotId + "," + binNo + "," + binDescription + "," + labelPart + ",\r\n";
-    TapeFolderReady();
-    const AnsiString path = TapeDatalogPath(tape);
-    for (const AnsiString& line : ReadLines(path)) bytes += line + "\r\n";
-    const AnsiString name = FormatDateTime("yyyymmddhhnnss", Now()) +
-                            (complete ? "_Tape" : "_IncTape") + IntToStr(tape) + "_" + lotId + "_" +
-                            labelPart + ".txt";
-    // The lot ID and the label come from the host and the reel's label: neither may name
-    // another folder.
-    if (!SafeName(name) || !Replace(TapeDatalogDir + name, bytes))
-        WindowLine("Fail to write reel summary file " + name + " !");
-}
-
-void TSecsGemTHDataClientTCPIP::WriteReelUnitIDList(short tape, const AnsiString& reelId)
-{
-    TapeFolderReady();
-    if (!DirectoryExists(SecsGemDatalogDir) && !ForceDirectories(SecsGemDatalogDir))
-        WindowLine("Fail to create SECSGEM Datalog directory !");
-    AnsiString ids;
+    ReelEnd reel;
+    reel.Summary = lotId + "," + binNo + "," + binDescription + "," + labelPart + ",\r\n";
     bool first = true;
     for (const AnsiString& line : ReadLines(TapeDatalogPath(tape))) {
+        reel.Summary += line + "\r\n";
         const size_t comma = line.find(',');
-        ids += (first ? "" : ",") + (comma == std::string::npos ? line : line.substr(comma + 1));
+        reel.UnitIDs +=
+            (first ? "" : ",") + (comma == std::string::npos ? line : line.substr(comma + 1));
         first = false;
     }
-    const AnsiString name = reelId + ".txt";
-    if (!SafeName(name) || !Replace(SecsGemDatalogDir + name, ids + "\r\n"))
+    reel.UnitIDs += "\r\n";
+    reel.SummaryName = FormatDateTime("yyyymmddhhnnss", Now()) + (complete ? "_Tape" : "_IncTape") +
+                       IntToStr(tape) + "_" + lotId + "_" + labelPart + ".txt";
+    reel.ReelID = reelId;
+    return reel;
+}
+
+void TSecsGemTHDataClientTCPIP::WriteReelFiles(const ReelEnd& reel)
+{
+    TapeFolderReady();
+    // The lot ID and the label come from the host and the reel's label: neither may name
+    // another folder.
+    if (!SafeName(reel.SummaryName) || !Replace(TapeDatalogDir + reel.SummaryName, reel.Summary))
+        WindowLine("Fail to write reel summary file " + reel.SummaryName + " !");
+    if (!DirectoryExists(SecsGemDatalogDir) && !ForceDirectories(SecsGemDatalogDir))
+        WindowLine("Fail to create SECSGEM Datalog directory !");
+    const AnsiString name = reel.ReelID + ".txt";
+    if (!SafeName(name) || !Replace(SecsGemDatalogDir + name, reel.UnitIDs))
         WindowLine("Fail to write reel unit ID list " + name + " !");
     std::lock_guard<std::recursive_mutex> hold(valuesLock_);
-    ReelID = reelId;
-    UnitIDList = reelId + ".txt";
+    ReelID = reel.ReelID;
+    UnitIDList = name;
 }
 
 void TSecsGemTHDataClientTCPIP::EmptyTapeDatalog(short tape)

@@ -566,20 +566,7 @@ protected:
     // which of the flow's writes of that name it is (1 the first). A fault found and not yet
     // mended is listed here, so that CI's sample leaves its points out.
     inline static const std::map<std::string, std::vector<std::pair<std::string, int>>>
-        kOpenFaults = {
-            // A reel's end keeps nothing on disk of being under way. Killed at any of its writes,
-            // the soft PLC still holds the reel's abort, so the restart ends the reel again: a
-            // second summary under a new stamp, and after the event the host is told twice.
-            {"ReelEnd",
-             {{"file Datalog\\TapeDatalog\\2*", 1},
-              {"file Datalog\\SecsGemDatalog\\.txt", 1},
-              {"frame secsgem <STX>CMD/A=EVENT_REPORT MID/A= EVENT", 1},
-              {"file Datalog\\TapeDatalog\\Tape1.txt", 1}}},
-            // Cut before the event, the fresh soft PLC holds no abort and the restart never
-            // finishes the reel: its summary stands, the host is never told it is complete.
-            {"ReelEnd/power-cut",
-             {{"file Datalog\\TapeDatalog\\2*", 1}, {"file Datalog\\SecsGemDatalog\\.txt", 1}}},
-        };
+        kOpenFaults = {};
 };
 
 // A lot flow: the lots before it (each started and ended healthy), the lot it starts or ends.
@@ -1623,8 +1610,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its 25 taped units the required quantity shown) and empties the tape's unit log. After the
 // restart the operator leaves the program alone until its link is up and a reel abort the soft
 // PLC still holds is taken, then the next reel of 25 ends. Whatever the point, each reel has one
-// summary and the host is told of it once (not yet so after a kill or a cut before the event:
-// kOpenFaults).
+// summary and the host is told of it once.
 class KillSweepReelRunTest : public KillSweepRunTest {
 protected:
     void TearDown() override
@@ -1691,7 +1677,11 @@ protected:
         return names;
     }
     // The reel's end through: the host told and the abort's answer dropped.
-    bool Ended(size_t reels) const { return Completions() == reels && Summaries().size() == reels; }
+    bool Ended(size_t reels)
+    {
+        return Completions() == reels && Summaries().size() == reels && Get("DB53.DBX3.2") == 0 &&
+               Get("DB52.DBX153.1") == 0;
+    }
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(Machine());

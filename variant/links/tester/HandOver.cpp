@@ -343,7 +343,7 @@ bool T::Pass()
 {
     if (HandoverHold || terminated_ || !PLCUserSettings || !PLCReadDB53) return false;
     AutoArm();
-    PLCReadDB53->RefreshDB53();
+    if (PLCReadDB53->RefreshDB53()) LookAtOwedReels();
     for (int job = 1; job <= JobCount && !terminated_; ++job)
         if (J(job).JobActive.load(std::memory_order_acquire)) StepJob(job);
     PLCUserSettings->WriteUserSettings();
@@ -1387,6 +1387,20 @@ void T::DoFullBinMap(int job, int)
 
 // ---- Tape aborts, reel acknowledgements, detapes ----
 
+// A reel's end owed from before the start whose abort the soft PLC no longer holds (a fresh PLC
+// after a power cut) is finished at the first read; one whose abort it still holds is finished
+// when that abort is taken again.
+void T::LookAtOwedReels()
+{
+    for (int tape = 1; tape <= 2; ++tape) {
+        bool& looked = reelsLooked_[size_t(tape - 1)];
+        if (looked) continue;
+        looked = true;
+        if (!Db53(3, tape + 1) && Links.ReelAbortReleased)
+            Hand([this, tape] { Do(Links.ReelAbortReleased, tape); });
+    }
+}
+
 void T::DoTapeAbort(int job, int tape)
 {
     stHandoverJob& r = J(job);
@@ -1413,6 +1427,10 @@ void T::DoTapeAbort(int job, int tape)
             if (Db53(byte, bit)) return;
             Db52(153, tape, false);
             r.JobStep = 3;
+            // Only now is the reel's end through: until the PLC let go, a restart takes the same
+            // abort again and must finish this reel, not end another.
+            if (tape <= 2 && Links.ReelAbortReleased)
+                Hand([this, tape] { Do(Links.ReelAbortReleased, tape); });
             return;
         default:
             Finish();

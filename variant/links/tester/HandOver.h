@@ -129,6 +129,7 @@ private:
     void DoTapePocket(int job, int tape);
     void DoFullBinMap(int job, int unit);
     void DoTapeAbort(int job, int tape);
+    void LookAtOwedReels();
     void DoReelAck(int job, int tape);
     void DoDetapeInfo(int job, int tape);
     void DoDetapeAbortReport(int job, int detaper);
@@ -185,6 +186,7 @@ private:
     bool serverLatch_ = false, tableLatch_ = false, turretLatch_ = false;
     bool tapeLatch_[2] = {false, false};
     bool abortWithDetape_[2] = {false, false};
+    bool reelsLooked_[2] = {false, false};  // tapes 1 and 2's owed reel end since the start
     // Read and used on the GUI thread, in the calls the detape done job hands it.
     int detapeQuantity_[3] = {0, 0, 0};
 
