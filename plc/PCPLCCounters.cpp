@@ -726,9 +726,16 @@ bool TPCPLC::ReadYield(int words, bool allBins)
         });
         NoteCopied(kYieldDB, 0, generation, addresses, counts);
     }
-    WriteCountsCopy();
     YieldCountersRead();
-    if (OnYieldCountersRead) OnYieldCountersRead();
+    // The statistics' counters read along with these go into the same write of the copy: a
+    // power cut between two writes must not leave a new process DB3's counts without DB59's.
+    try {
+        if (OnYieldCountersRead) OnYieldCountersRead();
+    } catch (...) {
+        WriteCountsCopy();
+        throw;
+    }
+    WriteCountsCopy();
     return true;
 }
 

@@ -3483,15 +3483,13 @@ INSTANTIATE_TEST_SUITE_P(
 // None is open now.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
-// Power cuts that still lose a count, by flow. ContinuedLot: a cut at the flow's first writes, as
-// the lot's last unit is sorted, may lose that unit from the lot's report and its statistics
-// (the copy on disk lags the read by the writer's turn). A bag's flows, the bin slip's scan
-// among them: a cut between the bag's label (or slip and row) and its clear leaves the new soft
-// PLC without the clear (the sweep's "the bag's clear": 0 where 1 is expected). Not mended: CI's
-// sample leaves these flows' power cuts out; the full sweep runs them.
+// Power cuts that still lose a count, by flow. A bag's flows, the bin slip's scan among them: a cut
+// between the bag's label (or slip and row) and its clear leaves the new soft PLC without the clear
+// (the sweep's "the bag's clear": 0 where 1 is expected). Not mended: CI's sample leaves these
+// flows' power cuts out; the full sweep runs them.
 const std::set<std::string> kPowerCutOpenFaults = {
-    "ContinuedLot",           "BagScan",         "BagScanContainer", "BagScanOtherRejectBin",
-    "BagScanVisionRejectBin", "BagScanMultiBin", "BinSlipScan"};
+    "BagScan",         "BagScanContainer", "BagScanOtherRejectBin", "BagScanVisionRejectBin",
+    "BagScanMultiBin", "BinSlipScan"};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()

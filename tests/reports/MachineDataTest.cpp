@@ -1,8 +1,11 @@
 #include "tests/reports/MachineDataFixture.h"
 
 #include "core/Exception.h"
+#include "plc/CountsCopy.h"
 #include "plc/PCPLC.h"
 #include "platform/plc32/TestHooks.h"
+#include "platform/rtl/DurableWrite.h"
+#include "platform/rtl/Files.h"
 #include "platform/registry/Registry.h"
 
 #include <cstdio>
@@ -267,6 +270,53 @@ TEST_F(MachineData, APowerCutGivesTheFreshSoftPlcTheStatisticsCountsTheProcessBe
         md.KeepStatsCopy = nullptr;
         Restart();
     }
+}
+
+// A yield read notes DB59 as well (the primary's statistics follow each read of DB3). A power
+// cut right after the copy's first write since the read must find both blocks as the read found
+// them: DB3's counts on disk without DB59's would give a fresh soft PLC the lot's units back for
+// its report and not for its statistics.
+TEST_F(MachineData, AYieldReadsFirstWriteOfTheCopyHoldsTheStatisticsCountsReadWithIt)
+{
+    std::remove(TPCPLC::CountsCopyPath().c_str());
+    static std::vector<std::string> written;
+    written.clear();
+    rtl::durable::SetObserver([](const std::string& what) {
+        if (what.size() >= 7 && what.compare(what.size() - 7, 7, "-counts") == 0)
+            written.push_back(rtl::ReadWholeFile(TPCPLC::CountsCopyPath()));
+    });
+    {
+        TPCPLC link;
+        link.KeepCountsCopy();
+        CMachineData& md = Data();
+        md.KeepStatsCopy = [&link](unsigned long long generation, std::span<const int> at,
+                                   std::span<const std::uint32_t> counts) {
+            link.KeepCopiedCounts(59, generation, at, counts);
+        };
+        link.OnYieldCountersRead = [&md] { md.NoteStatsCounters(); };
+        md.OnStartLot("LOT-1");
+        ASSERT_TRUE(link.ReadYieldDataQuiet());
+        Sim("BIN 5 7");
+        written.clear();
+        ASSERT_TRUE(link.ReadYieldDataQuiet());
+        md.KeepStatsCopy = nullptr;
+        link.OnYieldCountersRead = nullptr;
+    }
+    rtl::durable::SetObserver(nullptr);
+    ASSERT_FALSE(written.empty()) << "the read wrote no copy";
+    const plccopy::TCopy first = plccopy::Parse(written.front());
+    const auto db3 = first.find({3, 0});
+    const auto db59 = first.find({59, 0});
+    ASSERT_NE(db3, first.end()) << written.front();
+    ASSERT_NE(db59, first.end()) << written.front();
+    // Bin 5's yield counter (DB3.DBD16) and the total (DBD84); DB59's input (DBD6) and output
+    // (DBD10).
+    EXPECT_EQ(db3->second.Counts.count(16) ? db3->second.Counts.at(16) : 0u, 7u) << written.front();
+    EXPECT_EQ(db3->second.Counts.count(84) ? db3->second.Counts.at(84) : 0u, 7u) << written.front();
+    EXPECT_EQ(db59->second.Counts.count(6) ? db59->second.Counts.at(6) : 0u, 7u) << written.front();
+    EXPECT_EQ(db59->second.Counts.count(10) ? db59->second.Counts.at(10) : 0u, 7u)
+        << written.front();
+    Restart();
 }
 
 TEST_F(MachineData, AShortOrUnreadableBlockRefreshesNothing)

@@ -321,15 +321,29 @@ bool TfrmStartLot::ChooseLotSide()
     return true;
 }
 
+bool TfrmStartLot::HoldAndReadYield()
+{
+    if (!Plc) return true;
+    Plc->StopRequest = true;
+    Plc->AlarmRequest = true;
+    try {
+        return MachineInfo.machineType == 4 ? Plc->ReadYieldData256Quiet()
+                                            : Plc->ReadYieldDataQuiet();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TfrmStartLot::FormShow(vcl::TObject*)
 {
     RunFlag = false;
     RefreshMachineInfo();
     if (!ChooseLotSide()) return;
-    if (Plc) {
-        Plc->StopRequest = true;
-        Plc->AlarmRequest = true;
-    }
+    // Each of the window's steps writes its first records moments after the window opens, while
+    // the worker may still be handing over the machine's last units: the counts the soft PLC
+    // holds now are on disk first, so that a power cut after any such record gives the lot back
+    // every unit counted before it. A read that fails changes nothing; each step reads again.
+    (void)HoldAndReadYield();
     OpenProductTables();
     btnContinueLot->setEnabled(true);
     btnNewLot->setEnabled(!MasterHostActivated());

@@ -299,6 +299,10 @@ public:
 
 private:
     void RefreshMachineInfo();
+    // Holds the machine and reads the yield data without a box (no operator answers one); false
+    // when the read failed. The read puts the soft PLC's counts into the counts' copy on disk
+    // before it returns.
+    bool HoldAndReadYield();
     void BindTapeStationControls();
     vcl::TEdit* SiteEdit(int site) const;
     bool ReadProgramField(int site, const AnsiString& value, bool readable);

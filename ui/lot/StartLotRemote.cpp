@@ -79,20 +79,6 @@ int CheckRemoteLotId(const AnsiString& lotId)
     return Register().IsFree(id) ? 0 : 2;
 }
 
-// Holds the machine and reads the yield data without a box (no operator answers one); false when
-// the read failed.
-bool HoldAndReadYield(TPCPLC* plc, int machineType)
-{
-    if (!plc) return true;
-    plc->StopRequest = true;
-    plc->AlarmRequest = true;
-    try {
-        return machineType == 4 ? plc->ReadYieldData256Quiet() : plc->ReadYieldDataQuiet();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // Whether the lot ID is a lot side's (its lot open or ended, by the ID alone or with its dual-lot
 // side suffix) or lot management's running lot: a start that got that far is not given back.
 bool LotIdHeld(const AnsiString& lotId, const CLotManagement* management, const AnsiString& running)
@@ -250,7 +236,7 @@ int TfrmStartLot::RemoteNewLot(const AnsiString& chipType, const AnsiString& lot
     ReleaseUnfinishedLotStart();
     if (const int code = CheckRemoteLotId(lotId)) return 10 + code;
 
-    if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
+    if (!HoldAndReadYield()) return 3;
     ResetStations();
     UploadAndCheckHostProgramsQuiet();
     if (const int code = RegisterRemoteLotId(lotId)) return 10 + code;
@@ -378,7 +364,7 @@ int TfrmStartLot::RemotePreRunBeginLot(const AnsiString& chipType)
     if (RemoteSideRunning()) return 2;
     db::TTable* row = ChipRow(chipType);
     if (!row) return 4;
-    if (!HoldAndReadYield(Plc, MachineInfo.machineType)) return 3;
+    if (!HoldAndReadYield()) return 3;
     // A pre-run lot whose "LN" the PLC refused would count the last lot's insertions and rejects.
     if (Plc && !Plc->SendNewLotCommand()) return 3;
     if (Settings) Settings->TestProgramVerified = false;
