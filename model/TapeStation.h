@@ -7,8 +7,9 @@ class CRegistryRecord;
 
 // One tape station: the product taped there, the units taped and the QA tape sample quantity.
 // Kept in HKEY_LOCAL_MACHINE RegistryKey + "\Tape<n>"; every change is in the registry when the
-// call returns, so product and counts survive a restart. Twelve exist, owned by the tester form;
-// GUI thread only. Station number 0 lives in memory only.
+// call returns, so product and counts survive a restart. A carry, a product and a clear are on
+// disk too (announced as durable writes): a crash after them cannot bring the old record back.
+// Twelve exist, owned by the tester form; GUI thread only. Station number 0 lives in memory only.
 class CTapeStation {
 public:
     static constexpr const char* RegistryKey = "\\Software\\Velmarke\\Kavron\\TapeStation";
@@ -19,7 +20,8 @@ public:
     // CounterAccumulated + CounterCurrent, wrapping at 32 bits.
     std::uint32_t GetTotal() const { return CounterAccumulated + CounterCurrent; }
     // The soft PLC restarted the station's counter when the value is below CounterCurrent: the
-    // old count is kept in CounterAccumulated. Saves the counters on every call.
+    // old count is kept in CounterAccumulated. Saves the counters on every call; a carry is
+    // flushed to disk as well (false when it could not be).
     bool SetCounterCurrent(std::uint32_t value);
     // "" without a product number; else the number, then "/" and the group when there is one.
     AnsiString GetProductText() const;
@@ -50,4 +52,6 @@ public:
 
 private:
     CRegistryRecord Record();
+    // Save, then the settings flushed to disk, announced as `step`.
+    bool SaveDurably(bool withProduct, const char* step);
 };

@@ -326,6 +326,25 @@ protected:
     // run left them (after a kill, say).
     void RestartProgram() { ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-again.log")); }
 
+    // The double word `name` of settings key `key` as the settings file holds it; -1 when it
+    // cannot be read.
+    long StoredDword(const std::string& key, const std::string& name)
+    {
+        const fs::path exported = home_ / "stored.reg";
+        fs::remove(exported);
+        if (apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"export", key, exported.string()}, home_,
+                              Env()) != 0)
+            return -1;
+        std::string text;
+        for (const std::string& line : apptest::ReadLines(exported))
+            for (char c : line)
+                if (c != '\0') text += c;
+        std::smatch m;
+        return std::regex_search(text, m, std::regex("\"" + name + "\"=dword:([0-9a-fA-F]{8})"))
+                   ? std::stol(m[1].str(), nullptr, 16)
+                   : -1;
+    }
+
     // The lot ID side 1 of the host file link holds in the settings store on disk.
     std::string SavedLotId()
     {
@@ -537,6 +556,19 @@ protected:
     long PlcBit(const std::string& address) { return plcControl_.Number("GET " + address); }
 
     long PlcCount(int bin) { return PlcBit("DB12.DBW" + std::to_string(2 * (bin - 1))); }
+
+    // Tape station 1's reel taped up to `count` in the soft PLC, and shown so.
+    bool TapedTo(int count)
+    {
+        const long now = PlcBit("DB12.DBW46");
+        if (count > now)
+            EXPECT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(count - now)).ok);
+        return kvtest::WaitFor(
+            [&] {
+                return Operate("TEXT frmMainForm lblTape1QtyTaped").text == std::to_string(count);
+            },
+            20s);
+    }
 
     std::vector<std::string> PlcLog()
     {
@@ -1787,23 +1819,13 @@ TEST_F(WholeLotTest, TheNextLotsFirstReelLabelCheckTakesItsNewReel)
         "\"ActivateScanner1\"=dword:00000001\r\n"));
     ASSERT_NO_FATAL_FAILURE(LogIn());
     const auto scannerLog = [&] { return Operate("TEXT frmScanner txtREScanner").text; };
-    const auto tapedTo = [&](int count) {
-        const long now = PlcBit("DB12.DBW46");
-        if (count > now)
-            EXPECT_TRUE(plcControl_.Command("TAPE 1 " + std::to_string(count - now)).ok);
-        return kvtest::WaitFor(
-            [&] {
-                return Operate("TEXT frmMainForm lblTape1QtyTaped").text == std::to_string(count);
-            },
-            20s);
-    };
     ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
-    ASSERT_TRUE(tapedTo(3)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
-    ASSERT_TRUE(tapedTo(200));
+    ASSERT_TRUE(TapedTo(3)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_TRUE(TapedTo(200));
     EXPECT_TRUE(kvtest::WaitFor(
         [&] { return scannerLog().find("Good Read @ 200") != std::string::npos; }, 20s))
         << scannerLog();
-    ASSERT_TRUE(tapedTo(4076));
+    ASSERT_TRUE(TapedTo(4076));
     const size_t ended = BoxCount("Start Lot: End lot process completed !!");
     ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
     ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
@@ -1815,12 +1837,73 @@ TEST_F(WholeLotTest, TheNextLotsFirstReelLabelCheckTakesItsNewReel)
     EXPECT_EQ(begun, 0) << "the new reel's count";
     // The reader checks the label every 200 units taped.
     const int firstCheck = int(begun / 200 + 1) * 200;
-    ASSERT_TRUE(tapedTo(int(begun) + 3));
-    ASSERT_TRUE(tapedTo(firstCheck));
+    ASSERT_TRUE(TapedTo(int(begun) + 3));
+    ASSERT_TRUE(TapedTo(firstCheck));
     const std::string check = "Good Read @ " + std::to_string(firstCheck);
     EXPECT_TRUE(kvtest::WaitFor([&] { return scannerLog().find(check) != std::string::npos; }, 20s))
         << scannerLog();
     EXPECT_EQ(scannerLog().find("Barcode Serial Mismatch"), std::string::npos) << scannerLog();
+}
+
+// The tape station's record across a kill, with the settings store's own writer held (only what
+// a step flushed itself is on disk). LOT47 tapes 300 units on tape station 1; LOT48's start
+// clears the station and aborts the reel, and the new reel tapes 100: killed then, the restart
+// must hold the station at LOT48's 100, where a clear left off the disk would have the PLC's 100
+// taken for the old reel's 300 restarted (400 and on). Then the PLC begins the reel's count
+// again: the station carries the 101 over, the new reel tapes 150, and after another kill the
+// restart must hold 101 + 151 once the count moves, where a carry left off the disk would take
+// the new reel's 151 for the old count going on and lose the 101.
+TEST_F(WholeLotTest, AKillAfterATapeStationsClearOrCarryKeepsItsCount)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({}, "L47")));
+    moreLots_ = {"LOT48"};
+    const std::string reg =
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+        "\"ActivateScanner1\"=dword:00000001\r\n";
+    ASSERT_NO_FATAL_FAILURE(StartProgram("LOT47", reg));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TapeStation\\Tape1";
+    const auto stored = [&] {
+        return StoredDword(key, "CounterAccumulated") + StoredDword(key, "CounterCurrent");
+    };
+    const auto killAndRestart = [&] {
+        program_->Signal(SIGKILL);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        moreModal_ = "frmConfirmSelection|btnOK\n";
+        env_["KAVRON_TEST_MODAL"] = ModalScript({});
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+    };
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_TRUE(TapedTo(300)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    const size_t ended = BoxCount("Start Lot: End lot process completed !!");
+    ASSERT_NO_FATAL_FAILURE(InStartLot("btnEndLot"));
+    ASSERT_EQ(BoxCount("Start Lot: End lot process completed !!"), ended + 1) << AllBoxes();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return stored() == 300; }, 20s)) << stored();
+
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD"}));
+    ASSERT_TRUE(reel_.Command("LABEL " + masterdatasim::ReelLabel({}, "L48")).ok);
+    ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+    ASSERT_TRUE(PlcLogHas("REQUEST DBX2.7")) << "the lot start's reel abort";
+    ASSERT_TRUE(TapedTo(0)) << "the new reel's count";
+    ASSERT_TRUE(TapedTo(100)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_NO_FATAL_FAILURE(killAndRestart());
+    // The restarted program takes the station's count at its next change.
+    ASSERT_TRUE(TapedTo(101)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_TRUE(kvtest::WaitFor([&] { return stored() == 101; }, 20s))
+        << "tape station 1 holds " << stored() << " of LOT48's 101 taped";
+
+    // The PLC begins the reel's count again (a new reel of the same lot): the station carries
+    // the 101 over.
+    ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD"}));
+    ASSERT_TRUE(plcControl_.Command("SET DB12.DBW46 0").ok);
+    ASSERT_TRUE(TapedTo(1)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_TRUE(TapedTo(150)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    ASSERT_NO_FATAL_FAILURE(killAndRestart());
+    ASSERT_TRUE(TapedTo(151)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    EXPECT_TRUE(kvtest::WaitFor([&] { return stored() == 252; }, 20s))
+        << "tape station 1 holds " << stored() << " of LOT48's 252 taped";
 }
 
 // A full bin's container read twice in one go (the reader's two scans in the same write): the
@@ -4210,24 +4293,6 @@ protected:
         (void)Operate("CLICK frmMachineDataSetup btnSaveAndSend");
     }
     bool Sent() const { return HasBox(kSent); }
-    // The double word `name` of settings key `key` as the settings file holds it; -1 when it
-    // cannot be read.
-    long StoredDword(const std::string& key, const std::string& name)
-    {
-        const fs::path exported = home_ / "stored.reg";
-        fs::remove(exported);
-        if (apptest::RunToEnd(KAVRON_REGEDIT_EXE, {"export", key, exported.string()}, home_,
-                              Env()) != 0)
-            return -1;
-        std::string text;
-        for (const std::string& line : apptest::ReadLines(exported))
-            for (char c : line)
-                if (c != '\0') text += c;
-        std::smatch m;
-        return std::regex_search(text, m, std::regex("\"" + name + "\"=dword:([0-9a-fA-F]{8})"))
-                   ? std::stol(m[1].str(), nullptr, 16)
-                   : -1;
-    }
     long StoredLimit()
     {
         return StoredDword("HKEY_CURRENT_USER\\Software\\KAVRON\\MachineData", "BinLimit");
