@@ -265,6 +265,8 @@ bool CLotManagement::WriteLog(const AnsiString& text)
 bool CLotManagement::UploadFile(const AnsiString& source, const AnsiString& destination)
 {
     const bool ok = CopyFile(source, destination, false);
+    // A summary on the server is a write a kill may follow, as the host uploads' copies are.
+    if (ok) rtl::durable::Written("file " + destination);
     WriteLog(AnsiString(ok ? "--Success" : "--Fail") + " to upload file from: " + source +
              " to: " + destination);
     return ok;
@@ -553,6 +555,18 @@ bool CLotManagement::EndLotLayout(unsigned pairedBins)
 
     WriteLog("--Lot: " + LotID + (dual ? " end (Duplicate Drawer A To B)." : " end."));
     return written;
+}
+
+bool CLotManagement::EndBlockWritten() const
+{
+    // The block opens with the lot's line and its input; the headers of the start and of a
+    // continue have no input line after theirs.
+    const AnsiString mark = "Lot id         : " + LotID + kLineEnd + "Input units    : ";
+    try {
+        return rtl::ReadWholeFile(SummaryFilePath()).find(mark) != std::string::npos;
+    } catch (const std::exception&) {
+        return false;  // no summary to read holds no block
+    }
 }
 
 bool CLotManagement::ChangeTapeStationProduct(const AnsiString& side, unsigned station,

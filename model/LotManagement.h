@@ -67,6 +67,9 @@ public:
     bool EndLotDuplicateDrawer64();
     bool EndLotDuplicateDrawer128();
     bool EndLotForMachineType();
+    // Whether the present lot's summary holds its lot-end block: an end the stop cut short
+    // between the lot's close on disk and its block owes the block still.
+    bool EndBlockWritten() const;
     // Side "A": stations 1 and 2, "B": 3 and 4, any other text 1 to 6. A changed product keeps
     // the units taped under the old one for the summary, then the station is cleared and takes
     // the new product with serial "0".

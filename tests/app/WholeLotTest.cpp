@@ -4950,6 +4950,227 @@ TEST_F(WholeLotHostEndKillSweepTest, KillSweepEachWriteOfTheHostLinksEndLotTells
         "HostEndLot", writes_, [&](int n, kvtest::sweep::Mode mode) { Point(n, mode); }, home_);
 }
 
+// Whether KAVRON_SWEEP_MODE leaves the mode to run (it names no mode, or this one).
+bool SweepModeAsked(kvtest::sweep::Mode mode)
+{
+    const std::vector<kvtest::sweep::Mode> asked = kvtest::sweep::Modes();
+    return std::find(asked.begin(), asked.end(), mode) != asked.end();
+}
+
+// A case of one sweep mode, named by the mode ("powercut").
+std::string SweepModeParamName(const ::testing::TestParamInfo<kvtest::sweep::Mode>& info)
+{
+    std::string name = kvtest::sweep::ModeName(info.param);
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
+}
+
+// Lot management's summary in the kill sweep: End Lot with lot management on appends the lot's
+// end block (its input and total units, then each bin's) to the lot's summary
+// "Report\<start>_<lot>.txt" and copies the summaries of the lots ended before to the summary
+// server folder. LOTA is started and its 4 units sorted, then lot management takes it up: the
+// program stopped with the lot open, lot management's record made to hold LOTA as running with
+// its summary's header, two lots' summaries ended before it, and the operator continues LOTA.
+// Killed, cut or with the soft PLC restarted at any write of its End Lot, the restart completes
+// the end or the operator takes the lot up as the station offers it; then LOTA's summary holds
+// its header and its end block once each, whole, the earlier lots' summaries are as they were,
+// on the station and on the server, and the lot has one "started." and one "ended." line. One
+// case a mode, each under a minute.
+class WholeLotSummaryKillSweepTest : public WholeLotTest,
+                                     public ::testing::WithParamInterface<kvtest::sweep::Mode> {
+protected:
+    static constexpr const char* kEnded = "Start Lot: End lot process completed !!";
+    static constexpr const char* kSummary = "20270101080000_LOTA.txt";
+    static constexpr const char* kHeader = "202701010800\r\nLot id         : LOTA\r\n";
+
+    void Fresh()
+    {
+        TearDown();
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+        moreModal_.clear();
+        SetUp();
+    }
+
+    fs::path Server() const { return home_ / "server" / "summaries"; }
+    std::string Summary() const { return ReadFile(home_ / "Report" / kSummary); }
+
+    static size_t Times(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+    size_t History(const std::string& line) { return Times(ReadFile(home_ / "LotInfo.Log"), line); }
+
+    // LOTA started with its 4 units sorted, then held by lot management and continued.
+    void Ready()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        moreModal_ = "frmConfirmSelection|btnOK\n";
+        ASSERT_NO_FATAL_FAILURE(StartProgram("LOTA"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(RunUnits(4));
+        ExpectDisplayEqualsPlc(4);
+        // Everything the program holds goes to disk before it stops with the lot open.
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD"}));
+        program_->Signal(SIGKILL);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+
+        const auto write = [](const fs::path& path, const std::string& body) {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << body;
+        };
+        earlier_.clear();
+        for (const auto& [name, lot] : {std::make_pair("20261230080000_LOT1.txt", "LOT1"),
+                                        std::make_pair("20261231080000_LOT2.txt", "LOT2")}) {
+            const std::string text = std::string("202612310800\r\nLot id         : ") + lot +
+                                     "\r\nLot id         : " + lot +
+                                     "\r\nInput units    : 10\r\nTotal units    : 2\r\n\r\n"
+                                     "Bin   1 Pass        2 units         BIN1\r\n\r\n\r\n";
+            write(home_ / "Report" / name, text);
+            earlier_[name] = text;
+        }
+        write(home_ / "Report" / kSummary, kHeader);
+        fs::create_directories(Server());
+        ASSERT_NO_FATAL_FAILURE(Import(
+            home_ / "lots.reg",
+            std::string(
+                "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\LotManagement\\Settings]\r\n"
+                "\"ActivateLotManagement\"=dword:00000001\r\n"
+                "\"AllowMachineToRun\"=dword:00000001\r\n\"IsLotRunning\"=dword:00000001\r\n"
+                "\"LotID\"=\"LOTA\"\r\n\"LotSummaryFileName\"=\"") +
+                kSummary +
+                "\"\r\n"
+                "\"LotSummaryUploadPath\"=\"server\\\\summaries\\\\\"\r\n"
+                // A station under lot management holds no lot on the host file link's side.
+                "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\Orvonet\\Settings]\r\n"
+                "\"AllowMachineToRun\"=dword:00000000\r\n\"LotID\"=\"\"\r\n"));
+        env_["KAVRON_TEST_MODAL"] = ModalScript({});
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-managed.log"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_NO_FATAL_FAILURE(ContinueLota());
+        ASSERT_EQ(Summary(), kHeader) << "the continue keeps the lot's summary";
+    }
+
+    void ContinueLota()
+    {
+        ASSERT_NO_FATAL_FAILURE(InStartLot("btnContinueLot"));
+        ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                  "CONTINUE Lot: Completed successfully")
+            << AllBoxes();
+    }
+
+    void Import(const fs::path& file, const std::string& lines)
+    {
+        std::ofstream(file, std::ios::binary) << "REGEDIT4\r\n\r\n" << lines;
+        ASSERT_NO_FATAL_FAILURE(WholeLotTest::Import(file));
+    }
+
+    // End Lot pressed in the Start Lot window its menu opens.
+    void EndLot()
+    {
+        for (const std::string& step : ThroughStartLot("btnEndLot")) (void)Operate(step);
+    }
+
+    // The end through: told to the operator, or (a kill after its last step, before the box)
+    // the lot's statistics report on disk.
+    bool Through(size_t ends)
+    {
+        return BoxCount(kEnded) > ends ||
+               !OnlyFile(home_ / "MachineReport" / "LotReport", R"(LOTA_.*\.txt)").empty();
+    }
+
+    // Lines of lot management's log of LOTA that hold `line`.
+    size_t Logged(const std::string& line)
+    {
+        return Times(ReadFile(home_ / "LogFiles" / "LOTA_LotManagementLog.txt"), line);
+    }
+
+    void ExpectWhole()
+    {
+        EXPECT_EQ(History("LotID LOTA started."), 1u) << ReadFile(home_ / "LotInfo.Log");
+        // The lot's log may lose its end line to a kill right after the block, never double it.
+        EXPECT_LE(Logged("--Lot: LOTA end."), 1u)
+            << ReadFile(home_ / "LogFiles" / "LOTA_LotManagementLog.txt");
+        const std::string text = Summary();
+        // The header, then the end block once: its lot, the lot's input and its 4 units.
+        EXPECT_EQ(text.rfind(kHeader, 0), 0u) << text;
+        EXPECT_EQ(Times(text, "Lot id         : LOTA\r\n"), 2u) << text;
+        EXPECT_EQ(Times(text, "Lot id         : LOTA\r\nInput units    : "), 1u) << text;
+        EXPECT_EQ(Times(text, "Total units    : 4\r\n\r\n"), 1u) << text;
+        if (!block_.empty()) EXPECT_EQ(text, kHeader + block_);
+        for (const auto& [name, bytes] : earlier_) {
+            EXPECT_EQ(ReadFile(home_ / "Report" / name), bytes) << name << " on the station";
+            EXPECT_EQ(ReadFile(Server() / name), bytes) << name << " on the server";
+        }
+        EXPECT_FALSE(fs::exists(Server() / kSummary)) << "the present lot's summary went up";
+    }
+
+    void Point(int n, kvtest::sweep::Mode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Ready());
+        const size_t ends = BoxCount(kEnded);
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(writes_, n, mode, [&] { EndLot(); }));
+        if (mode != kvtest::sweep::Mode::PlcRestart) {
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+        }
+        // The operator presses End Lot again: an end the stop cut short once under way is
+        // completed (by the restart's first ticks or by the press), a lot still open is ended,
+        // and a lot ended offers no End Lot.
+        if (!Through(ends)) EndLot();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s)) << AllBoxes();
+        EXPECT_LE(BoxCount(kEnded), ends + 1) << "the end told twice\n" << AllBoxes();
+        ExpectWhole();
+    }
+
+    std::map<std::string, std::string> earlier_;  // the earlier lots' summaries, by file name
+    std::vector<std::string> writes_;
+    std::string block_;  // the healthy run's end block
+};
+
+TEST_P(WholeLotSummaryKillSweepTest, KillSweepEachWriteOfLotManagementsEndLotKeepsEachSummaryWhole)
+{
+    if (!SweepModeAsked(GetParam())) GTEST_SKIP() << "KAVRON_SWEEP_MODE asks for another mode";
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    {
+        SCOPED_TRACE("the flow healthy");
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+        const size_t ends = BoxCount(kEnded);
+        EndLot();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Through(ends); }, 60s)) << AllBoxes();
+        const auto listed = Operate("WRITES");
+        ASSERT_TRUE(listed.ok) << listed.text;
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+        writes_ = listed.lines;
+        ExpectWhole();
+        const std::string text = Summary();
+        ASSERT_EQ(text.rfind(kHeader, 0), 0u) << text;
+        block_ = text.substr(std::string(kHeader).size());
+        // The block and each earlier summary's copy are writes a kill lands on.
+        for (const std::string& file : {std::string(kSummary), earlier_.begin()->first})
+            EXPECT_TRUE(std::any_of(writes_.begin(), writes_.end(), [&](const std::string& w) {
+                return w.rfind("file ", 0) == 0 && w.find(file) != std::string::npos;
+            })) << file;
+        ASSERT_FALSE(HasFailure());
+    }
+    std::string all;
+    for (size_t i = 0; i < writes_.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + writes_[i] + "\n";
+    std::fprintf(stderr, "kill sweep LotSummary: the flow's writes\n%s", all.c_str());
+    SweepEachMode("LotSummary", writes_, [&](int n, kvtest::sweep::Mode mode) { Point(n, mode); },
+                  home_, {GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotSummaryKillSweepTest,
+                         ::testing::Values(kvtest::sweep::Mode::Kill, kvtest::sweep::Mode::PowerCut,
+                                           kvtest::sweep::Mode::PlcRestart),
+                         SweepModeParamName);
+
 // The host uploads in the kill sweep: the Start Lot window's opening moves the closed lot's files
 // up (the program's start does too). Lot LOTA ended on the host's product; its files stay on the
 // station while LOTB starts with the host's datalog and protocol folders out of reach, then the
@@ -5049,9 +5270,7 @@ protected:
 
 TEST_P(WholeLotHostUploadKillSweepTest, KillSweepEachWriteOfTheHostUploadsMovesEachFileOnce)
 {
-    const std::vector<kvtest::sweep::Mode> asked = kvtest::sweep::Modes();
-    if (std::find(asked.begin(), asked.end(), GetParam()) == asked.end())
-        GTEST_SKIP() << "KAVRON_SWEEP_MODE asks for another mode";
+    if (!SweepModeAsked(GetParam())) GTEST_SKIP() << "KAVRON_SWEEP_MODE asks for another mode";
     ASSERT_NO_FATAL_FAILURE(Ready());
     {
         SCOPED_TRACE("the flow healthy");
@@ -5082,10 +5301,6 @@ TEST_P(WholeLotHostUploadKillSweepTest, KillSweepEachWriteOfTheHostUploadsMovesE
 INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotHostUploadKillSweepTest,
                          ::testing::Values(kvtest::sweep::Mode::Kill, kvtest::sweep::Mode::PowerCut,
                                            kvtest::sweep::Mode::PlcRestart),
-                         [](const ::testing::TestParamInfo<kvtest::sweep::Mode>& info) {
-                             std::string name = kvtest::sweep::ModeName(info.param);
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
+                         SweepModeParamName);
 
 }  // namespace

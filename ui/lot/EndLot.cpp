@@ -488,7 +488,10 @@ int TfrmStartLot::FinishEndLot(const AnsiString& lot, const AnsiString& side, in
         // finds a lot whose end was saved (and so may have been told) already closed, and leaves
         // its summary and its history line as they are.
         const bool lotMgmt = LotManagement && LotManagement->ActivateLotManagement;
-        if (!resumed || LotOpenHere(lot, side)) {
+        // Lot management closes its lot on disk before it writes the lot's block: a stop
+        // between the two leaves the block owed, and the restart writes it.
+        const bool blockOwed = lotMgmt && resumed && !LotManagement->EndBlockWritten();
+        if (!resumed || LotOpenHere(lot, side) || blockOwed) {
             if (lotMgmt) {
                 // The lot ends all the same; its summary without the counts is told, not passed
                 // over.
