@@ -234,25 +234,14 @@ void TThreadMain::CheckYieldAlert()
 
 // ---- Tape stations ----
 
-void TThreadMain::UpdateTapeStation(int station)
+void TThreadMain::TakeTapeStationCount(int station)
 {
     const uint32_t v = HandedValue;
     const size_t i = size_t(station - 1);
-    TGlobalVariable* g = host_.GlobalVar;
     display_.lblTapeQtyTaped[i] = Decimal(int32_t(v));
     SetTapeLabel(TapeLabels.QtyTaped[i], display_.lblTapeQtyTaped[i]);
 
     const int total = host_.TapeStationCounter ? host_.TapeStationCounter(station, v) : int(v);
-
-    if (Flag(host_.DetapeActivated) || Flag(host_.PartialOrFullReelAbortFeature)) {
-        bool& latch = reelScanLatch_[i];
-        if (latch && v > 5) latch = false;
-        if (!latch && (v == 1 || v == 2)) {
-            if (host_.TriggerTapeStationScan) host_.TriggerTapeStationScan(station, v);
-            latch = true;
-        }
-    }
-
     const int type = MachineType();
     const bool sideB = type == 1 && (station == 3 || station == 4);
     const unsigned side = sideB ? 1 : 0;
@@ -262,6 +251,23 @@ void TThreadMain::UpdateTapeStation(int station)
         host_.VarianceCount->SetTapeStationQty(side, index, total);
         display_.edtTS[edit] =
             Unsigned(uint32_t(host_.VarianceCount->GetTapeStationTotal(side, index)));
+    }
+}
+
+void TThreadMain::UpdateTapeStation(int station)
+{
+    const uint32_t v = HandedValue;
+    const size_t i = size_t(station - 1);
+    TGlobalVariable* g = host_.GlobalVar;
+    TakeTapeStationCount(station);
+
+    if (Flag(host_.DetapeActivated) || Flag(host_.PartialOrFullReelAbortFeature)) {
+        bool& latch = reelScanLatch_[i];
+        if (latch && v > 5) latch = false;
+        if (!latch && (v == 1 || v == 2)) {
+            if (host_.TriggerTapeStationScan) host_.TriggerTapeStationScan(station, v);
+            latch = true;
+        }
     }
 
     if (!g) return;

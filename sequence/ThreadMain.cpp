@@ -261,7 +261,8 @@ TThreadMain::ChangeBits TThreadMain::LatchedChanges()
     sortWordsFrom_ = from;
     c.tape = {bit(db6, 5), bit(db6, 6), bit(db6, 7), bit(db7, 0), bit(db7, 1), bit(db7, 2)};
     c.orientation = bit(db7, 5);
-    c.sorter = bit(db4, 0) || bit(db7, 7) || !sortWordsHanded_ || restarted;
+    c.countsUnseen = !sortWordsHanded_ || restarted;
+    c.sorter = bit(db4, 0) || bit(db7, 7) || c.countsUnseen;
     sortWordsHanded_ = true;
     return c;
 }

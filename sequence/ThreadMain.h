@@ -91,6 +91,9 @@ public:
     void StepQmReference();
     void UpdateSortBin(int bin);
     void UpdateTapeStation(int station);
+    // The count alone (label, station record, variance total), without the unit's tape and
+    // cover lengths, scans or QA sample: a count read again rather than a unit taped.
+    void TakeTapeStationCount(int station);
     void ShowTapeStationCount(int label);  // 0 to 5: empty pockets 1 to 6; 6: bottom orientation
     void UpdateOSTestResult();
     void UpdateOtherRejectCount(int place);  // 0 to 13, the reject-place table's rows
@@ -151,6 +154,9 @@ private:
     // hand-over of theirs also shortens the reel and may start a label scan.
     struct ChangeBits {
         std::array<bool, 6> tape{};
+        // The first hand-over since this program or the soft PLC started: the reels' counts are
+        // taken once although no change bit was posted for them.
+        bool countsUnseen = false;
         bool orientation = false;
         bool sorter = false;
     };

@@ -212,7 +212,12 @@ bool TThreadMain::DispatchSortBinGroups(int machineType)
     if (!ReadSortBinBlock()) return false;
     const ChangeBits changed = LatchedChanges();
     for (int station = 1; station <= 6; ++station) {
-        if (!changed.tape[size_t(station - 1)]) continue;
+        if (!changed.tape[size_t(station - 1)]) {
+            if (changed.countsUnseen)
+                HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
+                         [this, station] { TakeTapeStationCount(station); });
+            continue;
+        }
         HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
                  [this, station] { UpdateTapeStation(station); });
         HandWord(sortBins_, size_t(kEmptyPocketLabelAddress[station - 1]),

@@ -1852,7 +1852,9 @@ TEST_F(WholeLotTest, TheNextLotsFirstReelLabelCheckTakesItsNewReel)
 // taken for the old reel's 300 restarted (400 and on). Then the PLC begins the reel's count
 // again: the station carries the 101 over, the new reel tapes 150, and after another kill the
 // restart must hold 101 + 151 once the count moves, where a carry left off the disk would take
-// the new reel's 151 for the old count going on and lose the 101.
+// the new reel's 151 for the old count going on and lose the 101. Each restart shows the PLC's
+// count at once, no change posted; and a count begun again while the program was down (no change
+// posted either) is carried when the program comes up.
 TEST_F(WholeLotTest, AKillAfterATapeStationsClearOrCarryKeepsItsCount)
 {
     ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({}, "L47")));
@@ -1867,9 +1869,10 @@ TEST_F(WholeLotTest, AKillAfterATapeStationsClearOrCarryKeepsItsCount)
     const auto stored = [&] {
         return StoredDword(key, "CounterAccumulated") + StoredDword(key, "CounterCurrent");
     };
-    const auto killAndRestart = [&] {
+    const auto killAndRestart = [&](const std::string& whileDown = {}) {
         program_->Signal(SIGKILL);
         ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        if (!whileDown.empty()) ASSERT_TRUE(plcControl_.Command(whileDown).ok) << whileDown;
         moreModal_ = "frmConfirmSelection|btnOK\n";
         env_["KAVRON_TEST_MODAL"] = ModalScript({});
         ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
@@ -1889,8 +1892,9 @@ TEST_F(WholeLotTest, AKillAfterATapeStationsClearOrCarryKeepsItsCount)
     ASSERT_TRUE(TapedTo(0)) << "the new reel's count";
     ASSERT_TRUE(TapedTo(100)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
     ASSERT_NO_FATAL_FAILURE(killAndRestart());
-    // The restarted program takes the station's count at its next change.
-    ASSERT_TRUE(TapedTo(101)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
+    const auto shown = [&] { return Operate("TEXT frmMainForm lblTape1QtyTaped").text; };
+    ASSERT_TRUE(TapedTo(100)) << "the restarted program shows " << shown();
+    ASSERT_TRUE(TapedTo(101)) << shown();
     ASSERT_TRUE(kvtest::WaitFor([&] { return stored() == 101; }, 20s))
         << "tape station 1 holds " << stored() << " of LOT48's 101 taped";
 
@@ -1901,9 +1905,16 @@ TEST_F(WholeLotTest, AKillAfterATapeStationsClearOrCarryKeepsItsCount)
     ASSERT_TRUE(TapedTo(1)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
     ASSERT_TRUE(TapedTo(150)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
     ASSERT_NO_FATAL_FAILURE(killAndRestart());
-    ASSERT_TRUE(TapedTo(151)) << Operate("TEXT frmMainForm lblTape1QtyTaped").text;
-    EXPECT_TRUE(kvtest::WaitFor([&] { return stored() == 252; }, 20s))
+    ASSERT_TRUE(TapedTo(150)) << "the restarted program shows " << shown();
+    ASSERT_TRUE(TapedTo(151)) << shown();
+    ASSERT_TRUE(kvtest::WaitFor([&] { return stored() == 252; }, 20s))
         << "tape station 1 holds " << stored() << " of LOT48's 252 taped";
+
+    // Down, the PLC begins the reel's count again and tapes 40: the restart carries the 252.
+    ASSERT_NO_FATAL_FAILURE(killAndRestart("SET DB12.DBW46 40"));
+    ASSERT_TRUE(TapedTo(40)) << "the restarted program shows " << shown();
+    EXPECT_TRUE(kvtest::WaitFor([&] { return stored() == 292; }, 20s))
+        << "tape station 1 holds " << stored() << " of LOT48's 292 taped";
 }
 
 // A full bin's container read twice in one go (the reader's two scans in the same write): the

@@ -220,6 +220,7 @@ TEST_F(CounterDispatch, TerminatingProgramHandsNothing)
 
 TEST_F(CounterDispatch, TapeStationGroupFollowsItsChangeBit)
 {
+    settings_->TapeLengthTS1 = 100;
     settings_->TapeLengthTS2 = 100;
     settings_->CTapeLengthTS2 = 50;
     settings_->CTConversion = 2;
@@ -231,7 +232,9 @@ TEST_F(CounterDispatch, TapeStationGroupFollowsItsChangeBit)
     EXPECT_EQ(display_.edtTS[1], "7");
     EXPECT_EQ(settings_->TapeLengthTS2, 99);
     EXPECT_EQ(settings_->CTapeLengthTS2, 48);
-    EXPECT_TRUE(display_.lblTapeQtyTaped[0].empty());  // station 1 did not change
+    // Station 1 posted no change: the first cycle shows its count once, no unit taped.
+    EXPECT_EQ(display_.lblTapeQtyTaped[0], "0");
+    EXPECT_EQ(settings_->TapeLengthTS1, 100);
 
     Cycle();  // no change bit: nothing falls further
     EXPECT_EQ(settings_->TapeLengthTS2, 99);

@@ -151,6 +151,9 @@ bool TThreadMain::HandSorterWords()
         if (changed.tape[size_t(station - 1)])
             HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
                      [this, station] { UpdateTapeStation(station); });
+        else if (changed.countsUnseen)
+            HandWord(sortBins_, size_t(kTapeCountAddress[station - 1]),
+                     [this, station] { TakeTapeStationCount(station); });
     if (changed.orientation)
         HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
     if (!changed.sorter) return true;
