@@ -398,6 +398,25 @@ TfrmVision::Wait TfrmVision::WaitFor(const AnsiString& caption, const AnsiString
     FWaiting = true;
     FWaitDialog = dialog;
     FWaitResult = vcl::mrNone;
+    // While a link awaits the vision's reply, only the link ends this wait (an answer, a refusal,
+    // its time-out: EndWait): the operator's close of the window is refused, since giving up would
+    // leave the vision PC taking a lot or a recipe the program has written off. A wait whose
+    // command never went, or whose line closed, awaits nothing and stays the operator's to close.
+    // The window's own rule is asked as well.
+    struct LinkEndsTheWait {
+        vcl::TForm& dialog;
+        const vcl::TCloseQueryEvent ownRule = dialog.OnCloseQuery;
+        ~LinkEndsTheWait() { dialog.OnCloseQuery = ownRule; }
+    } closeRule{*dialog};
+    dialog->OnCloseQuery = [this, &closeRule](vcl::TObject* sender, bool& canClose) {
+        if (closeRule.ownRule) closeRule.ownRule(sender, canClose);
+        const auto awaiting = [](const std::unique_ptr<TVitCommVision>& link) {
+            return link && link->Connected() && !link->AwaitedReply().empty() &&
+                   link->ReplyTimerEnabled();
+        };
+        const bool linkAwaits = awaiting(VitVision1) || awaiting(VitVision2);
+        canClose = canClose && (FWaitResult != vcl::mrNone || !linkAwaits);
+    };
     operation();
     // An answer taken by the operation itself (a summary already received) ends the wait at once.
     const vcl::TModalResult result =

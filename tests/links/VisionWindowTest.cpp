@@ -339,6 +339,43 @@ TEST_F(VisionWindow, EndLotWritesTheSummaryFileOrSaysNoReport)
                   "End Lot: Vision failed to end lot!\nPlease manually end lot at Vision"});
 }
 
+// The wait's close: refused while the link awaits the vision's end-lot reply (the silent vision
+// answers late and the lot ends there and here), the operator's own on a line that took no command.
+TEST_F(VisionWindow, TheWaitsCloseIsRefusedOnlyWhileTheVisionsReplyIsAwaited)
+{
+    visionsim::Knobs silent;
+    silent.drop.insert("END");
+    auto& sim = Sim(silent);
+    ASSERT_EQ(sim.Execute("LOT OPEN LOT8"), "OK");
+    bool closed = true;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        if (++waits == 1) {
+            EXPECT_TRUE(sim.WaitForLog("DROPPED END", 1));
+            f.Close();
+            closed = f.CloseQuery();
+            f.setModalResult(vcl::mrNone);
+            EXPECT_EQ(sim.Execute("SEND <ENDRP,OK>").rfind("OK", 0), 0u);
+        }
+        kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+    });
+    customer = 1;  // no summary wait behind it
+    form->EndLot("LOT8");
+    EXPECT_FALSE(closed) << "the operator gave up a wait the vision still answers";
+    EXPECT_TRUE(Boxes().empty());
+
+    form->VitVision1->CloseConnection();
+    dialogs.clear();
+    waits = 0;
+    dialogs.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+        ++waits;
+        f.Close();
+        closed = f.CloseQuery();
+    });
+    form->EndLot("LOT9");
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(closed) << "a wait for nothing is left without a way out";
+}
+
 // A reply cut off on the line never lends its word to the reply behind it: the vision's NG to the
 // end lot stays an NG, whether the cut-off came before the command or during its wait.
 TEST_F(VisionWindow, ACutOffReplyDoesNotTurnTheEndLotsNgIntoOk)

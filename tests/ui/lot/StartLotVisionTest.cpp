@@ -12,6 +12,7 @@
 #include "plc/PCPLC.h"
 #include "sim/vision/VisionSim.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PressCensus.h"
 #include "tests/support/PtyPair.h"
 #include "model/DMChip.h"
 #include "tests/ui/lot/LotStartFixture.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -385,6 +387,59 @@ TEST_F(StartLotVision, ContinueAsksCustomerOnesVisionForItsBarcodeInspection)
     EXPECT_EQ(Sent(*rig.simA, 1), Frames{"<LDBARCODE>"});
     EXPECT_TRUE(form_->OptionBoxes[controlfile::BarcodeInspection]->Checked());
     EXPECT_TRUE(plc.BarcodeInspectionActivated);
+}
+
+// The press sweep inside a vision's reply wait: the lot start's recipe sent to vision A and its
+// answer awaited in the status window (its buttons hidden), the vision silent until the presses
+// are made and answering after them. Each press the status window offers, its close among them, is
+// made as the window's modal loop takes it: none gives the wait up, the late answer ends it and
+// the lot goes on to the vision as it does with no press.
+TEST_F(StartLotVision, EachPressInsideTheVisionsReplyWaitIsRefusedOrDoesNothing)
+{
+    settings_.VisionProvider = 1;
+    settings_.ActivateVision = true;
+    form_->NewLotNo = "LOT7";
+    form_->txtPackageType->setText("PKG1");
+    struct Effects {
+        bool result, ended;
+        Frames sent;
+        std::vector<std::string> boxes;
+    };
+    const auto transfer = [&](bool press) {
+        dialogs_.clear();
+        CLotID().Create("LOT7");
+        visionsim::Knobs silent;  // on the recipe, answered by hand
+        silent.drop.insert("LD");
+        VisionRig rig(settings_, machineType_, visionsim::Kind::Vitrox, silent, {});
+        form_->Vision = &rig.form;
+        bool ended = false, first = true;
+        dialogs_.onModal("frmStatusIndication", [&](vcl::TForm& f) {
+            if (std::exchange(first, false)) {
+                EXPECT_TRUE(rig.simA->WaitForLog("DROPPED LD", 1));
+                // The window's census (its close last), then its close once more.
+                std::vector<kvtest::Press> presses;
+                if (press) presses = kvtest::PressCensus({&f});
+                if (press) presses.push_back({"the wait's close", [&f] { f.Close(); }});
+                ended = kvtest::PressEachInModal(f, presses);
+                if (ended) return;
+                EXPECT_EQ(rig.simA->Execute("SEND <LDRP,OK>").rfind("OK", 0), 0u);  // late
+            }
+            kvtest::SpinUntil([&] { return f.ModalResult() != vcl::mrNone; }, 5000ms);
+        });
+        Effects e{form_->TransferVisionRecipe(V::Standard), ended, Sent(*rig.simA, 3), {}};
+        e.boxes = TransferBoxes();
+        form_->Vision = nullptr;
+        CLotID().Delete("LOT7");
+        return e;
+    };
+    const Effects alone = transfer(false);
+    ASSERT_TRUE(alone.result);
+    ASSERT_EQ(alone.sent, (Frames{"<LD,PKG1,0,>", "DROPPED LD", "<NEW,LOT7,0,0>"}));
+    const Effects swept = transfer(true);
+    EXPECT_FALSE(swept.ended) << "a press gave up the wait the vision still answers";
+    EXPECT_EQ(swept.result, alone.result);
+    EXPECT_EQ(swept.sent, alone.sent);
+    EXPECT_EQ(swept.boxes, alone.boxes);
 }
 
 // The New Lot paths reach the transfer with their own variants: the chip type fixed in the new-lot
