@@ -10,9 +10,10 @@ bool CTapeStation::Save(bool withProduct)
 }
 
 // A count that only went up is the same count a moment later, read again from the soft PLC after
-// a crash; the carry, the product and the clear are not: the PLC's counter no longer holds what
-// they took from it. Only those are flushed, so the main thread's count path never waits on the
-// file for an ordinary count.
+// a crash; a carry is not: the PLC's counter no longer holds what it took from it, and no other
+// step flushes after it. So the carry alone is flushed here, and the main thread's count path
+// never waits on the file for an ordinary count. A product change and a clear come inside a lot's
+// start or the operator's own step, whose flushes carry them in the order of that step's records.
 bool CTapeStation::SaveDurably(bool withProduct, const char* step)
 {
     if (!Save(withProduct)) return false;
@@ -41,7 +42,7 @@ bool CTapeStation::SetProduct(const AnsiString& number, const AnsiString& group,
     ProductNumber = number;
     ProductGroup = group;
     ProductSerial = serial;
-    return SaveDurably(true, "tape station product");
+    return Save(true);
 }
 
 bool CTapeStation::Clear()
@@ -52,5 +53,5 @@ bool CTapeStation::Clear()
     CounterAccumulated = 0;
     CounterCurrent = 0;
     EmptyPocketCounter = 0;
-    return SaveDurably(true, "tape station cleared");
+    return Save(true);
 }
