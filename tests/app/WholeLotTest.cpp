@@ -3652,6 +3652,22 @@ std::vector<int> SweepCandidates(const std::string& stream, const std::vector<st
     return candidates;
 }
 
+// A setup's own writes among those announced while it ran: the copy of the soft PLC's counts is
+// written whenever a read finds them changed, on the reads' clock and not the setup's (the first
+// ones after a start land in the setup or before it), so a point there may never be reached.
+std::vector<std::string> SetupsOwnWrites(std::vector<std::string> writes)
+{
+    const std::string copy = "registry.db-counts";
+    writes.erase(std::remove_if(writes.begin(), writes.end(),
+                                [&](const std::string& w) {
+                                    return w.size() >= copy.size() &&
+                                           w.compare(w.size() - copy.size(), copy.size(), copy) ==
+                                               0;
+                                }),
+                 writes.end());
+    return writes;
+}
+
 // A flow's points in each mode, drawn from its healthy `writes` (a standing cycle's "UB 0" is no
 // step of the flow; CI's sample leaves out the open faults of kKillSweepOpenFaults) or asked for
 // (KAVRON_SWEEP_ONLY), each run by `point`.
@@ -4356,7 +4372,7 @@ TEST_F(WholeLotSetupKillSweepTest, KillSweepEachWriteOfMachineDataSaveAndSendKee
     const auto listed = Operate("WRITES");
     ASSERT_TRUE(listed.ok) << listed.text;
     ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
-    const std::vector<std::string> writes = listed.lines;
+    const std::vector<std::string> writes = SetupsOwnWrites(listed.lines);
     ASSERT_EQ(Limits().back(), "7");
     std::string all;
     for (size_t i = 0; i < writes.size(); ++i)
@@ -4514,6 +4530,7 @@ TEST_F(WholeLotSystemSetupKillSweepTest, KillSweepEachWriteOfSystemSetupsOkKeeps
     }
     EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
     if (writes.empty()) writes = apptest::ReadLines(listed);
+    writes = SetupsOwnWrites(writes);
     EXPECT_TRUE(HasBox(kSaved)) << AllBoxes();
     EXPECT_EQ(Stored("QASampleValue"), kQa);
     EXPECT_EQ(PlcBit("DB51.DBW14"), kQa);
@@ -4684,6 +4701,7 @@ TEST_P(WholeLotModalSetupKillSweepTest, KillSweepEachWriteOfTheSetupsOkKeepsAllO
         EXPECT_EQ(program_->Wait(), 0) << "the program did not end cleanly:\n" << LastWords();
         writes = apptest::ReadLines(listed);
     }
+    writes = SetupsOwnWrites(writes);
     if (*GetParam().saved != '\0') EXPECT_TRUE(Saved()) << AllBoxes();
     EXPECT_EQ(AllBoxes().find("Refused"), std::string::npos) << AllBoxes();
     const std::vector<int> whole = Stored();
