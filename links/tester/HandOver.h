@@ -77,7 +77,9 @@ inline constexpr const char* kChannelLabel[] = {"", "Tester1", "Tester2", "Teste
 // them only while it is set.
 struct stHandoverJob {
     std::atomic<bool> JobActive{false};
-    int JobStep = 0;
+    // Atomic as the variant's: its step is watched from other threads (a test, a status view)
+    // while the hand-over thread moves it on.
+    std::atomic<int> JobStep{0};
     int PassCount = 0;
     int MarkCount = 0;
     int Value1 = 0;
