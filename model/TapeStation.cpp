@@ -14,9 +14,9 @@ bool CTapeStation::Save(bool withProduct)
 // step flushes after it. So the carry alone is flushed here, and the main thread's count path
 // never waits on the file for an ordinary count. A product change and a clear come inside a lot's
 // start or the operator's own step, whose flushes carry them in the order of that step's records.
-bool CTapeStation::SaveDurably(bool withProduct, const char* step)
+bool CTapeStation::SaveDurably(const char* step)
 {
-    if (!Save(withProduct)) return false;
+    if (!Save(false)) return false;
     return StationNumber == 0 || registry::Store::MakeDurable(step);
 }
 
@@ -27,7 +27,7 @@ bool CTapeStation::SetCounterCurrent(std::uint32_t value)
     const bool carried = value < CounterCurrent;
     if (carried) CounterAccumulated += CounterCurrent;
     CounterCurrent = value;
-    return carried ? SaveDurably(false, "tape station counter carried") : Save(false);
+    return carried ? SaveDurably("tape station counter carried") : Save(false);
 }
 
 AnsiString CTapeStation::GetProductText() const

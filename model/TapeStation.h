@@ -53,5 +53,5 @@ public:
 private:
     CRegistryRecord Record();
     // Save, then the settings flushed to disk, announced as `step`.
-    bool SaveDurably(bool withProduct, const char* step);
+    bool SaveDurably(const char* step);
 };
