@@ -223,6 +223,17 @@ bool Queue(std::function<void()> fn)
     return true;
 }
 
+void DropPostedForTests()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<rtl::PiMutex> lock(g_postMutex);
+        dropped.swap(g_posted);
+    }
+    std::lock_guard<rtl::PiMutex> lock(g_onceMutex);
+    g_onceKeys.clear();
+}
+
 bool QueueOnce(const std::string& key, std::function<void()> fn)
 {
     {

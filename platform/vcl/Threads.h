@@ -36,6 +36,9 @@ void ShutdownThreads();
 bool ThreadsShutDown();
 // Undoes ShutdownThreads, for tests that terminate and then carry on in the same process.
 void RestartThreads();
+// Forgets every posted call not yet taken, and the keys of QueueOnce with them, for tests that
+// carry on in the same process: a call a finished test posted never runs in the next one.
+void DropPostedForTests();
 
 // Number of Synchronize calls waiting for the GUI thread (for tests and diagnostics).
 int PendingSynchronizeCalls();

@@ -78,6 +78,7 @@ void ResetProcessWideState()
     plc32::test::Detach();
     rtl::SetClock(nullptr);
     vcl::Application->ClearTerminated();
+    vcl::DropPostedForTests();
     // The application's hint and its handler.
     vcl::Application->OnHint = nullptr;
     vcl::Application->setHint("");

@@ -81,6 +81,10 @@ protected:
     }
     ~MainThreadBinding() override
     {
+        // What the test posted (the watcher's end lot, a restart's call) is taken now, while the
+        // windows it names are still here and the test's lot window is gone: left posted, the
+        // next test's first wait would run it against that test's windows.
+        vcl::Application->ProcessMessages();
         thread_.reset();
         tester_.reset();
         frmTester = nullptr;
