@@ -4,6 +4,8 @@
 // upload histories and the purge of old files. GUI thread.
 #include "core/GlobalVariable.h"
 #include "links/scan/Scanner.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/Store.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StringList.h"
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +27,7 @@ constexpr const char* kReelFail = "ReelScanInfo\\FailUpload\\";
 constexpr const char* kLogRoot = "ScannerLog\\";
 constexpr const char* kLogFail = "ScannerLog\\FailUpload\\";
 constexpr const char* kDummyRoot = "ReelDummyFolder\\";
+constexpr const char* kOwedReelEndKey = "\\Software\\Velmarke\\Kavron\\ReelScanInfo\\OwedReelEnd";
 constexpr const char* kHistory = "UploadHistory.log";
 constexpr const char* kNoNetwork =
     "No Network Connection Detected ! Please make sure network "
@@ -201,17 +206,82 @@ bool TfrmScanner::WriteReelTapedQuantity(int station)
         return Warn("Fail to create ReelDummyFolder Tape directory !", "Reel Scan Info");
     const TDateTime now = clock_->Now();
     const AnsiString name = Settings ? rtl::SafeFileName(Settings->ReelScanInfoFileName) : " ";
-    AppendLines(StationFolder(kDummyRoot, station) + name + ".txt",
-                {"Taped Quantity : " + std::to_string(taped) + ", Reel Total Quantity : " +
-                 std::to_string(total) + "," + FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", now)});
-    if (taped != total) return false;
-    if (!EnsureReelFolders(station, false)) return false;
-    // A station without a processor has no label read: its record carries "XXX" and no label.
-    CBarcodeGUI* p = Processor(1);
-    const AnsiString label = p ? p->ScannedData() : AnsiString();
-    return AppendLines(ReelScanInfoFile(station),
-                       {ReelLabelSerial(label) + "," + label + "," +
-                        FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", now)});
+    std::vector<OwedLine> owed = {{StationFolder(kDummyRoot, station) + name + ".txt",
+                                   "Taped Quantity : " + std::to_string(taped) +
+                                       ", Reel Total Quantity : " + std::to_string(total) + "," +
+                                       FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", now)}};
+    const bool full = taped == total && EnsureReelFolders(station, false);
+    if (full) {
+        // A station without a processor has no label read: its record carries "XXX" and no label.
+        CBarcodeGUI* p = Processor(1);
+        const AnsiString label = p ? p->ScannedData() : AnsiString();
+        owed.push_back(
+            {ReelScanInfoFile(station), ReelLabelSerial(label) + "," + label + "," +
+                                            FormatDateTime("dd/mm/yyyy h:nn:ss AM/PM", now)});
+    }
+    return WriteOwedLines(owed) && full;
+}
+
+// The soft PLC drops its reel-end request once answered, before these lines are written: a
+// restart never sees that reel's end again. So the lines, each with its file's size before it,
+// are kept in the settings and flushed first; each is appended only while its file has not grown
+// past that size, so finishing them again (the start-up's FinishOwedReelEnd after a kill) writes
+// none twice and loses none.
+bool TfrmScanner::WriteOwedLines(std::vector<OwedLine>& owed)
+{
+    namespace fs = std::filesystem;
+    {
+        registry::TRegistry reg;
+        reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+        if (reg.OpenKey(kOwedReelEndKey, true)) {
+            reg.WriteInteger("Lines", int(owed.size()));
+            for (size_t i = 0; i < owed.size(); ++i) {
+                std::error_code ec;
+                const auto size = fs::file_size(rtl::NativePath(owed[i].file), ec);
+                owed[i].sizeBefore = ec ? 0 : std::int64_t(size);
+                const std::string n = std::to_string(i + 1);
+                reg.WriteString("File" + n, owed[i].file);
+                reg.WriteString("Line" + n, owed[i].line);
+                reg.WriteString("Size" + n, std::to_string(owed[i].sizeBefore));
+            }
+        }
+    }
+    registry::Store::MakeDurable("reel end owed");
+    return FinishOwedLines(owed);
+}
+
+bool TfrmScanner::FinishOwedLines(const std::vector<OwedLine>& owed)
+{
+    namespace fs = std::filesystem;
+    bool ok = true;
+    for (const OwedLine& o : owed) {
+        std::error_code ec;
+        const auto size = fs::file_size(rtl::NativePath(o.file), ec);
+        if (!ec && std::int64_t(size) > o.sizeBefore) continue;  // written before a kill
+        ok = AppendLines(o.file, {o.line}) && ok;
+    }
+    registry::TRegistry reg;
+    reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(kOwedReelEndKey, false)) reg.WriteInteger("Lines", 0);
+    return ok;
+}
+
+void TfrmScanner::FinishOwedReelEnd()
+{
+    std::vector<OwedLine> owed;
+    {
+        registry::TRegistry reg;
+        reg.setRootKey(registry::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(kOwedReelEndKey) || !reg.ValueExists("Lines")) return;
+        const int lines = reg.ReadInteger("Lines");
+        for (int i = 1; i <= lines && i <= 2; ++i) {
+            const std::string n = std::to_string(i);
+            if (!reg.ValueExists("File" + n) || !reg.ValueExists("Size" + n)) return;
+            owed.push_back({reg.ReadString("File" + n), reg.ReadString("Line" + n),
+                            std::atoll(reg.ReadString("Size" + n).c_str())});
+        }
+    }
+    if (!owed.empty()) FinishOwedLines(owed);
 }
 
 bool TfrmScanner::CloseReelScanInfoFile(int station)

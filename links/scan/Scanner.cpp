@@ -30,6 +30,7 @@ TfrmScanner::TfrmScanner(vcl::TComponent* owner) : TScannerWindow(owner)
         CommARC1InvalidMsg(sender, text);
     };
     CreateLogFolders();
+    FinishOwedReelEnd();
 }
 
 // The readers close while this window can still take their last lines; the base then stores the

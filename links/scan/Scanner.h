@@ -4,6 +4,7 @@
 #include "links/scan/TapeStationScanners.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,6 +91,8 @@ public:
     bool AppendReelScanRecord(int station, const AnsiString& serialNo, const AnsiString& labelText,
                               TDateTime time);
     bool WriteReelTapedQuantity(int station);
+    // A reel end's lines a kill cut off, written now (each once); the start-up's.
+    void FinishOwedReelEnd();
     bool CloseReelScanInfoFile(int station);
     bool UploadReelScanInfoFile(int station);
     void PurgeReelScanInfoFiles(int station);
@@ -132,6 +135,13 @@ private:
     // Creates the file when missing, adds the lines at its end; false when it cannot be read or
     // the first write failed (the lines are written once more then).
     static bool AppendLines(const AnsiString& path, const std::vector<AnsiString>& lines);
+    // A reel end's line and the size its file had before it.
+    struct OwedLine {
+        AnsiString file, line;
+        std::int64_t sizeBefore = 0;
+    };
+    static bool WriteOwedLines(std::vector<OwedLine>& owed);
+    static bool FinishOwedLines(const std::vector<OwedLine>& owed);
     bool EnsureReelFolders(int station, bool uploadTexts);
     // The stations that keep a reel scan info file: activated, with an open Honeywell reader.
     std::vector<int> ReelScanStations() const;

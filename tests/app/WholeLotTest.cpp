@@ -5332,4 +5332,177 @@ INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotHostUploadKillSweepTest,
                                            kvtest::sweep::Mode::PlcRestart),
                          SweepModeParamName);
 
+// A reel's end on tape station 1 in the kill sweep: LOTA's reel taped to its 3000, the soft PLC
+// raises the reel's end (its tape done handshake) and, once the program answered, begins the next
+// reel's count from 0 and tapes its first unit. The program records the reel's end (the taped
+// quantity's line, and the full reel's record with its label) and carries the reel's 3000 into
+// the station's accumulated count. Killed, cut or with the soft PLC restarted at any of those
+// writes, the restart (or the program going on) and a soft PLC that goes on where the end left
+// it must leave the station holding 3001 taped, the new reel shown at its count, each of the
+// reel's records once, and no second label record. One case a mode, each under a minute.
+class WholeLotReelKillSweepTest : public WholeLotSummaryKillSweepTest {
+protected:
+    static constexpr const char* kTapeKey =
+        "HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\TapeStation\\Tape1";
+    static constexpr const char* kEndLine = "Taped Quantity : 3000, Reel Total Quantity : 3000,";
+    static constexpr const char* kRequest = "DB53.DBX3.2";  // the PLC's tape 1 done request
+
+    long Stored()
+    {
+        return StoredDword(kTapeKey, "CounterAccumulated") +
+               StoredDword(kTapeKey, "CounterCurrent");
+    }
+    std::string Shown() { return Operate("TEXT frmMainForm lblTape1QtyTaped").text; }
+
+    // LOTA started and its reel taped to the reel's full 3000.
+    void Ready()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({}, "L47")));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(
+            "LOTA",
+            "[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n\"ActivatedTS1\"=dword:00000001\r\n"
+            "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+            "\"ActivateScanner1\"=dword:00000001\r\n"
+            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\ReelScanInfo]\r\n"
+            "\"ActivateLogEndReelTime\"=dword:00000001\r\n\"ReelScanInfoFileName\"=\"LOTA_"
+            "REEL\"\r\n"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_EQ(StartLot(), "NEW Lot: Uploading test program completed") << AllBoxes();
+        ASSERT_TRUE(TapedTo(3)) << Shown();
+        ASSERT_TRUE(TapedTo(3000)) << Shown();
+    }
+
+    // The reel's end as the soft PLC plays it, on a line of its own (the test's may be closed
+    // under it for a soft PLC restart): the request; once the program answered and recorded the
+    // reel's end, the next reel begun and its first unit taped. A program killed or stopped
+    // before then leaves the next reel to TakeUp.
+    void EndReel()
+    {
+        softplc::ControlClient plc;
+        if (!plc.ConnectWithin(kvtest::SoftPlcControlPath(), 5s)) return;
+        if (!plc.Command("SIGNAL TAPE 1").ok) return;
+        const pid_t pid = program_->pid();
+        const auto away = [&] { return !program_->Running() || kvtest::sweep::Stopped(pid); };
+        const auto recorded = [&] {
+            return plc.Number(std::string("GET ") + kRequest) == 0 && Recorded();
+        };
+        if (!kvtest::WaitFor([&] { return away() || recorded(); }, 60s) || away()) return;
+        if (plc.Command("SET DB12.DBW46 0").ok) (void)plc.Command("TAPE 1 1");
+    }
+
+    // The reel's end on disk: the taped quantity's line and the full reel's record.
+    bool Recorded() const
+    {
+        return Times(EndRecords(), "Taped Quantity : ") > 0 && !ReelRecords().empty();
+    }
+
+    // The soft PLC goes on where the point left it: a request it still holds answered and the
+    // reel's end recorded by the restart, the program showing what it holds, then the next reel
+    // begun and its first unit taped unless the soft PLC holds it: `begun` at a point the program
+    // saw the new reel before (the carry and after), where a fresh soft PLC holds what the
+    // program gave it back.
+    void TakeUp(kvtest::sweep::Mode mode, bool begun)
+    {
+        // A fresh soft PLC holds a count only once the restarted program gave back the reel's.
+        if (mode == kvtest::sweep::Mode::PowerCut)
+            ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB12.DBW46") > 0; }, 60s))
+                << "the reel's count is never given back\n"
+                << AllBoxes();
+        const bool held = PlcBit(kRequest) == 1;
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit(kRequest) == 0; }, 60s))
+            << "the reel's end is never answered\n"
+            << AllBoxes();
+        if (held) EXPECT_TRUE(kvtest::WaitFor([&] { return Recorded(); }, 30s)) << EndRecords();
+        ASSERT_TRUE(
+            kvtest::WaitFor([&] { return Shown() == std::to_string(PlcBit("DB12.DBW46")); }, 30s))
+            << "shows " << Shown() << " of the soft PLC's " << PlcBit("DB12.DBW46");
+        if (begun) return;
+        const long now = PlcBit("DB12.DBW46");
+        if (now == 1) return;
+        if (now != 0) ASSERT_TRUE(plcControl_.Command("SET DB12.DBW46 0").ok);
+        ASSERT_TRUE(plcControl_.Command("TAPE 1 1").ok);
+    }
+
+    std::string EndRecords() const
+    {
+        return ReadFile(home_ / "ReelDummyFolder" / "TapeStation1" / "LOTA_REEL.txt");
+    }
+    std::string ReelRecords() const
+    {
+        return ReadFile(home_ / "ReelScanInfo" / "TapeStation1" / "LOTA_REEL.txt");
+    }
+
+    void ExpectCountedOnce()
+    {
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Shown() == "1"; }, 20s))
+            << "the new reel shows " << Shown();
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Stored() == 3001; }, 20s))
+            << "tape station 1 holds " << Stored() << " of 3001 taped";
+        EXPECT_EQ(Times(EndRecords(), "Taped Quantity : "), 1u) << EndRecords();
+        EXPECT_EQ(Times(EndRecords(), kEndLine), 1u) << EndRecords();
+        // The full reel's record: its label's serial, the label, the time; one line.
+        EXPECT_EQ(Times(ReelRecords(), "\n"), 1u) << ReelRecords();
+    }
+
+    void ReelPoint(int n, kvtest::sweep::Mode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Ready());
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(reelWrites_, n, mode, [&] { EndReel(); }));
+        if (mode != kvtest::sweep::Mode::PlcRestart) {
+            moreModal_ = "frmConfirmSelection|btnOK\n";
+            env_["KAVRON_TEST_MODAL"] = ModalScript({});
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+        }
+        ASSERT_NO_FATAL_FAILURE(TakeUp(mode, n >= carryAt_));
+        ExpectCountedOnce();
+    }
+
+    std::vector<std::string> reelWrites_;
+    int carryAt_ = 0;  // the carry's write among reelWrites_, 1 the first
+};
+
+TEST_P(WholeLotReelKillSweepTest, KillSweepEachWriteOfAReelsEndCountsItsUnitsOnce)
+{
+    if (!SweepModeAsked(GetParam())) GTEST_SKIP() << "KAVRON_SWEEP_MODE asks for another mode";
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    {
+        SCOPED_TRACE("the flow healthy");
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+        EndReel();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Stored() == 3001; }, 30s))
+            << "tape station 1 holds " << Stored();
+        ASSERT_TRUE(kvtest::WaitFor([&] { return Recorded(); }, 30s)) << EndRecords();
+        const auto listed = Operate("WRITES");
+        ASSERT_TRUE(listed.ok) << listed.text;
+        ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+        // The flow's own writes: the copy of the soft PLC's counts and the scanner's log lines
+        // are written on the reads' and the reader's clock, not the reel end's.
+        reelWrites_ = SetupsOwnWrites(listed.lines);
+        std::erase_if(reelWrites_,
+                      [](const std::string& w) { return w.rfind("file ScannerLog/", 0) == 0; });
+        ExpectCountedOnce();
+        // The carry is a write a kill lands on.
+        carryAt_ = int(std::find(reelWrites_.begin(), reelWrites_.end(),
+                                 "store flush tape station counter carried") -
+                       reelWrites_.begin()) +
+                   1;
+        EXPECT_LE(carryAt_, int(reelWrites_.size())) << "the carry is no durable write";
+        ASSERT_FALSE(HasFailure());
+    }
+    std::string all;
+    for (size_t i = 0; i < reelWrites_.size(); ++i)
+        all += "  " + std::to_string(i + 1) + " " + reelWrites_[i] + "\n";
+    std::fprintf(stderr, "kill sweep ReelEnd: the flow's writes\n%s", all.c_str());
+    SweepEachMode("ReelEnd", reelWrites_,
+                  [&](int n, kvtest::sweep::Mode mode) { ReelPoint(n, mode); }, home_,
+                  {GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotReelKillSweepTest,
+                         ::testing::Values(kvtest::sweep::Mode::Kill, kvtest::sweep::Mode::PowerCut,
+                                           kvtest::sweep::Mode::PlcRestart),
+                         SweepModeParamName);
+
 }  // namespace
