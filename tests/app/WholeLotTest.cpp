@@ -3890,6 +3890,7 @@ protected:
     void KilledAt(int n, const printersim::PrintServer& printer)
     {
         bagAfterRestart_ = -1;
+        recordedBeforeCut_ = false;
         if (mode_ == kvtest::sweep::Mode::PlcRestart) {
             ASSERT_NO_FATAL_FAILURE(RestartedAt(n, printer));
             return;
@@ -3902,6 +3903,7 @@ protected:
         ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
         // A power cut takes the soft PLC's image with the program.
         if (mode_ == kvtest::sweep::Mode::PowerCut) ASSERT_NO_FATAL_FAILURE(ReplaceSoftPlc());
+        if (flow() == Flow::BagScan) clearsBeforeRestart_ = Told(Bag().clear);
         const size_t continuedBefore =
             HistoryLines("LotID LOTA continued.") + HistoryLines("LotID LOTB continued.");
         const bool aOpen = HistoryLines("LotID LOTA started.") > HistoryLines("LotID LOTA ended.");
@@ -3916,7 +3918,8 @@ protected:
             // units are the label's, and the fresh soft PLC starts the bin's next bag at 0. Given
             // them back, they would be counted again into the next bag, whose label the operator
             // has no reason to doubt.
-            if (BagRecordedBefore(n))
+            recordedBeforeCut_ = BagRecordedBefore(n);
+            if (recordedBeforeCut_)
                 EXPECT_EQ(bagAfterRestart_, 0)
                     << "the fresh soft PLC was given the labelled bag's units back";
         }
@@ -3999,6 +4002,10 @@ protected:
     }
     // The bag's count in the restarted soft PLC once the step was through; -1 with no restart.
     long bagAfterRestart_ = -1;
+    // A power cut came once the bag's record said it labelled (or, with no label, cleared);
+    // the bag's clears the soft PLC before it had taken.
+    bool recordedBeforeCut_ = false;
+    long clearsBeforeRestart_ = 0;
 
     // The flow's n-th write is the bag's record of its label (the first record after the label
     // went to the printer; a bag with no label, the record of its clear), or after it, and
@@ -4140,6 +4147,12 @@ protected:
                 // So may a power cut after the label and before the clear: the fresh soft PLC
                 // holds none of the labelled bag, as its clear would have left it.
                 EXPECT_LE(clears, 1) << "the bag's clear";
+                // A bag the fresh soft PLC holds none of is not cleared again by a rescan (a
+                // multi-bin's carry is met at its scan's read, so this is where its given-back
+                // units show).
+                if (recordedBeforeCut_)
+                    EXPECT_EQ(clears, clearsBeforeRestart_)
+                        << "the bag's clear sent again after the cut, its record made before it";
                 if (clears == 0)
                     EXPECT_EQ(bagAfterRestart_, 0)
                         << "the restarted soft PLC was given the cleared bag's count back";
