@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +105,14 @@ public:
     // The clear went out (with the counts the scan judged, for a bag that had no label).
     bool NoteBagCleared(const AnsiString& bag, uint32_t current, int accumulated);
     static AnsiString SortBag(unsigned bin) { return "S" + std::to_string(bin); }
+    // The clear "U<letter>" `value` a bag's name ("S12", "R20", "V1", "H7", "M102") owes once its
+    // label is out; false for a name that names none.
+    static bool BagClear(const AnsiString& bag, char& letter, int& value);
+    // Told as a bag's label is recorded printed, before its record is stored: the bag's clear
+    // and the count its label took. The program that keeps a copy of the soft PLC's counts for
+    // the process after a power cut marks the bag in it, so a fresh soft PLC is not given the
+    // labelled units back when the cut came before the clear.
+    static inline std::function<void(char letter, int value, std::uint32_t labelled)> OnBagLabelled;
     // The last scan of the bag cleared it (and nothing came after).
     bool BagCleared(const AnsiString& bag);
     // A scan holds its bag from its first look at it until it ends: what it waits on meanwhile

@@ -6,6 +6,7 @@
 #include "platform/registry/Store.h"
 #include "platform/rtl/Strings.h"
 
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -134,6 +135,20 @@ void CBinBarcode::NoteBagDelivered()
     StoreBag(printingBag_, true);
 }
 
+bool CBinBarcode::BagClear(const AnsiString& bag, char& letter, int& value)
+{
+    if (bag.size() < 2 || bag.size() > 5 ||
+        std::string_view("SRVHM").find(bag[0]) == std::string_view::npos)
+        return false;
+    value = 0;
+    for (size_t i = 1; i < bag.size(); ++i) {
+        if (bag[i] < '0' || bag[i] > '9') return false;
+        value = 10 * value + (bag[i] - '0');
+    }
+    letter = bag[0];
+    return true;
+}
+
 bool CBinBarcode::NoteBagPrinted(const AnsiString& bag)
 {
     if (bag == printingBag_) printingBag_.clear();
@@ -141,6 +156,11 @@ bool CBinBarcode::NoteBagPrinted(const AnsiString& bag)
     if (it == bags_.end()) return true;
     it->second.step = BagStep::Labelled;
     it->second.inHand = false;
+    // The mark first: a power cut between the two leaves a bag whose label is out either way.
+    char letter = 0;
+    int value = 0;
+    if (OnBagLabelled && BagClear(bag, letter, value))
+        OnBagLabelled(letter, value, it->second.current);
     // Not durable, a kill now would leave the bag Printing: its rescan would ask the operator
     // about a label that did come out.
     return StoreBag(bag, true);

@@ -383,6 +383,11 @@ public:
     bool SendClearOtherRejectBinQty(int bin, std::uint32_t labelled);
     bool SendClearVisionRejectBinQty(int bin, std::uint32_t labelled);
     bool SendClearMultiBinQty(int code, std::uint32_t labelled);
+    // A bag's label is out (its clear "U<second>" `value` not yet taken): the `labelled` units
+    // it counted of its word are marked in the counts copy, on disk before the call returns, so
+    // a process after a power cut gives a fresh soft PLC none of them. The bag's clear, or its
+    // take, removes the mark; `labelled` 0 removes it too.
+    void MarkBagLabelled(char second, int value, std::uint32_t labelled);
     // A bag of `counted` units the program empties itself from the counted word at S7 byte
     // `address` of block `db` (the variant's high-yield container): the word is lowered by them
     // under the soft PLC's own lock, so the units it counted since stay for the next bag; `left`
@@ -576,6 +581,11 @@ private:
         // Counted into a bag after its label and before its clear: given back to the word once
         // the clear is seen done.
         std::vector<std::uint32_t> Kept;
+        // The count a bag's label took of the word, its clear not yet posted or taken: kept in
+        // the copy, so a process after a power cut gives a fresh soft PLC none of the bag.
+        std::vector<std::uint32_t> Labelled;
+        // Labelled as the process before left it, not yet met with a soft PLC of known start.
+        bool LabelsTakenUp = false;
         unsigned long long Generation = 0;
     };
     // The soft PLC's start whose bags and reels were last given back, and how many of each.
@@ -635,7 +645,8 @@ private:
     rtl::PiMutex countsCopyFileLock_;
     // Under carryLock_: a block's counts as the carry now holds them.
     void NoteCopied(int db, int firstWord, unsigned long long generation,
-                    std::span<const int> addresses, std::span<const std::uint32_t> counts);
+                    std::span<const int> addresses, std::span<const std::uint32_t> counts,
+                    std::span<const std::uint32_t> labelled = {});
     void NoteCopied(const TCarriedWords& c);
     // Under carryLock_: what the process before left of `c`'s block, taken once.
     void TakeUpCopied(TCarriedWords& c);

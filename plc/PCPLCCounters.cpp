@@ -151,9 +151,15 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
     if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
     if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
     if (c.Kept.size() != n) c.Kept.assign(n, 0);
+    if (c.Labelled.size() != n) c.Labelled.assign(n, 0);
     // Not read by this process yet: as the process before last read it.
     if (!c.Generation) TakeUpCopied(c);
     if (!generation) return true;
+    // A bag whose label the process before had out, its clear not taken: a soft PLC started
+    // since holds none of the bag, as its clear would have left it, and is given back only what
+    // came in after the label. Beside the same soft PLC the bag's clear is still owed, and the
+    // label's count stays marked until it is taken.
+    const bool labelsTakenUp = c.LabelsTakenUp;
     if (c.Generation && generation != c.Generation) {
         // Restarted: what was last seen is owed to the new soft PLC (a count still owed to the
         // one before is in what was seen), where it holds less: a soft PLC whose blocks were
@@ -164,7 +170,11 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
             return false;
         for (size_t i = 0; i < n; ++i) {
             const uint16_t holds = live[size_t(c.Addresses[i] / 2 - c.FirstWord)];
-            c.Owed[i] = plccarry::Owed(holds, c.Seen[i]);
+            // Whether the blocks were kept is told by the whole count the word held.
+            const std::uint32_t labelled = labelsTakenUp ? std::min(c.Seen[i], c.Labelled[i]) : 0;
+            const std::uint32_t owed = plccarry::Owed(holds, c.Seen[i]);
+            c.Owed[i] = owed ? owed - labelled : 0;
+            if (labelsTakenUp) c.Labelled[i] = 0;
         }
         std::fill(c.Seen.begin(), c.Seen.end(), 0u);
         if (carried_.For != generation) carried_ = TCarrySummary{generation, 0, 0};
@@ -172,6 +182,7 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
             if (c.Owed[i]) ++(c.Reel[i] ? carried_.Reels : carried_.Bags);
     }
     c.Generation = generation;
+    c.LabelsTakenUp = false;
     for (size_t i = 0; i < n; ++i)
         if (c.Owed[i] && AddToWord(c, i, c.Owed[i])) c.Owed[i] = 0;
     return true;
@@ -267,9 +278,11 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
         if (c->Clearing.size() != c->Seen.size()) c->Clearing.assign(c->Seen.size(), 0);
         if (c->Kept.size() != c->Seen.size()) c->Kept.assign(c->Seen.size(), 0);
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
-            if (forgotten(c->Addresses[i]))
-                plccarry::Forget(c->Seen[i], c->Clearing[i], posted), c->Owed[i] = 0,
-                                                                      c->Kept[i] = 0;
+            if (forgotten(c->Addresses[i])) {
+                plccarry::Forget(c->Seen[i], c->Clearing[i], posted);
+                c->Owed[i] = 0, c->Kept[i] = 0;
+                if (i < c->Labelled.size()) c->Labelled[i] = 0;
+            }
     }
 }
 
@@ -340,6 +353,21 @@ bool TPCPLC::BagCounterLocked(char second, int value, TBagCounter& counter)
     return true;
 }
 
+void TPCPLC::MarkBagLabelled(char second, int value, std::uint32_t labelled)
+{
+    {
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        TBagCounter b;
+        if (!BagCounterLocked(second, value, b) || !b.Block) return;
+        TCarriedWords& c = *b.Block;
+        const size_t i = size_t(b.Clearing - c.Clearing.data());
+        if (c.Labelled.size() != c.Addresses.size()) c.Labelled.assign(c.Addresses.size(), 0);
+        c.Labelled[i] = labelled;
+        NoteCopied(c);
+    }
+    WriteCountsCopy();
+}
+
 bool TPCPLC::TakeBag(int db, int address, std::uint32_t counted, std::uint32_t& left)
 {
     bool taken = false;
@@ -373,6 +401,7 @@ bool TPCPLC::TakeBagLocked(int db, int address, std::uint32_t counted, std::uint
         // Taken, not posted: the next read is the word as it stands.
         plccarry::Forget(c->Seen[i], c->Clearing[i], false);
         c->Kept[i] = 0;
+        if (i < c->Labelled.size()) c->Labelled[i] = 0;
         ForgetCopied(db, std::span<const int>(&address, 1));
         return true;
     }

@@ -20,15 +20,27 @@
 
 namespace plccopy {
 
+namespace {
+
+// The first field of a block's labels' line.
+constexpr const char* kLabelledLine = "L ";
+
+}  // namespace
+
 std::string Text(const TCopy& copy)
 {
     std::string text;
-    for (const auto& [key, block] : copy) {
-        text += std::to_string(key.first) + " " + std::to_string(key.second) + " " +
-                std::to_string(block.Generation);
-        for (const auto& [address, count] : block.Counts)
+    const auto line = [&](const char* kind, const TKey& key, unsigned long long generation,
+                          const std::map<int, std::uint32_t>& counts) {
+        text += kind + std::to_string(key.first) + " " + std::to_string(key.second) + " " +
+                std::to_string(generation);
+        for (const auto& [address, count] : counts)
             text += " " + std::to_string(address) + ":" + std::to_string(count);
         text += "\n";
+    };
+    for (const auto& [key, block] : copy) {
+        line("", key, block.Generation, block.Counts);
+        if (!block.Labelled.empty()) line(kLabelledLine, key, block.Generation, block.Labelled);
     }
     return text;
 }
@@ -76,10 +88,19 @@ TCopy Parse(std::string_view text)
     for (size_t at = 0; at < text.size();) {
         const size_t newline = text.find('\n', at);
         const size_t end = newline == std::string_view::npos ? text.size() : newline;
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
         TKey key;
         TBlock block;
-        if (ParseLine(text.substr(at, end - at), key, block)) copy[key] = std::move(block);
-        at = end + 1;
+        if (line.substr(0, 2) == kLabelledLine) {
+            // A block's labels, of the block's own line before it from the same start.
+            if (!ParseLine(line.substr(2), key, block)) continue;
+            const auto kept = copy.find(key);
+            if (kept != copy.end() && kept->second.Generation == block.Generation)
+                kept->second.Labelled = std::move(block.Counts);
+            continue;
+        }
+        if (ParseLine(line, key, block)) copy[key] = std::move(block);
     }
     return copy;
 }
@@ -114,12 +135,15 @@ void TPCPLC::KeepCountsCopy(std::vector<int> blocks)
 }
 
 void TPCPLC::NoteCopied(int db, int firstWord, unsigned long long generation,
-                        std::span<const int> addresses, std::span<const std::uint32_t> counts)
+                        std::span<const int> addresses, std::span<const std::uint32_t> counts,
+                        std::span<const std::uint32_t> labelled)
 {
     if (!countsCopyKept_ || !generation || !CopiesBlock(db)) return;
-    plccopy::TBlock block{generation, {}};
+    plccopy::TBlock block{generation, {}, {}};
     for (size_t i = 0; i < addresses.size() && i < counts.size(); ++i)
         if (counts[i]) block.Counts[addresses[i]] = counts[i];
+    for (size_t i = 0; i < addresses.size() && i < labelled.size(); ++i)
+        if (labelled[i]) block.Labelled[addresses[i]] = labelled[i];
     plccopy::TBlock& kept = countsCopy_[{db, firstWord}];
     if (kept == block) return;
     kept = std::move(block);
@@ -148,7 +172,7 @@ void TPCPLC::KeepCopiedCounts(int db, unsigned long long generation, std::span<c
 
 void TPCPLC::NoteCopied(const TCarriedWords& c)
 {
-    NoteCopied(c.Db, c.FirstWord, c.Generation, c.Addresses, c.Seen);
+    NoteCopied(c.Db, c.FirstWord, c.Generation, c.Addresses, c.Seen, c.Labelled);
 }
 
 void TPCPLC::TakeUpCopied(TCarriedWords& c)
@@ -157,10 +181,14 @@ void TPCPLC::TakeUpCopied(TCarriedWords& c)
     if (left == countsCopyLeft_.end()) return;
     c.Generation = left->second.Generation;
     c.Seen.assign(c.Addresses.size(), 0);
+    c.Labelled.assign(c.Addresses.size(), 0);
     for (size_t i = 0; i < c.Addresses.size(); ++i) {
         const auto count = left->second.Counts.find(c.Addresses[i]);
         if (count != left->second.Counts.end()) c.Seen[i] = count->second;
+        const auto labelled = left->second.Labelled.find(c.Addresses[i]);
+        if (labelled != left->second.Labelled.end()) c.Labelled[i] = labelled->second;
     }
+    c.LabelsTakenUp = true;
     countsCopyLeft_.erase(left);
 }
 
@@ -186,7 +214,8 @@ void TPCPLC::ForgetCopied(int db, std::span<const int> addresses)
         bool changed = false;
         for (auto& [key, block] : copy)
             if (key.first == db)
-                for (int address : addresses) changed |= block.Counts.erase(address) > 0;
+                for (int address : addresses)
+                    changed |= (block.Counts.erase(address) + block.Labelled.erase(address)) > 0;
         return changed;
     };
     // Also from what the process before left and this one has not read yet: a clear before the

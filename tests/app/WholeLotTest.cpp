@@ -3577,13 +3577,11 @@ INSTANTIATE_TEST_SUITE_P(
 // None is open now.
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
-// Power cuts that still lose a count, by flow. A bag's flows, the bin slip's scan among them: a cut
-// between the bag's label (or slip and row) and its clear leaves the new soft PLC without the clear
-// (the sweep's "the bag's clear": 0 where 1 is expected). Not mended: CI's sample leaves these
-// flows' power cuts out; the full sweep runs them.
-const std::set<std::string> kPowerCutOpenFaults = {
-    "BagScan",         "BagScanContainer", "BagScanOtherRejectBin", "BagScanVisionRejectBin",
-    "BagScanMultiBin", "BinSlipScan"};
+// Power cuts that still lose a count, by flow: CI's sample leaves these flows' power cuts out;
+// the full sweep runs them. An other-reject bin's units are counted at its reject place, one of
+// the lot's counters, which the counts copy does not keep: a cut before the bag's label leaves
+// the fresh soft PLC at 0, and the rescan labels 0 of the 5.
+const std::set<std::string> kPowerCutOpenFaults = {"BagScanOtherRejectBin"};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()
@@ -3892,6 +3890,7 @@ protected:
     void KilledAt(int n, const printersim::PrintServer& printer)
     {
         bagAfterRestart_ = -1;
+        recordedBeforeCut_ = false;
         if (mode_ == kvtest::sweep::Mode::PlcRestart) {
             ASSERT_NO_FATAL_FAILURE(RestartedAt(n, printer));
             return;
@@ -3904,13 +3903,26 @@ protected:
         ASSERT_EQ(status, 128 + SIGKILL) << "the kill point was never reached\n" << AllBoxes();
         // A power cut takes the soft PLC's image with the program.
         if (mode_ == kvtest::sweep::Mode::PowerCut) ASSERT_NO_FATAL_FAILURE(ReplaceSoftPlc());
+        if (flow() == Flow::BagScan) clearsBeforeRestart_ = Told(Bag().clear);
         const size_t continuedBefore =
             HistoryLines("LotID LOTA continued.") + HistoryLines("LotID LOTB continued.");
         const bool aOpen = HistoryLines("LotID LOTA started.") > HistoryLines("LotID LOTA ended.");
         const bool bOpen = HistoryLines("LotID LOTB started.") > HistoryLines("LotID LOTB ended.");
         const bool labelOut = !printer.Jobs().empty();
+        const size_t boxesBefore = BoxTexts().size();
         ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
         ASSERT_NO_FATAL_FAILURE(LogIn());
+        if (mode_ == kvtest::sweep::Mode::PowerCut && flow() == Flow::BagScan) {
+            ASSERT_NO_FATAL_FAILURE(AwaitTheCarry(boxesBefore));
+            // The bag's record said its label out (or, with no label, its clear sent): its
+            // units are the label's, and the fresh soft PLC starts the bin's next bag at 0. Given
+            // them back, they would be counted again into the next bag, whose label the operator
+            // has no reason to doubt.
+            recordedBeforeCut_ = BagRecordedBefore(n);
+            if (recordedBeforeCut_)
+                EXPECT_EQ(bagAfterRestart_, 0)
+                    << "the fresh soft PLC was given the labelled bag's units back";
+        }
 
         // The operator touches nothing: a lot open on disk is held for Continue Lot ("continued."),
         // an End Lot under way is completed on its own.
@@ -3990,6 +4002,49 @@ protected:
     }
     // The bag's count in the restarted soft PLC once the step was through; -1 with no restart.
     long bagAfterRestart_ = -1;
+    // A power cut came once the bag's record said it labelled (or, with no label, cleared);
+    // the bag's clears the soft PLC before it had taken.
+    bool recordedBeforeCut_ = false;
+    long clearsBeforeRestart_ = 0;
+
+    // The flow's n-th write is the bag's record of its label (the first record after the label
+    // went to the printer; a bag with no label, the record of its clear), or after it, and
+    // before the clear went to the soft PLC.
+    bool BagRecordedBefore(int n) const
+    {
+        const auto from = [&](size_t at, const std::string& start) {
+            while (at < writes_.size() && writes_[at].rfind(start, 0) != 0) ++at;
+            return at;
+        };
+        const size_t label = Bag().labelled ? from(0, "frame printer") : 0;
+        const size_t record = from(label, "store flush");
+        const size_t clear = from(record, "mailbox" + std::string(Bag().clear).substr(7));
+        return clear < writes_.size() && size_t(n - 1) >= record && size_t(n - 1) < clear;
+    }
+
+    // After a power cut: the new process has given the fresh soft PLC what its counts copy
+    // holds (the restart's box, and two calls on the bag's block since the soft PLC started: the
+    // first read of a block looks at what the new soft PLC holds, then adds or reads; a block
+    // read seldom, as DB84, is carried at its own first read and not by the box's), and the
+    // bag's count it was left with is noted.
+    void AwaitTheCarry(size_t boxesBefore)
+    {
+        const auto told = [&] {
+            const std::vector<std::string> shown = BoxTexts();
+            for (size_t i = boxesBefore; i < shown.size(); ++i)
+                if (shown[i].rfind("PC-PLC Link: The soft PLC has been restarted", 0) == 0)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(kvtest::WaitFor(told, 60s))
+            << "the fresh soft PLC was never given the lot's counts\n"
+            << AllBoxes();
+        const std::string word = Bag().word;
+        const std::string block = "CALLS " + word.substr(0, word.find('.'));
+        ASSERT_TRUE(kvtest::WaitFor([&] { return plcControl_.Number(block) >= 2; }, 20s))
+            << block << ": " << plcControl_.Number(block);
+        bagAfterRestart_ = BagCount();
+    }
 
     // What the flow had still to do, the operator (or the host) does again; labelOut: the bag's
     // label is with the printer.
@@ -4089,7 +4144,15 @@ protected:
             } else {
                 // A clear posted as the soft PLC went may be lost with it, untaken or taken with
                 // its log: the new one then starts the bag at 0 and must be given none of it back.
+                // So may a power cut after the label and before the clear: the fresh soft PLC
+                // holds none of the labelled bag, as its clear would have left it.
                 EXPECT_LE(clears, 1) << "the bag's clear";
+                // A bag the fresh soft PLC holds none of is not cleared again by a rescan (a
+                // multi-bin's carry is met at its scan's read, so this is where its given-back
+                // units show).
+                if (recordedBeforeCut_)
+                    EXPECT_EQ(clears, clearsBeforeRestart_)
+                        << "the bag's clear sent again after the cut, its record made before it";
                 if (clears == 0)
                     EXPECT_EQ(bagAfterRestart_, 0)
                         << "the restarted soft PLC was given the cleared bag's count back";

@@ -609,7 +609,8 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
 // (DB3's total of 10 with bin 12's 4 and tape 1's 5, bin 12's bag word 7 and tape station 1's
 // reel word 5) were kept on disk as the reads changed them, and a soft PLC started with a fresh
 // image since (a power cut: it counted 2 units, 3 of them in the bag, before the new process read
-// it) gets them on top, once. A clear the process before sent leaves its counters counting from
+// it) gets them on top, once; of a bag whose label was out, only what came in after the label.
+// A clear the process before sent leaves its counters counting from
 // the new soft PLC's own; a soft PLC that ran on while the process was down (a kill alone), or
 // one restarted with its blocks kept, holds them already and is given nothing; a damaged copy
 // gives nothing.
@@ -634,6 +635,16 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
          [](TPCPLC& l) { return l.SendClearSortBinQty(129); }, false, 2, 2, 7, 3, 8},
         {"a power cut after the reel's abort", Then::PowerCut,
          [](TPCPLC& l) { return l.SendPlcCommand("MO", 0x3031); }, false, 12, 6, 7, 10, 3},
+        // The bag's label took 5 of its 7 and its clear had not gone out: the fresh soft PLC
+        // gets the 2 that came in after the label alone; beside the same soft PLC the clear is
+        // still owed, and nothing is given.
+        {"a power cut after the bag's label, before its clear", Then::PowerCut,
+         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), true; }, false, 12, 6, 7, 5, 8},
+        {"a power cut after the bag's label and its clear", Then::PowerCut,
+         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), l.SendClearSortBinQty(12); }, false,
+         12, 2, 7, 3, 8},
+        {"a kill alone after the bag's label", Then::KilledOnly,
+         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), true; }, false, 11, 5, 5, 8, 5},
         {"a power cut with the copy damaged", Then::PowerCut, nullptr, true, 2, 2, 2, 3, 3},
         {"a kill alone, the soft PLC counting on", Then::KilledOnly, nullptr, false, 11, 5, 5, 8,
          5},
@@ -714,50 +725,56 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
 // A program that keeps the copy for some blocks alone (the variant keeps it for the high-yield
 // containers, its settings giving DB3 and DB12 back): a soft PLC started afresh since the process
 // before read container 7 at 5 and sort bin 12's bag at 7 gets the container's 5 on top of what it
-// counted since, once, and the bag nothing from the copy.
+// counted since, once, and the bag nothing from the copy. A container whose label was out (its
+// reset not yet made) gets none of the labelled units back.
 TEST_F(Counters, ACopyKeptForSomeBlocksAloneGivesAFreshSoftPlcTheirCountsAndNoOthers)
 {
-    TapeHost host;
-    std::remove(TPCPLC::CountsCopyPath().c_str());
-    const auto set = [](softplc::SoftPlc& plc, const std::string& at, long v) {
-        ASSERT_EQ(plc.Execute("SET " + at + " " + std::to_string(v)).rfind("OK", 0), 0u) << at;
-    };
-    // A process keeping the copy for DB84 alone: its reads of the container and the bag.
-    const auto process = [&](long container, long bag, int rounds) {
-        TPCPLC link;
-        link.SetHost(&host);
-        link.KeepCountsCopy({84});
-        {
-            CPLCHYBDB hyb(&link);
-            hyb.Activated = true;
-            uint16_t bins[TPCPLC::BinCounterWords] = {};
-            for (int round = 0; round < rounds; ++round) {
-                SCOPED_TRACE(round ? "read again: carried once" : "the first reads");
-                ASSERT_TRUE(hyb.ReadHYBBlocks());
-                ASSERT_TRUE(link.ReadBinCounters(bins));
-                EXPECT_EQ(hyb.GetDB84Word(7), container);
-                EXPECT_EQ(bins[11], bag);
+    for (const std::uint32_t labelled : {0u, 5u}) {
+        SCOPED_TRACE(labelled ? "the container's label out" : "no label");
+        TapeHost host;
+        std::remove(TPCPLC::CountsCopyPath().c_str());
+        const auto set = [](softplc::SoftPlc& plc, const std::string& at, long v) {
+            ASSERT_EQ(plc.Execute("SET " + at + " " + std::to_string(v)).rfind("OK", 0), 0u) << at;
+        };
+        // A process keeping the copy for DB84 alone: its reads of the container and the bag.
+        const auto process = [&](long container, long bag, int rounds) {
+            TPCPLC link;
+            link.SetHost(&host);
+            link.KeepCountsCopy({84});
+            {
+                CPLCHYBDB hyb(&link);
+                hyb.Activated = true;
+                uint16_t bins[TPCPLC::BinCounterWords] = {};
+                for (int round = 0; round < rounds; ++round) {
+                    SCOPED_TRACE(round ? "read again: carried once" : "the first reads");
+                    ASSERT_TRUE(hyb.ReadHYBBlocks());
+                    ASSERT_TRUE(link.ReadBinCounters(bins));
+                    EXPECT_EQ(hyb.GetDB84Word(7), container);
+                    EXPECT_EQ(bins[11], bag);
+                }
+                if (labelled && container == 5) link.MarkBagLabelled('H', 7, labelled);
             }
+            link.SetHost(nullptr);
+        };
+        auto before = plc32::Image::CreatePrivate(config_.layout);
+        std::optional<plc32::test::ScopedImage> first(before);
+        {
+            softplc::SoftPlc old(before, config_);
+            set(old, "DB84.DBW14", 5);
+            set(old, "DB12.DBW22", 7);
+            process(5, 7, 1);
         }
-        link.SetHost(nullptr);
-    };
-    auto before = plc32::Image::CreatePrivate(config_.layout);
-    std::optional<plc32::test::ScopedImage> first(before);
-    {
-        softplc::SoftPlc old(before, config_);
-        set(old, "DB84.DBW14", 5);
-        set(old, "DB12.DBW22", 7);
-        process(5, 7, 1);
+        first.reset();
+        auto after = plc32::Image::CreatePrivate(config_.layout);
+        plc32::test::ScopedImage restarted(after);
+        softplc::SoftPlc fresh(after, config_);
+        set(fresh, "DB84.DBW14", 1);
+        set(fresh, "DB12.DBW22", 2);
+        const long container = 6 - long(labelled);
+        process(container, 2, 2);
+        EXPECT_EQ(fresh.Execute("GET DB84.DBW14"), "OK " + std::to_string(container));
+        EXPECT_EQ(fresh.Execute("GET DB12.DBW22"), "OK 2");
     }
-    first.reset();
-    auto after = plc32::Image::CreatePrivate(config_.layout);
-    plc32::test::ScopedImage restarted(after);
-    softplc::SoftPlc fresh(after, config_);
-    set(fresh, "DB84.DBW14", 1);
-    set(fresh, "DB12.DBW22", 2);
-    process(6, 2, 2);
-    EXPECT_EQ(fresh.Execute("GET DB84.DBW14"), "OK 6");
-    EXPECT_EQ(fresh.Execute("GET DB12.DBW22"), "OK 2");
 }
 
 // The worker, a real-time thread, changes the copy with its reads; the copy's write whole, with

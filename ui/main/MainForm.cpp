@@ -23,6 +23,7 @@
 #include "links/tester/HandOver.h"
 #include "links/tester/Tester.h"
 #include "plc/ColletOrClamperActivation.h"
+#include "dblink/BinBarcode.h"
 #include "dblink/BinSlip.h"
 #include "dblink/SqlServerManager.h"
 #include "model/FlexiBin.h"
@@ -191,6 +192,9 @@ void TfrmMainForm::CreateOwnedObjects()
     // The lot's, the bags' and the reels' counts outlive a power cut that takes the soft PLC's
     // image with the program.
     PCPLC->KeepCountsCopy();
+    CBinBarcode::OnBagLabelled = [this](char letter, int value, std::uint32_t labelled) {
+        if (PCPLC) PCPLC->MarkBagLabelled(letter, value, labelled);
+    };
     PLCLinkHost = MakePLCLinkHost();
     PCPLC->SetHost(PLCLinkHost.get());
     GlobalVar->PasswordOk = false;
@@ -736,6 +740,7 @@ void TfrmMainForm::FreeOwnedObjects()
     // must not release those made since.
     const bool built = Base != nullptr;
     if (built && vcl::Application) vcl::Application->OnHint = nullptr;
+    if (built) CBinBarcode::OnBagLabelled = nullptr;
     PCPLC.reset();
     PLCLinkHost.reset();
     GlobalVar.reset();

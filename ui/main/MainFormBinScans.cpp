@@ -583,7 +583,11 @@ void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vStri
     // The clear noted on disk before it goes out, as the bag will be once the PLC has taken it
     // (empty, the total unmoved): after a stop, the rescan finds the record and a bin the PLC
     // emptied, and clears nothing; a bin still holding its units is a new bag, and is cleared.
+    // Its count marked in the soft PLC's counts copy first: a power cut before the clear is
+    // taken gives a fresh soft PLC none of the bag the record says cleared.
+    if (counted && PCPLC) PCPLC->MarkBagLabelled('M', int(code), current);
     if (counted && !bb->NoteBagCleared(bag, 0, sorted)) {
+        if (PCPLC) PCPLC->MarkBagLabelled('M', int(code), 0);
         bb->ForgetBag(bag);
         Box("The bag's record could not be stored in the settings file, so Bin (" + IntToStr(code) +
                 ") is not reset.\r\nPlease check the settings file's disk, then scan the bin "
@@ -595,6 +599,7 @@ void TfrmMainForm::HandheldScannerBinMBarcodeRcv(vcl::TObject*, AnsiString vStri
     if (!PCPLC || !(counted ? PCPLC->SendClearMultiBinQty(int(code), current)
                             : PCPLC->SendClearMultiBinQty(int(code)))) {
         if (counted) bb->ForgetBag(bag);
+        if (counted && PCPLC) PCPLC->MarkBagLabelled('M', int(code), 0);
         Box("Fail to send UM command to reset Bin (" + IntToStr(code) + ") qty action !", caption,
             vcl::MB_ICONWARNING);
         return;

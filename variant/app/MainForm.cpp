@@ -30,6 +30,7 @@
 #include "core/LogStrings.h"
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
+#include "dblink/BinBarcode.h"
 #include "plc/PCPLC.h"
 #include "links/scan/CommHandheldScanner.h"
 #include "plc/PLCHYBDB.h"
@@ -150,6 +151,7 @@ TfrmMainForm::~TfrmMainForm()
     StopMainThread();
     StopExchange();
     plcstartup::Forget(this);
+    CBinBarcode::OnBagLabelled = nullptr;
     if (PLCUnitIDCounter) PLCUnitIDCounter->SaveAtClose();
     ReleaseMachineData(*this);
 }
@@ -182,6 +184,9 @@ void TfrmMainForm::FormCreate(vcl::TObject*)
             // The high-yield containers' counts have no copy in the settings: a power cut
             // that takes the soft PLC's image would leave a full container at 0 for its label.
             PCPLC->KeepCountsCopy({84});
+            CBinBarcode::OnBagLabelled = [this](char letter, int value, std::uint32_t labelled) {
+                if (PCPLC) PCPLC->MarkBagLabelled(letter, value, labelled);
+            };
         },
         [this] {
             if (!PCPLC) return true;
