@@ -16,9 +16,12 @@
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -86,9 +89,13 @@ private:
 // One simulator process on this test's shared-memory name; stopped when the object goes.
 class SoftPlcProcess : public ChildProcess {
 public:
-    // Returns once the simulator has taken its process name and opened its control socket (or
-    // has ended): the program's start looks for the soft PLC by that name, and a slow start (a
-    // sanitizer's runtime, a loaded machine) would otherwise leave it looking too early.
+    // Returns once the simulator has taken its process name and its control socket answers (or
+    // it has ended): the program's start looks for the soft PLC by that name, and a slow start (a
+    // sanitizer's runtime, a loaded machine) would otherwise leave it looking too early. The
+    // socket is opened after the image is published, so the image is there too. A killed
+    // simulator leaves its socket's file behind, which no longer answers: a file alone would let
+    // a restart return before its image exists, and the killed one's object, destroyed after its
+    // successor is made, would then find no living image under the name and unlink the new one.
     explicit SoftPlcProcess(std::vector<std::string> extra = {})
         : ChildProcess(Arguments(std::move(extra)))
     {
@@ -103,9 +110,7 @@ public:
                 if (stat[close + 2] == 'Z') return true;
                 std::string comm;
                 ReadFile(proc + "comm", comm);
-                struct stat st {};
-                return comm.rfind("plc416.exe", 0) == 0 &&
-                       ::stat(SoftPlcControlPath().c_str(), &st) == 0;
+                return comm.rfind("plc416.exe", 0) == 0 && Answers(SoftPlcControlPath());
             },
             std::chrono::seconds(30));
     }
@@ -120,6 +125,18 @@ public:
     }
 
 private:
+    static bool Answers(const std::string& path)
+    {
+        sockaddr_un addr{};
+        if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+        addr.sun_family = AF_UNIX;
+        path.copy(addr.sun_path, path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(fd);
+        return answered;
+    }
     static bool ReadFile(const std::string& path, std::string& out)
     {
         std::ifstream in(path);

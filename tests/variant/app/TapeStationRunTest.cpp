@@ -5,6 +5,7 @@
 // dialog with its DB51 request bit down and the request button free again; the QM host's new lot
 // runs the lot start's tape and lot-data steps on the program's own windows.
 #include "platform/db/Pxlib.h"
+#include "platform/plc32/Image.h"
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/qmhost/QmHost.h"
 #include "sim/softplc/ControlClient.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -124,6 +126,11 @@ TEST_F(TapeStationRunTest, ASoftPlcRestartedUnderAMountedReelCountsTheReelOn)
     simulator_->Signal(SIGKILL);
     (void)simulator_->Wait();
     simulator_ = std::make_unique<kvtest::SoftPlcProcess>(std::vector<std::string>{"--variant"});
+    // Started over the killed one's socket file: its image is published under the name by then,
+    // and the killed one's clean-up (its object went after this one was made) left it there.
+    std::string unpublished;
+    EXPECT_TRUE(plc32::Image::AttachShared(std::getenv("KAVRON_SOFTPLC_SHM"), &unpublished))
+        << unpublished;
     ASSERT_TRUE(plc_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     ASSERT_TRUE(plc_.Command("TAPE 1 5").ok);
     ASSERT_TRUE(plc_.Command("BIN 3 1").ok);
