@@ -146,6 +146,9 @@ struct Command {
     std::size_t formWords;
     Reply (*run)(const Call&);
 };
+// The words of a form's command that checks them itself, whatever their number (POST's pairs,
+// whose first may name a menu item).
+constexpr std::size_t kAnyWords = std::size_t(-1);
 
 // Why the operator could not act on the control (press, type into, tick, pick), or nothing when
 // they could: a system test takes only the paths an operator can take. The form must be shown,
@@ -195,22 +198,6 @@ Reply PickMenuItem(const Call& c)
     if (!item) return "ERR no menu item " + c.w[2] + " on " + c.w[1];
     if (auto refused = Unreachable(c.form, *item, c.w[2])) return refused;
     item->Click();
-    return "OK";
-}
-
-// A menu item's click queued, as POST queues a control's: a command that shows a window modally
-// leaves the socket free for the commands that reach the program meanwhile. Nothing for a name
-// that is no menu item: the line goes on to the controls' POST.
-Reply PostMenuItem(const Call& c)
-{
-    auto* item = dynamic_cast<vcl::TMenuItem*>(c.form.FindComponent(c.w[2]));
-    if (!item) return std::nullopt;
-    if (auto refused = Unreachable(c.form, *item, c.w[2])) return refused;
-    vcl::Queue([formName = c.w[1], name = c.w[2]] {
-        vcl::TForm* f = FindForm(formName);
-        auto* picked = f ? dynamic_cast<vcl::TMenuItem*>(f->FindComponent(name)) : nullptr;
-        if (picked && !Unreachable(*f, *picked, name)) picked->Click();
-    });
     return "OK";
 }
 
@@ -395,22 +382,41 @@ Reply MouseUp(const Call& c)
     return "OK";
 }
 
-// "POST <form> <control> [<form> <control>]...": the clicks queued together, in order, before any
-// of them runs: each later one comes while the one before it waits with the message loop running,
-// as a press does while a step waits.
+// What POST presses: a control's click or a menu item's choice, by its name on its form.
+struct Pressable {
+    vcl::TControl* control = nullptr;
+    vcl::TMenuItem* item = nullptr;
+    explicit operator bool() const { return control || item; }
+};
+
+Pressable FindPressable(vcl::TForm& form, const std::string& name)
+{
+    vcl::TComponent* c = form.FindComponent(name);
+    return {dynamic_cast<vcl::TControl*>(c), dynamic_cast<vcl::TMenuItem*>(c)};
+}
+
+std::optional<std::string> Unreachable(const vcl::TForm& form, const Pressable& p,
+                                       const std::string& name)
+{
+    return p.control ? Unreachable(form, *p.control, name) : Unreachable(form, *p.item, name);
+}
+
+// "POST <form> <control> [<form> <control>]...": the clicks (a menu item among them: its choice)
+// queued together, in order, before any of them runs: each later one comes while the one before
+// it waits with the message loop running, as a press does while a step waits.
 Reply PostClick(const Call& c)
 {
     if (c.w.size() < 3 || c.w.size() % 2 == 0) return std::nullopt;
     for (size_t at = 1; at < c.w.size(); at += 2) {
         vcl::TForm* f = at == 1 ? &c.form : FindForm(c.w[at]);
         if (!f) return "ERR no form " + c.w[at];
-        auto* control = dynamic_cast<vcl::TControl*>(f->FindComponent(c.w[at + 1]));
-        if (!control) return "ERR no control " + c.w[at + 1] + " on " + c.w[at];
+        const Pressable p = FindPressable(*f, c.w[at + 1]);
+        if (!p) return "ERR no control " + c.w[at + 1] + " on " + c.w[at];
         // The first is checked as the operator finds it now; a later one may be on a window an
         // earlier press shows, so it is checked whole only when it runs.
         if (at == 1) {
-            if (auto refused = Unreachable(*f, *control, c.w[at + 1])) return refused;
-        } else if (!control->Enabled()) {
+            if (auto refused = Unreachable(*f, p, c.w[at + 1])) return refused;
+        } else if (p.control ? !p.control->Enabled() : !p.item->Enabled()) {
             return "ERR " + c.w[at + 1] + " is disabled";
         }
     }
@@ -418,14 +424,14 @@ Reply PostClick(const Call& c)
     for (size_t at = 1; at < c.w.size(); at += 2)
         vcl::Queue([formName = c.w[at], name = c.w[at + 1]] {
             vcl::TForm* f = FindForm(formName);
-            auto* control = f ? dynamic_cast<vcl::TControl*>(f->FindComponent(name)) : nullptr;
-            if (!control) return;
-            if (auto refused = Unreachable(*f, *control, name)) {
+            const Pressable p = f ? FindPressable(*f, name) : Pressable{};
+            if (!p) return;
+            if (auto refused = Unreachable(*f, p, name)) {
                 std::fprintf(stderr, "KAVRON_TEST_OPERATOR: POST %s %s: %s\n", formName.c_str(),
                              name.c_str(), refused->c_str());
                 return;
             }
-            control->Click();
+            p.control ? p.control->Click() : p.item->Click();
         });
     return "OK";
 }
@@ -561,11 +567,10 @@ const Command kCommands[] = {
     {"CHILDREN", 2, Children},
     {"CUT", 2, CutTextsOf},
     {"MENU", 3, PickMenuItem},
-    {"POST", 3, PostMenuItem},
+    {"POST", kAnyWords, PostClick},
     {"CLICK", 0, Click},
     {"DBLCLICK", 0, DoubleClick},
     {"MOUSEUP", 0, MouseUp},
-    {"POST", 0, PostClick},
     {"SET", 0, SetText},
     {"CHECK", 0, Check},
     {"TEXT", 0, ControlText},
@@ -774,7 +779,7 @@ std::string OperatorCommand(const std::string& line)
     // A command of the form alone that gives no reply is not one of its words: the line goes on
     // to the commands of a control, and at the end is unknown.
     for (const Command& c : kCommands)
-        if (c.formWords == w.size() && cmd == c.name)
+        if ((c.formWords == w.size() || c.formWords == kAnyWords) && cmd == c.name)
             if (Reply reply = c.run(Call{line, w, *form})) return *reply;
     if (w.size() < 3) return "ERR " + cmd + " takes a form and a control";
     auto* control = dynamic_cast<vcl::TControl*>(form->FindComponent(w[2]));

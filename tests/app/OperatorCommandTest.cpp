@@ -100,6 +100,29 @@ TEST_F(OperatorCommands, ClicksPostedTogetherComeInsideTheFirstOnesWait)
     EXPECT_TRUE(order.empty()) << "queued, not run while the command answers";
     vcl::Application->ProcessMessages();
     EXPECT_EQ(order, (std::vector<std::string>{"wait begins", "open", "wait ends"}));
+
+    // A menu item's choice goes among them as a control's click does, first or later.
+    auto* item = new vcl::TMenuItem(form_.get());
+    item->setName("mnuExit");
+    item->OnClick = [&](vcl::TObject*) { order.push_back("exit"); };
+    auto* waitItem = new vcl::TMenuItem(form_.get());
+    waitItem->setName("mnuWait");
+    waitItem->OnClick = wait->OnClick;
+    item->setEnabled(false);
+    order.clear();
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnWait frmProbe mnuExit"),
+              "ERR mnuExit is disabled");
+    vcl::Application->ProcessMessages();
+    EXPECT_TRUE(order.empty());
+    item->setEnabled(true);
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe btnWait frmProbe mnuExit frmProbe btnOpen"),
+              "OK");
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(order, (std::vector<std::string>{"wait begins", "exit", "open", "wait ends"}));
+    order.clear();
+    EXPECT_EQ(starttest::OperatorCommand("POST frmProbe mnuWait frmProbe mnuExit"), "OK");
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(order, (std::vector<std::string>{"wait begins", "exit", "wait ends"}));
 }
 
 TEST_F(OperatorCommands, SetTypesTheRestOfTheLineIntoAnEdit)

@@ -389,6 +389,13 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
+    // An end lot run from here waits with the message loop running and its buttons left as they
+    // were: the operator's close meanwhile would close the product tables and free the lot
+    // buttons under it. The program's own close at a step's end is the step's.
+    if (!CloseWithoutConfirm && station::RefuseMotion("Start Lot - Close")) {
+        Action = vcl::caNone;
+        return;
+    }
     if (!CloseWithoutConfirm &&
         vcl::Dialogs::MessageDlg("Close Start Lot Form without actions ?", vcl::mtConfirmation,
                                  vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}, 0) != vcl::mrYes) {

@@ -393,15 +393,15 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
     SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
     struct Effects {
         int ends;
-        bool lotOpen;
+        bool lotOpen, shown;  // shown: the lot window, which the end runs in
         std::vector<std::string> history, mailbox, endBoxes;
     };
     const auto effects = [&] {
-        Effects e{ends, side.AllowMachineToRun, {}, {}, {}};
+        Effects e{ends, side.AllowMachineToRun, form_->Visible(), {}, {}, {}};
         for (const std::string& line : history_) e.history.push_back(kvtest::Untimed(line));
         for (const std::string& line : Log())
             if (line.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(line);
-        // The end's own question and last box (a close pressed meanwhile asks its own).
+        // The end's own question and last box.
         for (const auto& box : dialogs_.boxes())
             if (box.caption == "Start Lot" || box.text == "End Lot?")
                 e.endBoxes.push_back(box.text);
@@ -450,6 +450,7 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         ASSERT_GT(all.size(), 3u);
         std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
         presses.push_back({"End Lot again", [this] { form_->btnEndLotClick(nullptr); }});
+        presses.push_back({"the window's close", [this] { form_->Close(); }});
         bool pressed = false;
         if (w.hook)
             *w.hook = [&] {
@@ -467,6 +468,7 @@ TEST_F(EndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         EXPECT_EQ(swept.history, alone.history);
         EXPECT_EQ(swept.mailbox, alone.mailbox);
         EXPECT_EQ(swept.endBoxes, alone.endBoxes);
+        EXPECT_EQ(swept.shown, alone.shown) << "the window was closed under the end";
     }
 
     // Inside a bag's label print the lot stays open whatever is pressed.

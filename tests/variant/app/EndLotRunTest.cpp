@@ -256,9 +256,14 @@ void EndLotRunTest::PressWhileTheLotEnds(const std::vector<varianttest::HeldPres
     const std::vector<std::string> shown = Shown(home_);
     std::string all;
     for (const std::string& b : shown) all += b + "\n";
+    // Each press its own refusal: presses that share a caption (Exit's tool button and menu
+    // item) each need one.
     for (const auto& p : presses) {
         const std::string refusal = apptest::HeldRefusal(p.caption, "end lot");
-        EXPECT_NE(std::find(shown.begin(), shown.end(), refusal), shown.end())
+        const auto sharing = std::count_if(presses.begin(), presses.end(), [&](const auto& q) {
+            return std::string(q.caption) == p.caption;
+        });
+        EXPECT_GE(std::count(shown.begin(), shown.end(), refusal), sharing)
             << p.form << " " << p.control << "\n"
             << all;
     }
@@ -272,14 +277,15 @@ TEST_F(EndLotRunTest, WhatTheOperatorPressesWhileTheLotEndsIsRefused)
     PressWhileTheLotEnds(varianttest::kHeldPresses);
 }
 
-// Exit (the tool button, which File's Exit shares), open from level 8, with the machine standing,
-// where it closes the program outside a step: inside the end lot's wait it is refused as the run
-// strip is, and the program runs on.
+// Exit (the tool button and File's Exit), open from level 8, with the machine standing, where it
+// closes the program outside a step: inside the end lot's wait it is refused as the run strip
+// is, and the program runs on.
 TEST_F(EndLotRunTest, ExitPressedWhileTheLotEndsIsRefusedAndTheProgramRunsOn)
 {
     ASSERT_TRUE(varianttest::WriteUsers(home_, {{"OP5", "Bo Tan", 8, "5151"}}));
     std::vector<varianttest::HeldPress> presses = varianttest::kHeldPresses;
     presses.push_back({"frmMainForm", "btnExit", "MainForm - Exit KAVRON"});
+    presses.push_back({"frmMainForm", "mnuExit", "MainForm - Exit KAVRON"});
     PressWhileTheLotEnds(presses);
 }
 

@@ -661,6 +661,13 @@ void TfrmStartLot::FormClose(vcl::TObject*, vcl::TCloseAction& Action)
         Action = vcl::caNone;
         return;
     }
+    // An end lot run from here waits with the message loop running and its buttons left as they
+    // were: the operator's close meanwhile would take the window (and its bin summary and product
+    // tables) from under it. The program's own close at a step's end is the step's.
+    if (CloseWithoutConfirm == 0 && station::RefuseMotion("Start Lot - Close")) {
+        Action = vcl::caNone;
+        return;
+    }
     if (CloseWithoutConfirm == 0 &&
         vcl::Dialogs::MessageDlg(Messages().GetMsgConfirmCloseStartLot(), vcl::mtConfirmation,
                                  vcl::TMsgDlgButtons{vcl::mbYes, vcl::mbNo}, 0) != vcl::mrYes) {

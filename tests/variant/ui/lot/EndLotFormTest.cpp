@@ -34,6 +34,8 @@
 #include "ui/lot/EndLotBinScan.h"
 #include "ui/lot/StartLot.h"
 #include "visiontcp/VisionWaitBox.h"
+#include "links/vision/Vision.h"
+#include "sim/vision/VisionSim.h"
 
 #include <gtest/gtest.h>
 
@@ -506,9 +508,10 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         std::vector<AnsiString> daily, printed;
         std::vector<std::string> mailbox;
         int asked;
+        bool shown;  // the lot window, which the end runs in
     };
     const auto effects = [&] {
-        Effects e{lotActive_, dailyLines_, printed_, {}, asked};
+        Effects e{lotActive_, dailyLines_, printed_, {}, asked, form_.Visible()};
         // A report is named by the minute it is written, which the waits' fake time (stepped as
         // the waits sleep, so as fast as the machine runs) may carry into the next: the printed
         // jobs are compared by what they print, the name's minute left out.
@@ -573,6 +576,7 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         ASSERT_GT(all.size(), 3u);
         std::vector<kvtest::Press> presses = kvtest::PressSample(all, seed, 8);
         presses.push_back({"End Lot again", [this] { form_.btnEndLotClick(nullptr); }});
+        presses.push_back({"the window's close", [this] { form_.Close(); }});
         bool pressed = false;
         if (w.hook)
             *w.hook = [&] {
@@ -590,6 +594,7 @@ TEST_F(VariantEndLot, EachPressWhileALotStepWaitsIsRefusedOrDoesNothing)
         EXPECT_EQ(swept.printed, alone.printed);
         EXPECT_EQ(swept.mailbox, alone.mailbox);
         EXPECT_EQ(swept.asked, 0) << "a continue ran inside the end lot";
+        EXPECT_EQ(swept.shown, alone.shown) << "the window was closed under the end";
     }
     fs::remove("Template/ReportTemplate1.txt");
 
@@ -683,6 +688,126 @@ TEST_F(VariantEndLot, EachPressInsideContinueLotsWaitsIsRefusedOrDoesNothing)
         EXPECT_EQ(swept.asked, alone.asked);
         EXPECT_EQ(swept.status, alone.status);
     }
+}
+
+// The press sweep of End Lot's wait for the serial vision's answer (vision A, Vitrox): the wait
+// runs the message loop, so each control of the lot window and of the vision window is pressed
+// inside it, End Lot again, Continue Lot and New Lot among them, every box accepted, while the
+// vision holds its answer (it leaves the end lot unanswered until the presses are made, then
+// answers it and sends its summary). Each is refused with a box or does nothing: the lot ends
+// once, the vision is told once, its summary is the lot's summary file, and no other lot step runs.
+TEST_F(VariantEndLot, EachPressInsideTheSerialVisionsReplyWaitIsRefusedOrDoesNothing)
+{
+    TPCPLC plc;
+    int asked = 0;
+    BindLotSteps(plc, asked);
+    kvtest::PtyPair line;
+    const std::string device = line.DevicePath();
+    serial::SetComDeviceResolver([device](unsigned n) { return n == 1 ? device : std::string(); });
+    visionsim::Knobs silent;  // on the end lot, answered by hand
+    silent.drop.insert("END");
+    visionsim::VisionSim sim(line.FarFd(), visionsim::Kind::Vitrox, silent);
+    settings_.VisionProvider = 1;
+    settings_.ActivateVision = true;
+    settings_.VisionComPort = 0;
+    TfrmVision vision(nullptr);
+    vision.Links.Settings = [this] { return &settings_; };
+    vision.Links.MachineType = [this] { return machineType_; };
+    vision.Links.HostMachineID = [] { return AnsiString("KV01"); };
+    ASSERT_TRUE(vision.OpenVision1Port());
+    TStartLotFormLinks& l = form_.Links;
+    l.VisionEndLot = [&vision](const AnsiString& lot) { vision.EndLot(lot); };
+    TVitCommVision& link = *vision.VitVision1;
+    std::vector<kvtest::Press> presses;
+    bool pressed = false;
+    // Each look at the message loop: the presses once the vision has dropped the end lot, then its
+    // late answer and summary; the link's time moves on only when nothing came.
+    link.PumpMessages = [&] {
+        const bool summary = link.ExpectedReply() == TVitCommVision::ExpectSummary;
+        if (!summary && !std::exchange(pressed, true)) {
+            EXPECT_TRUE(sim.WaitForLog("DROPPED END", 1));
+            kvtest::PressEach(presses);
+            EXPECT_EQ(sim.Execute("SEND <ENDRP,OK>").rfind("OK", 0), 0u);
+        }
+        if (summary && !link.AckOk())
+            EXPECT_EQ(sim.Execute("SEND \\x01Lot Summary\\r\\nInput: 5\\x02").rfind("OK", 0), 0u);
+        kvtest::SpinUntil([&] { return link.AckOk() || link.AckNg(); }, 5000ms);
+        vcl::Application->ProcessMessages();
+        clock_.Advance(TVitCommVision::PollStep);
+    };
+    const unsigned seed = kvtest::RecordPressSweepSeed();
+    SCOPED_TRACE(kvtest::PressSweepRepeat(seed));
+    struct Effects {
+        std::vector<bool> lotActive;
+        std::vector<std::string> frames, summaries, boxes, mailbox;
+        int asked;
+        bool shown;  // the lot window, which the end runs in
+    };
+    const auto endLot = [&] {
+        form_.MarkLotActive(true);
+        lotActive_.clear();
+        asked = 0;
+        pressed = false;
+        dialogs_.clear();
+        Sim("LOG CLEAR");
+        EXPECT_EQ(sim.Execute("LOG CLEAR").rfind("OK", 0), 0u);
+        fs::remove_all("Vision");
+        fs::create_directories("Vision");
+        form_.Show();
+        vision.Show();
+        // The machine stands at the end's first look at the soft PLC's reports.
+        plc.MachineStopped = false;
+        plc.NoteExchange(true, false);
+        SleepStepper stepper(clock_);
+        EXPECT_TRUE(vcl::Queue([&] {
+            for (int n = 0; n < 3; ++n) plc.NoteExchange(true, true);
+        }));
+        dialogs_.answer(vcl::IDYES);
+        form_.btnEndLot->Click();
+        vcl::Application->ProcessMessages();
+        Effects e{lotActive_, {}, {}, {}, {}, asked, form_.Visible()};
+        for (const std::string& f : sim.Log())
+            if (!f.empty() && f[0] == '<') e.frames.push_back(f);
+        for (const std::string& name : Files("Vision"))
+            e.summaries.push_back(
+                name + ": " +
+                rtl::ReadWholeFile(rtl::NativePath(AnsiString("Vision\\") + name.c_str())));
+        // The refusals of the presses aside, the boxes the end showed.
+        for (const auto& b : dialogs_.boxes())
+            if (b.text.find("is in progress") == AnsiString::npos)
+                e.boxes.push_back(b.caption + ": " + b.text);
+        for (const std::string& m : Log())
+            if (m.rfind("MAILBOX", 0) == 0) e.mailbox.push_back(m);
+        return e;
+    };
+    const Effects alone = endLot();
+    ASSERT_TRUE(pressed) << "the end did not wait for the vision";
+    ASSERT_EQ(alone.lotActive, std::vector<bool>{false});
+    ASSERT_EQ(alone.frames, std::vector<std::string>{"<END,,0,>"});
+    ASSERT_EQ(alone.summaries.size(), 1u);
+    EXPECT_NE(alone.summaries[0].find("Lot Summary\r\nInput: 5"), std::string::npos)
+        << alone.summaries[0];
+    form_.Show();
+    vision.Show();
+    presses = kvtest::PressSample(kvtest::PressCensus({&form_, &vision}), seed, 8);
+    presses.push_back({"End Lot again", [this] { form_.btnEndLotClick(nullptr); }});
+    presses.push_back({"Continue Lot", [this] { form_.btnContinueLotClick(nullptr); }});
+    presses.push_back({"New Lot", [this] { form_.btnNewLotClick(nullptr); }});
+    presses.push_back({"the lot window's close", [this] { form_.Close(); }});
+    presses.push_back({"the vision window's close", [&vision] { vision.Close(); }});
+    const Effects swept = endLot();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(kvtest::RefusedInside(dialogs_, "End Lot", "end lot"))
+        << "the presses came after the wait";
+    EXPECT_EQ(swept.lotActive, alone.lotActive);
+    EXPECT_EQ(swept.frames, alone.frames);
+    EXPECT_EQ(swept.summaries, alone.summaries);
+    EXPECT_EQ(swept.boxes, alone.boxes);
+    EXPECT_EQ(swept.mailbox, alone.mailbox);
+    EXPECT_EQ(swept.asked, 0) << "a continue ran inside the end lot";
+    EXPECT_EQ(swept.shown, alone.shown) << "the lot window was closed under the end";
+    link.PumpMessages = nullptr;
+    serial::SetComDeviceResolver({});
 }
 
 // OK pressed while End Lot waits for the stand, the window in a station change or in a new lot's
