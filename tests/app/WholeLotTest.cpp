@@ -271,6 +271,22 @@ protected:
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
+    // ... and the program's box of it: the lot's counts are back in the new soft PLC, and the
+    // bags' and reels' of every block the program had read with them.
+    void ReplacePlcProcessAndWaitForItsCarry()
+    {
+        ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
+        const std::string told = "PC-PLC Link: The soft PLC has been restarted";
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> boxes = BoxTexts();
+                return std::any_of(boxes.begin(), boxes.end(),
+                                   [&](const std::string& b) { return b.rfind(told, 0) == 0; });
+            },
+            60s))
+            << AllBoxes();
+    }
+
     // A setup's step taken on the operator socket with the sweep's point n of `writes` armed:
     // killed there (the settings store's own writer held), and in a power cut the soft PLC
     // replaced with it; or, `mode` PlcRestart, the soft PLC replaced while the program stands
@@ -1375,16 +1391,7 @@ TEST_F(WholeLotTest, AClearTheSoftPlcHadNotTakenWhenItRestartedGivesNoneOfItsCou
     ASSERT_TRUE(kvtest::WaitFor([&] { return plcControl_.Number("CALLS DB3") >= calls + 2; }, 20s));
     ASSERT_EQ(PlcBit("DB3.DBD84"), 8) << "the clear not taken yet";
 
-    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
-    const std::string told = "PC-PLC Link: The soft PLC has been restarted";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::vector<std::string> boxes = BoxTexts();
-            return std::any_of(boxes.begin(), boxes.end(),
-                               [&](const std::string& b) { return b.rfind(told, 0) == 0; });
-        },
-        60s))
-        << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcessAndWaitForItsCarry());
     // The other counter blocks' readers meet the new soft PLC at their own next reads.
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
     const long db12 = plcControl_.Number("CALLS DB12");
@@ -4324,16 +4331,7 @@ TEST_P(WholeLotCanClearTest, ACanClearedAgainBeforeItsNextReadGivesARestartedSof
         << Bag().display << ": " << Operate(shown).text;
     ASSERT_EQ(BagCount(), 3) << "the clear not taken yet";
 
-    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
-    const std::string told = "PC-PLC Link: The soft PLC has been restarted";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::vector<std::string> boxes = BoxTexts();
-            return std::any_of(boxes.begin(), boxes.end(),
-                               [&](const std::string& b) { return b.rfind(told, 0) == 0; });
-        },
-        60s))
-        << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcessAndWaitForItsCarry());
     // The can's block goes with the lot's counts, before the box.
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
     EXPECT_EQ(BagCount(), 0);
