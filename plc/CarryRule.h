@@ -9,21 +9,25 @@
 namespace plccarry {
 
 // A clear of the counter: what was seen of it is no count to give back. A clear posted to the
-// mailbox is done by the soft PLC later, so the count it empties is marked: until a read shows
-// the counter below it, what is read is still the cleared count. A clear already done (a take
-// that read and emptied the counter in one call, or a counter the clear leaves as it is) needs
-// no mark.
-inline void Forget(std::uint32_t& seen, std::uint32_t& clearing, bool posted)
+// soft PLC is done by it later, so the counter is marked with the clear's number (`clear`, from
+// the TClears that counts the posted clears): until a read begun after the soft PLC was seen
+// taking it, what is read is still the cleared count. A clear already done (a take that read and
+// emptied the counter in one call, or a counter the clear leaves as it is) is given 0 and leaves
+// the mark of a posted clear not yet taken, which still empties the counter when it is.
+inline void Forget(std::uint32_t& seen, std::uint64_t& clearing, std::uint64_t clear)
 {
-    clearing = posted ? seen : 0;
+    if (clear) clearing = clear;
     seen = 0;
 }
 
-// A read of the counter, `value` as read: seen, unless a posted clear is not done yet.
-inline void Note(std::uint32_t value, std::uint32_t& seen, std::uint32_t& clearing)
+// A read of the counter, `value` as read: seen, unless a posted clear is not done yet. `clean`:
+// the read began once every clear begun before it was done (TClears::TRead::Clean), and no
+// clear marked the counter while it ran. A value cannot tell it: a counter may count past the
+// cleared count before it is read again, and one read as 0 last is marked by nothing.
+inline void Note(std::uint32_t value, std::uint32_t& seen, std::uint64_t& clearing, bool clean)
 {
     if (clearing) {
-        if (value >= clearing) return;
+        if (!clean) return;
         clearing = 0;
     }
     seen = value;
@@ -31,22 +35,23 @@ inline void Note(std::uint32_t value, std::uint32_t& seen, std::uint32_t& cleari
 
 // A bag's clear posted while the counter held `count`, of which the bag's label counted
 // `labelled`: the rest came in after the label and is the next bag's, so it is kept to go back to
-// the counter once a read shows the clear done (until then the clear is marked at `count`).
-inline void Keep(std::uint32_t count, std::uint32_t labelled, std::uint32_t& clearing,
-                 std::uint32_t& kept)
+// the counter once a read shows the clear done (the clear's own mark, or `clear` where the
+// counter has none).
+inline void Keep(std::uint32_t count, std::uint32_t labelled, std::uint64_t clear,
+                 std::uint64_t& clearing, std::uint32_t& kept)
 {
     if (count <= labelled) return;
-    clearing = std::max(clearing, count);
+    if (!clearing) clearing = clear;
     kept = count - labelled;
 }
 
 // A read, as Note, of a counter that may have a bag's count kept: once the clear is seen done,
 // what is kept is returned (the caller puts it back into the soft PLC's counter) and counts as
 // seen with the value read.
-inline std::uint32_t NoteKept(std::uint32_t value, std::uint32_t& seen, std::uint32_t& clearing,
-                              std::uint32_t& kept)
+inline std::uint32_t NoteKept(std::uint32_t value, std::uint32_t& seen, std::uint64_t& clearing,
+                              std::uint32_t& kept, bool clean)
 {
-    Note(value, seen, clearing);
+    Note(value, seen, clearing, clean);
     if (clearing || !kept) return 0;
     const std::uint32_t back = kept;
     kept = 0;
@@ -66,8 +71,7 @@ inline std::uint32_t Owed(std::uint32_t holds, std::uint32_t seen)
 // post), or the program's own write of the zeros returned. A clear forgets what was seen at once,
 // as Forget does; a read is the running lot's only when every clear begun before it was done
 // before it began and none began while it ran. Otherwise it may hold the ended lot's counts, and
-// noting them would give them back to the next lot after a restart or a power cut. A value mark
-// cannot stand in here: a counter read seldom may count past the cleared count before its read.
+// noting them would give them back to the next lot after a restart or a power cut.
 class TClears {
 public:
     struct TRead {

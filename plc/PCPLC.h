@@ -504,7 +504,7 @@ private:
     struct TBagCounter {
         int Db = 0, Address = 0;
         std::uint32_t Owed = 0, Unit = 1;
-        std::uint32_t* Clearing = nullptr;
+        std::uint64_t* Clearing = nullptr;
         std::uint32_t* Kept = nullptr;
         TCarriedWords* Block = nullptr;  // none: a lot counter
     };
@@ -536,13 +536,23 @@ private:
     // read of them is an ended lot's or an emptied bag's, no longer the soft PLC's to be given
     // back, whether the restart is met before the next read or the clear before the restart.
     // Under carryLock_, with the image the clear was posted to; the marks go with a read that
-    // began once the soft PLC was seen taking every clear posted before it (yieldClears_): a
+    // began once the soft PLC was seen taking every clear posted before it (mailboxClears_): a
     // read after the post but before the soft PLC's scan still holds the cleared counts.
     std::vector<int> yieldForgotten_;
     unsigned long long yieldForgottenOn_ = 0;
-    plccarry::TClears yieldClears_;
-    // True when the mailbox is found empty: every command posted before is taken.
-    bool MailboxSeenEmpty();
+    // Every clear posted to the soft PLC, one count for them all: the mailbox's ("US", "UM",
+    // "UH", "UR", "UV", "LN"/"LC", the reel ends "MO" to "MT") and the reel aborts' requests. DB3's
+    // marks and every carried word's and lot counter's mark go by it. Begun under carryLock_ as
+    // the clear's counters are forgotten, so a read under that lock sees no clear begin while it
+    // runs; done once the command block is seen to have taken them.
+    plccarry::TClears mailboxClears_;
+    // True when the mailbox is found empty and no reel abort's request is left in DB9: every
+    // clear posted before is taken.
+    bool ClearsSeenTaken();
+    // The clears as a read of counters begins; `marked`: a counter it reads waits for a clear,
+    // the one case the command block is looked at. A read under carryLock_ sees no clear begin
+    // while it runs (ForgetCarriedLocked begins them under it).
+    plccarry::TClears::TRead ClearsAsReadBegins(bool marked);
     // ... and bagWords, the DB12 words of the bags (sort bins, reject classes) the same clear
     // empties, for the program's copy of those bags' counts (YieldCountersCleared).
     void ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords = {});
@@ -552,7 +562,7 @@ private:
     unsigned long long varianceGeneration_ = 0;
     std::vector<std::uint32_t> seenLotCounts_;
     // The marks of clears posted but not yet seen done, as TCarriedWords::Clearing.
-    std::vector<std::uint32_t> lotClearing_;
+    std::vector<std::uint64_t> lotClearing_;
     // A reject place's units counted after its bag's label, as TCarriedWords::Kept.
     std::vector<std::uint32_t> lotKept_;
     // A new or continued lot's "LN"/"LC", handed over: what was seen of the ended lot's counters
@@ -574,10 +584,10 @@ private:
         std::vector<bool> Reel;           // the word is a reel's taped count
         std::vector<std::uint32_t> Seen;  // each as last read from Generation's soft PLC
         std::vector<std::uint32_t> Owed;  // what a restart left to add to the new one
-        // A clear posted but not yet seen done: the word's count before it, or 0. Until a read
-        // shows the word below it, what is read is the cleared bag's and not the program's to
-        // give back to a restarted soft PLC.
-        std::vector<std::uint32_t> Clearing;
+        // A clear posted but not yet seen done: its number in mailboxClears_, or 0. Until a read
+        // begun after the soft PLC was seen taking it, what is read is the cleared bag's and not
+        // the program's to give back to a restarted soft PLC.
+        std::vector<std::uint64_t> Clearing;
         // Counted into a bag after its label and before its clear: given back to the word once
         // the clear is seen done.
         std::vector<std::uint32_t> Kept;

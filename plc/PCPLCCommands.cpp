@@ -24,6 +24,20 @@ constexpr int kMailboxWord = 6;    // DBW12 value, DBW14 letters
 constexpr int kRequestWords = 24;  // DBB0 to DBB47
 constexpr int kFirstMailboxByte = 12;
 constexpr int kLastMailboxByte = 19;
+// DBW2 holds the reel aborts' request bits, DBX2.7 and DBX3.0 to 3.4: with the mailbox, the
+// clears the soft PLC is handed (read from DBW2 to DBW14 in one call).
+constexpr int kReelAbortWord = 1;
+constexpr uint16_t kReelAbortBits = 0x801F;
+constexpr int kClearWords = kMailboxWord + 2 - kReelAbortWord;
+bool MailboxEmpty(const uint16_t* words)
+{
+    return words[kMailboxWord - kReelAbortWord] == 0 &&
+           words[kMailboxWord - kReelAbortWord + 1] == 0;
+}
+bool ClearsTaken(const uint16_t* words)
+{
+    return MailboxEmpty(words) && (words[0] & kReelAbortBits) == 0;
+}
 constexpr uint16_t kText00 = 0x3030;
 constexpr uint16_t kText01 = 0x3031;
 constexpr char kCaption[] = "Manual Mode";
@@ -57,13 +71,14 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
     // writing them back as read could set a performed request again.
     {
         std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
-        uint16_t box[2] = {};
-        const std::uint64_t posted = yieldClears_.Begun();
-        if (!ReadVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
-        if (box[0] != 0 || box[1] != 0) return false;
-        // Free: every clear posted before is done.
-        yieldClears_.Done(posted);
+        uint16_t words[kClearWords] = {};
+        const std::uint64_t posted = mailboxClears_.Begun();
+        if (!ReadVals('D', kReelAbortWord, kCommandDB, kClearWords, words)) return false;
+        if (!MailboxEmpty(words)) return false;
+        // Free, and no reel abort waiting: every clear posted before is done.
+        if (ClearsTaken(words)) mailboxClears_.Done(posted);
         if (justBefore) justBefore();
+        uint16_t box[2] = {};
         box[0] = uint16_t(high << 8 | low);
         box[1] = uint16_t(uint8_t(first) << 8 | uint8_t(second));
         if (!WriteVals('D', kMailboxWord, kCommandDB, 2, box)) return false;
@@ -74,10 +89,22 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
     return true;
 }
 
-bool TPCPLC::MailboxSeenEmpty()
+bool TPCPLC::ClearsSeenTaken()
 {
-    uint16_t box[2] = {1, 1};
-    return ReadVals('D', kMailboxWord, kCommandDB, 2, box) && box[0] == 0 && box[1] == 0;
+    uint16_t words[kClearWords] = {};
+    return ReadVals('D', kReelAbortWord, kCommandDB, kClearWords, words) && ClearsTaken(words);
+}
+
+plccarry::TClears::TRead TPCPLC::ClearsAsReadBegins(bool marked)
+{
+    // A clear's number is taken before the command block is looked at: one seen taken there
+    // was posted before the look.
+    plccarry::TClears::TRead clears = mailboxClears_.ReadBegins();
+    if (!clears.Clean && marked && ClearsSeenTaken()) {
+        mailboxClears_.Done(clears.Begun);
+        clears = mailboxClears_.ReadBegins();
+    }
+    return clears;
 }
 
 void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
@@ -389,11 +416,12 @@ bool TPCPLC::ClearBag(const char* letters, int value, std::uint32_t labelled,
     if (!counted || count <= labelled) return true;
     TBagCounter b;
     {
-        // After the clear's own forgetting: until a read shows the counter below the count it
-        // held, the clear is not done.
+        // After the clear's own forgetting: until a read begun after the soft PLC took it, the
+        // clear is not done.
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         if (!BagCounterLocked(letters[1], value, b)) return true;
-        plccarry::Keep(count * b.Unit, labelled * b.Unit, *b.Clearing, *b.Kept);
+        plccarry::Keep(count * b.Unit, labelled * b.Unit, mailboxClears_.Begun(), *b.Clearing,
+                       *b.Kept);
     }
     // Not every clear makes the soft PLC report a change of its counters, so the block may not
     // be read again for long: once the soft PLC has taken the command (a scan or two), the read

@@ -90,6 +90,12 @@ constexpr int kRetestWords[4][2] = {{168, 169}, {164, 165}, {166, 167}, {170, 18
 constexpr int kVisionRetestWords[3][2] = {{171, 185}, {172, 186}, {173, 187}};
 constexpr int kTurretRetestWords[2][2] = {{406, 407}, {408, 409}};
 
+// A counter of `clearing` waits for a posted clear (plccarry::Forget).
+bool Marked(const std::vector<std::uint64_t>& clearing)
+{
+    return std::any_of(clearing.begin(), clearing.end(), [](std::uint64_t c) { return c != 0; });
+}
+
 // Writes back only the words of a range that the caller changed, one run of neighbours at a
 // time, so every other word the soft PLC or another writer holds stays as it is now rather than
 // as it was read.
@@ -224,6 +230,7 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
     for (int attempt = 0; attempt < 3; ++attempt) {
         const unsigned long long generation = ::ImageGeneration();
         if (!CarryWordsOver(c, generation)) return false;
+        const plccarry::TClears::TRead clears = ClearsAsReadBegins(Marked(c.Clearing));
         if (!ReadVals('D', c.FirstWord, c.Db, c.Words, words.data())) return false;
         if (::ImageGeneration() != generation) continue;
         for (size_t i = 0; i < c.Addresses.size(); ++i) {
@@ -232,7 +239,7 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
             // The clear seen done: what came into the bag after its label is the next bag's. An
             // add the soft PLC does not take now is owed, like a restart's, and tried at each read.
             if (const std::uint32_t back =
-                    plccarry::NoteKept(word, c.Seen[i], c.Clearing[i], c.Kept[i])) {
+                    plccarry::NoteKept(word, c.Seen[i], c.Clearing[i], c.Kept[i], clears.Clean)) {
                 if (!AddToWord(c, i, back)) c.Owed[i] += back;
                 word = uint16_t(word + back);
             }
@@ -263,7 +270,9 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
     };
     // The lot's counters are carried by the same rule as the bags' words: a retest counter's
     // take, a reject bin's clear or a new lot empties them, so a soft PLC restarted before the
-    // next read must not be given them again.
+    // next read must not be given them again. A posted clear is counted under carryLock_, so no
+    // read of the counters it marks runs while it begins.
+    const std::uint64_t clear = posted ? mailboxClears_.Begin() : 0;
     constexpr size_t lotCounters = std::size(kLotCounterAddress);
     if (db == kCounterDB) {
         if (seenLotCounts_.size() != lotCounters) seenLotCounts_.assign(lotCounters, 0);
@@ -271,7 +280,7 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
         if (lotKept_.size() != lotCounters) lotKept_.assign(lotCounters, 0);
         for (size_t i = 0; i < lotCounters; ++i)
             if (forgotten(kLotCounterAddress[i]))
-                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], posted), lotKept_[i] = 0;
+                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], clear), lotKept_[i] = 0;
     }
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
@@ -279,7 +288,7 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
         if (c->Kept.size() != c->Seen.size()) c->Kept.assign(c->Seen.size(), 0);
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
             if (forgotten(c->Addresses[i])) {
-                plccarry::Forget(c->Seen[i], c->Clearing[i], posted);
+                plccarry::Forget(c->Seen[i], c->Clearing[i], clear);
                 c->Owed[i] = 0, c->Kept[i] = 0;
                 if (i < c->Labelled.size()) c->Labelled[i] = 0;
             }
@@ -399,7 +408,7 @@ bool TPCPLC::TakeBagLocked(int db, int address, std::uint32_t counted, std::uint
         if (!ReadVals('D', address / 2, db, 1, &word)) word = uint16_t(0);
         left = word + c->Owed[i];
         // Taken, not posted: the next read is the word as it stands.
-        plccarry::Forget(c->Seen[i], c->Clearing[i], false);
+        plccarry::Forget(c->Seen[i], c->Clearing[i], 0);
         c->Kept[i] = 0;
         if (i < c->Labelled.size()) c->Labelled[i] = 0;
         ForgetCopied(db, std::span<const int>(&address, 1));
@@ -446,6 +455,7 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     // A take of a retest counter forgets what was seen of it, between this read and the next.
     std::lock_guard<rtl::PiMutex> lock(carryLock_);
     const unsigned long long generation = ::ImageGeneration();
+    const plccarry::TClears::TRead clears = ClearsAsReadBegins(Marked(lotClearing_));
     if (!ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, words)) return false;
     // Restarted between the look and the read: not known to be the soft PLC last seen.
     if (::ImageGeneration() != generation) return false;
@@ -486,15 +496,15 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     varianceGeneration_ = generation;
     for (size_t i = 0; i < n; ++i) {
         if (i < kLotDoubleWords) {
-            plccarry::Note(counts[i], seenLotCounts_[i], lotClearing_[i]);
+            plccarry::Note(counts[i], seenLotCounts_[i], lotClearing_[i], clears.Clean);
             continue;
         }
         // A reject place's bag cleared: the units counted after its label go back to the word
         // (in the word's half of the double word); an add the soft PLC refuses is tried again at
         // the next read.
         const std::uint32_t value = counts[i] & 0xFFFF0000u;
-        const std::uint32_t back =
-            plccarry::NoteKept(value, seenLotCounts_[i], lotClearing_[i], lotKept_[i]);
+        const std::uint32_t back = plccarry::NoteKept(value, seenLotCounts_[i], lotClearing_[i],
+                                                      lotKept_[i], clears.Clean);
         if (!back) continue;
         if (!AddDword(kCounterDB, kLotCounterAddress[i], back, nullptr)) {
             lotKept_[i] = back, seenLotCounts_[i] = value;
@@ -683,7 +693,7 @@ void TPCPLC::ForgetYieldCounts(std::span<const int> addresses, std::span<const i
         if (yieldForgotten_.empty() || generation != yieldForgottenOn_)
             yieldForgottenOn_ = generation;
         yieldForgotten_.insert(yieldForgotten_.end(), addresses.begin(), addresses.end());
-        yieldClears_.Begin();
+        mailboxClears_.Begin();
         // A carry not yet taken by the new soft PLC gives it none of them either.
         for (plcraise::TStoredCounter& c : yieldCarry_)
             if (std::find(addresses.begin(), addresses.end(), c.Address) != addresses.end())
@@ -700,11 +710,7 @@ bool TPCPLC::ReadYield(int words, bool allBins)
     uint16_t db3[kYield256Words] = {};
     // A clear posted and not yet seen taken: the mailbox is looked at first, so a read after
     // the soft PLC's scan that took it can drop its marks.
-    plccarry::TClears::TRead clears = yieldClears_.ReadBegins();
-    if (!clears.Clean && MailboxSeenEmpty()) {
-        yieldClears_.Done(clears.Begun);
-        clears = yieldClears_.ReadBegins();
-    }
+    plccarry::TClears::TRead clears = ClearsAsReadBegins(true);
     {
         // Not read by this process yet: as the process before last read it.
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
@@ -724,7 +730,8 @@ bool TPCPLC::ReadYield(int words, bool allBins)
         // was seen taking them before the read), or a restart's carry has already left those
         // clears' counts out.
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        if (yieldClears_.OfTheRunningLot(clears) && (restarted || yieldForgottenOn_ == generation))
+        if (mailboxClears_.OfTheRunningLot(clears) &&
+            (restarted || yieldForgottenOn_ == generation))
             yieldForgotten_.clear();
     }
     YieldGeneration = generation;

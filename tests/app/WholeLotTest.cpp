@@ -271,6 +271,22 @@ protected:
         ASSERT_TRUE(plcControl_.ConnectWithin(kvtest::SoftPlcControlPath(), 20s));
     }
 
+    // ... and the program's box of it: the lot's counts are back in the new soft PLC, and the
+    // bags' and reels' of every block the program had read with them.
+    void ReplacePlcProcessAndWaitForItsCarry()
+    {
+        ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
+        const std::string told = "PC-PLC Link: The soft PLC has been restarted";
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const std::vector<std::string> boxes = BoxTexts();
+                return std::any_of(boxes.begin(), boxes.end(),
+                                   [&](const std::string& b) { return b.rfind(told, 0) == 0; });
+            },
+            60s))
+            << AllBoxes();
+    }
+
     // A setup's step taken on the operator socket with the sweep's point n of `writes` armed:
     // killed there (the settings store's own writer held), and in a power cut the soft PLC
     // replaced with it; or, `mode` PlcRestart, the soft PLC replaced while the program stands
@@ -1375,16 +1391,7 @@ TEST_F(WholeLotTest, AClearTheSoftPlcHadNotTakenWhenItRestartedGivesNoneOfItsCou
     ASSERT_TRUE(kvtest::WaitFor([&] { return plcControl_.Number("CALLS DB3") >= calls + 2; }, 20s));
     ASSERT_EQ(PlcBit("DB3.DBD84"), 8) << "the clear not taken yet";
 
-    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcess());
-    const std::string told = "PC-PLC Link: The soft PLC has been restarted";
-    ASSERT_TRUE(kvtest::WaitFor(
-        [&] {
-            const std::vector<std::string> boxes = BoxTexts();
-            return std::any_of(boxes.begin(), boxes.end(),
-                               [&](const std::string& b) { return b.rfind(told, 0) == 0; });
-        },
-        60s))
-        << AllBoxes();
+    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcessAndWaitForItsCarry());
     // The other counter blocks' readers meet the new soft PLC at their own next reads.
     ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
     const long db12 = plcControl_.Number("CALLS DB12");
@@ -4346,6 +4353,57 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"VisionRejectBin", Flow::BagScan, Condition::Healthy, &kVisionRejectBag},
         FlowCase{"MultiBin", Flow::BagScan, Condition::Healthy, &kMultiBinBag}),
     FlowCaseName);
+
+// High-yield can 7, whose block the program reads only on a sorter change: the operator's clear
+// of it taken by the soft PLC, 3 units into it before the program reads it again, the operator's
+// second clear handed to a soft PLC that has not taken it yet (its mailbox held) and the can read
+// meanwhile (a sorter change), then the soft PLC restarted with a fresh image. The 3 went with
+// the second clear, so the new soft PLC is given none of them back.
+class WholeLotCanClearTest : public WholeLotKillSweepTest {};
+
+TEST_P(WholeLotCanClearTest, ACanClearedAgainBeforeItsNextReadGivesARestartedSoftPlcNoneOfIt)
+{
+    printersim::PrintServer printer(printersim::PrintServer::Options{});
+    ASSERT_NO_FATAL_FAILURE(Begin(printer));
+    ASSERT_NO_FATAL_FAILURE(Before());
+    const std::string shown = std::string("TEXT ") + Bag().display;
+    const std::string clear = std::string("DBLCLICK ") + Bag().display;
+    // The standing machine's cycle posts its "UB" now and then: a clear that finds it still in
+    // the mailbox is refused, and pressed again.
+    ASSERT_NO_FATAL_FAILURE(Steps({"SHOW frmDisplayBinsQty"}));
+    for (int press = 0; press < 5 && BagCount() != 0; ++press) {
+        ASSERT_NO_FATAL_FAILURE(Steps({clear}));
+        (void)kvtest::WaitFor([&] { return BagCount() == 0; }, 5s);
+    }
+    ASSERT_EQ(BagCount(), 0) << AllBoxes();
+    ASSERT_TRUE(plcControl_.Command(std::string("BUMP ") + Bag().word + " 3").ok);
+
+    // A "UB" that reached the held mailbox first is let go before the clear is pressed again.
+    bool held = false;
+    for (int press = 0; press < 5 && !held; ++press) {
+        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB9.DBW14") == 0; }, 20s));
+        ASSERT_TRUE(plcControl_.Command("MAILBOX BUSY").ok);
+        ASSERT_NO_FATAL_FAILURE(Steps({clear}));
+        held = PlcBit("DB9.DBW14") == ('U' << 8 | 'H');
+        if (!held) ASSERT_TRUE(plcControl_.Command("MAILBOX FREE").ok);
+    }
+    ASSERT_TRUE(held) << "the clear waits in the mailbox: DB9.DBW14 " << PlcBit("DB9.DBW14") << "\n"
+                      << AllBoxes();
+    ASSERT_TRUE(plcControl_.Command("SET DB1.DBX4.0 1").ok);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return Operate(shown).text == "3"; }, 30s))
+        << Bag().display << ": " << Operate(shown).text;
+    ASSERT_EQ(BagCount(), 3) << "the clear not taken yet";
+
+    ASSERT_NO_FATAL_FAILURE(ReplacePlcProcessAndWaitForItsCarry());
+    // The can's block goes with the lot's counts, before the box.
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_EQ(BagCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WholeLotCanClearTest,
+                         ::testing::Values(FlowCase{"Container", Flow::BagScan, Condition::Healthy,
+                                                    &kContainerBag}),
+                         FlowCaseName);
 
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the
 // limit in force. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no

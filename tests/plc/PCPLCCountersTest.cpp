@@ -457,7 +457,9 @@ TEST_F(Counters, ALotsClearForgetsTheYieldCountsARestartWouldGiveBack)
 // that starts the word at 0: the next read gives the word what the soft PLC before was last
 // seen holding on top of what the new one counted (7 and 3), in the soft PLC itself, once. A
 // clear the program sent before the restart (the bag's scan, the lot start, a reel abort, a
-// take of the count) leaves the word counting from 0. The lot's reject places and empty pockets
+// take of the count) leaves the word counting from 0, whatever the program read of it while the
+// old soft PLC had not taken it yet; what was counted after the old one took it is given back.
+// The lot's reject places and empty pockets
 // (the count engine's read) feed the other-reject bins and the count report the same way; a
 // high-yield container is read as its block is, through the link.
 TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
@@ -558,15 +560,25 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
     TapeHost host;
     // Kept: the soft PLC restarted with its blocks kept, one unit counted on since (8).
     // ClearedReadFirst: the clear posted, a read before the soft PLC did it, then the restart.
-    enum class Restart { Fresh, Cleared, ClearedReadFirst, Kept };
+    // UnreadCleared: the same, the 7 counted after a read that saw the word at 0 (a block read
+    // seldom), so the clear found nothing seen to mark it by.
+    // MoreAfterTheClear: the clear taken by the old soft PLC, then 9 units of the next bag or
+    // reel, more than the cleared 7, before the program's next read: they are given back (12).
+    enum class Restart { Fresh, Cleared, ClearedReadFirst, UnreadCleared, MoreAfterTheClear, Kept };
     for (const Row& r : rows) {
         for (const Restart how :
-             {Restart::Fresh, Restart::Cleared, Restart::ClearedReadFirst, Restart::Kept}) {
-            const bool readFirst = how == Restart::ClearedReadFirst;
-            if (readFirst && !r.posted) continue;
-            const bool cleared = how == Restart::Cleared || readFirst;
-            SCOPED_TRACE(std::string(r.name) + (readFirst              ? ", cleared, read first"
-                                                : cleared              ? ", cleared"
+             {Restart::Fresh, Restart::Cleared, Restart::ClearedReadFirst, Restart::UnreadCleared,
+              Restart::MoreAfterTheClear, Restart::Kept}) {
+            const bool readFirst =
+                how == Restart::ClearedReadFirst || how == Restart::UnreadCleared;
+            const bool more = how == Restart::MoreAfterTheClear;
+            if ((readFirst || more) && !r.posted) continue;
+            const bool cleared = how == Restart::Cleared || readFirst || more;
+            SCOPED_TRACE(std::string(r.name) + (how == Restart::UnreadCleared
+                                                    ? ", cleared after unread units, read first"
+                                                : readFirst ? ", cleared, read first"
+                                                : more      ? ", cleared, more units after it"
+                                                : cleared   ? ", cleared"
                                                 : how == Restart::Kept ? ", its blocks kept"
                                                                        : ""));
             const std::string word = "DB" + std::to_string(r.db) +
@@ -578,13 +590,25 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             auto before = plc32::Image::CreatePrivate(config_.layout);
             plc32::test::ScopedImage first(before);
             softplc::SoftPlc old(before, config_);
+            if (how == Restart::UnreadCleared) {
+                ASSERT_TRUE(r.read(link, words.data()));
+                ASSERT_EQ(words[at], 0);
+            }
             ASSERT_EQ(old.Execute("SET " + word + " 7").rfind("OK", 0), 0u);
-            ASSERT_TRUE(r.read(link, words.data()));
-            ASSERT_EQ(words[at], 7);
+            if (how != Restart::UnreadCleared) {
+                ASSERT_TRUE(r.read(link, words.data()));
+                ASSERT_EQ(words[at], 7);
+            }
             if (cleared) ASSERT_TRUE(r.clear(link));
             if (readFirst) {
                 ASSERT_TRUE(r.read(link, words.data()));
                 ASSERT_EQ(words[at], 7) << "the clear not done yet";
+            }
+            if (more) {
+                old.Scan();  // takes the clear
+                ASSERT_EQ(old.Execute("SET " + word + " 9").rfind("OK", 0), 0u);
+                ASSERT_TRUE(r.read(link, words.data()));
+                ASSERT_EQ(words[at], 9);
             }
 
             auto after = plc32::Image::CreatePrivate(config_.layout);
@@ -592,7 +616,7 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
             softplc::SoftPlc plc(after, config_);
             const bool kept = how == Restart::Kept;
             ASSERT_EQ(plc.Execute("SET " + word + (kept ? " 8" : " 3")).rfind("OK", 0), 0u);
-            const long expected = cleared ? 3 : kept ? 8 : 10;
+            const long expected = more ? 12 : cleared ? 3 : kept ? 8 : 10;
             ASSERT_TRUE(r.read(link, words.data()));
             EXPECT_EQ(words[at], expected);
             EXPECT_EQ(plc.Execute("GET " + word), "OK " + std::to_string(expected));
