@@ -5534,12 +5534,17 @@ protected:
                     << AllBoxes();
             }
         if (History("LotID LOTB_SideB started.") == 0) {
-            ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes();
+            ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes() << ReadFile(home_ / "LotInfo.Log");
         }
         if (n <= starts) ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
         if (Open("LOTB_SideB")) ASSERT_NO_FATAL_FAILURE(EndOn('B'));
         EXPECT_LE(BoxCount(kEnded), ends + 1) << "side B's end told twice\n" << AllBoxes();
-        if (mode != kvtest::sweep::Mode::PowerCut) ExpectSideAUntouched();
+        // A power cut's fresh soft PLC holds none of sorter A's counts; side A's lot shows it
+        // kept them in its report (ExpectWhole).
+        if (mode != kvtest::sweep::Mode::PowerCut)
+            ExpectSideAUntouched();
+        else
+            EXPECT_TRUE(Open("LOTA_SideA")) << ReadFile(home_ / "LotInfo.Log");
         ASSERT_NO_FATAL_FAILURE(EndOn('A'));
         ExpectWhole();
     }
