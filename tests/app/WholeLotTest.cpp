@@ -5398,12 +5398,25 @@ protected:
         [&] { ASSERT_NO_FATAL_FAILURE(Steps(OnSide(side, kNewLot))); }();
         return Operate("TEXT frmStartLot paMessage").text;
     }
+    // End Lot of the side's lot, through once its "ended." line and its statistics report are
+    // written. A press the window took no action on (another side's end a restart completes
+    // holds the station meanwhile) the operator makes again.
     void EndOn(char side)
     {
-        const size_t ended = BoxCount(kEnded);
-        ASSERT_NO_FATAL_FAILURE(Steps(OnSide(side, "btnEndLot")));
-        ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
-            << AllBoxes();
+        const std::string lot = side == 'A'          ? "LOTA_SideA"
+                                : Open("LOT0_SideB") ? "LOT0_SideB"
+                                                     : "LOTB_SideB";
+        for (int press = 0; press < 3 && !Through(lot); ++press) {
+            ASSERT_NO_FATAL_FAILURE(Steps(OnSide(side, "btnEndLot")));
+            (void)kvtest::WaitFor([&] { return Through(lot); }, 20s);
+        }
+        ASSERT_TRUE(Through(lot)) << lot << "\n" << AllBoxes();
+    }
+    bool Through(const std::string& lot)
+    {
+        return Ended(lot) > 0 && !OnlyFile(home_ / "MachineReport" / "LotReport",
+                                           lot.substr(0, lot.find('_')) + R"(_.*\.txt)")
+                                      .empty();
     }
     // n units of `side`, sorted into that side's sorter.
     void UnitsOn(char side, long n)
@@ -5523,7 +5536,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(LogIn());
         }
         // An end under way when the program stopped is completed by the restart's first ticks.
-        if (n > starts) (void)kvtest::WaitFor([&] { return !Open("LOTB_SideB"); }, 10s);
+        if (n > starts) (void)kvtest::WaitFor([&] { return Through("LOTB_SideB"); }, 10s);
         for (const auto& [side, lot] :
              {std::make_pair('A', "LOTA_SideA"), std::make_pair('B', "LOTB_SideB")})
             if (mode != kvtest::sweep::Mode::PlcRestart && Open(lot)) {
@@ -5538,6 +5551,9 @@ protected:
         }
         if (n <= starts) ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
         if (Open("LOTB_SideB")) ASSERT_NO_FATAL_FAILURE(EndOn('B'));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Through("LOTB_SideB"); }, 60s))
+            << "side B's end never completed\n"
+            << AllBoxes();
         EXPECT_LE(BoxCount(kEnded), ends + 1) << "side B's end told twice\n" << AllBoxes();
         // A power cut's fresh soft PLC holds none of sorter A's counts; side A's lot shows it
         // kept them in its report (ExpectWhole).
@@ -5575,7 +5591,12 @@ TEST_P(WholeLotSideBKillSweepTest, KillSweepEachWriteOfSideBsLotKeepsEachSidesLo
         starts_ = learn([&] { ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes(); });
         ASSERT_NO_FATAL_FAILURE(ExpectSideAUntouched());
         ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
-        ends_ = learn([&] { ASSERT_NO_FATAL_FAILURE(EndOn('B')); });
+        ends_ = learn([&] {
+            const size_t ended = BoxCount(kEnded);
+            ASSERT_NO_FATAL_FAILURE(EndOn('B'));
+            ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
+                << AllBoxes();
+        });
         starts_ = SetupsOwnWrites(starts_);
         ends_ = SetupsOwnWrites(ends_);
         ASSERT_NO_FATAL_FAILURE(ExpectSideAUntouched());
