@@ -174,6 +174,13 @@ void TfrmOrvonet::StartUp()
     // A start the stop cut short once the side had stored its lot (before the lot history's
     // "started." line) is that lot's start: the history gets the line before it goes on.
     if (hasLot && side->AllowMachineToRun) side->TellLotStartedOnce();
+    // A twin machine keeps a lot on each side: the other side's start cut short the same way is
+    // that lot's start too, and its operator continues it from Start Lot.
+    if (twin() && Links.Side)
+        for (int n : {1, 2})
+            if (COrvoNet* other = Links.Side(n);
+                other && other != side && !Trim(other->LotID).empty() && other->AllowMachineToRun)
+                other->TellLotStartedOnce();
     if (hasLot && side->AllowMachineToRun && Links.EndLotOwed && Links.EndLotOwed(side->LotID))
         Log(" # OrvoNet: Lot " + Trim(side->LotID) +
             " was being ended; its end is completed, not the lot continued.");

@@ -36,8 +36,11 @@ bool ParseBins(const std::string& text, std::vector<int>& bins)
 
 }  // namespace
 
-UnitRunner::UnitRunner(SoftPlc& plc, Tester tester, Options options)
-    : plc_(plc), tester_(std::move(tester)), options_(std::move(options))
+UnitRunner::UnitRunner(SoftPlc& plc, Tester tester, Options options, Tester testerB)
+    : plc_(plc),
+      tester_(std::move(tester)),
+      testerB_(std::move(testerB)),
+      options_(std::move(options))
 {
     if (options_.bins.empty()) options_.bins = {1};
     plc_.SetLogObserver([this](const std::string& entry) { Observe(entry); });
@@ -62,6 +65,10 @@ void UnitRunner::Observe(const std::string& entry)
         const int bin = std::atoi(entry.c_str() + 9);
         std::lock_guard<rtl::PiMutex> lock(mutex_);
         taken_.push_back(bin);
+    } else if (entry.rfind("RESULT 2 ", 0) == 0) {
+        const int bin = std::atoi(entry.c_str() + 9);
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
+        takenB_.push_back(bin);
     } else if (entry == "ANSWERED INDEX") {
         std::lock_guard<rtl::PiMutex> lock(mutex_);
         ++indexAnswers_;
@@ -163,22 +170,28 @@ void UnitRunner::RunOne()
     lock.lock();
     changed_.wait_for(lock, indexTimeout, [&] { return stopping_ || indexAnswers_ > answers; });
 
+    // Side B's sorter is the second half of the bins; its tester's bins are that half's.
+    const bool sideB = sideB_;
+    const int half = plc_.config().bins / 2;
+    std::vector<int>& taken = sideB ? takenB_ : taken_;
+    const Tester& tester = sideB ? testerB_ : tester_;
     int sorted = 0;
     for (int attempt = 0; attempt <= options_.retests && !stopping_ && sorted == 0; ++attempt) {
         if (attempt > 0) ++retests_;
-        taken_.clear();
+        taken.clear();
         lock.unlock();
-        const bool sent = tester_ && tester_(bin);
+        const bool sent = tester && tester(bin);
         lock.lock();
         if (!sent) continue;
-        changed_.wait_for(lock, resultTimeout, [&] { return stopping_ || !taken_.empty(); });
-        if (!taken_.empty()) sorted = taken_.front();
+        changed_.wait_for(lock, resultTimeout, [&] { return stopping_ || !taken.empty(); });
+        if (!taken.empty()) sorted = taken.front();
+        if (sideB) sorted = sorted >= 1 && sorted <= half ? sorted + half : 0;
     }
     if (sorted > 0) {
         lock.unlock();
         plc_.Execute("BIN " + std::to_string(sorted) + " 1");
         lock.lock();
-        if (sorted == options_.tapeBin) {
+        if (!sideB && sorted == options_.tapeBin) {
             lock.unlock();
             plc_.Execute("TAPE 1 1");
             lock.lock();
@@ -198,8 +211,8 @@ std::string UnitRunner::Status() const
     std::ostringstream out;
     out << "OK done=" << done_ << " lost=" << lost_ << " retests=" << retests_
         << " left=" << (target_ > done_ + lost_ ? target_ - done_ - lost_ : 0)
-        << " periodMs=" << options_.periodMs << " follow=" << (options_.followMachine ? 1 : 0)
-        << " bins=";
+        << " periodMs=" << options_.periodMs << " side=" << (sideB_ ? "B" : "A")
+        << " follow=" << (options_.followMachine ? 1 : 0) << " bins=";
     bool first = true;
     for (const auto& [bin, count] : counts_) {
         out << (first ? "" : ",") << bin << ":" << count;
@@ -242,6 +255,11 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
         changed_.notify_all();
         return "OK";
     }
+    if (what == "SIDE" && w.size() == 3 && (w[2] == "A" || w[2] == "B")) {
+        std::lock_guard<rtl::PiMutex> lock(mutex_);
+        sideB_ = w[2] == "B";
+        return "OK";
+    }
     if (what == "BINS") {
         std::vector<int> bins;
         if (w.size() != 3 || !ParseBins(w[2], bins))
@@ -258,7 +276,9 @@ std::string UnitRunner::Command(const std::vector<std::string>& w)
         const auto it = counts_.find(int(n));
         return "OK " + std::to_string(it == counts_.end() ? 0 : it->second);
     }
-    return err("UNITS takes RUN n, STOP, PERIOD ms, FOLLOW ON|OFF, BINS list or COUNT bin");
+    return err(
+        "UNITS takes RUN n, STOP, PERIOD ms, FOLLOW ON|OFF, SIDE A|B, BINS list or COUNT "
+        "bin");
 }
 
 bool ParseUnitBins(const std::string& text, std::vector<int>& bins)

@@ -19,6 +19,9 @@ class SoftPlc;
 // low) each unit is indexed (the index handshake, answered by the PC), tested (the tester is told
 // to send the unit's program bin), its result taken from the PC's hand-over (result channel 1)
 // and sorted into that bin (the DB12 and DB3 counters and the sort-bin change bit DB1.DBX4.0).
+// On a twin machine side B's units are tested by side B's tester, whose result comes on result
+// channel 2 as a bin of sorter B (1 to half the sort bins) and is sorted into that bin of the
+// second half (`UNITS SIDE B`).
 //
 // A unit whose result does not come within the result time-out, or comes as bin 0 (the PC had no
 // bin for it), is tested again, up to `retests` times, as a handler re-tests a unit its tester
@@ -46,7 +49,8 @@ public:
         int tapeBin = 0;
     };
 
-    UnitRunner(SoftPlc& plc, Tester tester, Options options);
+    // testerB: side B's tester (result channel 2), none when the machine has one side.
+    UnitRunner(SoftPlc& plc, Tester tester, Options options, Tester testerB = {});
     // Stops the thread; the unit under way is abandoned.
     ~UnitRunner();
     UnitRunner(const UnitRunner&) = delete;
@@ -79,6 +83,7 @@ private:
 
     SoftPlc& plc_;
     Tester tester_;
+    Tester testerB_;
 
     // The soft PLC's scan (SCHED_FIFO where permitted) takes this lock in Observe while it holds
     // the image lock the program's hand-over waits on: it inherits priority, and the scan's
@@ -91,13 +96,15 @@ private:
     long lost_ = 0;
     long retests_ = 0;
     std::map<int, long> counts_;
-    size_t next_ = 0;  // index into options_.bins
+    size_t next_ = 0;     // index into options_.bins
+    bool sideB_ = false;  // the units from now on are side B's
     bool stopping_ = false;
     bool busy_ = false;
 
     // What the soft PLC's log told: index answers and results taken on channel 1.
     uint64_t indexAnswers_ = 0;
-    std::vector<int> taken_;
+    std::vector<int> taken_;   // channel 1
+    std::vector<int> takenB_;  // channel 2
 
     std::thread thread_;
 };

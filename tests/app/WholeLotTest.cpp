@@ -71,6 +71,16 @@ fs::path OnlyFile(const fs::path& folder, const std::string& pattern,
     return found.size() == 1 ? found[0] : fs::path();
 }
 
+// The names in a folder, each after a blank.
+std::string Listing(const fs::path& folder)
+{
+    std::string names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names += " " + it->path().filename().string();
+    return names;
+}
+
 // A report with the run's times masked, lines split at CR LF.
 std::string Masked(std::string text)
 {
@@ -3350,15 +3360,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StopMachine());
     }
 
-    static std::string Listing(const fs::path& folder)
-    {
-        std::string names;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            names += " " + it->path().filename().string();
-        return names;
-    }
-
     // The lot's generic report, its statistics report and the lot history agree with the units
     // the soft PLC sorted in it.
     void ExpectLotAgrees(const std::string& lot)
@@ -3504,7 +3505,7 @@ TEST_P(WholeLotFlowTest, TheCountsReportsAndPeersAgree)
             CountReportText(home_ / "Variance" / (std::string(lot) + ".rtf"));
         EXPECT_NE(counted.find("Insertion\t:  " + std::to_string(inserted_[lot]) + "\n"),
                   std::string::npos)
-            << "Variance:" << WholeLotFlowTest::Listing(home_ / "Variance") << "\n"
+            << "Variance:" << Listing(home_ / "Variance") << "\n"
             << counted;
     }
 }
@@ -5622,6 +5623,293 @@ TEST_P(WholeLotReelKillSweepTest, KillSweepEachWriteOfAReelsEndCountsItsUnitsOnc
 }
 
 INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotReelKillSweepTest,
+                         ::testing::Values(kvtest::sweep::Mode::Kill, kvtest::sweep::Mode::PowerCut,
+                                           kvtest::sweep::Mode::PlcRestart),
+                         SweepModeParamName);
+
+// Side B of a dual lot in the kill sweep: on a twin machine side A's LOTA is open with its 4 units
+// in sorter A, and side B's last lot LOT0 has ended with 4 in sorter B; then side B's LOTB starts,
+// its 4 units are sorted into sorter B by side B's tester (result channel 2), and it ends. The
+// sweep's writes are those of LOTB's start and then of its end. Killed, cut or with the soft PLC
+// restarted at any of them, the restart and the operator take LOTB up (started again, continued,
+// its units run, ended) and side A's lot is ended last: each lot has one "started." and one
+// "ended." line under its side's name, each report holds its own lot's 4 units (LOT0's are not
+// LOTB's), and side A's lot was never ended or cleared by side B's steps. One case a mode.
+class WholeLotSideBKillSweepTest : public WholeLotTest,
+                                   public ::testing::WithParamInterface<kvtest::sweep::Mode> {
+protected:
+    // A side's new lot starts on the program the other side's open lot runs, or on a new one.
+    static bool Started(const std::string& told)
+    {
+        return told == "NEW Lot: Uploading test program completed" ||
+               told == "NEW Lot(CT): Successful";
+    }
+    static constexpr const char* kEnded = "Start Lot: End lot process completed !!";
+
+    void Fresh()
+    {
+        TearDown();
+        std::error_code ec;
+        fs::remove_all(home_, ec);
+        moreModal_.clear();
+        moreSerial_.clear();
+        morePlcArgs_.clear();
+        tester3_.Close();
+        reel3_.Close();
+        SetUp();
+    }
+
+    size_t History(const std::string& line)
+    {
+        const std::string text = ReadFile(home_ / "LotInfo.Log");
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    // A side's lot "LOTB_SideB" ends with "LotID LOTB_SideB (Side B) ended.".
+    size_t Ended(const std::string& lot)
+    {
+        return History("LotID " + lot + " (Side " + lot.back() + ") ended.");
+    }
+    bool Open(const std::string& lot) { return History("LotID " + lot + " started.") > Ended(lot); }
+
+    // The Start Lot window through its menu with side `side` chosen, `steps` pressed there; a
+    // new lot's reels are read at the side's own tape station (side A's 1, side B's 3).
+    static std::vector<std::string> OnSide(char side, const std::string& steps)
+    {
+        std::vector<std::string> all = {std::string("MODAL frmDualLotSelection|btnLotSelect") +
+                                        side};
+        if (steps.rfind("btnNewLot", 0) == 0)
+            all.push_back(std::string("MODAL frmBarcode|rgTapeSelection=") +
+                          (side == 'A' ? "5" : "3") + "|btnOK");
+        for (const std::string& step : ThroughStartLot(steps)) all.push_back(step);
+        return all;
+    }
+    static constexpr const char* kNewLot = "btnNewLot|@grdDBGridChipType|btnOK";
+    std::string StartOn(char side)
+    {
+        [&] { ASSERT_NO_FATAL_FAILURE(Steps(OnSide(side, kNewLot))); }();
+        return Operate("TEXT frmStartLot paMessage").text;
+    }
+    // End Lot of the side's lot, through once its "ended." line and its statistics report are
+    // written. A press the window took no action on (another side's end a restart completes
+    // holds the station meanwhile) the operator makes again.
+    void EndOn(char side)
+    {
+        const std::string lot = side == 'A'          ? "LOTA_SideA"
+                                : Open("LOT0_SideB") ? "LOT0_SideB"
+                                                     : "LOTB_SideB";
+        for (int press = 0; press < 3 && !Through(lot); ++press) {
+            ASSERT_NO_FATAL_FAILURE(Steps(OnSide(side, "btnEndLot")));
+            (void)kvtest::WaitFor([&] { return Through(lot); }, 20s);
+        }
+        ASSERT_TRUE(Through(lot)) << lot << "\n" << AllBoxes();
+    }
+    bool Through(const std::string& lot)
+    {
+        return Ended(lot) > 0 && !OnlyFile(home_ / "MachineReport" / "LotReport",
+                                           lot.substr(0, lot.find('_')) + R"(_.*\.txt)")
+                                      .empty();
+    }
+    // n units of `side`, sorted into that side's sorter.
+    void UnitsOn(char side, long n)
+    {
+        ASSERT_TRUE(plcControl_.Command(std::string("UNITS SIDE ") + side).ok);
+        ASSERT_NO_FATAL_FAILURE(RunUnits(n));
+        ASSERT_EQ(apptest::StatusField(plcControl_.Command("UNITS").text, "lost"), 0)
+            << plcControl_.Command("UNITS").text;
+    }
+
+    // The twin machine with side B's tester 3 (COM4) on a second tester simulator, LOTA open on
+    // side A with its 4 units, LOT0 ended on side B with its 4.
+    void Ready()
+    {
+        const std::string dir = kvtest::Home();
+        const std::string control = dir + "/tester3.ctl", pty = dir + "/tester3.pty";
+        ASSERT_NO_FATAL_FAILURE(StartSim(
+            {KAVRON_TESTERSIM_EXE, "--control", control, "--link", pty}, control, tester3_));
+        morePlcArgs_ = {"--tester-b", control};
+        ASSERT_NO_FATAL_FAILURE(StartSimulators(masterdatasim::ReelLabel({})));
+        // Side B's tape station 3 reads its reels on a reader of its own (COM10).
+        const std::string reel3 = dir + "/reel3.ctl", reel3Pty = dir + "/reel3.pty";
+        ASSERT_NO_FATAL_FAILURE(StartSim({KAVRON_REELSCANNER_EXE, "--control", reel3, "--link",
+                                          reel3Pty, "--label", masterdatasim::ReelLabel({})},
+                                         reel3, reel3_));
+        moreSerial_ = ";COM4=" + pty + ";COM10=" + reel3Pty;
+        moreLots_ = {"LOT0", "LOTB", "LOTB"};
+        // A restarted program runs its open lots once the operator has continued them.
+        moreModal_ = "frmConfirmSelection|btnOK\n";
+        ASSERT_NO_FATAL_FAILURE(
+            StartProgram("LOTA",
+                         "[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron]\r\n"
+                         "\"MachineType\"=dword:00000001\r\n"
+                         "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\DualLot]\r\n"
+                         "\"Activated\"=dword:00000001\r\n"
+                         "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\SOFTWARE]\r\n"
+                         "\"ActivateScanner3\"=dword:00000001\r\n"
+                         "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\DEFAULT]\r\n"
+                         "\"ActivatedTS3\"=dword:00000001\r\n"
+                         "\r\n[HKEY_CURRENT_USER\\Software\\Orvo\\COMPORT]\r\n"
+                         "\"ComPortScannerNo3DataBits\"=dword:00000004\r\n"
+                         "\"ComPortScannerNo3Parity\"=dword:00000000\r\n"
+                         // Tester 3 hands its results over only, as side B's result tester.
+                         "\r\n[HKEY_LOCAL_MACHINE\\Software\\Velmarke\\Kavron\\FlexiBin]\r\n"
+                         "\"ActivateTester3ForTestResultOnly\"=dword:00000001\r\n"));
+        ASSERT_NO_FATAL_FAILURE(LogIn());
+        ASSERT_TRUE(Started(StartOn('A'))) << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(UnitsOn('A', 4));
+        ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes();
+        ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
+        ASSERT_NO_FATAL_FAILURE(EndOn('B'));
+        ASSERT_EQ(Ended("LOT0_SideB"), 1u) << ReadFile(home_ / "LotInfo.Log");
+        for (int bin : kBins) {
+            EXPECT_EQ(PlcCount(bin), 1) << "side A's bin " << bin;
+            EXPECT_EQ(SorterBWord(bin), 1) << "side B's bin " << bin;
+        }
+    }
+
+    // The soft PLC's count of sorter B's bin n (1 to 64): sort bin 64 + n, DB12.DBW200 on.
+    long SorterBWord(int n) { return PlcBit("DB12.DBW" + std::to_string(200 + 2 * (n - 1))); }
+
+    // Sorter A as LOTA left it: its one unit in each of bins 1, 2, 3 and 12, shown so.
+    void ExpectSideAUntouched()
+    {
+        for (int bin : kBins) {
+            const std::string shown =
+                "TEXT frmDisplayBinsQty txtMEditSortBin" + std::to_string(bin) + "Qty";
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Operate(shown).text == "1"; }, 20s))
+                << "side A's bin " << bin << " shows " << Operate(shown).text;
+        }
+        EXPECT_TRUE(Open("LOTA_SideA")) << ReadFile(home_ / "LotInfo.Log");
+    }
+
+    // Each lot's history lines and reports: its own 4 units.
+    void ExpectWhole()
+    {
+        const std::string history = ReadFile(home_ / "LotInfo.Log");
+        for (const std::string lot : {"LOTA_SideA", "LOT0_SideB", "LOTB_SideB"}) {
+            SCOPED_TRACE(lot);
+            EXPECT_EQ(History("LotID " + lot + " started."), 1u) << history;
+            EXPECT_EQ(Ended(lot), 1u) << history;
+        }
+        for (const std::string lot : {"LOTA", "LOT0", "LOTB"}) {
+            SCOPED_TRACE(lot);
+            const fs::path statistics =
+                OnlyFile(home_ / "MachineReport" / "LotReport", lot + R"(_.*\.txt)");
+            ASSERT_FALSE(statistics.empty())
+                << "no statistics report in" << Listing(home_ / "MachineReport" / "LotReport");
+            EXPECT_EQ(ReportValue(ReadFile(statistics), "Output:"), "4") << "the statistics";
+        }
+    }
+
+    // The point: side B's LOTB stopped right after its start's n-th write, or after its end's
+    // (n past the start's), then taken up: the open lots continued on each side, LOTB started
+    // if it never did, its units run once, and ended; side A's lot ended last.
+    void Point(int n, kvtest::sweep::Mode mode)
+    {
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        ASSERT_NO_FATAL_FAILURE(Ready());
+        const int starts = int(starts_.size());
+        const auto press = [&](const std::string& steps) {
+            return [this, steps] {
+                for (const std::string& step : OnSide('B', steps)) (void)Operate(step);
+            };
+        };
+        const size_t ends = BoxCount(kEnded);
+        if (n <= starts) {
+            ASSERT_NO_FATAL_FAILURE(InterruptAt(starts_, n, mode, press(kNewLot)));
+        } else {
+            ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes();
+            ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
+            ASSERT_NO_FATAL_FAILURE(InterruptAt(ends_, n - starts, mode, press("btnEndLot")));
+        }
+        if (mode != kvtest::sweep::Mode::PlcRestart) {
+            env_["KAVRON_TEST_MODAL"] = ModalScript({"LOTB"});
+            ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+            ASSERT_NO_FATAL_FAILURE(LogIn());
+        }
+        // An end under way when the program stopped is completed by the restart's first ticks.
+        if (n > starts) (void)kvtest::WaitFor([&] { return Through("LOTB_SideB"); }, 10s);
+        for (const auto& [side, lot] :
+             {std::make_pair('A', "LOTA_SideA"), std::make_pair('B', "LOTB_SideB")})
+            if (mode != kvtest::sweep::Mode::PlcRestart && Open(lot)) {
+                ASSERT_NO_FATAL_FAILURE(Steps(OnSide(side, "btnContinueLot")));
+                ASSERT_EQ(Operate("TEXT frmStartLot paMessage").text,
+                          "CONTINUE Lot: Completed successfully")
+                    << lot << "\n"
+                    << AllBoxes();
+            }
+        if (History("LotID LOTB_SideB started.") == 0) {
+            ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes() << ReadFile(home_ / "LotInfo.Log");
+        }
+        if (n <= starts) ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
+        if (Open("LOTB_SideB")) ASSERT_NO_FATAL_FAILURE(EndOn('B'));
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Through("LOTB_SideB"); }, 60s))
+            << "side B's end never completed\n"
+            << AllBoxes();
+        EXPECT_LE(BoxCount(kEnded), ends + 1) << "side B's end told twice\n" << AllBoxes();
+        // A power cut's fresh soft PLC holds none of sorter A's counts; side A's lot shows it
+        // kept them in its report (ExpectWhole).
+        if (mode != kvtest::sweep::Mode::PowerCut)
+            ExpectSideAUntouched();
+        else
+            EXPECT_TRUE(Open("LOTA_SideA")) << ReadFile(home_ / "LotInfo.Log");
+        ASSERT_NO_FATAL_FAILURE(EndOn('A'));
+        ExpectWhole();
+    }
+
+    softplc::ControlClient tester3_, reel3_;
+    std::vector<std::string> starts_, ends_;
+};
+
+TEST_P(WholeLotSideBKillSweepTest, KillSweepEachWriteOfSideBsLotKeepsEachSidesLotsWhole)
+{
+    if (!SweepModeAsked(GetParam())) GTEST_SKIP() << "KAVRON_SWEEP_MODE asks for another mode";
+    ASSERT_NO_FATAL_FAILURE(Ready());
+    {
+        SCOPED_TRACE("the flow healthy");
+        const auto learn = [&](const std::function<void()>& step) {
+            std::vector<std::string> writes;
+            [&] {
+                ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
+                step();
+                const auto listed = Operate("WRITES");
+                ASSERT_TRUE(listed.ok) << listed.text;
+                ASSERT_NO_FATAL_FAILURE(Steps({"STORE FREE"}));
+                writes = listed.lines;
+            }();
+            return writes;
+        };
+        // The copy of the soft PLC's counts is written on the reads' clock, not the step's.
+        starts_ = learn([&] { ASSERT_TRUE(Started(StartOn('B'))) << AllBoxes(); });
+        ASSERT_NO_FATAL_FAILURE(ExpectSideAUntouched());
+        ASSERT_NO_FATAL_FAILURE(UnitsOn('B', 4));
+        ends_ = learn([&] {
+            const size_t ended = BoxCount(kEnded);
+            ASSERT_NO_FATAL_FAILURE(EndOn('B'));
+            ASSERT_TRUE(kvtest::WaitFor([&] { return BoxCount(kEnded) == ended + 1; }, 60s))
+                << AllBoxes();
+        });
+        starts_ = SetupsOwnWrites(starts_);
+        ends_ = SetupsOwnWrites(ends_);
+        ASSERT_NO_FATAL_FAILURE(ExpectSideAUntouched());
+        ASSERT_NO_FATAL_FAILURE(EndOn('A'));
+        ExpectWhole();
+        ASSERT_FALSE(HasFailure());
+    }
+    std::vector<std::string> writes = starts_;
+    writes.insert(writes.end(), ends_.begin(), ends_.end());
+    std::string all;
+    for (size_t i = 0; i < writes.size(); ++i)
+        all += "  " + std::to_string(i + 1) + (i < starts_.size() ? " start " : " end ") +
+               writes[i] + "\n";
+    std::fprintf(stderr, "kill sweep SideBLot: the flow's writes\n%s", all.c_str());
+    SweepEachMode("SideBLot", writes, [&](int n, kvtest::sweep::Mode mode) { Point(n, mode); },
+                  home_, {GetParam()});
+}
+
+INSTANTIATE_TEST_SUITE_P(KillSweep, WholeLotSideBKillSweepTest,
                          ::testing::Values(kvtest::sweep::Mode::Kill, kvtest::sweep::Mode::PowerCut,
                                            kvtest::sweep::Mode::PlcRestart),
                          SweepModeParamName);

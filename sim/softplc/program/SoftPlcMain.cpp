@@ -24,6 +24,7 @@ std::atomic<bool> g_stop{false};
 const char kRunUsage[] =
     "production run (the unit runner; see README.md):\n"
     "  --tester PATH       control socket of the tester simulator on result channel 1\n"
+    "  --tester-b PATH     control socket of side B's tester simulator (result channel 2)\n"
     "  --units N           units to run once the machine runs (default 0: UNITS RUN n)\n"
     "  --unit-ms N         one unit every N ms, 0 as fast as the hand-over goes (default 200)\n"
     "  --unit-bins LIST    the units' program bins in turn, e.g. 1,2,3,12 (the default)\n"
@@ -34,6 +35,7 @@ const char kRunUsage[] =
 
 struct RunOptions {
     std::string tester;
+    std::string testerB;
     long units = 0;
     softplc::UnitRunner::Options runner;
 };
@@ -44,8 +46,9 @@ bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a != "--tester" && a != "--units" && a != "--unit-ms" && a != "--unit-bins" &&
-            a != "--unit-follow" && a != "--unit-tape" && a != "--unit-wait-ms") {
+        if (a != "--tester" && a != "--tester-b" && a != "--units" && a != "--unit-ms" &&
+            a != "--unit-bins" && a != "--unit-follow" && a != "--unit-tape" &&
+            a != "--unit-wait-ms") {
             rest.push_back(a);
             continue;
         }
@@ -59,6 +62,8 @@ bool TakeRunOptions(std::vector<std::string>& args, RunOptions& run, std::string
         const bool number = !v.empty() && *end == '\0' && n >= 0;
         if (a == "--tester") {
             run.tester = v;
+        } else if (a == "--tester-b") {
+            run.testerB = v;
         } else if (a == "--units" && number) {
             run.units = n;
         } else if (a == "--unit-ms" && number && n <= 60000) {
@@ -119,15 +124,19 @@ int main(int argc, char** argv)
     // The tester is told each unit's result on its own control channel; a tester that is not
     // there yet is looked for again at the next unit.
     softplc::ControlClient tester;
-    const auto sendResult = [&tester, path = run.tester](int bin) {
-        if (path.empty()) return false;
-        if (!tester.Connected() && !tester.ConnectWithin(path, std::chrono::seconds(1)))
+    softplc::ControlClient testerB;
+    const auto resultTo = [](softplc::ControlClient& client, const std::string& path) {
+        return [&client, path](int bin) {
+            if (path.empty()) return false;
+            if (!client.Connected() && !client.ConnectWithin(path, std::chrono::seconds(1)))
+                return false;
+            if (client.Command("RESULT " + std::to_string(bin) + " GOOD").ok) return true;
+            client.Close();
             return false;
-        if (tester.Command("RESULT " + std::to_string(bin) + " GOOD").ok) return true;
-        tester.Close();
-        return false;
+        };
     };
-    softplc::UnitRunner runner(plc, sendResult, run.runner);
+    softplc::UnitRunner runner(plc, resultTo(tester, run.tester), run.runner,
+                               resultTo(testerB, run.testerB));
     runner.Run(run.units);
     softplc::ControlServer server([&plc, &runner](const std::string& line) {
         const std::string head = line.substr(0, line.find(' '));
