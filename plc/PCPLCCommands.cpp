@@ -25,18 +25,20 @@ constexpr int kRequestWords = 24;  // DBB0 to DBB47
 constexpr int kFirstMailboxByte = 12;
 constexpr int kLastMailboxByte = 19;
 // DBW2 holds the reel aborts' request bits, DBX2.7 and DBX3.0 to 3.4: with the mailbox, the
-// clears the soft PLC is handed (read from DBW2 to DBW14 in one call).
+// clears the soft PLC is handed, read in one call from DBW0 to DBW14. The call starts at DBW0,
+// not at the aborts' word, so that it is never taken for a request's own look at its words.
+constexpr int kClearsFirstWord = 0;
 constexpr int kReelAbortWord = 1;
 constexpr uint16_t kReelAbortBits = 0x801F;
-constexpr int kClearWords = kMailboxWord + 2 - kReelAbortWord;
+constexpr int kClearWords = kMailboxWord + 2 - kClearsFirstWord;
 bool MailboxEmpty(const uint16_t* words)
 {
-    return words[kMailboxWord - kReelAbortWord] == 0 &&
-           words[kMailboxWord - kReelAbortWord + 1] == 0;
+    return words[kMailboxWord - kClearsFirstWord] == 0 &&
+           words[kMailboxWord - kClearsFirstWord + 1] == 0;
 }
 bool ClearsTaken(const uint16_t* words)
 {
-    return MailboxEmpty(words) && (words[0] & kReelAbortBits) == 0;
+    return MailboxEmpty(words) && (words[kReelAbortWord - kClearsFirstWord] & kReelAbortBits) == 0;
 }
 constexpr uint16_t kText00 = 0x3030;
 constexpr uint16_t kText01 = 0x3031;
@@ -73,7 +75,7 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
         std::lock_guard<rtl::PiMutex> lock(CommandBlockLock);
         uint16_t words[kClearWords] = {};
         const std::uint64_t posted = mailboxClears_.Begun();
-        if (!ReadVals('D', kReelAbortWord, kCommandDB, kClearWords, words)) return false;
+        if (!ReadVals('D', kClearsFirstWord, kCommandDB, kClearWords, words)) return false;
         if (!MailboxEmpty(words)) return false;
         // Free, and no reel abort waiting: every clear posted before is done.
         if (ClearsTaken(words)) mailboxClears_.Done(posted);
@@ -92,7 +94,7 @@ bool TPCPLC::PostMailbox(char first, char second, uint8_t high, uint8_t low,
 bool TPCPLC::ClearsSeenTaken()
 {
     uint16_t words[kClearWords] = {};
-    return ReadVals('D', kReelAbortWord, kCommandDB, kClearWords, words) && ClearsTaken(words);
+    return ReadVals('D', kClearsFirstWord, kCommandDB, kClearWords, words) && ClearsTaken(words);
 }
 
 plccarry::TClears::TRead TPCPLC::ClearsAsReadBegins(bool marked)
