@@ -86,8 +86,9 @@ public:
     // When the last whole exchange ended, on the link's clock (nanoseconds of its monotonic
     // time).
     std::atomic<int64_t> LastGoodExchangeAt{0};
-    // Set on the GUI thread while it runs the worker's own synchronised call: the worker waits
-    // for it, so no exchange can come before the call returns.
+    // Set on the GUI thread while it runs a call of the worker's cycle that the cycle waits for
+    // (the cycle run on the GUI thread itself, the variant's synchronised calls), so no exchange
+    // can come before the call returns. A posted call's cycle goes on meanwhile.
     std::atomic<int> WorkerCallsRunning{0};
     void NoteExchange(bool whole, bool stopped, bool stopSent);
     // An exchange that carried the stop request as it stands now.
@@ -312,11 +313,11 @@ public:
     bool CheckManualModeAllowed();
     // Raises the stop request and waits until the soft PLC reports the machine standing, at most
     // `limit`. The handshake that brings the report runs on the worker thread, which may be
-    // waiting in a synchronised call for the GUI thread: called there, the wait serves the GUI's
-    // events meanwhile. Only the soft PLC's own report counts, read in an exchange made after one
-    // that carried the request: the stop assumed on a lost link says nothing of a machine that
-    // may run on. False when the machine still ran at the end, and at once while the link is lost
-    // (LinkLost tells the two apart).
+    // waiting for the GUI thread (the variant's synchronised calls): called there, the wait
+    // serves the GUI's events meanwhile. Only the soft PLC's own report counts, read in an exchange
+    // made after one that carried the request: the stop assumed on a lost link says nothing of a
+    // machine that may run on. False when the machine still ran at the end, and at once while the
+    // link is lost (LinkLost tells the two apart).
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits, serving the GUI's events as above, until the worker has made two whole exchanges
     // after the call, so the counters it read after the call have been handed over; at most

@@ -11,10 +11,10 @@ class TStaticText;
 }  // namespace vcl
 
 // What the machine cycle shows, kept as plain state on the GUI thread: the cycle's targets write
-// it inside their synchronised calls and the screens that show it (manual mode's "PC<->PLC Global
-// Object" group, the run buttons and status label of the main window, the bin display, the count
-// screen, the module timer window, the detape window) read it on their timers. Touched by the GUI
-// thread only.
+// it inside the calls the worker hands the GUI thread and the screens that show it (manual mode's
+// "PC<->PLC Global Object" group, the run buttons and status label of the main window, the bin
+// display, the count screen, the module timer window, the detape window) read it on their timers.
+// Touched by the GUI thread only.
 struct TCycleDisplay {
     // Manual mode, "PC<->PLC Global Object".
     bool chkSoftPLC = false;      // "PLC System Activated"

@@ -25,8 +25,8 @@ class TPCPLC;
 // question it cannot ask is answered "no".
 //
 // The pointers and flags are read on the worker thread as they stand (each a plain switch set on
-// the GUI thread); the objects behind them are used only inside synchronised calls, except the
-// PLC link, whose counter and handshake calls are the worker's.
+// the GUI thread); the objects behind them are used only inside the calls handed to the GUI thread,
+// except the PLC link, whose counter and handshake calls are the worker's.
 struct TMainThreadHost {
 #define KV_FIELD(...) __VA_ARGS__;
 #define KV_HOOK(name, ...) __VA_ARGS__ name;

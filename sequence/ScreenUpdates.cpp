@@ -1,5 +1,5 @@
-// The targets of the machine cycle: each runs on the GUI thread inside the worker's synchronised
-// call, takes HandedValue, applies it to its model object and shows it. These are the targets
+// The targets of the machine cycle: each runs on the GUI thread inside a call the worker handed
+// it, takes HandedValue, applies it to its model object and shows it. These are the targets
 // both programs' cycles use; the primary's own are in sequence/ThreadMainCycle.cpp, the variant's
 // in variant/sequence/VariantRefreshes.cpp.
 #include "core/BuildTraits.h"

@@ -1,5 +1,5 @@
-// The worker thread's frame, the same in both programs: the pauses, the synchronised calls, the
-// hand-over of counter words, the link-lost display, the error handshake and queue, the reset
+// The worker thread's frame, the same in both programs: the pauses, the calls to the GUI thread,
+// the hand-over of counter words, the link-lost display, the error handshake and queue, the reset
 // button. Each program's cycle is its own sequence/ThreadMainCycle.cpp.
 #include "sequence/ThreadMain.h"
 
@@ -20,6 +20,7 @@
 #include "sequence/CounterMap.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,22 @@ using namespace counter_map;
 
 constexpr auto kTerminationSlice = 50ms;
 constexpr auto kLateLogInterval = 60s;
+
+// A cycle, or a step it handed the GUI thread: what it raises is logged and ends it alone.
+void RunLogged(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const EException&) {
+        // Logged when it was raised; the next cycle starts afresh.
+    } catch (const std::exception& e) {
+        EException(0, 0, AnsiString("TThreadMain.Execute: ") + e.what(), __FILE__,
+                   "TThreadMain::Execute", __LINE__);
+    } catch (...) {
+        EException(0, 0, "TThreadMain.Execute: unknown exception", __FILE__, "TThreadMain::Execute",
+                   __LINE__);
+    }
+}
 
 }  // namespace
 
@@ -60,14 +77,22 @@ void TThreadMain::Terminate() { terminated_ = true; }
 void TThreadMain::WaitFor()
 {
     if (!thread_.joinable()) return;
-    // The thread may wait in a synchronised call for this very thread: serve it until it ends.
+    // The thread may wait for this very thread (the variant's synchronised calls, a box): serve
+    // it until it ends. The last cycle's calls then run before the owner goes, as when the worker
+    // waited for each; a call nobody takes any more is dropped after a while.
     if (vcl::IsGuiThread() && vcl::Application) {
         while (!finished_) {
             vcl::Application->ProcessMessages();
             std::this_thread::sleep_for(1ms);
         }
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!calls_.AllRun() && std::chrono::steady_clock::now() < deadline) {
+            vcl::Application->ProcessMessages();
+            std::this_thread::sleep_for(1ms);
+        }
     }
     thread_.join();
+    calls_.Stop();
 }
 
 bool TThreadMain::PauseUntil(std::chrono::steady_clock::time_point deadline)
@@ -106,17 +131,7 @@ void TThreadMain::Execute()
                 }
             }
             clock.SleepUntil(next);
-            try {
-                RunCycle();
-            } catch (const EException&) {
-                // Logged when it was raised; the next cycle starts afresh.
-            } catch (const std::exception& e) {
-                EException(0, 0, AnsiString("TThreadMain.Execute: ") + e.what(), __FILE__,
-                           "TThreadMain::Execute", __LINE__);
-            } catch (...) {
-                EException(0, 0, "TThreadMain.Execute: unknown exception", __FILE__,
-                           "TThreadMain::Execute", __LINE__);
-            }
+            RunLogged([this] { RunCycle(); });
         }
     }
     link.ThreadRunning = false;
@@ -137,10 +152,47 @@ bool TThreadMain::Sync(const std::function<void()>& fn)
     });
 }
 
+// Inside a call run at once (the cycle on the GUI thread) the cycle waits for it, so no exchange
+// can come before it returns. A posted call is not counted: its cycle goes on meanwhile. A posted
+// call the GUI thread reaches once the program terminates does nothing, as a synchronised call left
+// waiting then never ran: the windows it would touch may be gone.
+uint64_t TThreadMain::Hand(std::function<void()> fn)
+{
+    const bool atOnce = vcl::IsGuiThread();
+    std::atomic<int>* running = host_.PCPLC && atOnce ? &host_.PCPLC->WorkerCallsRunning : nullptr;
+    return calls_.Hand([atOnce, running, fn = std::move(fn)] {
+        if (!atOnce && !Handing()) return;
+        if (!running) return RunLogged(fn);
+        ++*running;
+        RunLogged(fn);
+        --*running;
+    });
+}
+
+void TThreadMain::HandOnce(uint64_t& last, std::function<void()> fn)
+{
+    if (calls_.HasRun(last)) last = Hand(std::move(fn));
+}
+
+bool TThreadMain::Handing()
+{
+    return !(vcl::ThreadsShutDown() || (vcl::Application && vcl::Application->Terminated()));
+}
+
+void TThreadMain::ReadFailureBox(const char* text)
+{
+    if (vcl::IsGuiThread()) {
+        vcl::Dialogs::MessageBox(text, "Main Thread", vcl::MB_OK);
+        return;
+    }
+    const AnsiString shown = text;
+    vcl::QueueOnce(std::string("Main Thread: ") + text,
+                   [shown] { vcl::Dialogs::MessageBox(shown, "Main Thread", vcl::MB_OK); });
+}
+
 bool TThreadMain::HandOverValue(uint8_t high, uint8_t low)
 {
-    if (vcl::ThreadsShutDown() || (vcl::Application && vcl::Application->Terminated()))
-        return false;
+    if (!Handing()) return false;
     HandedValue = uint32_t(high) << 8 | low;
     return true;
 }
@@ -149,8 +201,12 @@ void TThreadMain::HandWord(const CCounterBlock& block, size_t offset,
                            const std::function<void()>& target)
 {
     const std::optional<uint16_t> word = block.Word(offset);
-    if (!word || !HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF))) return;
-    Sync(target);
+    if (!word || !Handing()) return;
+    const uint32_t value = *word;
+    Hand([this, value, target] {
+        HandedValue = value;
+        target();
+    });
 }
 
 void TThreadMain::HandDoubleWord(const CCounterBlock& block, size_t offset,
@@ -158,12 +214,12 @@ void TThreadMain::HandDoubleWord(const CCounterBlock& block, size_t offset,
 {
     const std::optional<uint16_t> high = block.Word(offset);
     const std::optional<uint16_t> low = block.Word(offset + 2);
-    if (!high || !low) return;
-    const uint32_t held =
-        HandOverValue(uint8_t(*high >> 8), uint8_t(*high & 0xFF)) ? HandedValue << 16 : 0;
-    if (!HandOverValue(uint8_t(*low >> 8), uint8_t(*low & 0xFF))) return;
-    HandedValue |= held;
-    Sync(target);
+    if (!high || !low || !Handing()) return;
+    const uint32_t value = uint32_t(*high) << 16 | *low;
+    Hand([this, value, target] {
+        HandedValue = value;
+        target();
+    });
 }
 
 int TThreadMain::MachineType() const { return host_.MachineType ? host_.MachineType() : 0; }
@@ -171,21 +227,32 @@ int TThreadMain::MachineType() const { return host_.MachineType ? host_.MachineT
 bool TThreadMain::PlcAlive(const std::function<void()>& prerun)
 {
     TPCPLC& link = *host_.PCPLC;
-    Sync([this] { display_.chkSoftPLC = true; });
+    Hand([this] { display_.chkSoftPLC = true; });
     if (!link.ActivityChanged) {
-        Sync([this] { display_.chkPLCActivity = false; });
+        Hand([this] { display_.chkPLCActivity = false; });
         DrainErrors();
         return false;
     }
-    Sync([this, &link] {
-        display_.lblCycleTime = link.CycleTimeText();
-        display_.stxTesttime = link.TestTimeText();
+    const AnsiString cycleTime = link.CycleTimeText();
+    const AnsiString testTime = link.TestTimeText();
+    const int activity = int(uint16_t(link.ActivityWord.load()));
+    Hand([this, cycleTime, testTime, activity] {
+        display_.lblCycleTime = cycleTime;
+        display_.stxTesttime = testTime;
         display_.chkPLCActivity = true;
-        display_.lblStaticActivity = IntToStr(int(uint16_t(link.ActivityWord.load())));
+        display_.lblStaticActivity = IntToStr(activity);
     });
-    if (PrerunRequested) Sync(prerun);
+    // Each step reads and changes what the one before left, and may disarm its sequence: the
+    // next is handed only once the last has run, and a step the GUI thread reaches after the
+    // sequence was cancelled or ended does nothing.
+    if (PrerunRequested)
+        HandOnce(prerunCall_, [this, prerun] {
+            if (PrerunRequested) prerun();
+        });
     if (QmReferenceRequested)
-        Sync([this] { StepQmReference(); });
+        HandOnce(qmReferenceCall_, [this] {
+            if (QmReferenceRequested) StepQmReference();
+        });
     else
         QmReferenceStep = 0;
     return true;
@@ -195,7 +262,7 @@ void TThreadMain::ShowMachineState(bool stopped)
 {
     const bool justStopped = stopped && ranSinceStop_;
     ranSinceStop_ = !stopped;
-    Sync([this, stopped, justStopped] {
+    Hand([this, stopped, justStopped] {
         display_.chkMachineStop = stopped;
         if (!stopped) {
             ShowMachineRunning();
@@ -228,19 +295,19 @@ void TThreadMain::StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyAct
     }
     if (!unitIdSavePending_ || (saveOnlyActivated && !activated)) return;
     unitIdSavePending_ = false;
-    Sync([this] {
+    Hand([this] {
         if (host_.RefreshUnitIdCounters) host_.RefreshUnitIdCounters();
     });
 }
 
 void TThreadMain::FinishCycle()
 {
-    Sync([this] { CheckYieldAlert(); });
-    Sync([this] {
+    HandOnce(countersCall_, [this] {
+        CheckYieldAlert();
         if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
     });
     const bool manual = host_.PCPLC->ManualExecute;
-    Sync([this, manual] { display_.chkManExe = manual; });
+    Hand([this, manual] { display_.chkManExe = manual; });
     ResetButtonStep();
     DrainErrors();
 }
@@ -270,13 +337,13 @@ TThreadMain::ChangeBits TThreadMain::LatchedChanges()
 void TThreadMain::LinkLost()
 {
     TPCPLC& link = *host_.PCPLC;
-    Sync([this] { display_.chkSoftPLC = false; });
+    Hand([this] { display_.chkSoftPLC = false; });
     if (host_.GlobalVar) host_.GlobalVar->TestProgramVerified = false;
     for (std::atomic<bool>* enable : {&link.EnableTest1, &link.EnableTest2, &link.EnableTest3,
                                       &link.EnableTest4, &link.EnableTest5, &link.EnableTest6})
         *enable = false;
     link.MachineStopped = true;
-    Sync([this] { ShowMachineStopped(); });
+    Hand([this] { ShowMachineStopped(); });
 }
 
 // While the soft PLC keeps DBX0.1 set the cycles alternate: raise the error-seen flag (it reaches
@@ -285,7 +352,7 @@ void TThreadMain::ErrorHandshake()
 {
     TPCPLC& link = *host_.PCPLC;
     const bool errors = link.ErrorUpdated;
-    Sync([this, errors] { display_.chkErrorUpdated = errors; });
+    Hand([this, errors] { display_.chkErrorUpdated = errors; });
     if (!errors) {
         link.ErrorAcknowledge = false;
     } else if (link.ErrorAcknowledge) {
@@ -301,7 +368,7 @@ void TThreadMain::DrainErrors()
     while (link.ErrorQueue->HasData()) {
         const int number = StrToIntDef(link.ErrorQueue->PopMessage(), 0);
         if (host_.GlobalVar) host_.GlobalVar->LastPlcErrorNo = number;
-        Sync([this, number] {
+        Hand([this, number] {
             display_.lblLastErrCode = IntToStr(number);
             if (host_.ShowPlcError) host_.ShowPlcError(number);
         });
@@ -314,7 +381,7 @@ void TThreadMain::ResetButtonStep()
     if (!button) return;
     button->Execute();  // raises EException when a step fails; the cycle ends there
     if (button->Pressed && host_.PCPLC->MachineStopped)
-        Sync([this] {
+        Hand([this] {
             if (host_.ResetErrorIfVisible) host_.ResetErrorIfVisible();
         });
 }
@@ -323,8 +390,7 @@ bool TThreadMain::ReadSortBinBlock()
 {
     TPCPLC& link = *host_.PCPLC;
     if (sortBins_.Read([&](void* b) { return link.ReadBinCounters(b); })) return true;
-    vcl::Dialogs::MessageBox("Error in extracting bins counters! Pls exit program.", "Main Thread",
-                             vcl::MB_OK);
+    ReadFailureBox("Error in extracting bins counters! Pls exit program.");
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/CounterBlock.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/HandedCalls.h"
 #include "sequence/CycleDisplay.h"
 #include "sequence/MainThreadHost.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -19,10 +21,14 @@
 // and hands each counter word of a changed group to its target, and drains the error queue into
 // the error window.
 //
-// Every target runs on the GUI thread through a synchronised call while the worker waits, one
-// call per counter word; the word's value travels in HandedValue. The model objects, the display
-// state and the host's callbacks are touched only there. The sequence fields are changed by GUI
-// handlers and inside the targets; they are atomic because the worker tests them.
+// Every target runs on the GUI thread through a call the worker posts and never waits for (no
+// lock can lend the GUI thread the worker's priority), one call per counter word; the word's
+// value, as this cycle read it, travels with the call and is set in HandedValue just before the
+// target runs. The model objects, the display state and the host's callbacks are touched only
+// there. What the worker reads back of a call (the switches, the armed sequences' steps) it
+// looks at on a later cycle, once the call has run. The sequence fields are changed by GUI
+// handlers and inside the targets; they are atomic because the worker tests them. When the cycle
+// runs on the GUI thread (the tests' cycle by cycle) every call runs at once.
 //
 // The cycle's body (RunCycle) can be called without the thread, from a test or a benchmark.
 class TThreadMain {
@@ -32,7 +38,7 @@ public:
 
     // The host must outlive the thread; `display` is the state the screens read.
     TThreadMain(TMainThreadHost host, TCycleDisplay& display);
-    // Terminates the thread and waits for it (serving its synchronised calls meanwhile).
+    // Terminates the thread and waits for it, then for the calls it posted.
     ~TThreadMain();
     TThreadMain(const TThreadMain&) = delete;
     TThreadMain& operator=(const TThreadMain&) = delete;
@@ -43,8 +49,11 @@ public:
     // under way runs to its end first.
     void Terminate();
     bool Terminated() const { return terminated_; }
-    // Waits until the thread has ended; on the GUI thread it serves synchronised calls meanwhile.
+    // Waits until the thread has ended; on the GUI thread the calls it posted run meanwhile and
+    // before it returns.
     void WaitFor();
+    // Every call the worker posted has run (or was dropped).
+    bool HandedCallsRun() const { return calls_.AllRun(); }
 
     // One cycle after its pause: the DB1 exchange and everything that follows.
     void RunCycle();
@@ -70,21 +79,21 @@ public:
     // The main window's run buttons and status label, which the STOP and RUN displays follow.
     TRunControls RunControls;
 
-    // Hands a whole sort-bin refresh over in one synchronised call instead of one per bin. Each
-    // target still sees the value handed just before it, in bin order, with the worker waiting;
-    // what differs is that the GUI thread handles no other message between two bins. A refresh of
-    // 256 changed bins so costs one GUI round trip (about 1 ms) instead of 257 (about 8 ms, more
-    // than the cycle can spare on a loaded machine). Off: one call per word. Set before Start.
+    // Hands a whole sort-bin refresh over in one call instead of one per bin. Each target still
+    // sees the value handed just before it, in bin order; what differs is that the GUI thread
+    // handles no other message between two bins. A refresh of 256 changed bins so costs one GUI
+    // call instead of 257. Off: one call per word. Set before Start.
     bool BatchSortBinHandOver = true;
 
-    // ---- Hand-over (worker thread) ----
+    // ---- Hand-over ----
     // false, HandedValue untouched, while the program terminates; else HandedValue := high x 256
-    // + low.
+    // + low. GUI thread.
     bool HandOverValue(uint8_t high, uint8_t low);
-    // The value of the current hand-over; written before each target's call, read inside it.
+    // The value of the current hand-over; set on the GUI thread just before each target, read
+    // inside it.
     uint32_t HandedValue = 0;
 
-    // ---- Targets (GUI thread, inside a synchronised call; public for tests) ----
+    // ---- Targets (GUI thread, inside a handed call; public for tests) ----
     void ShowMachineStopped();
     void ShowMachineRunning();
     void StepPrerunWatcher();
@@ -122,7 +131,18 @@ private:
     void Execute();
     // Sleeps until `deadline`, in slices so that a termination is seen; false when terminated.
     bool PauseUntil(std::chrono::steady_clock::time_point deadline);
+    // Waits for the GUI thread: left only in the variant program's cycle.
     bool Sync(const std::function<void()>& fn);
+    // Posts fn to the GUI thread behind the calls posted before it and returns its number (0: it
+    // ran at once, on the GUI thread).
+    uint64_t Hand(std::function<void()> fn);
+    // Hands fn unless the call numbered `last` has not run yet: a refresh the GUI thread is
+    // behind with is not piled up behind itself. `last` is the worker's.
+    void HandOnce(uint64_t& last, std::function<void()> fn);
+    // false while the program terminates: no word is handed on.
+    static bool Handing();
+    // A box of a failed read: at once on the GUI thread, else posted once while it shows.
+    static void ReadFailureBox(const char* text);
     // Hands one word of `block` (S7 byte `offset` of the block) to `target`.
     void HandWord(const CCounterBlock& block, size_t offset, const std::function<void()>& target);
     void HandDoubleWord(const CCounterBlock& block, size_t offset,
@@ -165,15 +185,16 @@ private:
     void ErrorHandshake();
     void DebugPass(const Switches& sw);
     // The debug pass's dispatchers: read their block and hand every word, change bits or not.
-    void DispatchSortBinCounters(int machineType);
+    void DispatchSortBinCounters();
     void DispatchHandlerBinCounters();
     void DispatchVariance();
     // False when the sort-bin block could not be read (nothing was handed on).
-    bool DispatchSortBinGroups(int machineType);
-    // Reads the sort-bin block; a failed read shows its box (the worker waits for it).
+    bool DispatchSortBinGroups();
+    // Reads the sort-bin block; a failed read shows its box (posted: the worker goes on).
     bool ReadSortBinBlock();
     bool ReadHandlerBinBlock(bool boxOnFailure);
-    void HandSortBins(int machineType);
+    // The bins the machine type has, counted on the GUI thread where the type is read.
+    void HandSortBins();
     void HandHandlerBins();
     void DrainErrors();
     void ResetButtonStep();
@@ -210,6 +231,20 @@ private:
     bool sortWordsHanded_ = false;           // worker thread: a first sorter hand-over is done
     unsigned long long sortWordsFrom_ = 0;   // worker thread: the soft PLC start last handed
     bool moduleTimerBoxShown_ = false;       // GUI thread
+    // The last call of each step the worker reads back (the armed sequences) or that it does not
+    // pile up (the refreshes); worker thread.
+    uint64_t prerunCall_ = 0;
+    uint64_t qmReferenceCall_ = 0;
+    uint64_t updateBinNoCall_ = 0;
+    uint64_t moduleTimersCall_ = 0;
+    uint64_t detapeCall_ = 0;
+    uint64_t highYieldCall_ = 0;
+    uint64_t countersCall_ = 0;
+    // The switches last asked of the GUI thread (its call numbered switchesCall_) and the last
+    // answered; each ask its own buffer, taken once its call has run. Worker thread.
+    std::shared_ptr<Switches> switchesAsked_;
+    uint64_t switchesCall_ = 0;
+    std::shared_ptr<const Switches> switches_;
 
     // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read
     // hands nothing on.
@@ -219,4 +254,7 @@ private:
     CCounterBlock handlerBins_;
     CCounterBlock detape_;
     CCounterBlock moduleTimers_;
+
+    // Last, so that it goes first: no call still posted reaches the members above.
+    vcl::HandedCalls calls_;
 };

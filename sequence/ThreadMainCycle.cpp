@@ -32,8 +32,9 @@ AnsiString Decimal(int32_t v) { return std::to_string(v); }
 
 }  // namespace
 
-// What the cycle reads of the GUI thread's switches, taken in one synchronised call so that a
-// switch an operator flips meanwhile is seen whole, at the start of a cycle.
+// What the cycle reads of the GUI thread's switches, taken in one call so that a switch an
+// operator flips meanwhile is seen whole. The machine type is not among them: the calls that need
+// it read it on the GUI thread.
 struct TThreadMain::Switches {
     bool debug = false;
     bool cft = false;
@@ -41,22 +42,33 @@ struct TThreadMain::Switches {
     bool hybSpecial = false;
     bool detape = false;
     bool unitId = false;
-    int machineType = 0;
 };
 
+// The cycle goes on with the switches the GUI thread last answered, asked again each cycle once
+// the last ask has run: with the GUI thread busy a flip is seen some cycles late, never half. Until
+// the first answer every switch reads off, so only the blocks always read are handed on.
 TThreadMain::Switches TThreadMain::ReadSwitches()
 {
-    Switches s;
-    Sync([&] {
-        s.debug = Flag(host_.DebugMode);
-        s.cft = host_.VarianceCount && host_.VarianceCount->ActivateCFT;
-        s.handlerBins = host_.HandlerBinSorter && host_.HandlerBinSorter->Activated;
-        s.hybSpecial = host_.PLCHYBDB && host_.PLCHYBDB->ActivateHYBSpecialMapping;
-        s.detape = Flag(host_.DetapeActivated);
-        s.unitId = Flag(host_.UnitIdActivated);
-        s.machineType = MachineType();
-    });
-    return s;
+    const auto take = [this] {
+        if (!switchesAsked_ || !calls_.HasRun(switchesCall_)) return;
+        switches_ = std::move(switchesAsked_);
+        switchesAsked_.reset();
+    };
+    take();
+    if (!switchesAsked_) {
+        auto ask = std::make_shared<Switches>();
+        switchesAsked_ = ask;
+        switchesCall_ = Hand([this, ask] {
+            ask->debug = Flag(host_.DebugMode);
+            ask->cft = host_.VarianceCount && host_.VarianceCount->ActivateCFT;
+            ask->handlerBins = host_.HandlerBinSorter && host_.HandlerBinSorter->Activated;
+            ask->hybSpecial = host_.PLCHYBDB && host_.PLCHYBDB->ActivateHYBSpecialMapping;
+            ask->detape = Flag(host_.DetapeActivated);
+            ask->unitId = Flag(host_.UnitIdActivated);
+        });
+        take();  // on the GUI thread it ran at once
+    }
+    return switches_ ? *switches_ : Switches{};
 }
 
 void TThreadMain::RunCycle()
@@ -79,9 +91,11 @@ void TThreadMain::RunCycle()
     if (stopped) {
         SendUpdateBinNo();
     } else {
-        Sync([this] { RefreshModuleTimers(); });
-        Sync([this] { ColourModuleTimers(); });
-        Sync([this] { CheckTapeReelColours(); });
+        HandOnce(moduleTimersCall_, [this] {
+            RefreshModuleTimers();
+            ColourModuleTimers();
+            CheckTapeReelColours();
+        });
     }
     StepUnitIdLatch(stopped, sw.unitId, true);
 
@@ -91,11 +105,11 @@ void TThreadMain::RunCycle()
         variance_.Read([&](void* b) { return link.ReadVarianceCounters(b); });
         visionRetest_.Read([&](void* b) { return link.ReadVisionRetestCounters(b); });
     }
-    if (sw.detape) Sync([this] { RefreshDetapeQuantities(); });
-    Sync([this] { display_.chkQtyUpdated = true; });
+    if (sw.detape) HandOnce(detapeCall_, [this] { RefreshDetapeQuantities(); });
+    Hand([this] { display_.chkQtyUpdated = true; });
 
     if (sw.cft) DispatchVariance();
-    const bool counted = DispatchSortBinGroups(sw.machineType);
+    const bool counted = DispatchSortBinGroups();
     if (sw.handlerBins && ReadHandlerBinBlock(false)) HandHandlerBins();
 
     // A failed read of the counters keeps the change bits for the next cycle: the soft PLC has
@@ -108,16 +122,13 @@ void TThreadMain::RunCycle()
 void TThreadMain::DebugPass(const Switches& sw)
 {
     if (sw.handlerBins) DispatchHandlerBinCounters();
-    if (sw.hybSpecial) {
-        Sync([this] {
+    if (sw.hybSpecial)
+        Hand([this] {
             if (host_.RefreshPLCCounterLabels) host_.RefreshPLCCounterLabels();
-        });
-        Sync([this] { CheckYieldAlert(); });
-        Sync([this] {
+            CheckYieldAlert();
             if (host_.RefreshHighYieldBinResultMapping) host_.RefreshHighYieldBinResultMapping();
         });
-    }
-    DispatchSortBinCounters(sw.machineType);
+    DispatchSortBinCounters();
 }
 
 // ---- The primary cycle's own hand-over of the counter blocks ----
@@ -127,9 +138,9 @@ uint32_t TThreadMain::BinCount(int machineType) const
     return machineType == 4 || machineType == 5 ? 256 : 128;
 }
 
-void TThreadMain::DispatchSortBinCounters(int machineType)
+void TThreadMain::DispatchSortBinCounters()
 {
-    if (ReadSortBinBlock()) HandSortBins(machineType);
+    if (ReadSortBinBlock()) HandSortBins();
 }
 
 void TThreadMain::DispatchHandlerBinCounters()
@@ -137,14 +148,15 @@ void TThreadMain::DispatchHandlerBinCounters()
     if (ReadHandlerBinBlock(true)) HandHandlerBins();
 }
 
-// "UB" goes out in every cycle in which the machine stands or the link is lost, refused quietly
-// while the mailbox is busy. It is posted on the GUI thread, where every other mailbox command is
-// posted: there its 50 ms pause lets the soft PLC take the command before the next one looks at
-// the mailbox, and no command finds the mailbox filled behind its back. Posted from this thread,
-// "UB" would land in the middle of an operator's command and get it refused.
+// "UB" goes out in every cycle in which the machine stands or the link is lost (once the last has
+// gone), refused quietly while the mailbox is busy. It is posted on the GUI thread, where every
+// other mailbox command is posted: there its 50 ms pause lets the soft PLC take the command before
+// the next one looks at the mailbox, and no command finds the mailbox filled behind its back.
+// Posted from this thread, "UB" would land in the middle of an operator's command and get it
+// refused.
 void TThreadMain::SendUpdateBinNo()
 {
-    Sync([this] { host_.PCPLC->SendPlcCommand("UB", 0); });
+    HandOnce(updateBinNoCall_, [this] { host_.PCPLC->SendPlcCommand("UB", 0); });
 }
 
 bool TThreadMain::ReadHandlerBinBlock(bool boxOnFailure)
@@ -152,26 +164,28 @@ bool TThreadMain::ReadHandlerBinBlock(bool boxOnFailure)
     TPCPLC& link = *host_.PCPLC;
     if (handlerBins_.Read([&](void* b) { return link.ReadHandlerBinCounters(b); })) return true;
     if (boxOnFailure)
-        vcl::Dialogs::MessageBox("Error in extracting handler bins counters! Pls exit program.",
-                                 "Main Thread", vcl::MB_OK);
+        ReadFailureBox("Error in extracting handler bins counters! Pls exit program.");
     return false;
 }
 
-void TThreadMain::HandSortBins(int machineType)
+void TThreadMain::HandSortBins()
 {
-    const int bins = int(BinCount(machineType));
     if (BatchSortBinHandOver) {
-        Sync([&] {
+        // The words as this cycle read them: the next cycle reads the block again meanwhile.
+        Hand([this, block = sortBins_] {
+            const int bins = int(BinCount(MachineType()));
             for (int bin = 1; bin <= bins; ++bin) {
-                const std::optional<uint16_t> word = sortBins_.Word(SortBinOffset(bin));
+                const std::optional<uint16_t> word = block.Word(SortBinOffset(bin));
                 if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF)))
                     UpdateSortBin(bin);
             }
         });
         return;
     }
-    for (int bin = 1; bin <= bins; ++bin)
-        HandWord(sortBins_, SortBinOffset(bin), [this, bin] { UpdateSortBin(bin); });
+    for (int bin = 1; bin <= int(BinCount(4)); ++bin)
+        HandWord(sortBins_, SortBinOffset(bin), [this, bin] {
+            if (bin <= int(BinCount(MachineType()))) UpdateSortBin(bin);
+        });
 }
 
 void TThreadMain::HandHandlerBins()
@@ -207,7 +221,7 @@ void TThreadMain::DispatchVariance()
         HandWord(visionRetest_, size_t(2 * (bin - 1)), [this, bin] { UpdateVisionRejectBin(bin); });
 }
 
-bool TThreadMain::DispatchSortBinGroups(int machineType)
+bool TThreadMain::DispatchSortBinGroups()
 {
     if (!ReadSortBinBlock()) return false;
     const ChangeBits changed = LatchedChanges();
@@ -229,8 +243,8 @@ bool TThreadMain::DispatchSortBinGroups(int machineType)
     if (changed.orientation)
         HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
     if (changed.sorter) {
-        Sync([this] { RefreshHighYieldBinPage(); });
-        HandSortBins(machineType);
+        HandOnce(highYieldCall_, [this] { RefreshHighYieldBinPage(); });
+        HandSortBins();
     }
     return true;
 }

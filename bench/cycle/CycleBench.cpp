@@ -40,7 +40,7 @@ void CountEveryBin()
 }
 
 // A worker thread that runs one cycle each time it is asked, the way the real thread does,
-// while the asking (GUI) thread serves its synchronised calls.
+// while the asking (GUI) thread runs the calls it posts; a cycle is done once they have run.
 class CycleRunner {
 public:
     explicit CycleRunner(TThreadMain& thread) : thread_(thread), worker_([this] { Loop(); }) {}
@@ -63,7 +63,7 @@ public:
         while (true) {
             QCoreApplication::processEvents();
             std::lock_guard<std::mutex> lock(m_);
-            if (!pending_) break;
+            if (!pending_ && thread_.HandedCallsRun()) break;
         }
     }
 

@@ -35,8 +35,8 @@ TEST_F(WorkerThread, TerminationDuringTheFirstWaitRunsNoCycle)
 }
 
 // The real thread against the soft PLC scanning on its own thread: counts reach the model
-// through the synchronised calls this (the GUI) thread serves, and neither real-time thread
-// takes a lock that cannot lend it its priority meanwhile.
+// through the calls this (the GUI) thread runs, and neither real-time thread takes a lock that
+// cannot lend it its priority meanwhile.
 TEST_F(WorkerThread, RealThreadCarriesCountsToTheModel)
 {
     kvtest::RealTimeLockRecorder recorder;
@@ -60,8 +60,9 @@ TEST_F(WorkerThread, RealThreadCarriesCountsToTheModel)
     EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
 }
 
-// A step that raises ends its cycle only; the thread goes on with the next. Its line reaches
-// the application log without the thread taking the log file's lock.
+// A step that raises ends only itself (on the worker, its cycle; on the GUI thread, its call); the
+// thread goes on with the next. Its line reaches the application log without the thread taking
+// the log file's lock.
 TEST_F(WorkerThread, AnExceptionEndsOnlyItsCycle)
 {
     kvtest::RealTimeLockRecorder recorder;
@@ -110,4 +111,51 @@ TEST_F(WorkerThread, StandingCyclesRefuseNoOperatorCommand)
     scanner.join();
     EXPECT_TRUE(taken) << LogCount("MAILBOX AC 0") << " of " << kResets << " resets taken";
     EXPECT_EQ(dialogs.count(), 0u) << (dialogs.count() ? dialogs.last().text : AnsiString());
+}
+
+// While the GUI thread deals with no event (a long handler of its own), the cycles go on: each
+// posts its calls and waits for none, and every word travels with its call as its cycle read it.
+// The switches a cycle goes by are the last the GUI thread answered, never an ask it has not run:
+// the handler turns the count-variance switch off, yet the cycles meanwhile still read the
+// variance words by the last answer, so a reject the soft PLC counted then reaches its place
+// once the GUI thread is free (a cycle that took an unanswered ask for all switches off would
+// drop it for good). The sort bin's units counted meanwhile arrive too.
+TEST_F(WorkerThread, WhileTheGuiThreadIsBusyTheCyclesGoOnByTheSwitchesLastAnswered)
+{
+    kvtest::RealTimeLockRecorder recorder;
+    std::atomic<bool> stop{false};
+    std::thread scanner([&] { plc_.Run(stop); });
+    struct Stop {
+        TThreadMain& thread;
+        std::atomic<bool>& stop;
+        std::thread& scanner;
+        ~Stop()
+        {
+            thread.Terminate();
+            thread.WaitFor();
+            stop = true;
+            scanner.join();
+        }
+    } stopping{Thread(), stop, scanner};
+    counts_->ActivateCFT = true;
+    Thread().Start();
+    Sim("BIN 3 5");
+    ASSERT_TRUE(kvtest::SpinUntil(
+        [&] { return Bin(3).CounterCurrent == 5 && display_.RejectPlaceEdit[0] == "0"; }, 10s));
+
+    counts_->ActivateCFT = false;
+    Sim("REJECT 1 7");
+    Sim("BIN 3 2");
+    const uint64_t from = Thread().Cycles();
+    ASSERT_TRUE(kvtest::WhileHeld([&] { return Thread().Cycles() >= from + 10; }))
+        << "the cycle waited for the GUI thread";
+    EXPECT_EQ(Bin(3).CounterCurrent, 5u);
+    EXPECT_EQ(display_.RejectPlaceEdit[0], "0");
+
+    EXPECT_TRUE(kvtest::SpinUntil(
+        [&] { return Bin(3).CounterCurrent == 7 && display_.RejectPlaceEdit[0] == "7"; }, 10s))
+        << "bin 3 at " << Bin(3).CounterCurrent << ", reject place 1 at \""
+        << display_.RejectPlaceEdit[0] << "\"";
+    const std::vector<std::string> takes = recorder.Takes();
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
 }

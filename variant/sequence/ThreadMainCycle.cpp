@@ -1,4 +1,4 @@
-// The variant program's machine cycle. Its frame (the pauses, the synchronised calls, the
+// The variant program's machine cycle. Its frame (the pauses, the calls to the GUI thread, the
 // hand-over, the link-lost display, the error handshake and queue, the reset button) is the
 // primary's (sequence/ThreadMain.cpp); what differs is the order of its steps and its tables:
 // every count and reject word is handed over in every cycle, the sorter pass covers bins 1 to

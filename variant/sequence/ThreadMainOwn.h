@@ -26,7 +26,7 @@ struct TVariantDisplay {
 };
 TVariantDisplay VariantDisplay;
 
-// ---- The variant's targets (GUI thread, inside a synchronised call) ----
+// ---- The variant's targets (GUI thread, inside a call of the worker's) ----
 // Sorter bin 1 to 128: counter, edit, full-bin report, count label, retest-limit alarm.
 void RefreshSortBin(int bin);
 void ReportBinFullReach(unsigned binNo, unsigned count);
