@@ -242,6 +242,9 @@ void SoftPlc::ServeMailbox(std::span<uint8_t> db9)
     if (db9.size() < 16 || mailboxBusy_) return;
     const uint16_t value = uint16_t(db9[12] << 8 | db9[13]);
     if (value == 0 && db9[14] == 0 && db9[15] == 0) return;
+    if (mailboxHold_.size() == 2 && db9[14] == uint8_t(mailboxHold_[0]) &&
+        db9[15] == uint8_t(mailboxHold_[1]))
+        return;
     const std::string command = Shown(db9[14]) + Shown(db9[15]) + " " + std::to_string(value);
     Log("MAILBOX " + command);
     // A refused command is taken all the same: left in the mailbox it would block every command
@@ -660,7 +663,16 @@ std::string SoftPlc::Command(const Words& w, std::unique_lock<PiMutex>& lock)
     if (cmd == "PULSE") return CmdPulse(w);
     if (cmd == "COUNT") return counting_.Command(w);
     if (cmd == "FREEZE") return onOff("ON", "OFF", frozen_);
-    if (cmd == "MAILBOX") return onOff("BUSY", "FREE", mailboxBusy_);
+    if (cmd == "MAILBOX") {
+        // HOLD leaves one command untaken while the others are taken as they come.
+        if (arg == "HOLD") {
+            if (w.size() != 3 || w[2].size() != 2) return Err("MAILBOX HOLD takes two letters");
+            mailboxHold_ = Upper(w[2]);
+            return Ok();
+        }
+        if (arg == "FREE") mailboxHold_.clear();
+        return onOff("BUSY", "FREE", mailboxBusy_);
+    }
     if (cmd == "LINK") {
         bool up = true;
         std::string reply = onOff("UP", "DOWN", up);

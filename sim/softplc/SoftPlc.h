@@ -154,7 +154,8 @@ private:
     uint16_t activity_ = 0;
     bool frozen_ = false;
     bool mailboxBusy_ = false;
-    CountingWords counting_;  // words the PLC counts on its own (COUNT)
+    std::string mailboxHold_;  // letters of the one command left untaken, none when empty
+    CountingWords counting_;   // words the PLC counts on its own (COUNT)
     bool stopped_ = true;
     int cycleLeft_ = 0;  // scans left of a single cycle; 0 while running continuously
     int manualLeft_ = 0;

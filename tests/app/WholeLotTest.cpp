@@ -4379,14 +4379,13 @@ TEST_P(WholeLotCanClearTest, ACanClearedAgainBeforeItsNextReadGivesARestartedSof
     ASSERT_EQ(BagCount(), 0) << AllBoxes();
     ASSERT_TRUE(plcControl_.Command(std::string("BUMP ") + Bag().word + " 3").ok);
 
-    // A "UB" that reached the held mailbox first is let go before the clear is pressed again.
+    // The soft PLC leaves the clear untaken and takes the cycle's "UB"s; a press that found a
+    // "UB" not yet taken is refused and pressed again.
+    ASSERT_TRUE(plcControl_.Command("MAILBOX HOLD UH").ok);
     bool held = false;
     for (int press = 0; press < 5 && !held; ++press) {
-        ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB9.DBW14") == 0; }, 20s));
-        ASSERT_TRUE(plcControl_.Command("MAILBOX BUSY").ok);
         ASSERT_NO_FATAL_FAILURE(Steps({clear}));
-        held = PlcBit("DB9.DBW14") == ('U' << 8 | 'H');
-        if (!held) ASSERT_TRUE(plcControl_.Command("MAILBOX FREE").ok);
+        held = kvtest::WaitFor([&] { return PlcBit("DB9.DBW14") == ('U' << 8 | 'H'); }, 2s);
     }
     ASSERT_TRUE(held) << "the clear waits in the mailbox: DB9.DBW14 " << PlcBit("DB9.DBW14") << "\n"
                       << AllBoxes();
