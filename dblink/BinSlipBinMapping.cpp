@@ -132,7 +132,7 @@ TfrmBinSlipBinMapping::TfrmBinSlipBinMapping(vcl::TComponent* owner) : vcl::TFor
 
 int TfrmBinSlipBinMapping::MachineType() const
 {
-    return StationMain() ? StationMain()->MachineType : 0;
+    return StationMain() ? StationMain()->MachineType.load() : 0;
 }
 
 void TfrmBinSlipBinMapping::FillGrid(bool reject)

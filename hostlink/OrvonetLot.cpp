@@ -112,7 +112,7 @@ bool TfrmOrvonet::ResetPlcBinCounters()
     TPCPLC* plc = LotPlc();
     if (!plc) return true;
     const TMainServices* main = StationMain();
-    const int machineType = main ? main->MachineType : 0;
+    const int machineType = main ? main->MachineType.load() : 0;
     // Machine types 4 and 5 have 256 sorter bins: 129 would clear bin 129 alone.
     const int allBins = machineType == 4 || machineType == 5 ? 257 : 129;
     return plc->ClearCountsForLotStart(ChosenSide(), allBins);
@@ -187,7 +187,7 @@ bool TfrmOrvonet::EndLotForMasterHost()
         return told(" # OrvoNet Twin: QM End Lot Process ",
                     side && side->SendMasterHostSummaryForSide(ChosenSide()));
     const TMainServices* main = StationMain();
-    const int machineType = main ? main->MachineType : side ? side->MachineType : 0;
+    const int machineType = main ? main->MachineType.load() : side ? side->MachineType : 0;
     if (machineType == 2)
         return told(" # OrvoNet: QM DuplicateDrawer End Lot Process ",
                     side && side->SendMasterHostSummaryDuplicateDrawer());

@@ -2,6 +2,7 @@
 #include "platform/rtl/Types.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,10 +87,11 @@ public:
     // Machine-wide values under HKEY_LOCAL_MACHINE "\Software\Velmarke\Kavron\", read at
     // construction. MachineType 0 to 5 picks the bin layout of every window; CustomerID 1 turns on
     // the customer lot flow; the scanner time-out is the milliseconds a lot-traveller scan may
-    // take.
-    int MachineType = 0;
-    int CustomerID = 0;
-    int LotTravelerScannerTimeOut = 2000;
+    // take. Atomic: the cycle's worker reads them while Module Setup reads the registry into
+    // them on the GUI thread.
+    std::atomic<int> MachineType = 0;
+    std::atomic<int> CustomerID = 0;
+    std::atomic<int> LotTravelerScannerTimeOut = 2000;
     // Each value that exists is read, a missing one is written from the member; false on a
     // registry failure (the members read so far keep what was read).
     virtual bool ReadMachineRegistry() = 0;

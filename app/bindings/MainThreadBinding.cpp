@@ -177,7 +177,7 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
         });
     };
     host.StepperReference = [m = &main] { m->btnStepperRefClick(nullptr); };
-    host.MachineType = [m = &main] { return m->MachineType; };
+    host.MachineType = [m = &main] { return m->MachineType.load(); };
     host.DebugMode = [m = &main] { return m->Base && m->Base->DebugMode_OnOff; };
     if (TfrmVarianceCount) host.VarianceCount = TfrmVarianceCount->VarianceCount.get();
     host.SetTapeFlag = [m = &main](int byte, uint8_t mask, bool on) {

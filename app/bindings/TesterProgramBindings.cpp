@@ -33,7 +33,7 @@ void BindTesterProgramLinks(TfrmTester& form)
     TTesterQMBindings& b = form.QMBindings;
     TfrmTester* f = &form;
 
-    b.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
+    b.MachineType = [] { return frmMainForm ? frmMainForm->MachineType.load() : 0; };
 
     // Side 1 carries the QM host's pre-run lot.
     b.SetLotPrerunActive = [f](bool on) {

@@ -17,8 +17,8 @@ void BindVisionProgramLinks(TfrmVision& form)
 {
     TVisionLinks& l = form.Links;
     l.Settings = [] { return frmMainForm ? frmMainForm->GlobalVar.get() : nullptr; };
-    l.MachineType = [] { return frmMainForm ? frmMainForm->MachineType : 0; };
-    l.CustomerID = [] { return frmMainForm ? frmMainForm->CustomerID : 0; };
+    l.MachineType = [] { return frmMainForm ? frmMainForm->MachineType.load() : 0; };
+    l.CustomerID = [] { return frmMainForm ? frmMainForm->CustomerID.load() : 0; };
     l.HostMachineID = []() -> AnsiString {
         return frmTester && frmTester->OrvoNet1 ? frmTester->OrvoNet1->MachineID
                                                 : AnsiString("KAVRON");

@@ -70,7 +70,7 @@ TfrmTester::TfrmTester(vcl::TComponent* owner) : vcl::TForm(owner)
     Build(*this, testerform::Form(), rows);
 
     DiagnosticsMode = false;
-    const int machineType = StationMain() ? StationMain()->MachineType : 0;
+    const int machineType = StationMain() ? StationMain()->MachineType.load() : 0;
     SorterBinCount = (machineType == 4 || machineType == 5) ? 256 : 128;
     CreateModel(machineType);
 
@@ -184,7 +184,7 @@ void TfrmTester::CreateModel(int machineType)
     CFlexiBinLinks flexiLinks;
     flexiLinks.Sorter = BinSorter;
     flexiLinks.UserSettings = StationMain() ? StationMain()->PLCUserSettings.get() : nullptr;
-    flexiLinks.MachineType = [] { return StationMain() ? StationMain()->MachineType : 0; };
+    flexiLinks.MachineType = [] { return StationMain() ? StationMain()->MachineType.load() : 0; };
     // flexiLinks.LotPrerunActive: side 1's host file link, once it exists.
     // Beside a soft PLC that answers nothing, its start-up transfers are owed (plcstartup).
     plcstartup::Make(

@@ -73,7 +73,7 @@ void BindLotCombine(TfrmLotCombine& dialog, TfrmTester& tester)
     if (StationMain()) {
         l.UserSettings = StationMain()->PLCUserSettings.get();
         l.PLCLink = StationMain()->PCPLC.get();
-        l.MachineType = [] { return StationMain() ? StationMain()->MachineType : 0; };
+        l.MachineType = [] { return StationMain() ? StationMain()->MachineType.load() : 0; };
         l.TapeStationActivated = [](int n) {
             const TGlobalVariable* g = StationMain() ? StationMain()->GlobalVar.get() : nullptr;
             if (!g || n < 1 || n > 6) return false;

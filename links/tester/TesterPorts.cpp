@@ -251,7 +251,7 @@ void TfrmTester::TesterErrorOccured(int n, long code)
 // Customer 0: a user at least at the window's own tag; customer 1: level 10; nobody else.
 bool TfrmTester::DiagnosticBoxesAllowed() const
 {
-    const int customer = StationMain() ? StationMain()->CustomerID : 0;
+    const int customer = StationMain() ? StationMain()->CustomerID.load() : 0;
     const int level =
         StationMain() && StationMain()->GlobalVar ? StationMain()->GlobalVar->AccessLevel : 0;
     if (customer == 0) return level >= Tag();

@@ -25,7 +25,7 @@ AnsiString Head(int n) { return " # Tester " + std::to_string(n) + ": "; }
 int TfrmTester::QMMachineType() const
 {
     if (QMBindings.MachineType) return QMBindings.MachineType();
-    return StationMain() ? StationMain()->MachineType : 0;
+    return StationMain() ? StationMain()->MachineType.load() : 0;
 }
 
 void TfrmTester::BindQMHostEvents()

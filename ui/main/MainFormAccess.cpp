@@ -254,7 +254,7 @@ void TfrmMainForm::BindLoginDialog()
 {
     // Looked up at each call: the dialog outlives any one main window.
     TfrmPassword::TLinks& l = TfrmPassword::Links;
-    l.CustomerID = [] { return frmMainForm ? frmMainForm->CustomerID : 0; };
+    l.CustomerID = [] { return frmMainForm ? frmMainForm->CustomerID.load() : 0; };
     l.SystemPasswordLevel = [] {
         return frmMainForm && frmMainForm->mnuSystemPassword ? frmMainForm->mnuSystemPassword->Tag()
                                                              : 8;

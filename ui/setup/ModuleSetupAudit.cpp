@@ -166,7 +166,7 @@ std::vector<Item> TfrmModuleSetupForm::AuditItems() const
     reg.CloseKey();
 
     // From memory on.
-    choice("Machine Type", StationMain() ? StationMain()->MachineType : 0, MachineTypeShown,
+    choice("Machine Type", StationMain() ? StationMain()->MachineType.load() : 0, MachineTypeShown,
            grpMachineType);
     const CPLCSeqResetButton* button = ResetButton();
     items.push_back(

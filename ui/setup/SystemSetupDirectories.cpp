@@ -20,7 +20,7 @@ CCFTVarianceCount* TfrmSystemSetupForm::CFTEngine() const
 
 bool TfrmSystemSetupForm::HasBinCountChoice() const
 {
-    const int type = StationMain() ? StationMain()->MachineType : 0;
+    const int type = StationMain() ? StationMain()->MachineType.load() : 0;
     return type == 0 || type == 2 || type == 3 || type == 4;
 }
 

@@ -100,7 +100,7 @@ TfrmVisionRejectBinMap::TfrmVisionRejectBinMap(vcl::TComponent* owner) : vcl::TF
 int TfrmVisionRejectBinMap::MachineType() const
 {
     if (MachineTypeOverride >= 0) return MachineTypeOverride;
-    return StationMain() ? StationMain()->MachineType : 0;
+    return StationMain() ? StationMain()->MachineType.load() : 0;
 }
 
 CVisionRejectBinSorter* TfrmVisionRejectBinMap::Bins() const
