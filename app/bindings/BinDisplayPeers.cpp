@@ -25,7 +25,10 @@ public:
     {
         return StationMain() ? StationMain()->GlobalVar.get() : nullptr;
     }
-    int MachineType() const override { return StationMain() ? StationMain()->MachineType.load() : 0; }
+    int MachineType() const override
+    {
+        return StationMain() ? StationMain()->MachineType.load() : 0;
+    }
     CBinSorter* BinSorter() const override { return frmTester ? frmTester->BinSorter : nullptr; }
     CHandlerBinSorter* HandlerBinSorter() const override
     {

@@ -11,7 +11,10 @@ namespace {
 
 class ProgramPeers : public IVarianceCountPeers {
 public:
-    int MachineType() const override { return StationMain() ? StationMain()->MachineType.load() : 0; }
+    int MachineType() const override
+    {
+        return StationMain() ? StationMain()->MachineType.load() : 0;
+    }
     bool LoggedIn() const override
     {
         return StationMain() && StationMain()->GlobalVar && StationMain()->GlobalVar->PasswordOk;

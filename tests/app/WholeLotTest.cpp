@@ -5496,14 +5496,14 @@ protected:
     // The reel's end as the soft PLC plays it, on a line of its own (the test's may be closed
     // under it for a soft PLC restart): the request; once the program answered and recorded the
     // reel's end, the next reel begun and its first unit taped. A program killed or stopped
-    // before then leaves the next reel to TakeUp.
-    void EndReel()
+    // before then leaves the next reel to TakeUp. `pid` is the program's, taken before this line
+    // began: the test's own thread reaps the program through its handle.
+    void EndReel(pid_t pid)
     {
         softplc::ControlClient plc;
         if (!plc.ConnectWithin(kvtest::SoftPlcControlPath(), 5s)) return;
         if (!plc.Command("SIGNAL TAPE 1").ok) return;
-        const pid_t pid = program_->pid();
-        const auto away = [&] { return !program_->Running() || kvtest::sweep::Stopped(pid); };
+        const auto away = [pid] { return kvtest::sweep::Gone(pid) || kvtest::sweep::Stopped(pid); };
         const auto recorded = [&] {
             return plc.Number(std::string("GET ") + kRequest) == 0 && Recorded();
         };
@@ -5569,7 +5569,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Fresh());
         ASSERT_NO_FATAL_FAILURE(Ready());
-        ASSERT_NO_FATAL_FAILURE(InterruptAt(reelWrites_, n, mode, [&] { EndReel(); }));
+        const pid_t pid = program_->pid();
+        ASSERT_NO_FATAL_FAILURE(InterruptAt(reelWrites_, n, mode, [&, pid] { EndReel(pid); }));
         if (mode != kvtest::sweep::Mode::PlcRestart) {
             moreModal_ = "frmConfirmSelection|btnOK\n";
             env_["KAVRON_TEST_MODAL"] = ModalScript({});
@@ -5591,7 +5592,7 @@ TEST_P(WholeLotReelKillSweepTest, KillSweepEachWriteOfAReelsEndCountsItsUnitsOnc
     {
         SCOPED_TRACE("the flow healthy");
         ASSERT_NO_FATAL_FAILURE(Steps({"STORE HOLD", "WRITES"}));
-        EndReel();
+        EndReel(program_->pid());
         ASSERT_TRUE(kvtest::WaitFor([&] { return Stored() == 3001; }, 30s))
             << "tape station 1 holds " << Stored();
         ASSERT_TRUE(kvtest::WaitFor([&] { return Recorded(); }, 30s)) << EndRecords();

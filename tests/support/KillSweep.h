@@ -143,6 +143,18 @@ inline bool Stopped(pid_t pid)
            (line[close + 2] == 'T' || line[close + 2] == 't');
 }
 
+// Whether process `pid` has ended (reaped, or a zombie), read from /proc alone: a step on a
+// thread of its own asks this rather than the program's handle, which the test's thread reaps.
+inline bool Gone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' ||
+           line[close + 2] == 'X';
+}
+
 // A program stopped while one of its threads was inside a transfer holds the soft PLC image's
 // lock, which the soft PLC's scan shares: the scan, and every question a test asks the soft PLC,
 // then waits for a program that cannot go on. Such a program is let go until the lock is this

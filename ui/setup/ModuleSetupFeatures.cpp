@@ -293,7 +293,8 @@ void TfrmModuleSetupForm::AddSoftwareAuditItems(std::vector<Item>& items, int& o
                meditMaxConsecutiveEmptyPocketBetweenSplice);
     }
     switches(Block::TestRejectRetest);
-    choice("Customer ID Setup", grpCustomerID, StationMain() ? StationMain()->CustomerID.load() : 0);
+    choice("Customer ID Setup", grpCustomerID,
+           StationMain() ? StationMain()->CustomerID.load() : 0);
     const char* lmPage = "Software - Lot Management [Optional]";
     CLotManagement* lm = t ? t->LotManagement : nullptr;
     auto caption = [this](const char* label) {
