@@ -11,6 +11,7 @@
 #include "ui/main/TapePanelSteps.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,7 +85,8 @@ public:
     std::vector<AnsiString> ParseReportTemplate(const std::vector<AnsiString>& lines);
 
     // ---- Machine state, HKLM "\Software\Velmarke\Kavron\" (read at construction) ----
-    int MachineType = 0;
+    // Atomic: the cycle reads it while Module Setup saves a new type on the GUI thread.
+    std::atomic<int> MachineType = 0;
     short MachineStatus = 0;  // 0 stopped without a lot, 1 stopped with a lot, 2 running
     bool LotActive = false;
     bool ReadMachineRegistry();

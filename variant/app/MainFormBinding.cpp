@@ -54,7 +54,7 @@ void SetTapeCaption(tapepanels::Texts TfrmMainForm::*labels, int station, const 
 
 }  // namespace
 
-int MainWindowMachineType() { return frmMainForm ? frmMainForm->MachineType : 0; }
+int MainWindowMachineType() { return frmMainForm ? frmMainForm->MachineType.load() : 0; }
 
 void BindMainWindow()
 {
