@@ -3,6 +3,7 @@
 // program a test starts. A target that uses SoftPlcProcess defines KAVRON_SOFTPLC_EXE (the
 // simulator's path) and depends on `softplc`.
 #include "platform/plc32/Image.h"
+#include "sim/softplc/ControlClient.h"
 #include "tests/support/PrimaryOnly.h"
 #include "tests/support/TestHome.h"
 
@@ -16,9 +17,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -127,15 +126,8 @@ public:
 private:
     static bool Answers(const std::string& path)
     {
-        sockaddr_un addr{};
-        if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
-        addr.sun_family = AF_UNIX;
-        path.copy(addr.sun_path, path.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        close(fd);
-        return answered;
+        softplc::ControlClient client;
+        return client.Connect(path);
     }
     static bool ReadFile(const std::string& path, std::string& out)
     {
