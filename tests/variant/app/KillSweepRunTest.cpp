@@ -118,8 +118,9 @@ protected:
     }
 
     // A fresh home and soft PLC: the machine as installed, with its users, the host's master
-    // data, the report templates and no lot run before.
-    void FreshMachine()
+    // data, the report templates and no lot run before; `laidOut`, its settings groups laid out
+    // whole by a first start before (a switch is read only with the rest of its group).
+    void FreshMachine(bool laidOut = false)
     {
         Stop();
         simulator_.reset();
@@ -127,6 +128,7 @@ protected:
         std::error_code ec;
         fs::remove_all(fs::path(kvtest::Home()) / "prog", ec);
         ASSERT_TRUE(StartSimulator());
+        if (laidOut) ASSERT_TRUE(LayOut(""));
         ASSERT_TRUE(varianttest::WriteUsers(
             home_, {{"OP5", "Bo Tan", 5, "5151"}, {"SUP8", "Ann Lee", 8, "954"}}));
         masterdatasim::LotProduct product;
@@ -1618,7 +1620,7 @@ protected:
         Stop();
         StopHosts();
     }
-    void Machine()
+    virtual void Machine()
     {
         ASSERT_NO_FATAL_FAILURE(FreshMachine());
         converter_ = std::make_unique<secsgemsim::Converter>("127.0.0.1", 0);
@@ -1638,19 +1640,26 @@ protected:
                 varianttest::Key(kLastUse, "\"Tape1ScanQty\"=\"25\"\r\n") +
                 varianttest::Key(kKavron + "\\PLC\\ReadDB53", "\"Activated\"=dword:00000001\r\n")));
     }
-    // The program (again), its SECS/GEM link and its PLC link up, and a reel abort the soft PLC
-    // holds taken and answered.
+    // The program (again) with its modal script, its host link and its PLC link up, and a reel
+    // abort the soft PLC holds taken and answered.
     void Up()
     {
-        ASSERT_NO_FATAL_FAILURE(Launch("", false));
-        ASSERT_TRUE(kvtest::WaitFor([&] { return converter_->HasHandler(); }, 60s))
-            << "the program does not connect to the SECS/GEM converter";
+        ASSERT_NO_FATAL_FAILURE(Launch(Script(), false));
+        ASSERT_NO_FATAL_FAILURE(LinkUp());
         ASSERT_TRUE(TwoExchanges());
         EXPECT_TRUE(kvtest::WaitFor(
             [&] { return Get("DB53.DBX3.2") == 0 && Get("DB52.DBX153.1") == 0; }, 60s))
             << "the reel abort is not taken: DB53.DBX3.2 " << Get("DB53.DBX3.2")
             << ", DB52.DBX153.1 " << Get("DB52.DBX153.1");
     }
+    virtual std::string Script() const { return ""; }
+    virtual void LinkUp()
+    {
+        ASSERT_TRUE(kvtest::WaitFor([&] { return converter_->HasHandler(); }, 60s))
+            << "the program does not connect to the SECS/GEM converter";
+    }
+    // What the operator does once the restarted program is up, before the reel after.
+    virtual void Resume() {}
     // The reel full: its 25 taped units in the soft PLC and shown on the main window.
     void Fill()
     {
@@ -1676,42 +1685,122 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    bool Released() { return Get("DB53.DBX3.2") == 0 && Get("DB52.DBX153.1") == 0; }
     // The reel's end through: the host told and the abort's answer dropped.
-    bool Ended(size_t reels)
+    virtual bool Ended(size_t reels)
     {
-        return Completions() == reels && Summaries().size() == reels && Get("DB53.DBX3.2") == 0 &&
-               Get("DB52.DBX153.1") == 0;
+        return Completions() == reels && Summaries().size() == reels && Released();
+    }
+    virtual std::string Told() const
+    {
+        return std::to_string(Completions()) + " completions told, summaries " +
+               ::testing::PrintToString(Summaries());
     }
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(Machine());
         ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_NO_FATAL_FAILURE(Resume());
         ASSERT_NO_FATAL_FAILURE(Fill());
         ASSERT_TRUE(KilledAt(
             n, [&] { Abort(); }, [&] { return Ended(1); }));
         env_["KAVRON_TEST_CLOCK"] = ClockIn(std::chrono::minutes(3));
         ASSERT_NO_FATAL_FAILURE(Up());
-        EXPECT_TRUE(kvtest::WaitFor([&] { return Ended(1); }, 30s))
-            << "the first reel: " << Completions() << " completions told, summaries "
-            << ::testing::PrintToString(Summaries());
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Ended(1); }, 30s)) << "the first reel: " << Told();
+        ASSERT_NO_FATAL_FAILURE(Resume());
         ASSERT_NO_FATAL_FAILURE(Fill());
         Abort();
-        EXPECT_TRUE(kvtest::WaitFor([&] { return Ended(2); }, 30s))
-            << "the next reel: " << Completions() << " completions told, summaries "
-            << ::testing::PrintToString(Summaries());
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Ended(2); }, 30s)) << "the next reel: " << Told();
         for (const std::string& name : Summaries())
             EXPECT_EQ(name.find("_IncTape1_"), std::string::npos) << name << ": a full reel";
+    }
+    void Run(const std::string& flow)
+    {
+        ASSERT_NO_FATAL_FAILURE(Machine());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_NO_FATAL_FAILURE(Resume());
+        ASSERT_NO_FATAL_FAILURE(Fill());
+        const std::vector<std::string> writes = Healthy([&] { Abort(); }, [&] { return Ended(1); });
+        ASSERT_TRUE(Ended(1)) << Told() << "\n" << ::testing::PrintToString(Shown());
+        ASSERT_NO_FATAL_FAILURE(Sweep(flow, writes, [&](int n) { Point(n); }));
     }
 };
 
 TEST_F(KillSweepReelRunTest, KillSweepEachWriteOfAReelsEndTellsTheHostOfEachReelOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(Machine());
-    ASSERT_NO_FATAL_FAILURE(Up());
-    ASSERT_NO_FATAL_FAILURE(Fill());
-    const std::vector<std::string> writes = Healthy([&] { Abort(); }, [&] { return Ended(1); });
-    ASSERT_TRUE(Ended(1)) << ::testing::PrintToString(Shown());
-    ASSERT_NO_FATAL_FAILURE(Sweep("ReelEnd", writes, [&](int n) { Point(n); }));
+    Run("ReelEnd");
+}
+
+// A reel's end on tape station 1 reported to the QM host on its lot channel: the reel abort
+// feature on, station 1's scanner on with its reel (Bau No. and the required 25) on the main
+// window, and the running lot's control file asking for the barcode scan ("#BS"), which the
+// Start Lot window ticks once the operator has it shown. The soft PLC's reel abort is answered
+// with the reel's report, complete as it holds the required quantity ("TCR;1;;;;25", no label
+// scanned), and the job waits for the host's acknowledgement. Whatever the point, each reel
+// reaches the host once, whole, with its own 25.
+class KillSweepQmReelRunTest : public KillSweepReelRunTest {
+protected:
+    static constexpr const char* kReport = "TCR;1;;;;25";
+    void Machine() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine(true));
+        host_ = std::make_unique<qmhostsim::QmHost>("127.0.0.1", 0, 0);
+        std::string error;
+        ASSERT_TRUE(host_->Start(&error)) << error;
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_,
+            varianttest::LinkKey("QM", host_->LotPort()) +
+                varianttest::Key(kKavron + "\\QuelmMaster",
+                                 "\"Activated\"=dword:00000001\r\n"
+                                 "\"PartialOrFullReelAbortFeature\"=dword:00000001\r\n") +
+                varianttest::Key(kKavron + "\\PLC\\ReadDB53", "\"Activated\"=dword:00000001\r\n") +
+                varianttest::Key("HKEY_CURRENT_USER\\Software\\ORVO\\SOFTWARE",
+                                 "\"ActivateScanner1\"=dword:00000001\r\n") +
+                varianttest::Key(kLastUse,
+                                 "\"Tape1ScanLotNo\"=\"BAU-4711\"\r\n"
+                                 "\"Tape1ScanQty\"=\"25\"\r\n"
+                                 "\"ControlFile\"=\"#BS\"\r\n")));
+    }
+    void LinkUp() override
+    {
+        ASSERT_TRUE(kvtest::WaitFor([&] { return host_->Lot().HasClient(); }, 60s))
+            << "the program does not connect to the QM host";
+    }
+    std::string Script() const override { return kLogin + "frmStartLot|btnClose\n"; }
+    // The operator logs in and has the Start Lot window shown and closed.
+    void Resume() override
+    {
+        ASSERT_EQ(Menu("mnuLogout"), "");
+        ASSERT_EQ(Menu("mnuStartLot"), "");
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] {
+                const auto r = op_.Command("STATE frmStartLot cbScanOption");
+                return r.ok && r.text == "1";
+            },
+            30s))
+            << "the lot's scan option is not ticked";
+    }
+    std::vector<std::string> Reports() const
+    {
+        std::vector<std::string> reports;
+        for (const std::string& p : varianttest::Payloads(*host_))
+            if (p.rfind("TCR;", 0) == 0 || p.rfind("TAR;", 0) == 0) reports.push_back(p);
+        return reports;
+    }
+    bool Ended(size_t reels) override
+    {
+        const std::vector<std::string> reports = Reports();
+        return reports == std::vector<std::string>(reels, kReport) && Released();
+    }
+    std::string Told() const override
+    {
+        return "the reports the QM host took: " + ::testing::PrintToString(Reports());
+    }
+};
+
+TEST_F(KillSweepQmReelRunTest, KillSweepEachWriteOfAReelsEndReportsEachReelToTheQmHostOnce)
+{
+    Run("QmReelEnd");
 }
 
 // The label's 2D code holds its fields apart by "@": chip type, bin, quantity, bin name, lot.
