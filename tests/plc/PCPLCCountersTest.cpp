@@ -679,6 +679,10 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
              return l.MarkBagLabelled('R', 103, 5), l.SendClearOtherRejectBinQty(103);
          },
          false, 12, 6, 7, 10, 8, 3},
+        // A new lot empties the reject places and the insertions in the soft PLC, not DB3's
+        // counts or the sort bins.
+        {"a power cut after a new lot", Then::PowerCut,
+         [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }, false, 12, 6, 7, 10, 8, 3},
         {"a kill alone after the other-reject bin's label", Then::KilledOnly,
          [](TPCPLC& l) { return l.MarkBagLabelled('R', 103, 5), true; }, false, 11, 5, 5, 8, 5, 8},
         {"a power cut with the copy damaged", Then::PowerCut, nullptr, true, 2, 2, 2, 3, 3, 3},
