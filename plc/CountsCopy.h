@@ -23,6 +23,9 @@ struct TBlock {
     std::map<int, std::uint32_t> Counts;
     // By address: the count a bag's label took of its word, its clear not yet seen.
     std::map<int, std::uint32_t> Labelled;
+    // The lot's counters (insertions, reject places, pockets, retests) rather than a block's
+    // bags and reels: a line of its own kind, which a program that keeps none of them skips.
+    bool LotCounters = false;
     bool operator==(const TBlock&) const = default;
 };
 

@@ -566,6 +566,11 @@ private:
     std::vector<std::uint64_t> lotClearing_;
     // A reject place's units counted after its bag's label, as TCarriedWords::Kept.
     std::vector<std::uint32_t> lotKept_;
+    // The words a reject place's bag label took, its clear not yet posted or taken, as
+    // TCarriedWords::Labelled; and whether they are as the process before left them.
+    std::vector<std::uint32_t> lotLabelled_;
+    bool lotLabelsTakenUp_ = false;
+    bool ReadVarianceCountersLocked(void* buffer);
     // A new or continued lot's "LN"/"LC", handed over: what was seen of the ended lot's counters
     // is no longer the lot's to give back.
     void ForgetLotCounts();
@@ -657,8 +662,13 @@ private:
     // Under carryLock_: a block's counts as the carry now holds them.
     void NoteCopied(int db, int firstWord, unsigned long long generation,
                     std::span<const int> addresses, std::span<const std::uint32_t> counts,
-                    std::span<const std::uint32_t> labelled = {});
+                    std::span<const std::uint32_t> labelled = {}, bool lotCounters = false);
     void NoteCopied(const TCarriedWords& c);
+    // Under carryLock_: the lot's counters as last seen, and the marks of the reject places'
+    // labels, in the copy.
+    void NoteCopiedLotCounts();
+    // Under carryLock_: the lot's counters as the process before last saw them, taken once.
+    void TakeUpCopiedLotCounts();
     // Under carryLock_: what the process before left of `c`'s block, taken once.
     void TakeUpCopied(TCarriedWords& c);
     // Under carryLock_: the same for DB3, into its images; true when it was taken up.

@@ -278,9 +278,12 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
         if (seenLotCounts_.size() != lotCounters) seenLotCounts_.assign(lotCounters, 0);
         if (lotClearing_.size() != lotCounters) lotClearing_.assign(lotCounters, 0);
         if (lotKept_.size() != lotCounters) lotKept_.assign(lotCounters, 0);
+        if (lotLabelled_.size() != lotCounters) lotLabelled_.assign(lotCounters, 0);
         for (size_t i = 0; i < lotCounters; ++i)
-            if (forgotten(kLotCounterAddress[i]))
-                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], clear), lotKept_[i] = 0;
+            if (forgotten(kLotCounterAddress[i])) {
+                plccarry::Forget(seenLotCounts_[i], lotClearing_[i], clear);
+                lotKept_[i] = 0, lotLabelled_[i] = 0;
+            }
     }
     for (TCarriedWords* c : CarriedBlocks()) {
         if (c->Db != db) continue;
@@ -367,12 +370,19 @@ void TPCPLC::MarkBagLabelled(char second, int value, std::uint32_t labelled)
     {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         TBagCounter b;
-        if (!BagCounterLocked(second, value, b) || !b.Block) return;
-        TCarriedWords& c = *b.Block;
-        const size_t i = size_t(b.Clearing - c.Clearing.data());
-        if (c.Labelled.size() != c.Addresses.size()) c.Labelled.assign(c.Addresses.size(), 0);
-        c.Labelled[i] = labelled;
-        NoteCopied(c);
+        if (!BagCounterLocked(second, value, b)) return;
+        if (!b.Block) {
+            // A reject place, one of the lot's counters.
+            if (lotLabelled_.size() != lotKept_.size()) lotLabelled_.assign(lotKept_.size(), 0);
+            lotLabelled_[size_t(b.Kept - lotKept_.data())] = labelled;
+            NoteCopiedLotCounts();
+        } else {
+            TCarriedWords& c = *b.Block;
+            const size_t i = size_t(b.Clearing - c.Clearing.data());
+            if (c.Labelled.size() != c.Addresses.size()) c.Labelled.assign(c.Addresses.size(), 0);
+            c.Labelled[i] = labelled;
+            NoteCopied(c);
+        }
     }
     WriteCountsCopy();
 }
@@ -449,11 +459,57 @@ bool TPCPLC::ReadBinCounters(void* buffer)
     return true;
 }
 
+void TPCPLC::NoteCopiedLotCounts()
+{
+    // A word counter's count as the word holds it, not as the high half of its double word.
+    constexpr size_t n = std::size(kLotCounterAddress);
+    if (seenLotCounts_.size() != n) return;
+    std::array<std::uint32_t, n> counts{}, labelled{};
+    for (size_t i = 0; i < n; ++i) {
+        counts[i] = i < kLotDoubleWords ? seenLotCounts_[i] : seenLotCounts_[i] >> 16;
+        if (i < lotLabelled_.size()) labelled[i] = lotLabelled_[i];
+    }
+    NoteCopied(kCounterDB, kRetestRangeStart, varianceGeneration_, kLotCounterAddress, counts,
+               labelled, true);
+}
+
+void TPCPLC::TakeUpCopiedLotCounts()
+{
+    const auto left = countsCopyLeft_.find({kCounterDB, kRetestRangeStart});
+    if (left == countsCopyLeft_.end()) return;
+    const plccopy::TBlock block = left->second;
+    countsCopyLeft_.erase(left);
+    if (!block.LotCounters) return;
+    constexpr size_t n = std::size(kLotCounterAddress);
+    seenLotCounts_.assign(n, 0), lotLabelled_.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const auto count = block.Counts.find(kLotCounterAddress[i]);
+        if (count != block.Counts.end())
+            seenLotCounts_[i] = i < kLotDoubleWords ? count->second : count->second << 16;
+        const auto label = block.Labelled.find(kLotCounterAddress[i]);
+        if (i >= kLotDoubleWords && label != block.Labelled.end()) lotLabelled_[i] = label->second;
+    }
+    varianceGeneration_ = block.Generation;
+    lotLabelsTakenUp_ = true;
+}
+
 bool TPCPLC::ReadVarianceCounters(void* buffer)
 {
+    bool read = false;
+    {
+        // A take of a retest counter forgets what was seen of it, between this read and the next.
+        std::lock_guard<rtl::PiMutex> lock(carryLock_);
+        read = ReadVarianceCountersLocked(buffer);
+    }
+    WriteCountsCopy();
+    return read;
+}
+
+bool TPCPLC::ReadVarianceCountersLocked(void* buffer)
+{
     uint16_t words[VarianceCounterWords] = {};
-    // A take of a retest counter forgets what was seen of it, between this read and the next.
-    std::lock_guard<rtl::PiMutex> lock(carryLock_);
+    // Not read by this process yet: as the process before last read it.
+    if (!varianceGeneration_) TakeUpCopiedLotCounts();
     const unsigned long long generation = ::ImageGeneration();
     const plccarry::TClears::TRead clears = ClearsAsReadBegins(Marked(lotClearing_));
     if (!ReadVals('D', kRetestRangeStart, kCounterDB, VarianceCounterWords, words)) return false;
@@ -475,11 +531,25 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     if (seenLotCounts_.size() != n) seenLotCounts_.assign(n, 0);
     if (lotClearing_.size() != n) lotClearing_.assign(n, 0);
     if (lotKept_.size() != n) lotKept_.assign(n, 0);
+    if (lotLabelled_.size() != n) lotLabelled_.assign(n, 0);
     if (generation && varianceGeneration_ && generation != varianceGeneration_) {
         // A soft PLC whose blocks were kept holds what was seen of it, or more: only a counter
-        // it holds less of started again from nothing.
-        for (size_t i = 0; i < n; ++i)
-            if (counts[i] >= seenLotCounts_[i]) seenLotCounts_[i] = 0;
+        // it holds less of started again from nothing. Of a reject place whose bag the process
+        // before labelled, its clear not taken, the fresh soft PLC holds none of the bag, as its
+        // clear would have left it: only what came in after the label goes back.
+        for (size_t i = 0; i < n; ++i) {
+            if (counts[i] >= seenLotCounts_[i]) {
+                seenLotCounts_[i] = 0;
+                continue;
+            }
+            if (!lotLabelsTakenUp_ || !lotLabelled_[i]) continue;
+            const std::uint32_t back =
+                seenLotCounts_[i] - std::min(seenLotCounts_[i], lotLabelled_[i] << 16);
+            unsigned reseeded = 0;
+            if (back && !AddDword(kCounterDB, kLotCounterAddress[i], back, &reseeded)) return false;
+            if (back) counts[i] = reseeded;
+            seenLotCounts_[i] = 0, lotLabelled_[i] = 0;
+        }
         const std::array<std::uint32_t, n> before = counts, none{};
         plcheld::CarryOver(kCounterDB, kLotCounterAddress, true, none, seenLotCounts_, counts,
                            nullptr);
@@ -487,6 +557,7 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
             if (counts[i] != before[i]) seenLotCounts_[i] = 0;
         // A count not yet given back is tried again at the next read, still as a restart.
         if (plcheld::AnyHeld(seenLotCounts_)) return false;
+        if (lotLabelsTakenUp_) std::fill(lotLabelled_.begin(), lotLabelled_.end(), 0u);
         for (size_t i = 0; i < n; ++i) {
             const int at = (kLotCounterAddress[i] - 2 * kRetestRangeStart) / 2;
             words[at] = uint16_t(counts[i] >> 16);
@@ -494,6 +565,9 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
         }
     }
     varianceGeneration_ = generation;
+    // Beside the soft PLC the labels were made on, their clears are still owed: the marks stay
+    // until those are taken.
+    lotLabelsTakenUp_ = false;
     for (size_t i = 0; i < n; ++i) {
         if (i < kLotDoubleWords) {
             plccarry::Note(counts[i], seenLotCounts_[i], lotClearing_[i], clears.Clean);
@@ -513,6 +587,7 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
         uint16_t& word = words[(kLotCounterAddress[i] - 2 * kRetestRangeStart) / 2];
         word = uint16_t(word + (back >> 16));
     }
+    NoteCopiedLotCounts();
     std::memcpy(buffer, words, sizeof words);
     return true;
 }

@@ -24,6 +24,9 @@ namespace {
 
 // The first field of a block's labels' line.
 constexpr const char* kLabelledLine = "L ";
+// The first field of the lot counters' line. Its labels' line is a block's labels' line as any:
+// a reader that skipped the counters finds no block for it and skips it too.
+constexpr const char* kLotCountersLine = "C ";
 
 }  // namespace
 
@@ -39,7 +42,7 @@ std::string Text(const TCopy& copy)
         text += "\n";
     };
     for (const auto& [key, block] : copy) {
-        line("", key, block.Generation, block.Counts);
+        line(block.LotCounters ? kLotCountersLine : "", key, block.Generation, block.Counts);
         if (!block.Labelled.empty()) line(kLabelledLine, key, block.Generation, block.Labelled);
     }
     return text;
@@ -100,6 +103,9 @@ TCopy Parse(std::string_view text)
                 kept->second.Labelled = std::move(block.Counts);
             continue;
         }
+        const bool lot = line.substr(0, 2) == kLotCountersLine;
+        if (lot) line.remove_prefix(2);
+        block.LotCounters = lot;
         if (ParseLine(line, key, block)) copy[key] = std::move(block);
     }
     return copy;
@@ -136,10 +142,10 @@ void TPCPLC::KeepCountsCopy(std::vector<int> blocks)
 
 void TPCPLC::NoteCopied(int db, int firstWord, unsigned long long generation,
                         std::span<const int> addresses, std::span<const std::uint32_t> counts,
-                        std::span<const std::uint32_t> labelled)
+                        std::span<const std::uint32_t> labelled, bool lotCounters)
 {
     if (!countsCopyKept_ || !generation || !CopiesBlock(db)) return;
-    plccopy::TBlock block{generation, {}, {}};
+    plccopy::TBlock block{generation, {}, {}, lotCounters};
     for (size_t i = 0; i < addresses.size() && i < counts.size(); ++i)
         if (counts[i]) block.Counts[addresses[i]] = counts[i];
     for (size_t i = 0; i < addresses.size() && i < labelled.size(); ++i)

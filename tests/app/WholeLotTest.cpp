@@ -3586,10 +3586,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::map<std::string, std::vector<std::pair<std::string, int>>> kKillSweepOpenFaults = {};
 
 // Power cuts that still lose a count, by flow: CI's sample leaves these flows' power cuts out;
-// the full sweep runs them. An other-reject bin's units are counted at its reject place, one of
-// the lot's counters, which the counts copy does not keep: a cut before the bag's label leaves
-// the fresh soft PLC at 0, and the rescan labels 0 of the 5.
-const std::set<std::string> kPowerCutOpenFaults = {"BagScanOtherRejectBin"};
+// the full sweep runs them. None is open now.
+const std::set<std::string> kPowerCutOpenFaults = {};
 
 // The current test's failures so far: a sweep names the points that added any.
 int FailedParts()

@@ -630,14 +630,14 @@ TEST_F(Counters, ASoftPlcRestartedUnderABagOrAReelGivesItsCountBack)
 }
 
 // A new process on the soft PLC that ran under the process before: the counts that process read
-// (DB3's total of 10 with bin 12's 4 and tape 1's 5, bin 12's bag word 7 and tape station 1's
-// reel word 5) were kept on disk as the reads changed them, and a soft PLC started with a fresh
-// image since (a power cut: it counted 2 units, 3 of them in the bag, before the new process read
-// it) gets them on top, once; of a bag whose label was out, only what came in after the label.
-// A clear the process before sent leaves its counters counting from
-// the new soft PLC's own; a soft PLC that ran on while the process was down (a kill alone), or
-// one restarted with its blocks kept, holds them already and is given nothing; a damaged copy
-// gives nothing.
+// (DB3's total of 10 with bin 12's 4 and tape 1's 5, bin 12's bag word 7, tape station 1's
+// reel word 5 and the 7 of O/S reject place A, a lot counter) were kept on disk as the reads
+// changed them, and a soft PLC started with a fresh image since (a power cut: it counted 2 units, 3
+// of them in the bag, before the new process read it) gets them on top, once; of a bag whose label
+// was out, only what came in after the label. A clear the process before sent leaves its counters
+// counting from the new soft PLC's own; a soft PLC that ran on while the process was down (a kill
+// alone), or one restarted with its blocks kept, holds them already and is given nothing; a damaged
+// copy gives nothing.
 TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBeforeKept)
 {
     KV_PRIMARY_ONLY(
@@ -650,30 +650,46 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
         std::function<bool(TPCPLC&)> clear;
         bool damaged;
         long total, bin12, tapeYield, bag, reel;  // after the new process's reads
+        long place;                               // O/S reject place A (bin 103), DB12.DBW336
     };
     const Row rows[] = {
-        {"a power cut", Then::PowerCut, nullptr, false, 12, 6, 7, 10, 8},
+        {"a power cut", Then::PowerCut, nullptr, false, 12, 6, 7, 10, 8, 10},
         {"a power cut after the bag's clear", Then::PowerCut,
-         [](TPCPLC& l) { return l.SendClearSortBinQty(12); }, false, 12, 2, 7, 3, 8},
+         [](TPCPLC& l) { return l.SendClearSortBinQty(12); }, false, 12, 2, 7, 3, 8, 10},
         {"a power cut after the lot start's clear of every bin", Then::PowerCut,
-         [](TPCPLC& l) { return l.SendClearSortBinQty(129); }, false, 2, 2, 7, 3, 8},
+         [](TPCPLC& l) { return l.SendClearSortBinQty(129); }, false, 2, 2, 7, 3, 8, 10},
         {"a power cut after the reel's abort", Then::PowerCut,
-         [](TPCPLC& l) { return l.SendPlcCommand("MO", 0x3031); }, false, 12, 6, 7, 10, 3},
+         [](TPCPLC& l) { return l.SendPlcCommand("MO", 0x3031); }, false, 12, 6, 7, 10, 3, 10},
         // The bag's label took 5 of its 7 and its clear had not gone out: the fresh soft PLC
         // gets the 2 that came in after the label alone; beside the same soft PLC the clear is
         // still owed, and nothing is given.
         {"a power cut after the bag's label, before its clear", Then::PowerCut,
-         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), true; }, false, 12, 6, 7, 5, 8},
+         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), true; }, false, 12, 6, 7, 5, 8, 10},
         {"a power cut after the bag's label and its clear", Then::PowerCut,
          [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), l.SendClearSortBinQty(12); }, false,
-         12, 2, 7, 3, 8},
+         12, 2, 7, 3, 8, 10},
         {"a kill alone after the bag's label", Then::KilledOnly,
-         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), true; }, false, 11, 5, 5, 8, 5},
-        {"a power cut with the copy damaged", Then::PowerCut, nullptr, true, 2, 2, 2, 3, 3},
-        {"a kill alone, the soft PLC counting on", Then::KilledOnly, nullptr, false, 11, 5, 5, 8,
-         5},
+         [](TPCPLC& l) { return l.MarkBagLabelled('S', 12, 5), true; }, false, 11, 5, 5, 8, 5, 8},
+        // The other-reject bin 103's bag is counted at its reject place, one of the lot's
+        // counters: by the same rules as a sort bin's bag.
+        {"a power cut after the other-reject bin's label, before its clear", Then::PowerCut,
+         [](TPCPLC& l) { return l.MarkBagLabelled('R', 103, 5), true; }, false, 12, 6, 7, 10, 8, 5},
+        {"a power cut after the other-reject bin's label and its clear", Then::PowerCut,
+         [](TPCPLC& l) {
+             return l.MarkBagLabelled('R', 103, 5), l.SendClearOtherRejectBinQty(103);
+         },
+         false, 12, 6, 7, 10, 8, 3},
+        // A new lot empties the reject places and the insertions in the soft PLC, not DB3's
+        // counts or the sort bins.
+        {"a power cut after a new lot", Then::PowerCut,
+         [](TPCPLC& l) { return l.SendPlcCommand("LN", 0); }, false, 12, 6, 7, 10, 8, 3},
+        {"a kill alone after the other-reject bin's label", Then::KilledOnly,
+         [](TPCPLC& l) { return l.MarkBagLabelled('R', 103, 5), true; }, false, 11, 5, 5, 8, 5, 8},
+        {"a power cut with the copy damaged", Then::PowerCut, nullptr, true, 2, 2, 2, 3, 3, 3},
+        {"a kill alone, the soft PLC counting on", Then::KilledOnly, nullptr, false, 11, 5, 5, 8, 5,
+         8},
         {"the soft PLC restarted with its blocks kept", Then::ImageKept, nullptr, false, 11, 5, 5,
-         8, 5},
+         8, 5, 8},
     };
     TapeHost host;
     for (const Row& r : rows) {
@@ -689,8 +705,10 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
             set(plc, "DB3.DBD88", tape);
             set(plc, "DB12.DBW22", bag);
             set(plc, "DB12.DBW46", reel);
+            set(plc, "DB12.DBW336", bag);
         };
         uint16_t words[TPCPLC::BinCounterWords] = {};
+        uint16_t lot[TPCPLC::VarianceCounterWords] = {};
         auto before = plc32::Image::CreatePrivate(config_.layout);
         std::optional<plc32::test::ScopedImage> first(before);
         softplc::SoftPlc old(before, config_);
@@ -701,6 +719,7 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
             values(old, 10, 4, 5, 7, 5);
             ASSERT_TRUE(link.ReadYieldDataQuiet());
             ASSERT_TRUE(link.ReadBinCounters(words));
+            ASSERT_TRUE(link.ReadVarianceCounters(lot));
             if (r.clear) {
                 ASSERT_TRUE(r.clear(link));
             }
@@ -733,6 +752,9 @@ TEST_F(Counters, ANewProcessOnASoftPlcStartedAfreshGetsTheCountsTheProcessBefore
             SCOPED_TRACE(round ? "read again: carried once" : "the first reads");
             ASSERT_TRUE(link.ReadYieldDataQuiet());
             ASSERT_TRUE(link.ReadBinCounters(words));
+            ASSERT_TRUE(link.ReadVarianceCounters(lot));
+            EXPECT_EQ(lot[336 / 2 - 164], r.place);
+            EXPECT_EQ(get("DB12.DBW336"), is(r.place));
             EXPECT_EQ(get("DB3.DBD84"), is(r.total));
             EXPECT_EQ(get("DB3.DBD44"), is(r.bin12));
             EXPECT_EQ(get("DB3.DBD88"), is(r.tapeYield));

@@ -842,6 +842,20 @@ protected:
             n, [&] { Scan(); }, [&] { return Labelled(1); }));
         const long atKill = AtStop(Kind().word);
         ASSERT_NO_FATAL_FAILURE(Up());
+        // A container (its count lowered by the program, the counts copy's block): once the
+        // bag's record said it labelled, its units are the label's, and the fresh soft PLC
+        // starts the next bag at 0 once the new process has carried the block over (at the
+        // block's first read; two calls on it since the soft PLC started). A sort bin's or reject
+        // class's bag, given back from its settings' copy until its clear's mark is written, is
+        // cleared again by the operator's rescan and is not held to this yet.
+        if (mode_ == kvtest::sweep::Mode::PowerCut && Kind().clear.empty() &&
+            RecordedBeforeItsClear(n)) {
+            const std::string block = "CALLS " + Kind().word.substr(0, Kind().word.find('.'));
+            ASSERT_TRUE(kvtest::WaitFor([&] { return plc_.Number(block) >= 2; }, 20s))
+                << block << ": " << plc_.Number(block);
+            EXPECT_EQ(Get(Kind().word), 0)
+                << Kind().shown << " given the labelled bag's units back after the cut";
+        }
         EXPECT_LE(Get(Kind().word), atKill)
             << Kind().shown << "'s count raised from the full bag's copy";
         // The operator looks once the program shows the soft PLC's count (the count window
@@ -893,6 +907,20 @@ protected:
             << Get(Kind().word) << ": " << ::testing::PrintToString(Shown());
         EXPECT_EQ(Labels(), std::vector<std::string>(labels + 1, "5")) << "each bag's count";
         if (!Kind().clear.empty()) EXPECT_EQ(Clears(), firstClears + 1) << "the next bag's clear";
+    }
+    // The n-th write comes after the bag's record (the first store flush after its label) and
+    // before its clear (the mailbox command, or the program's own lowering of the word).
+    bool RecordedBeforeItsClear(int n) const
+    {
+        const auto from = [&](size_t at, const std::string& start) {
+            while (at < learned_.size() && learned_[at].rfind(start, 0) != 0) ++at;
+            return at;
+        };
+        const size_t record = from(from(0, "frame printer"), "store flush");
+        const std::string clear =
+            Kind().clear.empty() ? "plc " + Kind().word + " 0" : "mailbox" + Kind().clear.substr(7);
+        const size_t cleared = from(record, clear);
+        return cleared < learned_.size() && size_t(n - 1) >= record && size_t(n - 1) < cleared;
     }
     // The count each label gives its bag.
     std::vector<std::string> Labels() const
