@@ -11,8 +11,11 @@
 // start <start>. A block whose bags' labels are out while their clears are not yet taken has a
 // line "L <block> <first word> <start> <address>:<labelled> ..." after its own: what each label
 // counted, left out of what a fresh soft PLC is given back (an older program skips the line).
-// The file is the program's own, but it is read back from disk: a line that does not parse whole
-// is left out, and the others still count.
+// A bag's clear that keeps the units that came into the bag after its label has a line of its own
+// until a read gives them back, "kept <block> <address> <mark> <kept>": the count the word held as
+// the clear went in, and what goes back once the word is seen below it. The file is the program's
+// own, but it is read back from disk: a line that does not parse whole is left out, and the others
+// still count (a reader of block lines alone leaves the kept lines out).
 namespace plccopy {
 
 // The writer of normal priority the real-time threads hand their copy's writes to.
@@ -33,7 +36,17 @@ struct TBlock {
 using TKey = std::pair<int, int>;
 using TCopy = std::map<TKey, TBlock>;
 
-std::string Text(const TCopy& copy);
+// A bag's clear not yet seen done, by block and the counter's S7 byte address: 0 < Kept <= Mark.
+// The mark is a count, not the clear's number: a number names a clear of one process only.
+struct TKeep {
+    std::uint32_t Mark = 0;
+    std::uint32_t Kept = 0;
+    bool operator==(const TKeep&) const = default;
+};
+using TKeeps = std::map<std::pair<int, int>, TKeep>;
+
+std::string Text(const TCopy& copy, const TKeeps& keeps = {});
 TCopy Parse(std::string_view text);
+TKeeps ParseKeeps(std::string_view text);
 
 }  // namespace plccopy

@@ -507,6 +507,7 @@ private:
         std::uint32_t Owed = 0, Unit = 1;
         std::uint64_t* Clearing = nullptr;
         std::uint32_t* Kept = nullptr;
+        std::uint32_t* KeptMark = nullptr;
         TCarriedWords* Block = nullptr;  // none: a lot counter
     };
     // Under carryLock_: false for a clear of no single counted bag, or one not read yet.
@@ -564,13 +565,18 @@ private:
     std::vector<std::uint32_t> seenLotCounts_;
     // The marks of clears posted but not yet seen done, as TCarriedWords::Clearing.
     std::vector<std::uint64_t> lotClearing_;
-    // A reject place's units counted after its bag's label, as TCarriedWords::Kept.
-    std::vector<std::uint32_t> lotKept_;
+    // A reject place's units counted after its bag's label, as TCarriedWords::Kept and KeptMark.
+    std::vector<std::uint32_t> lotKept_, lotKeptMark_;
+    // The reject places' kept counts of the process before: looked for once the copy is kept,
+    // and taken up until the next read decides them (as TCarriedWords::KeepsTakenUp).
+    bool lotKeepsLooked_ = false, lotKeepsTakenUp_ = false;
     // The words a reject place's bag label took, its clear not yet posted or taken, as
     // TCarriedWords::Labelled; and whether they are as the process before left them.
     std::vector<std::uint32_t> lotLabelled_;
     bool lotLabelsTakenUp_ = false;
     bool ReadVarianceCountersLocked(void* buffer);
+    // Under carryLock_: the reject places' kept counts into the copy's kept lines.
+    void NoteLotKeepsCopied();
     // A new or continued lot's "LN"/"LC", handed over: what was seen of the ended lot's counters
     // is no longer the lot's to give back.
     void ForgetLotCounts();
@@ -597,6 +603,11 @@ private:
         // Counted into a bag after its label and before its clear: given back to the word once
         // the clear is seen done.
         std::vector<std::uint32_t> Kept;
+        // The count the word held as that clear went in, for the copy: a process after a kill
+        // that reads the word below it knows the clear done, and at or above it never sent.
+        std::vector<std::uint32_t> KeptMark;
+        // Kept and KeptMark are the process before's, for the next read to decide.
+        bool KeepsTakenUp = false;
         // The count a bag's label took of the word, its clear not yet posted or taken: kept in
         // the copy, so a process after a power cut gives a fresh soft PLC none of the bag.
         std::vector<std::uint32_t> Labelled;
@@ -655,6 +666,11 @@ private:
                    countsCopyBlocks_.end();
     }
     plccopy::TCopy countsCopy_, countsCopyLeft_;
+    // The bags' kept counts (TCarriedWords::Kept) on disk, and those the process before left.
+    plccopy::TKeeps countsKept_, countsKeptLeft_;
+    // The bag ClearBag has put on disk ahead of its post, (block, address): a read or the post's
+    // own forgetting meanwhile does not take its line away before its keep stands in memory.
+    std::pair<int, int> bagBeingCleared_{-1, -1};
     unsigned long long countsCopyVersion_ = 0;
     // The version last written, under countsCopyFileLock_.
     unsigned long long countsCopyWritten_ = 0;
@@ -669,6 +685,10 @@ private:
     void NoteCopiedLotCounts();
     // Under carryLock_: the lot's counters as the process before last saw them, taken once.
     void TakeUpCopiedLotCounts();
+    // Under carryLock_: kept counts into the copy's kept lines (the block's own go with
+    // NoteCopied).
+    void NoteKeepsCopied(int db, std::span<const int> addresses,
+                         std::span<const std::uint32_t> marks, std::span<const std::uint32_t> kept);
     // Under carryLock_: what the process before left of `c`'s block, taken once.
     void TakeUpCopied(TCarriedWords& c);
     // Under carryLock_: the same for DB3, into its images; true when it was taken up.

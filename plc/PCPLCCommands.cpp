@@ -413,18 +413,49 @@ bool TPCPLC::ClearBag(const char* letters, int value, std::uint32_t labelled,
         counted = ReadVals('D', b.Address / 2, b.Db, 1, &word) != 0;
         count = word + b.Owed;
     };
-    if (!CommandWithBox(letters, value, Messages().GetMsgSendCommandFailed(), take, caption))
-        return false;
-    if (!counted || count <= labelled) return true;
+    // What is kept is on disk before the clear goes in: a process killed before the read that
+    // gives it back leaves it to the next one. Taken as the count stands now; the take's count
+    // replaces it once the clear is posted.
+    std::pair<int, int> keptKey{-1, -1};
+    take();
+    if (counted && count > labelled) {
+        {
+            std::lock_guard<rtl::PiMutex> lock(carryLock_);
+            TBagCounter b;
+            if (countsCopyKept_ && BagCounterLocked(letters[1], value, b)) {
+                keptKey = bagBeingCleared_ = {b.Db, b.Address};
+                countsKept_[keptKey] = {count * b.Unit, (count - labelled) * b.Unit};
+                ++countsCopyVersion_;
+            }
+        }
+        WriteCountsCopy();
+    }
+    counted = false;
+    const bool sent =
+        CommandWithBox(letters, value, Messages().GetMsgSendCommandFailed(), take, caption);
     TBagCounter b;
     {
         // After the clear's own forgetting: until a read begun after the soft PLC took it, the
         // clear is not done.
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
-        if (!BagCounterLocked(letters[1], value, b)) return true;
-        plccarry::Keep(count * b.Unit, labelled * b.Unit, mailboxClears_.Begun(), *b.Clearing,
-                       *b.Kept);
+        bagBeingCleared_ = {-1, -1};
+        const bool bag = BagCounterLocked(letters[1], value, b);
+        if (sent && bag && counted && count > labelled) {
+            plccarry::Keep(count * b.Unit, labelled * b.Unit, mailboxClears_.Begun(), *b.Clearing,
+                           *b.Kept);
+            *b.KeptMark = count * b.Unit;
+        }
+        if (bag && b.Block) {
+            NoteKeepsCopied(b.Block->Db, b.Block->Addresses, b.Block->KeptMark, b.Block->Kept);
+        } else if (bag) {
+            NoteLotKeepsCopied();
+        } else if (countsKept_.erase(keptKey)) {
+            ++countsCopyVersion_;
+        }
     }
+    WriteCountsCopy();
+    if (!sent) return false;
+    if (!counted || count <= labelled || !b.Clearing) return true;
     // Not every clear makes the soft PLC report a change of its counters, so the block may not
     // be read again for long: once the soft PLC has taken the command (a scan or two), the read
     // that gives the units back is made here. A soft PLC slower than that leaves it to the next

@@ -157,6 +157,7 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
     if (c.Seen.size() != n) c.Seen.assign(n, 0), c.Owed.assign(n, 0);
     if (c.Clearing.size() != n) c.Clearing.assign(n, 0);
     if (c.Kept.size() != n) c.Kept.assign(n, 0);
+    if (c.KeptMark.size() != n) c.KeptMark.assign(n, 0);
     if (c.Labelled.size() != n) c.Labelled.assign(n, 0);
     // Not read by this process yet: as the process before last read it.
     if (!c.Generation) TakeUpCopied(c);
@@ -181,6 +182,10 @@ bool TPCPLC::CarryWordsOver(TCarriedWords& c, unsigned long long generation)
             const std::uint32_t owed = plccarry::Owed(holds, c.Seen[i]);
             c.Owed[i] = owed ? owed - labelled : 0;
             if (labelsTakenUp) c.Labelled[i] = 0;
+            // A kept count beside the bag's count the process before last saw: its clear's
+            // forgetting never reached the copy, and what came after the label is in what is
+            // owed already.
+            if (c.KeepsTakenUp && c.Seen[i]) c.Kept[i] = 0;
         }
         std::fill(c.Seen.begin(), c.Seen.end(), 0u);
         if (carried_.For != generation) carried_ = TCarrySummary{generation, 0, 0};
@@ -236,6 +241,11 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
         for (size_t i = 0; i < c.Addresses.size(); ++i) {
             uint16_t& word = words[size_t(c.Addresses[i] / 2 - c.FirstWord)];
             word = uint16_t(word + c.Owed[i]);
+            if (c.KeepsTakenUp && c.Kept[i] && !c.Clearing[i] && word >= c.KeptMark[i]) {
+                // The process before kept it for a clear this word never went below: that clear
+                // was not sent (a new process comes up long after the soft PLC takes a command).
+                c.Kept[i] = 0;
+            }
             // The clear seen done: what came into the bag after its label is the next bag's. An
             // add the soft PLC does not take now is owed, like a restart's, and tried at each read.
             if (const std::uint32_t back =
@@ -244,6 +254,7 @@ bool TPCPLC::ReadCarriedLocked(TCarriedWords& c, void* buffer, unsigned long lon
                 word = uint16_t(word + back);
             }
         }
+        c.KeepsTakenUp = false;
         NoteCopied(c);
         std::memcpy(buffer, words.data(), words.size() * sizeof(uint16_t));
         if (from) *from = generation;
@@ -279,6 +290,7 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
         if (lotClearing_.size() != lotCounters) lotClearing_.assign(lotCounters, 0);
         if (lotKept_.size() != lotCounters) lotKept_.assign(lotCounters, 0);
         if (lotLabelled_.size() != lotCounters) lotLabelled_.assign(lotCounters, 0);
+        if (lotKeptMark_.size() != lotCounters) lotKeptMark_.assign(lotCounters, 0);
         for (size_t i = 0; i < lotCounters; ++i)
             if (forgotten(kLotCounterAddress[i])) {
                 plccarry::Forget(seenLotCounts_[i], lotClearing_[i], clear);
@@ -289,6 +301,7 @@ void TPCPLC::ForgetCarriedLocked(int db, std::span<const int> addresses, bool po
         if (c->Db != db) continue;
         if (c->Clearing.size() != c->Seen.size()) c->Clearing.assign(c->Seen.size(), 0);
         if (c->Kept.size() != c->Seen.size()) c->Kept.assign(c->Seen.size(), 0);
+        if (c->KeptMark.size() != c->Seen.size()) c->KeptMark.assign(c->Seen.size(), 0);
         for (size_t i = 0; i < c->Addresses.size() && i < c->Seen.size(); ++i)
             if (forgotten(c->Addresses[i])) {
                 plccarry::Forget(c->Seen[i], c->Clearing[i], clear);
@@ -350,6 +363,7 @@ bool TPCPLC::BagCounterLocked(char second, int value, TBagCounter& counter)
         counter.Block = c;
         counter.Clearing = &c->Clearing[i];
         counter.Kept = &c->Kept[i];
+        counter.KeptMark = &c->KeptMark[i];
         return true;
     }
     // A reject place: a lot counter, the word the high half of its double word.
@@ -357,11 +371,13 @@ bool TPCPLC::BagCounterLocked(char second, int value, TBagCounter& counter)
         std::find(std::begin(kLotCounterAddress), std::end(kLotCounterAddress), address);
     const size_t i = size_t(lot - std::begin(kLotCounterAddress));
     if (db != kCounterDB || lot == std::end(kLotCounterAddress) || i < kLotDoubleWords ||
-        lotKept_.size() != std::size(kLotCounterAddress))
+        lotKept_.size() != std::size(kLotCounterAddress) ||
+        lotKeptMark_.size() != std::size(kLotCounterAddress))
         return false;
     counter.Unit = 1u << 16;
     counter.Clearing = &lotClearing_[i];
     counter.Kept = &lotKept_[i];
+    counter.KeptMark = &lotKeptMark_[i];
     return true;
 }
 
@@ -505,6 +521,15 @@ bool TPCPLC::ReadVarianceCounters(void* buffer)
     return read;
 }
 
+void TPCPLC::NoteLotKeepsCopied()
+{
+    constexpr size_t n = std::size(kLotCounterAddress);
+    if (lotKeptMark_.size() != n || lotKept_.size() != n) return;
+    NoteKeepsCopied(kCounterDB, std::span<const int>(kLotCounterAddress).subspan(kLotDoubleWords),
+                    std::span<const std::uint32_t>(lotKeptMark_).subspan(kLotDoubleWords),
+                    std::span<const std::uint32_t>(lotKept_).subspan(kLotDoubleWords));
+}
+
 bool TPCPLC::ReadVarianceCountersLocked(void* buffer)
 {
     uint16_t words[VarianceCounterWords] = {};
@@ -532,6 +557,18 @@ bool TPCPLC::ReadVarianceCountersLocked(void* buffer)
     if (lotClearing_.size() != n) lotClearing_.assign(n, 0);
     if (lotKept_.size() != n) lotKept_.assign(n, 0);
     if (lotLabelled_.size() != n) lotLabelled_.assign(n, 0);
+    if (lotKeptMark_.size() != n) lotKeptMark_.assign(n, 0);
+    if (countsCopyKept_ && !lotKeepsLooked_) {
+        // A reject place's clear the process before posted and did not see done: decided below.
+        lotKeepsLooked_ = true;
+        for (size_t i = kLotDoubleWords; i < n; ++i) {
+            const auto keep = countsKeptLeft_.find({kCounterDB, kLotCounterAddress[i]});
+            if (keep == countsKeptLeft_.end()) continue;
+            lotKeptMark_[i] = keep->second.Mark, lotKept_[i] = keep->second.Kept;
+            lotKeepsTakenUp_ = true;
+            countsKeptLeft_.erase(keep);
+        }
+    }
     if (generation && varianceGeneration_ && generation != varianceGeneration_) {
         // A soft PLC whose blocks were kept holds what was seen of it, or more: only a counter
         // it holds less of started again from nothing. Of a reject place whose bag the process
@@ -577,6 +614,10 @@ bool TPCPLC::ReadVarianceCountersLocked(void* buffer)
         // (in the word's half of the double word); an add the soft PLC refuses is tried again at
         // the next read.
         const std::uint32_t value = counts[i] & 0xFFFF0000u;
+        if (lotKeepsTakenUp_ && lotKept_[i] && !lotClearing_[i] && value >= lotKeptMark_[i]) {
+            // Kept for a clear this word never went below: that clear was not sent.
+            lotKept_[i] = 0;
+        }
         const std::uint32_t back = plccarry::NoteKept(value, seenLotCounts_[i], lotClearing_[i],
                                                       lotKept_[i], clears.Clean);
         if (!back) continue;
@@ -588,6 +629,8 @@ bool TPCPLC::ReadVarianceCountersLocked(void* buffer)
         word = uint16_t(word + (back >> 16));
     }
     NoteCopiedLotCounts();
+    lotKeepsTakenUp_ = false;
+    NoteLotKeepsCopied();
     std::memcpy(buffer, words, sizeof words);
     return true;
 }

@@ -30,7 +30,7 @@ constexpr const char* kLotCountersLine = "C ";
 
 }  // namespace
 
-std::string Text(const TCopy& copy)
+std::string Text(const TCopy& copy, const TKeeps& keeps)
 {
     std::string text;
     const auto line = [&](const char* kind, const TKey& key, unsigned long long generation,
@@ -45,6 +45,9 @@ std::string Text(const TCopy& copy)
         line(block.LotCounters ? kLotCountersLine : "", key, block.Generation, block.Counts);
         if (!block.Labelled.empty()) line(kLabelledLine, key, block.Generation, block.Labelled);
     }
+    for (const auto& [key, keep] : keeps)
+        text += "kept " + std::to_string(key.first) + " " + std::to_string(key.second) + " " +
+                std::to_string(keep.Mark) + " " + std::to_string(keep.Kept) + "\n";
     return text;
 }
 
@@ -58,8 +61,7 @@ bool Number(std::string_view field, T& value)
     return error == std::errc() && at == end;
 }
 
-// One line, or nothing when any field does not parse.
-bool ParseLine(std::string_view line, TKey& key, TBlock& block)
+std::vector<std::string_view> Fields(std::string_view line)
 {
     std::vector<std::string_view> fields;
     for (size_t at = 0; at < line.size();) {
@@ -68,6 +70,13 @@ bool ParseLine(std::string_view line, TKey& key, TBlock& block)
         if (end > at) fields.push_back(line.substr(at, end - at));
         at = end + 1;
     }
+    return fields;
+}
+
+// One line, or nothing when any field does not parse.
+bool ParseLine(std::string_view line, TKey& key, TBlock& block)
+{
+    const std::vector<std::string_view> fields = Fields(line);
     if (fields.size() < 3 || !Number(fields[0], key.first) || !Number(fields[1], key.second) ||
         !Number(fields[2], block.Generation) || key.first < 0 || key.second < 0)
         return false;
@@ -83,32 +92,60 @@ bool ParseLine(std::string_view line, TKey& key, TBlock& block)
     return true;
 }
 
+// A kept line, or nothing when it does not parse whole.
+bool ParseKeptLine(std::string_view line, std::pair<int, int>& key, TKeep& keep)
+{
+    const std::vector<std::string_view> fields = Fields(line);
+    return fields.size() == 5 && fields[0] == "kept" && Number(fields[1], key.first) &&
+           Number(fields[2], key.second) && Number(fields[3], keep.Mark) &&
+           Number(fields[4], keep.Kept) && key.first >= 0 && key.second >= 0 && keep.Kept > 0 &&
+           keep.Kept <= keep.Mark;
+}
+
+template <class F>
+void ForEachLine(std::string_view text, F&& line)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t newline = text.find('\n', at);
+        const size_t end = newline == std::string_view::npos ? text.size() : newline;
+        line(text.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
 }  // namespace
 
 TCopy Parse(std::string_view text)
 {
     TCopy copy;
-    for (size_t at = 0; at < text.size();) {
-        const size_t newline = text.find('\n', at);
-        const size_t end = newline == std::string_view::npos ? text.size() : newline;
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    ForEachLine(text, [&](std::string_view line) {
         TKey key;
         TBlock block;
         if (line.substr(0, 2) == kLabelledLine) {
             // A block's labels, of the block's own line before it from the same start.
-            if (!ParseLine(line.substr(2), key, block)) continue;
+            if (!ParseLine(line.substr(2), key, block)) return;
             const auto kept = copy.find(key);
             if (kept != copy.end() && kept->second.Generation == block.Generation)
                 kept->second.Labelled = std::move(block.Counts);
-            continue;
+            return;
         }
         const bool lot = line.substr(0, 2) == kLotCountersLine;
         if (lot) line.remove_prefix(2);
         block.LotCounters = lot;
         if (ParseLine(line, key, block)) copy[key] = std::move(block);
-    }
+    });
     return copy;
+}
+
+TKeeps ParseKeeps(std::string_view text)
+{
+    TKeeps keeps;
+    ForEachLine(text, [&](std::string_view line) {
+        std::pair<int, int> key;
+        TKeep keep;
+        if (ParseKeptLine(line, key, keep)) keeps[key] = keep;
+    });
+    return keeps;
 }
 
 }  // namespace plccopy
@@ -138,6 +175,9 @@ void TPCPLC::KeepCountsCopy(std::vector<int> blocks)
     std::erase_if(countsCopyLeft_,
                   [&](const auto& kept) { return !CopiesBlock(kept.first.first); });
     countsCopy_ = countsCopyLeft_;
+    // Kept whatever block the copy keeps: the units are in the bag, not in a count given back.
+    countsKeptLeft_ = plccopy::ParseKeeps(text);
+    countsKept_ = countsKeptLeft_;
 }
 
 void TPCPLC::NoteCopied(int db, int firstWord, unsigned long long generation,
@@ -178,11 +218,40 @@ void TPCPLC::KeepCopiedCounts(int db, unsigned long long generation, std::span<c
 
 void TPCPLC::NoteCopied(const TCarriedWords& c)
 {
+    NoteKeepsCopied(c.Db, c.Addresses, c.KeptMark, c.Kept);
     NoteCopied(c.Db, c.FirstWord, c.Generation, c.Addresses, c.Seen, c.Labelled);
+}
+
+void TPCPLC::NoteKeepsCopied(int db, std::span<const int> addresses,
+                             std::span<const std::uint32_t> marks,
+                             std::span<const std::uint32_t> kept)
+{
+    if (!countsCopyKept_) return;
+    for (size_t i = 0; i < addresses.size() && i < kept.size() && i < marks.size(); ++i) {
+        const std::pair<int, int> key{db, addresses[i]};
+        if (key == bagBeingCleared_) continue;
+        if (kept[i] && marks[i]) {
+            const plccopy::TKeep keep{marks[i], kept[i]};
+            auto [at, added] = countsKept_.emplace(key, keep);
+            if (!added && at->second == keep) continue;
+            at->second = keep;
+            ++countsCopyVersion_;
+        } else if (countsKept_.erase(key)) {
+            ++countsCopyVersion_;
+        }
+    }
 }
 
 void TPCPLC::TakeUpCopied(TCarriedWords& c)
 {
+    // A bag's clear the process before posted and did not see done: decided at this read.
+    for (size_t i = 0; i < c.Addresses.size() && i < c.Kept.size() && i < c.KeptMark.size(); ++i) {
+        const auto keep = countsKeptLeft_.find({c.Db, c.Addresses[i]});
+        if (keep == countsKeptLeft_.end()) continue;
+        c.KeptMark[i] = keep->second.Mark, c.Kept[i] = keep->second.Kept;
+        c.KeepsTakenUp = true;
+        countsKeptLeft_.erase(keep);
+    }
     const auto left = countsCopyLeft_.find({c.Db, c.FirstWord});
     if (left == countsCopyLeft_.end()) return;
     c.Generation = left->second.Generation;
@@ -227,7 +296,14 @@ void TPCPLC::ForgetCopied(int db, std::span<const int> addresses)
     // Also from what the process before left and this one has not read yet: a clear before the
     // first read must not be undone by a power cut after it.
     forget(countsCopyLeft_);
-    if (forget(countsCopy_)) ++countsCopyVersion_;
+    bool changed = forget(countsCopy_);
+    // Their kept counts too, but that of the bag whose clear is going in: its keep is made so.
+    for (int address : addresses)
+        if (std::pair<int, int>{db, address} != bagBeingCleared_) {
+            countsKeptLeft_.erase({db, address});
+            changed |= countsKept_.erase({db, address}) > 0;
+        }
+    if (changed) ++countsCopyVersion_;
 }
 
 namespace plccopy {
@@ -311,7 +387,7 @@ void TPCPLC::WriteCountsCopyNow()
     {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         if (!countsCopyKept_ || countsCopyVersion_ == countsCopyWritten_) return;
-        text = plccopy::Text(countsCopy_);
+        text = plccopy::Text(countsCopy_, countsKept_);
         version = countsCopyVersion_;
     }
     // A session that keeps no settings file keeps no copy either: nothing it stores outlives it.

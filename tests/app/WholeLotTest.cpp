@@ -2083,6 +2083,63 @@ TEST_F(WholeLotTest, UnitsThatReachABagWhileItsLabelPrintsStayInTheBinAfterItsCl
     EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
 }
 
+// The program killed while bin 12's clear keeps the 2 that came after its label. Killed at the
+// clear's post, before the read that gives the 2 back: the process after it puts the 2 back into
+// the bin for the next bag, once.
+// Killed at the keep's own write, before the clear went in: the bin still holds all 7, and the
+// process after it gives nothing back and keeps nothing for a later clear.
+TEST_F(WholeLotTest, UnitsKeptOverABagsClearAreGivenBackByTheProcessAfterAKill)
+{
+    const struct {
+        const char* name;
+        bool posted;
+        long left;
+    } cases[] = {{"killed after the clear's post", true, 2},
+                 {"killed before the clear's post", false, 7}};
+    const char* shown = "TEXT frmDisplayBinsQty txtMEditSortBin12Qty";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            std::error_code ec;
+            fs::remove_all(home_, ec);
+            SetUp();
+        }
+        const fs::path copy = home_ / "registry.db-counts";
+        printersim::PrintServer printer(Talking());
+        ASSERT_NO_FATAL_FAILURE(ScanIntoTalkingPrinter("LOT48", printer));
+        ASSERT_TRUE(plcControl_.Command("BIN 12 2").ok);
+        ASSERT_EQ(PlcCount(12), 7) << "the two units counted while the label prints";
+        // The machine stands: the copy's next write after bin 12's 7 is the clear's.
+        ASSERT_TRUE(kvtest::WaitFor(
+            [&] { return ReadFile(copy).find(" 22:7") != std::string::npos; }, 30s));
+        // Killed at the clear's post, or at the keep's write before it: the copy's first write
+        // once the label is out is its mark of the label's count, the second the keep's.
+        ASSERT_NO_FATAL_FAILURE(
+            Steps({c.posted ? "KILLAT 1 mailbox US 12" : "KILLAT 2 registry.db-counts"}));
+        printer.SetChatter(0);
+        ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+        ASSERT_NE(ReadFile(copy).find("kept 12 22 7 2"), std::string::npos) << ReadFile(copy);
+        if (c.posted) {
+            ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas("MAILBOX US 12"); }, 30s));
+            ASSERT_EQ(PlcCount(12), 0) << "the clear taken with no program to give the 2 back";
+        }
+
+        ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+        const std::string left = std::to_string(c.left);
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Operate(shown).text == left; }, 30s))
+            << Operate(shown).text;
+        ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+        EXPECT_EQ(PlcCount(12), c.left) << "given back once, or nothing to give back";
+        EXPECT_EQ(Count(PlcLog(), "MAILBOX US 12"), c.posted ? 1 : 0);
+        EXPECT_TRUE(
+            kvtest::WaitFor([&] { return ReadFile(copy).find("kept") == std::string::npos; }, 30s))
+            << ReadFile(copy);
+        ASSERT_EQ(printer.Jobs().size(), 1u);
+        EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
+    }
+}
+
 // The program killed while the label is with the printer (the bag's record says so: the scan's
 // second flush, once the printer has the whole job), before the clear: after the restart the
 // rescan does not know whether the label came out, so it asks; the default (No) clears the bag
@@ -4401,6 +4458,43 @@ TEST_P(WholeLotCanClearTest, ACanClearedAgainBeforeItsNextReadGivesARestartedSof
 INSTANTIATE_TEST_SUITE_P(Kinds, WholeLotCanClearTest,
                          ::testing::Values(FlowCase{"Container", Flow::BagScan, Condition::Healthy,
                                                     &kContainerBag}),
+                         FlowCaseName);
+
+// The same kept units over a kill once the clear is posted, for a bag whose word is one of the
+// lot's counters (an other-reject bin's reject place): the process after the kill gives the 2
+// back, once.
+class WholeLotBagKeptOverAKillTest : public WholeLotKillSweepTest {};
+
+TEST_P(WholeLotBagKeptOverAKillTest, UnitsKeptOverABagsClearAreGivenBackByTheProcessAfterAKill)
+{
+    printersim::PrintServer printer(Talking());
+    ASSERT_NO_FATAL_FAILURE(Begin(printer));
+    ASSERT_NO_FATAL_FAILURE(Before());
+    ASSERT_TRUE(plcControl_.Command("LOG CLEAR").ok);
+    ASSERT_TRUE(handheld_.Command(std::string("SCAN ") + Bag().scan).ok);
+    ASSERT_TRUE(printer.WaitForJobsRead(1, 30000)) << AllBoxes();
+    ASSERT_TRUE(plcControl_.Command(std::string("BUMP ") + Bag().word + " 2").ok);
+    // Killed at the clear's post, before the read that gives the 2 back.
+    const std::string clear = Bag().clear;
+    ASSERT_NO_FATAL_FAILURE(Steps({"KILLAT 1 mailbox " + clear.substr(8)}));
+    printer.SetChatter(0);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcLogHas(clear); }, 30s));
+    ASSERT_EQ(BagCount(), 0) << "the clear taken with no program to give the 2 back";
+
+    ASSERT_NO_FATAL_FAILURE(RunProgram("halbreck-restarted.log"));
+    EXPECT_TRUE(kvtest::WaitFor([&] { return BagCount() == 2; }, 30s))
+        << "the units after the label's count: " << BagCount();
+    ASSERT_TRUE(plcControl_.Command("SYNC 20").ok);
+    EXPECT_EQ(BagCount(), 2) << "given back once";
+    EXPECT_EQ(Count(PlcLog(), clear), 1);
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_NE(printer.Jobs()[0].find("\"5\""), std::string::npos) << printer.Jobs()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WholeLotBagKeptOverAKillTest,
+                         ::testing::Values(FlowCase{"OtherRejectBin", Flow::BagScan,
+                                                    Condition::Healthy, &kOtherRejectBag}),
                          FlowCaseName);
 
 // A setup's OK in the kill sweep: Machine Data Setup's Save & Send with bin limit 7 over the

@@ -863,6 +863,39 @@ TEST_F(Counters, ACopyARealTimeReadChangesIsWrittenOffThatThread)
     rtl::durable::SetObserver(nullptr);
 }
 
+// A bag's kept count read back from a damaged copy: a kept line that does not parse whole, or
+// keeps nothing or more than its clear's mark, is left out; the other lines, kept or block, count.
+TEST(CountsCopyKeptLines, ADamagedLineIsLeftOutAndTheOthersCount)
+{
+    const struct {
+        const char* line;
+        bool taken;
+    } cases[] = {
+        {"kept 12 22 7 2", true},
+        {"kept 12 22 7 7", true},
+        {"kept 12 22 2 7", false},
+        {"kept 12 22 7 0", false},
+        {"kept 12 22 7", false},
+        {"kept 12 22 7 2 1", false},
+        {"kept -1 22 7 2", false},
+        {"kept 12 x 7 2", false},
+        {"kept 12 22 7 2x", false},
+        {"kept 12 22 7 -2", false},
+        {"kept 12 22 99999999999 2", false},
+        {"kep 12 22 7 2", false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("12 0 7 2:5\n") + c.line + "\nkept 84 4 3 1\n";
+        const plccopy::TKeeps keeps = plccopy::ParseKeeps(text);
+        EXPECT_EQ(keeps.count({12, 22}), c.taken ? 1u : 0u) << c.line;
+        EXPECT_EQ(keeps.count({84, 4}), 1u) << c.line;
+        const plccopy::TCopy copy = plccopy::Parse(text);
+        ASSERT_EQ(copy.size(), 1u) << c.line;
+        EXPECT_EQ(copy.begin()->second.Counts, (std::map<int, std::uint32_t>{{2, 5}})) << c.line;
+    }
+    EXPECT_EQ(plccopy::ParseKeeps("kept 12 22 7 2\n").at({12, 22}), (plccopy::TKeep{7, 2}));
+}
+
 TEST_F(Counters, ProcessImageBytes)
 {
     Scans();

@@ -72,6 +72,18 @@ protected:
                   "\"BinQtyLimit\"=dword:00000005\r\n\r\n");
     }
 
+    // Full bin 7 scanned, its label read whole by `printer`, which holds the job; then 2 more
+    // units counted into the bin while the label prints.
+    void LabelBin7AndTwoMore(const printersim::PrintServer& printer)
+    {
+        StartPrintingTo(printer);
+        ASSERT_NO_FATAL_FAILURE(FillBin7());
+        ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
+        ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
+        ASSERT_TRUE(plc_.Command("BIN 7 2").ok);
+        ASSERT_EQ(Get("DB12.DBW12"), 7) << "the two units counted while the label prints";
+    }
+
     void FillBin7()
     {
         EXPECT_TRUE(Connected()) << Text("frmSystemSetupForm", "lblStatus");
@@ -259,12 +271,7 @@ TEST_F(HandheldRunTest, UnitsThatReachABagWhileItsLabelPrintsStayInTheBinAfterIt
     printersim::PrintServer::Options talking;
     talking.chatterMs = 200;
     printersim::PrintServer printer(talking);
-    StartPrintingTo(printer);
-    ASSERT_NO_FATAL_FAILURE(FillBin7());
-    ASSERT_EQ(reader_.Execute("SCAN Bin A7").rfind("OK", 0), 0u);
-    ASSERT_TRUE(printer.WaitForJobsRead(1, 30000));
-    ASSERT_TRUE(plc_.Command("BIN 7 2").ok);
-    ASSERT_EQ(Get("DB12.DBW12"), 7) << "the two units counted while the label prints";
+    ASSERT_NO_FATAL_FAILURE(LabelBin7AndTwoMore(printer));
 
     printer.SetChatter(0);
     ASSERT_TRUE(kvtest::WaitFor(
@@ -278,6 +285,36 @@ TEST_F(HandheldRunTest, UnitsThatReachABagWhileItsLabelPrintsStayInTheBinAfterIt
         [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "2"; }, 30s))
         << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
     EXPECT_EQ(Get("DB12.DBW12"), 2) << "the units after the label's count";
+    ASSERT_EQ(printer.Jobs().size(), 1u);
+    EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
+}
+
+// The program killed at that clear's post, before the read that gives the 2 back: the process
+// after it puts the 2 back into the bin for the next bag, once.
+TEST_F(HandheldRunTest, UnitsKeptOverABagsClearAreGivenBackByTheProcessAfterAKill)
+{
+    printersim::PrintServer::Options talking;
+    talking.chatterMs = 200;
+    printersim::PrintServer printer(talking);
+    ASSERT_NO_FATAL_FAILURE(LabelBin7AndTwoMore(printer));
+    ASSERT_TRUE(op_.Command("KILLAT 1 mailbox US 7").ok);
+
+    printer.SetChatter(0);
+    ASSERT_EQ(program_->Wait(), 128 + SIGKILL);
+    const auto clears = [&] {
+        const std::vector<std::string> log = plc_.Command("LOG").lines;
+        return std::count(log.begin(), log.end(), "MAILBOX US 7");
+    };
+    ASSERT_TRUE(kvtest::WaitFor([&] { return clears() == 1; }, 30s)) << "bin 7's clear";
+    ASSERT_EQ(Get("DB12.DBW12"), 0) << "the clear taken with no program to give the 2 back";
+
+    ASSERT_TRUE(StartProgram()) << "no operator socket after the restart";
+    EXPECT_TRUE(kvtest::WaitFor(
+        [&] { return Text("frmDisplayBinsQty", "txtMEditSortBin7Qty") == "2"; }, 30s))
+        << Text("frmDisplayBinsQty", "txtMEditSortBin7Qty");
+    ASSERT_TRUE(plc_.Command("SYNC 20").ok);
+    EXPECT_EQ(Get("DB12.DBW12"), 2) << "given back once";
+    EXPECT_EQ(clears(), 1);
     ASSERT_EQ(printer.Jobs().size(), 1u);
     EXPECT_EQ(apptest::LabelQuantity(printer.Jobs()[0]), "5") << printer.Jobs()[0];
 }
