@@ -4126,10 +4126,12 @@ protected:
                 break;
             case Flow::HostLot:
                 if (lot_ == "LOTA") ASSERT_NO_FATAL_FAILURE(EndLot());
-                if (HostAnswer().empty()) {
-                    // The host had no answer: it orders the lot again and is answered as the
-                    // first order would have been, whether that order started the lot or not
-                    // (the lot's one "started." is checked at the end).
+                if (HostAnswer() != ",LOTB,DEMO-SOT23,A") {
+                    // The host had no answer, or a refusal (a soft PLC restarted under the start
+                    // may refuse one of its sends: the start tells so and begins nothing): it
+                    // orders the lot again and is answered as the first order would have been,
+                    // whether that order started the lot or not (the lot's one "started." is
+                    // checked at the end).
                     EXPECT_EQ(HostNewLot("LOTB"), ",LOTB,DEMO-SOT23,A") << AllBoxes();
                 }
                 lot_ = "LOTB";
