@@ -77,9 +77,9 @@ void TThreadMain::Terminate() { terminated_ = true; }
 void TThreadMain::WaitFor()
 {
     if (!thread_.joinable()) return;
-    // The thread may wait for this very thread (the variant's synchronised calls, a box): serve
-    // it until it ends. The last cycle's calls then run before the owner goes, as when the worker
-    // waited for each; a call nobody takes any more is dropped after a while.
+    // The thread may wait for this very thread (a box): serve it until it ends. The last cycle's
+    // calls then run before the owner goes, as when the worker waited for each; a call nobody takes
+    // any more is dropped after a while.
     if (vcl::IsGuiThread() && vcl::Application) {
         while (!finished_) {
             vcl::Application->ProcessMessages();
@@ -136,20 +136,6 @@ void TThreadMain::Execute()
     }
     link.ThreadRunning = false;
     finished_ = true;
-}
-
-bool TThreadMain::Sync(const std::function<void()>& fn)
-{
-    if (!host_.PCPLC) return vcl::Synchronize(fn);
-    std::atomic<int>& running = host_.PCPLC->WorkerCallsRunning;
-    return vcl::Synchronize([&] {
-        ++running;
-        struct Leave {
-            std::atomic<int>& n;
-            ~Leave() { --n; }
-        } leave{running};
-        fn();
-    });
 }
 
 // Inside a call run at once (the cycle on the GUI thread) the cycle waits for it, so no exchange

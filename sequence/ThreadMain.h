@@ -131,8 +131,6 @@ private:
     void Execute();
     // Sleeps until `deadline`, in slices so that a termination is seen; false when terminated.
     bool PauseUntil(std::chrono::steady_clock::time_point deadline);
-    // Waits for the GUI thread: left only in the variant program's cycle.
-    bool Sync(const std::function<void()>& fn);
     // Posts fn to the GUI thread behind the calls posted before it and returns its number (0: it
     // ran at once, on the GUI thread).
     uint64_t Hand(std::function<void()> fn);
@@ -148,6 +146,10 @@ private:
     void HandDoubleWord(const CCounterBlock& block, size_t offset,
                         const std::function<void()>& target);
 
+    // What the cycle reads of the GUI thread's switches, each program its own. The cycle goes on
+    // with those the GUI thread last answered, asked again each cycle once the last ask has run:
+    // with the GUI thread busy a flip is seen some cycles late, never half. Until the first answer
+    // every switch reads off.
     struct Switches;
     Switches ReadSwitches();
     // The link-lost display: test program unverified, test stations off, machine stopped.
@@ -240,11 +242,8 @@ private:
     uint64_t detapeCall_ = 0;
     uint64_t highYieldCall_ = 0;
     uint64_t countersCall_ = 0;
-    // The switches last asked of the GUI thread (its call numbered switchesCall_) and the last
-    // answered; each ask its own buffer, taken once its call has run. Worker thread.
-    std::shared_ptr<Switches> switchesAsked_;
-    uint64_t switchesCall_ = 0;
-    std::shared_ptr<const Switches> switches_;
+    // The switches the cycle goes by (ReadSwitches); worker thread.
+    vcl::LastAnswer<Switches> switches_;
 
     // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read
     // hands nothing on.

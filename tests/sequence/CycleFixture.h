@@ -11,7 +11,9 @@
 #include "sequence/ThreadMain.h"
 #include "tests/plc/SoftPlcFixture.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,29 @@ protected:
     }
 
     CBin& Bin(unsigned n) { return *sorter_->GetBin(n); }
+
+    // The soft PLC scanning on a thread of its own and the real worker started; both end when
+    // this goes, the worker first (its calls served meanwhile).
+    struct RunningWorker {
+        explicit RunningWorker(CycleFixture& f)
+            : fixture(f), scanner([this] { fixture.plc_.Run(stop); })
+        {
+            fixture.Thread().Start();
+        }
+        ~RunningWorker()
+        {
+            fixture.Thread().Terminate();
+            fixture.Thread().WaitFor();
+            stop = true;
+            scanner.join();
+        }
+        RunningWorker(const RunningWorker&) = delete;
+        RunningWorker& operator=(const RunningWorker&) = delete;
+
+        CycleFixture& fixture;
+        std::atomic<bool> stop{false};
+        std::thread scanner;
+    };
 
     int machineType_ = 0;
     std::unique_ptr<TPCPLC> link_;

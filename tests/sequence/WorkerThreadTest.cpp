@@ -123,22 +123,8 @@ TEST_F(WorkerThread, StandingCyclesRefuseNoOperatorCommand)
 TEST_F(WorkerThread, WhileTheGuiThreadIsBusyTheCyclesGoOnByTheSwitchesLastAnswered)
 {
     kvtest::RealTimeLockRecorder recorder;
-    std::atomic<bool> stop{false};
-    std::thread scanner([&] { plc_.Run(stop); });
-    struct Stop {
-        TThreadMain& thread;
-        std::atomic<bool>& stop;
-        std::thread& scanner;
-        ~Stop()
-        {
-            thread.Terminate();
-            thread.WaitFor();
-            stop = true;
-            scanner.join();
-        }
-    } stopping{Thread(), stop, scanner};
     counts_->ActivateCFT = true;
-    Thread().Start();
+    const RunningWorker running(*this);
     Sim("BIN 3 5");
     ASSERT_TRUE(kvtest::SpinUntil(
         [&] { return Bin(3).CounterCurrent == 5 && display_.RejectPlaceEdit[0] == "0"; }, 10s));

@@ -25,26 +25,23 @@ constexpr size_t RejectByte(int address) { return size_t(address - 900); }
 
 }  // namespace
 
-// What the cycle reads of the GUI thread's switches, in one synchronised call.
+// What the cycle reads of the GUI thread's switches. Whether a lot is open is not among them: the
+// state report reads it on the GUI thread, so a report never goes by an answer not yet given.
 struct TThreadMain::Switches {
     bool detape = false;
     bool unitId = false;
     bool lifespan = false;
-    bool lotActive = false;
-    int machineType = 0;
 };
 
 TThreadMain::Switches TThreadMain::ReadSwitches()
 {
-    Switches s;
-    Sync([&] {
-        s.detape = Flag(host_.DetapeActivated);
-        s.unitId = Flag(host_.UnitIdActivated);
-        s.lifespan = Flag(host_.LifespanActivated);
-        s.lotActive = Flag(host_.LotActive);
-        s.machineType = MachineType();
-    });
-    return s;
+    return switches_.Next(
+        calls_, [this](std::function<void()> fn) { return Hand(std::move(fn)); },
+        [this](Switches& s) {
+            s.detape = Flag(host_.DetapeActivated);
+            s.unitId = Flag(host_.UnitIdActivated);
+            s.lifespan = Flag(host_.LifespanActivated);
+        });
 }
 
 void TThreadMain::RunCycle()
@@ -62,18 +59,20 @@ void TThreadMain::RunCycle()
     const bool stopped = link.MachineStopped;
     ShowMachineState(stopped);
     if (stopped) {
-        Sync([this, &sw] { ReportMachineState(sw.lotActive ? 1 : 0); });
+        Hand([this] { ReportMachineState(Flag(host_.LotActive) ? 1 : 0); });
         if (lifespanRunChecked_) {
             lifespanRunChecked_ = false;
-            Sync([this] { RefreshLifespanCounters(); });
+            Hand([this] { RefreshLifespanCounters(); });
         }
     } else {
-        Sync([this] { RefreshModuleTimerWindow(); });
-        Sync([this] { HighlightModuleTimers(); });
-        Sync([this] { CheckTapeReelColours(); });
-        Sync([this] { ReportMachineState(2); });
+        HandOnce(moduleTimersCall_, [this] {
+            RefreshModuleTimerWindow();
+            HighlightModuleTimers();
+            CheckTapeReelColours();
+        });
+        Hand([this] { ReportMachineState(2); });
         if (!lifespanRunChecked_ && sw.lifespan) {
-            Sync([this] { CheckLifespanLimits(); });
+            Hand([this] { CheckLifespanLimits(); });
             lifespanRunChecked_ = true;
         }
     }
@@ -83,9 +82,9 @@ void TThreadMain::RunCycle()
     ErrorHandshake();
 
     variance_.Read([&](void* b) { return link.ReadVarianceCounters(b); });
-    if (sw.detape) Sync([this] { RefreshDetapeQuantities(); });
+    if (sw.detape) HandOnce(detapeCall_, [this] { RefreshDetapeQuantities(); });
     rejects_.Read([&](void* b) { return link.ReadRejectCounters(b); });
-    Sync([this] { display_.chkQtyUpdated = true; });
+    Hand([this] { display_.chkQtyUpdated = true; });
     HandCountWords();
 
     // A failed sorter read hands nothing on and keeps the change bits for the next cycle: zeroes
@@ -106,10 +105,9 @@ void TThreadMain::HandCountWords()
     } else if (!countReadBoxShown_) {
         countReadBoxShown_ = true;
         // The box names the read that failed: the count words, else the reject words.
-        vcl::Dialogs::MessageBox(variance_.IsValid()
-                                     ? "Error in extracting reject counters! Pls exit program."
-                                     : "Error in extracting bins counters! Pls exit program.",
-                                 "Main Thread", vcl::MB_OK);
+        ReadFailureBox(variance_.IsValid()
+                           ? "Error in extracting reject counters! Pls exit program."
+                           : "Error in extracting bins counters! Pls exit program.");
     }
     auto plain = [this](int first, int last) {
         for (int row = first; row <= last; ++row)
@@ -117,7 +115,7 @@ void TThreadMain::HandCountWords()
                      [this, row] { RefreshPlainCounter(row); });
     };
     const bool plainRead = variance_.IsValid();
-    Sync([this, plainRead] {
+    Hand([this, plainRead] {
         sharedBinWord_.fill(std::nullopt);
         plainWordsRead_ = plainRead;
     });
@@ -158,7 +156,7 @@ bool TThreadMain::HandSorterWords()
         HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
     if (!changed.sorter) return true;
 
-    Sync([this] {
+    HandOnce(highYieldCall_, [this] {
         if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
     });
     // The sorter table: bins 1 to 64, the empty pockets of tape stations 1 to 4, bins 65 to 128,
@@ -179,9 +177,10 @@ bool TThreadMain::HandSorterWords()
     bins(65, 128);
     pockets(5, 6);
     if (BatchSortBinHandOver) {
-        Sync([&] {
+        // The words as this cycle read them: the next cycle reads the block again meanwhile.
+        Hand([this, block = sortBins_, table = std::move(table)] {
             for (const auto& [offset, target] : table) {
-                const std::optional<uint16_t> word = sortBins_.Word(offset);
+                const std::optional<uint16_t> word = block.Word(offset);
                 if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF))) target();
             }
         });

@@ -7,18 +7,26 @@
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCLinkHost.h"
 #include "tests/sequence/CycleFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LockRecorder.h"
 #include "tests/variant/sequence/VariantWords.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using namespace variant_words;
+using namespace std::chrono_literals;
 
 softplc::Config VariantLayout()
 {
@@ -476,3 +484,69 @@ TEST_F(VariantCycle, ThePrerunWatcherEndsAnArmedLotAfterRunAndStop)
 }
 
 }  // namespace
+
+// The real worker against the soft PLC scanning on its own thread, while the GUI thread deals
+// with no event (a long handler of its own), standing and running: the cycles go on, waiting
+// for no call, and what the soft PLC counted meanwhile (a sorter bin, a per-class reject) arrives
+// once the GUI thread is free, as the cycles read it. The SECS/GEM host hears each change of the
+// machine state once, a lot open throughout: a report that went by the switches before the GUI
+// thread first answered would tell it "stopped without a lot" first. Neither real-time thread
+// takes a lock that cannot lend it its priority.
+TEST_F(VariantCycle, WhileTheGuiThreadIsBusyTheCyclesGoOnAndTheCountsArriveAfter)
+{
+    std::vector<std::pair<short, short>> events;  // GUI thread
+    short stored = 2;                             // running, as the program last stored
+    TMainThreadHost host = Host();
+    host.SecsGemActivated = [] { return true; };
+    host.SecsGemConnected = [] { return true; };
+    host.LotActive = [] { return true; };
+    host.StoredMachineStatus = [&] { return stored; };
+    host.SetMachineStatus = [&](short s) { stored = s; };
+    host.SendMachineStatusEvent = [&](short s, short p) { events.push_back({s, p}); };
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+
+    kvtest::RealTimeLockRecorder recorder;
+    // The worker posts a call per count word each cycle; the test takes them as fast as the
+    // program's own event loop would (SpinUntil pauses a millisecond after each, slower than they
+    // come, so they would pile up).
+    const auto serve = [](const std::function<bool()>& cond) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents();
+        }
+        return true;
+    };
+    const RunningWorker running(*this);
+    Sim("BIN 3 5");
+    ASSERT_TRUE(serve([&] { return Bin(3).CounterCurrent == 5 && !events.empty(); }));
+
+    const auto heldThenArrives = [&](int sorted, int rejected, const char* phase) {
+        Sim("BIN 3 2");
+        Sim("BUMP DB12.DBW902 " + std::to_string(rejected));
+        const uint64_t from = Thread().Cycles();
+        ASSERT_TRUE(kvtest::WhileHeld([&] { return Thread().Cycles() >= from + 10; }))
+            << phase << ": the cycle waited for the GUI thread";
+        EXPECT_EQ(Bin(3).CounterCurrent, uint32_t(sorted - 2)) << phase;
+        EXPECT_TRUE(serve([&] {
+            return Bin(3).CounterCurrent == uint32_t(sorted) &&
+                   Shown().ClassCounterEdit[1] == std::to_string(Word(902));
+        })) << phase
+            << ": bin 3 at " << Bin(3).CounterCurrent << ", DBW902's edit \""
+            << Shown().ClassCounterEdit[1] << "\"";
+        EXPECT_EQ(otherReject_->GetBin(11)->GetTotal(), Word(902)) << phase;
+    };
+    heldThenArrives(7, 4, "standing");
+
+    link_->StopRequest = false;
+    link_->AutoRunRequest = true;
+    ASSERT_TRUE(serve([&] { return !link_->MachineStopped && events.size() >= 2; }));
+    heldThenArrives(9, 3, "running");
+    EXPECT_EQ(Word(902), 7);
+
+    link_->StopRequest = true;
+    ASSERT_TRUE(serve([&] { return link_->MachineStopped && events.size() >= 3; }));
+    EXPECT_EQ(events, (std::vector<std::pair<short, short>>{{1, 2}, {2, 1}, {1, 2}}));
+    const std::vector<std::string> takes = recorder.Takes();
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
+}
