@@ -109,36 +109,58 @@ void TThreadMain::HandCountWords()
                            ? "Error in extracting reject counters! Pls exit program."
                            : "Error in extracting bins counters! Pls exit program.");
     }
-    auto plain = [this](int first, int last) {
-        for (int row = first; row <= last; ++row)
-            HandWord(variance_, CountByte(kPlainCounters[row].Address),
-                     [this, row] { RefreshPlainCounter(row); });
+    // The whole table goes in one call, each word with its value as this cycle read it: a call a
+    // word would be some seventy a cycle, more than a busy GUI thread takes, and it would fall
+    // further behind every cycle.
+    std::vector<std::pair<uint32_t, std::function<void()>>> words;
+    words.reserve(80);
+    const auto word = [&words](const CCounterBlock& block, size_t offset,
+                               std::function<void()> target) {
+        if (const std::optional<uint16_t> w = block.Word(offset))
+            words.push_back({*w, std::move(target)});
     };
-    const bool plainRead = variance_.IsValid();
-    Hand([this, plainRead] {
-        sharedBinWord_.fill(std::nullopt);
-        plainWordsRead_ = plainRead;
-    });
+    const auto doubleWord = [&words](const CCounterBlock& block, size_t offset,
+                                     std::function<void()> target) {
+        const std::optional<uint16_t> high = block.Word(offset);
+        const std::optional<uint16_t> low = block.Word(offset + 2);
+        if (high && low) words.push_back({uint32_t(*high) << 16 | *low, std::move(target)});
+    };
+    auto plain = [this, &word](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            word(variance_, CountByte(kPlainCounters[row].Address),
+                 [this, row] { RefreshPlainCounter(row); });
+    };
     plain(0, 9);
-    HandDoubleWord(variance_, CountByte(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
+    doubleWord(variance_, CountByte(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
     for (int station = 1; station <= 4; ++station)
-        HandWord(variance_, CountByte(kEmptyPocketAddress[station - 1]),
-                 [this, station] { UpdateEmptyPocketCount(station); });
+        word(variance_, CountByte(kEmptyPocketAddress[station - 1]),
+             [this, station] { UpdateEmptyPocketCount(station); });
     plain(10, 13);
     for (int station = 7; station <= 10; ++station)
-        HandWord(variance_, CountByte(kTapeCounterAddress[station - 7]),
-                 [this, station] { UpdateTapeStationCounter(station); });
-    HandDoubleWord(variance_, CountByte(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
+        word(variance_, CountByte(kTapeCounterAddress[station - 7]),
+             [this, station] { UpdateTapeStationCounter(station); });
+    doubleWord(variance_, CountByte(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
     for (int station = 5; station <= 6; ++station)
-        HandWord(variance_, CountByte(kEmptyPocketAddress[station - 1]),
-                 [this, station] { UpdateEmptyPocketCount(station); });
+        word(variance_, CountByte(kEmptyPocketAddress[station - 1]),
+             [this, station] { UpdateEmptyPocketCount(station); });
     plain(14, 17);
     for (int row = 0; row < 35; ++row)
-        HandWord(rejects_, RejectByte(kClassCounters[row].Address),
-                 [this, row] { RefreshClassCounter(row); });
+        word(rejects_, RejectByte(kClassCounters[row].Address),
+             [this, row] { RefreshClassCounter(row); });
     for (int which = 0; which < 3; ++which)
-        HandWord(rejects_, RejectByte(kVarianceCounterAddress[which]),
-                 [this, which] { UpdateVarianceCounterA(which); });
+        word(rejects_, RejectByte(kVarianceCounterAddress[which]),
+             [this, which] { UpdateVarianceCounterA(which); });
+
+    const bool plainRead = variance_.IsValid();
+    Hand([this, plainRead, words = std::move(words)] {
+        sharedBinWord_.fill(std::nullopt);
+        plainWordsRead_ = plainRead;
+        for (const auto& [value, target] : words) {
+            if (!Handing()) return;
+            HandedValue = value;
+            target();
+        }
+    });
 }
 
 bool TThreadMain::HandSorterWords()
