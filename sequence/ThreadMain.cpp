@@ -273,13 +273,24 @@ void TThreadMain::CancelQmReference()
     QmReferenceRequested = false;
 }
 
-void TThreadMain::StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyActivated)
+void TThreadMain::StepUnitIdLatch(bool stopped, std::optional<bool> activated,
+                                  bool saveOnlyActivated)
 {
     if (!stopped) {
-        if (activated) unitIdSavePending_ = true;
+        if (!activated)
+            unitIdRunUnanswered_ = true;
+        else if (*activated)
+            unitIdSavePending_ = true;
         return;
     }
-    if (!unitIdSavePending_ || (saveOnlyActivated && !activated)) return;
+    // Read as off, a run made before the GUI thread first answered would keep the soft PLC's
+    // counts from the page and the registry until the next run.
+    if (!activated) return;
+    if (unitIdRunUnanswered_) {
+        unitIdRunUnanswered_ = false;
+        if (*activated) unitIdSavePending_ = true;
+    }
+    if (!unitIdSavePending_ || (saveOnlyActivated && !*activated)) return;
     unitIdSavePending_ = false;
     Hand([this] {
         if (host_.RefreshUnitIdCounters) host_.RefreshUnitIdCounters();

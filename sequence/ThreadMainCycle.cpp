@@ -44,7 +44,7 @@ struct TThreadMain::Switches {
     bool unitId = false;
 };
 
-TThreadMain::Switches TThreadMain::ReadSwitches()
+std::optional<TThreadMain::Switches> TThreadMain::ReadSwitches()
 {
     return switches_.Next(
         calls_, [this](std::function<void()> fn) { return Hand(std::move(fn)); },
@@ -62,7 +62,8 @@ void TThreadMain::RunCycle()
 {
     TPCPLC& link = *host_.PCPLC;
     ++cycles_;
-    const Switches sw = ReadSwitches();
+    const std::optional<Switches> answer = ReadSwitches();
+    const Switches sw = answer.value_or(Switches{});
     const bool failed = link.ExchangeHandshake() != 0;
     if (sw.debug) DebugPass(sw);
     if (failed) {
@@ -84,7 +85,7 @@ void TThreadMain::RunCycle()
             CheckTapeReelColours();
         });
     }
-    StepUnitIdLatch(stopped, sw.unitId, true);
+    StepUnitIdLatch(stopped, answer ? std::optional<bool>(sw.unitId) : std::nullopt, true);
 
     ErrorHandshake();
 

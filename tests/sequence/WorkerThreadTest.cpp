@@ -145,3 +145,15 @@ TEST_F(WorkerThread, WhileTheGuiThreadIsBusyTheCyclesGoOnByTheSwitchesLastAnswer
     const std::vector<std::string> takes = recorder.Takes();
     EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
 }
+
+// The machine runs and stops before the GUI thread first answers the switches (a long handler of
+// its own from the start): the run is decided by the first answer, which comes at the stop, not by
+// switches read as off before it. The unit-ID counters then are saved once at that stop, and not
+// at all while they are off.
+TEST_F(WorkerThread, ARunBeforeTheSwitchesAreFirstAnsweredIsDecidedByTheFirstAnswer)
+{
+    for (const bool activated : {true, false}) {
+        SCOPED_TRACE(activated ? "activated" : "off");
+        EXPECT_EQ(UnitIdRefreshesOfARunBeforeTheFirstAnswer(activated), activated ? 1 : 0);
+    }
+}

@@ -33,7 +33,7 @@ struct TThreadMain::Switches {
     bool lifespan = false;
 };
 
-TThreadMain::Switches TThreadMain::ReadSwitches()
+std::optional<TThreadMain::Switches> TThreadMain::ReadSwitches()
 {
     return switches_.Next(
         calls_, [this](std::function<void()> fn) { return Hand(std::move(fn)); },
@@ -48,7 +48,8 @@ void TThreadMain::RunCycle()
 {
     TPCPLC& link = *host_.PCPLC;
     ++cycles_;
-    const Switches sw = ReadSwitches();
+    const std::optional<Switches> answer = ReadSwitches();
+    const Switches sw = answer.value_or(Switches{});
     if (link.ExchangeHandshake() != 0) {
         LinkLost();
         DrainErrors();
@@ -77,7 +78,7 @@ void TThreadMain::RunCycle()
         }
     }
     // The unit-ID counters are saved at the first stop after a run, activated or not by then.
-    StepUnitIdLatch(stopped, sw.unitId, false);
+    StepUnitIdLatch(stopped, answer ? std::optional<bool>(sw.unitId) : std::nullopt, false);
 
     ErrorHandshake();
 
