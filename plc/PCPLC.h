@@ -87,8 +87,8 @@ public:
     // time).
     std::atomic<int64_t> LastGoodExchangeAt{0};
     // Set on the GUI thread while it runs a call of the worker's cycle that the cycle waits for
-    // (the cycle run on the GUI thread itself, the variant's synchronised calls), so no exchange
-    // can come before the call returns. A posted call's cycle goes on meanwhile.
+    // (the cycle run on the GUI thread itself), so no exchange can come before the call returns. A
+    // posted call's cycle goes on meanwhile.
     std::atomic<int> WorkerCallsRunning{0};
     void NoteExchange(bool whole, bool stopped, bool stopSent);
     // An exchange that carried the stop request as it stands now.
@@ -312,12 +312,12 @@ public:
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();
     // Raises the stop request and waits until the soft PLC reports the machine standing, at most
-    // `limit`. The handshake that brings the report runs on the worker thread, which may be
-    // waiting for the GUI thread (the variant's synchronised calls): called there, the wait
-    // serves the GUI's events meanwhile. Only the soft PLC's own report counts, read in an exchange
-    // made after one that carried the request: the stop assumed on a lost link says nothing of a
-    // machine that may run on. False when the machine still ran at the end, and at once while the
-    // link is lost (LinkLost tells the two apart).
+    // `limit`. The handshake that brings the report runs on the worker thread, whose cycle's
+    // calls the GUI thread takes: called there, the wait serves the GUI's events meanwhile. Only
+    // the soft PLC's own report counts, read in an exchange made after one that carried the
+    // request: the stop assumed on a lost link says nothing of a machine that may run on. False
+    // when the machine still ran at the end, and at once while the link is lost (LinkLost tells the
+    // two apart).
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits, serving the GUI's events as above, until the worker has made two whole exchanges
     // after the call, so the counters it read after the call have been handed over; at most
