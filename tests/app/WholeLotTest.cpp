@@ -1389,13 +1389,19 @@ TEST_F(WholeLotTest, AClearTheSoftPlcHadNotTakenWhenItRestartedGivesNoneOfItsCou
     ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB3.DBD84") == 8; }, 20s));
     ExpectDisplayEqualsPlc(8);
 
-    // The display's showing hands the soft PLC its "UB", taken before the mailbox is held.
+    // The soft PLC leaves the clear untaken and takes the display's and the standing cycle's
+    // "UB"s, which keep coming: a press that found a "UB" not yet taken is refused and pressed
+    // again.
     ASSERT_NO_FATAL_FAILURE(
         Steps({"SHOW frmDisplayBinsQty", "SET frmDisplayBinsQty cmbBinNo ALL"}));
-    ASSERT_TRUE(kvtest::WaitFor([&] { return PlcBit("DB9.DBW14") == 0; }, 20s));
-    ASSERT_TRUE(plcControl_.Command("MAILBOX BUSY").ok);
-    ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmDisplayBinsQty btnClearBinQty"}));
-    ASSERT_EQ(PlcBit("DB9.DBW14"), 'U' << 8 | 'S') << "the clear waits in the mailbox";
+    ASSERT_TRUE(plcControl_.Command("MAILBOX HOLD US").ok);
+    bool held = false;
+    for (int press = 0; press < 5 && !held; ++press) {
+        ASSERT_NO_FATAL_FAILURE(Steps({"CLICK frmDisplayBinsQty btnClearBinQty"}));
+        held = kvtest::WaitFor([&] { return PlcBit("DB9.DBW14") == ('U' << 8 | 'S'); }, 2s);
+    }
+    ASSERT_TRUE(held) << "the clear waits in the mailbox: DB9.DBW14 " << PlcBit("DB9.DBW14") << "\n"
+                      << AllBoxes();
     // Two calls on DB3 since the post: at least one whole read of the block after it.
     const long calls = plcControl_.Number("CALLS DB3");
     ASSERT_TRUE(kvtest::WaitFor([&] { return plcControl_.Number("CALLS DB3") >= calls + 2; }, 20s));
