@@ -555,9 +555,8 @@ private:
     // the one case the command block is looked at. A read under carryLock_ sees no clear begin
     // while it runs (ForgetCarriedLocked begins them under it).
     plccarry::TClears::TRead ClearsAsReadBegins(bool marked);
-    // ... and bagWords, the DB12 words of the bags (sort bins, reject classes) the same clear
-    // empties, for the program's copy of those bags' counts (YieldCountersCleared).
-    void ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords = {});
+    // Those counters (yieldForgotten_) of a clear as it is posted.
+    void ForgetYieldCounts(std::span<const int> addresses);
     // The soft PLC's start the count engine's counters of DB12 were last read from (on the
     // worker thread), and the lot's counts it then held: a read from another one first gives
     // them back to it. Under carryLock_: a retest counter's take forgets its part.
@@ -713,9 +712,7 @@ private:
     // ... and with the DB3 counters (S7 byte addresses) a clear posted to the soft PLC empties:
     // the variant's copy counts them from 0 too, so that the start that cleared them makes it
     // durable with its own record and a fresh image is never given them back.
-    // bagWords: the DB12 words of the bags the clear empties; the variant marks them with the
-    // clear, so a start after a power cut gives none of them back from its copies.
-    void YieldCountersCleared(std::span<const int> addresses, std::span<const int> bagWords);
+    void YieldCountersCleared(std::span<const int> addresses);
 
 public:
     // What each program does with its yield counter at the link's start: the primary nothing,
@@ -732,11 +729,6 @@ public:
     // so a copy raised into it would give the units back. The variant's (its copy of
     // plc/PLCYieldMirror.cpp); the primary keeps no copy and never asks.
     static bool CountsSavedFromThisImage();
-    // The DB12 words of bags whose clear went out after the settings file's copy of the counts
-    // was last saved (the variant's clear marks): a copy of such a bag's count is the emptied
-    // bag's, no count to give a soft PLC started again. The variant's alone; the primary keeps
-    // its copy in its own file and never asks.
-    static std::vector<int> BagWordsClearedSinceCopy();
 
 private:
     // The operator messages; the table is read-only, so any thread may use it.

@@ -141,7 +141,7 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         // The all-bins clear starts the lot's count again: its totals go with the bins.
         if (high != 'A' && high != 'B' && value > bins)
             yields.insert(yields.end(), std::begin(kLotTotalAddress), std::end(kLotTotalAddress));
-        ForgetYieldCounts(yields, words);
+        ForgetYieldCounts(yields);
     } else if (first == 'U' && second == 'M') {
         for (int m = 1; m <= 9; ++m)
             for (int k = 1; k <= 9; ++k)
@@ -151,11 +151,9 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         ForgetHighYieldCount(value);  // a high-yield container's count
     } else if (first == 'U' && second == 'R' && !build::kRejectClearNamesClass) {
         ForgetRejectPlaceCleared(value);
-    } else if (first == 'U' && second == 'R') {
-        if (const int word = BagWord('R', value, db); word >= 0) words.push_back(word);
-        ForgetYieldCounts({}, words);  // the bag's mark alone: no yield of DB3 goes with it
-    } else if (first == 'U' && second == 'V') {
-        if (const int word = BagWord('V', value, db); word >= 0) words.push_back(word);
+    } else if (first == 'U' && (second == 'R' || second == 'V')) {
+        // The variant's reject class, or a vision-reject bin.
+        if (const int word = BagWord(second, value, db); word >= 0) words.push_back(word);
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
         ForgetLotCounts();  // the lot's insertions and rejects
         for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes

@@ -728,7 +728,8 @@ namespace killsweeprun {
 // the restart the operator scans the bag again only when it has no label; then the bag fills
 // again and is scanned. Each bag has one label with its own count, its count is never raised
 // from the full bag's copy, and the soft PLC is told of each bag's clear once (under a restart,
-// at most once: the first bag's may be lost with the old soft PLC, which leaves the new one at 0).
+// or a power cut after the bag's label was recorded, at most once: the first bag's may be lost
+// with the old soft PLC, which leaves the new one at 0).
 struct BagKind {
     const char* name;
     const char* flow;      // the sweep's stream of points
@@ -824,13 +825,12 @@ protected:
         return Kind().display.empty() ? Get(Kind().word) == 0
                                       : Text(Kind().form, Kind().display) == "0";
     }
-    size_t Clears()
+    // The bag's clears in `log` (the soft PLC's whole log, the replaced one's first).
+    size_t Clears(const std::vector<std::string>& log) const
     {
-        size_t n = 0;
-        for (const std::string& l : Logged())
-            if (l == Kind().clear) ++n;
-        return n;
+        return size_t(std::count(log.begin(), log.end(), Kind().clear));
     }
+    size_t Clears() { return Clears(Logged()); }
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(Machine());
@@ -842,14 +842,14 @@ protected:
             n, [&] { Scan(); }, [&] { return Labelled(1); }));
         const long atKill = AtStop(Kind().word);
         ASSERT_NO_FATAL_FAILURE(Up());
-        // A container (its count lowered by the program, the counts copy's block): once the
-        // bag's record said it labelled, its units are the label's, and the fresh soft PLC
-        // starts the next bag at 0 once the new process has carried the block over (at the
-        // block's first read; two calls on it since the soft PLC started). A sort bin's or reject
-        // class's bag, given back from its settings' copy until its clear's mark is written, is
-        // cleared again by the operator's rescan and is not held to this yet.
-        if (mode_ == kvtest::sweep::Mode::PowerCut && Kind().clear.empty() &&
-            RecordedBeforeItsClear(n)) {
+        // Once the bag's record said it labelled, its units are the label's, whether its clear
+        // went out before the cut or not: the fresh soft PLC starts the next bag at 0 once the
+        // new process has given it its copies (a sort bin's or reject class's from its settings
+        // as the model is made; a container's, the counts copy's block, at the block's first
+        // read; two calls on it since the soft PLC started either way).
+        const bool labelledBeforeTheCut =
+            mode_ == kvtest::sweep::Mode::PowerCut && RecordedBeforeItsClear(n);
+        if (labelledBeforeTheCut) {
             const std::string block = "CALLS " + Kind().word.substr(0, Kind().word.find('.'));
             ASSERT_TRUE(kvtest::WaitFor([&] { return plc_.Number(block) >= 2; }, 20s))
                 << block << ": " << plc_.Number(block);
@@ -893,12 +893,19 @@ protected:
         // Under a restart a clear posted as the soft PLC went may be lost with it, untaken or
         // taken with its log: the new one then counts the bag from 0 (the bag is labelled and
         // shown cleared above only with 0 in the new soft PLC), and no clear is owed it.
+        // So under a power cut after the bag's record: its clear went to the soft PLC that went,
+        // or to none, and the fresh one, given nothing back, is owed none.
         const size_t firstClears = Clears();
         if (!Kind().clear.empty()) {
-            if (mode_ == kvtest::sweep::Mode::PlcRestart)
+            if (mode_ == kvtest::sweep::Mode::PlcRestart) {
                 EXPECT_LE(firstClears, 1u) << "the first bag's clear";
-            else
+            } else if (labelledBeforeTheCut) {
+                EXPECT_LE(firstClears, 1u) << "the first bag's clear";
+                EXPECT_EQ(firstClears, Clears(logged_))
+                    << "the labelled bag's clear told the fresh soft PLC after the cut";
+            } else {
                 EXPECT_EQ(firstClears, 1u) << "the first bag's clear";
+            }
         }
         ASSERT_NO_FATAL_FAILURE(Fill());
         Scan();
