@@ -320,8 +320,10 @@ public:
     // two apart).
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits, serving the GUI's events as above, until the worker has made two whole exchanges
-    // after the call, so the counters it read after the call have been handed over; at most
-    // `limit`. False at once while the link is lost, and when the limit passed first.
+    // after the call, so the counters it read after the call have been handed over; on the GUI
+    // thread, also until the calls that handed them have run, so the models hold them when it
+    // returns. At most `limit`. False at once while the link is lost, and when the limit passed
+    // first.
     bool AwaitFreshCounters(std::chrono::milliseconds limit = std::chrono::seconds(2));
     bool LinkLost() const { return ExchangeFailing.load(); }
 

@@ -13,7 +13,9 @@
 #include "plc/PLCWords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -285,13 +287,27 @@ bool TPCPLC::AwaitFreshCounters(std::chrono::milliseconds limit)
     const uint64_t from = GoodExchanges.load() + 2;
     rtl::Clock& clock = rtl::CurrentClock();
     const auto deadline = clock.Monotonic() + limit;
+    const bool gui = vcl::IsGuiThread() && vcl::Application;
     for (;;) {
         if (ExchangeFailing) return false;
-        if (GoodExchanges.load() >= from) return true;
+        if (GoodExchanges.load() >= from) break;
         if (clock.Monotonic() >= deadline) return false;
-        if (vcl::IsGuiThread() && vcl::Application) vcl::Application->ProcessMessages();
+        if (gui) vcl::Application->ProcessMessages();
         clock.SleepFor(std::chrono::milliseconds(5));
     }
+    if (!gui) return true;
+    // Handed over is posted, not yet taken: the worker goes on without waiting for the GUI
+    // thread, so the counters it read may still wait in the queue behind this very wait. What
+    // the caller keeps next (an ended lot's counts) must hold them: a call posted now runs after
+    // every one posted before it. The queue is served without a pause, as the event loop
+    // would: the worker posts on meanwhile, faster than a paused loop takes them.
+    const auto reached = std::make_shared<std::atomic<bool>>(false);
+    if (!vcl::Queue([reached] { *reached = true; })) return false;
+    while (!*reached) {
+        if (clock.Monotonic() >= deadline) return false;
+        vcl::Application->ProcessMessages();
+    }
+    return true;
 }
 
 void TPCPLC::NoteExchange(bool whole, bool stopped) { NoteExchange(whole, stopped, StopRequest); }

@@ -157,3 +157,22 @@ TEST_F(WorkerThread, ARunBeforeTheSwitchesAreFirstAnsweredIsDecidedByTheFirstAns
         EXPECT_EQ(UnitIdRefreshesOfARunBeforeTheFirstAnswer(activated), activated ? 1 : 0);
     }
 }
+
+// The End Lot keeps the ended lot's counts right after its wait for fresh counters: the real
+// worker has handed the insertions the soft PLC counted before the wait, and they have reached the
+// count engine by the time the wait returns, not merely its queue. Each round counts more
+// insertions just before the wait, as the last units of a lot come in just before its end.
+TEST_F(WorkerThread, AWaitForFreshCountersReturnsWithTheCountsTakenThatTheWorkerHanded)
+{
+    counts_->ActivateCFT = true;
+    const RunningWorker running(*this);
+    ASSERT_TRUE(Served([&] { return display_.edtInsertion[0] == "0"; }));
+    int inserted = 0;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Sim("INSERTION A " + std::to_string(round));
+        inserted += round;
+        ASSERT_TRUE(link_->AwaitFreshCounters());
+        EXPECT_EQ(counts_->GetInsertionQty(0), inserted);
+    }
+}
