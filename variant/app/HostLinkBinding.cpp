@@ -254,7 +254,7 @@ void BindHostLinkLotSteps()
     if (frmCreateNewLot)
         frmCreateNewLot->Links.DualLotRunning = [] {
             const CLotManager* m = LotManager();
-            return m && m->IsDualLotActive() && (m->IsSideARunAllowed() || m->IsSideBRunAllowed());
+            return m && m->IsLotOpenOnASide();
         };
     if (frmLotCombine) {
         frmLotCombine->Links.DualLotActive = DualLotActive;
