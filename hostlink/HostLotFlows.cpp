@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <exception>
 
 #include <sys/stat.h>
@@ -367,9 +368,6 @@ bool COrvoNet::LotContinue()
     // side's without "started.": the line is written once, before the lot is continued.
     TellLotStartedOnce();
     LotHistory(" - LotID " + LotID + " continued.");
-    // Such a start also left its number marked as starting, which the next start would give
-    // back: the lot is the station's, so its start is finished.
-    if (CLotID ids; ids.StartingMarkNames(LotID)) ids.StartFinished();
     Trace("exit zn.lotcontinue");
     return true;
 }
@@ -568,6 +566,16 @@ void COrvoNet::TellLotStartedOnce()
     if (Trim(LotID).empty()) return;
     const AnsiString line = " - LotID " + LotID + " started.";
     if (!HistoryHolds(line)) LotHistory(line);
+    // Such a start also left its number marked as starting, which the next start would give
+    // back: the lot is the station's, so its start is finished. A dual lot's side holds the
+    // number with its side's suffix ("LOT8_SideB"); the mark names the number alone.
+    AnsiString number = Trim(LotID);
+    for (const char* suffix : {"_SIDEA", "_SIDEB"})
+        if (const size_t n = std::strlen(suffix);
+            number.size() > n && UpperCase(number.substr(number.size() - n)) == suffix)
+            number = number.substr(0, number.size() - n);
+    if (CLotID ids; ids.StartingMarkNames(LotID) || ids.StartingMarkNames(number))
+        ids.StartFinished();
 }
 
 bool COrvoNet::LotEnd()

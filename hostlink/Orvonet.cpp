@@ -249,6 +249,7 @@ TfrmOrvonet::TfrmOrvonet(vcl::TComponent* owner) : vcl::TForm(owner)
 
 bool TfrmOrvonet::twin() const
 {
+    if (Links.TwinMachine) return Links.TwinMachine();
     const TMainServices* main = StationMain();
     return main && main->IsTwinMachine();
 }

@@ -87,8 +87,8 @@ public:
     // time).
     std::atomic<int64_t> LastGoodExchangeAt{0};
     // Set on the GUI thread while it runs a call of the worker's cycle that the cycle waits for
-    // (the cycle run on the GUI thread itself, the variant's synchronised calls), so no exchange
-    // can come before the call returns. A posted call's cycle goes on meanwhile.
+    // (the cycle run on the GUI thread itself), so no exchange can come before the call returns. A
+    // posted call's cycle goes on meanwhile.
     std::atomic<int> WorkerCallsRunning{0};
     void NoteExchange(bool whole, bool stopped, bool stopSent);
     // An exchange that carried the stop request as it stands now.
@@ -312,16 +312,18 @@ public:
     // The precondition of every start of the machine; clears StopRequest when it allows one.
     bool CheckManualModeAllowed();
     // Raises the stop request and waits until the soft PLC reports the machine standing, at most
-    // `limit`. The handshake that brings the report runs on the worker thread, which may be
-    // waiting for the GUI thread (the variant's synchronised calls): called there, the wait
-    // serves the GUI's events meanwhile. Only the soft PLC's own report counts, read in an exchange
-    // made after one that carried the request: the stop assumed on a lost link says nothing of a
-    // machine that may run on. False when the machine still ran at the end, and at once while the
-    // link is lost (LinkLost tells the two apart).
+    // `limit`. The handshake that brings the report runs on the worker thread, whose cycle's
+    // calls the GUI thread takes: called there, the wait serves the GUI's events meanwhile. Only
+    // the soft PLC's own report counts, read in an exchange made after one that carried the
+    // request: the stop assumed on a lost link says nothing of a machine that may run on. False
+    // when the machine still ran at the end, and at once while the link is lost (LinkLost tells the
+    // two apart).
     bool HoldUntilStopped(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Waits, serving the GUI's events as above, until the worker has made two whole exchanges
-    // after the call, so the counters it read after the call have been handed over; at most
-    // `limit`. False at once while the link is lost, and when the limit passed first.
+    // after the call, so the counters it read after the call have been handed over; on the GUI
+    // thread, also until the calls that handed them have run, so the models hold them when it
+    // returns. At most `limit`. False at once while the link is lost, and when the limit passed
+    // first.
     bool AwaitFreshCounters(std::chrono::milliseconds limit = std::chrono::seconds(2));
     bool LinkLost() const { return ExchangeFailing.load(); }
 
@@ -555,9 +557,8 @@ private:
     // the one case the command block is looked at. A read under carryLock_ sees no clear begin
     // while it runs (ForgetCarriedLocked begins them under it).
     plccarry::TClears::TRead ClearsAsReadBegins(bool marked);
-    // ... and bagWords, the DB12 words of the bags (sort bins, reject classes) the same clear
-    // empties, for the program's copy of those bags' counts (YieldCountersCleared).
-    void ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords = {});
+    // Those counters (yieldForgotten_) of a clear as it is posted.
+    void ForgetYieldCounts(std::span<const int> addresses);
     // The soft PLC's start the count engine's counters of DB12 were last read from (on the
     // worker thread), and the lot's counts it then held: a read from another one first gives
     // them back to it. Under carryLock_: a retest counter's take forgets its part.
@@ -713,9 +714,7 @@ private:
     // ... and with the DB3 counters (S7 byte addresses) a clear posted to the soft PLC empties:
     // the variant's copy counts them from 0 too, so that the start that cleared them makes it
     // durable with its own record and a fresh image is never given them back.
-    // bagWords: the DB12 words of the bags the clear empties; the variant marks them with the
-    // clear, so a start after a power cut gives none of them back from its copies.
-    void YieldCountersCleared(std::span<const int> addresses, std::span<const int> bagWords);
+    void YieldCountersCleared(std::span<const int> addresses);
 
 public:
     // What each program does with its yield counter at the link's start: the primary nothing,
@@ -732,11 +731,6 @@ public:
     // so a copy raised into it would give the units back. The variant's (its copy of
     // plc/PLCYieldMirror.cpp); the primary keeps no copy and never asks.
     static bool CountsSavedFromThisImage();
-    // The DB12 words of bags whose clear went out after the settings file's copy of the counts
-    // was last saved (the variant's clear marks): a copy of such a bag's count is the emptied
-    // bag's, no count to give a soft PLC started again. The variant's alone; the primary keeps
-    // its copy in its own file and never asks.
-    static std::vector<int> BagWordsClearedSinceCopy();
 
 private:
     // The operator messages; the table is read-only, so any thread may use it.

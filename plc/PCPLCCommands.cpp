@@ -13,7 +13,9 @@
 #include "plc/PLCWords.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -141,7 +143,7 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         // The all-bins clear starts the lot's count again: its totals go with the bins.
         if (high != 'A' && high != 'B' && value > bins)
             yields.insert(yields.end(), std::begin(kLotTotalAddress), std::end(kLotTotalAddress));
-        ForgetYieldCounts(yields, words);
+        ForgetYieldCounts(yields);
     } else if (first == 'U' && second == 'M') {
         for (int m = 1; m <= 9; ++m)
             for (int k = 1; k <= 9; ++k)
@@ -151,11 +153,9 @@ void TPCPLC::ForgetClearedBy(char first, char second, uint8_t high, uint8_t low)
         ForgetHighYieldCount(value);  // a high-yield container's count
     } else if (first == 'U' && second == 'R' && !build::kRejectClearNamesClass) {
         ForgetRejectPlaceCleared(value);
-    } else if (first == 'U' && second == 'R') {
-        if (const int word = BagWord('R', value, db); word >= 0) words.push_back(word);
-        ForgetYieldCounts({}, words);  // the bag's mark alone: no yield of DB3 goes with it
-    } else if (first == 'U' && second == 'V') {
-        if (const int word = BagWord('V', value, db); word >= 0) words.push_back(word);
+    } else if (first == 'U' && (second == 'R' || second == 'V')) {
+        // The variant's reject class, or a vision-reject bin.
+        if (const int word = BagWord(second, value, db); word >= 0) words.push_back(word);
     } else if (first == 'L' && (second == 'N' || second == 'C')) {
         ForgetLotCounts();  // the lot's insertions and rejects
         for (int word = 450; word < 900; ++word) words.push_back(2 * word);  // a new lot's classes
@@ -287,13 +287,27 @@ bool TPCPLC::AwaitFreshCounters(std::chrono::milliseconds limit)
     const uint64_t from = GoodExchanges.load() + 2;
     rtl::Clock& clock = rtl::CurrentClock();
     const auto deadline = clock.Monotonic() + limit;
+    const bool gui = vcl::IsGuiThread() && vcl::Application;
     for (;;) {
         if (ExchangeFailing) return false;
-        if (GoodExchanges.load() >= from) return true;
+        if (GoodExchanges.load() >= from) break;
         if (clock.Monotonic() >= deadline) return false;
-        if (vcl::IsGuiThread() && vcl::Application) vcl::Application->ProcessMessages();
+        if (gui) vcl::Application->ProcessMessages();
         clock.SleepFor(std::chrono::milliseconds(5));
     }
+    if (!gui) return true;
+    // Handed over is posted, not yet taken: the worker goes on without waiting for the GUI
+    // thread, so the counters it read may still wait in the queue behind this very wait. What
+    // the caller keeps next (an ended lot's counts) must hold them: a call posted now runs after
+    // every one posted before it. The queue is served without a pause, as the event loop
+    // would: the worker posts on meanwhile, faster than a paused loop takes them.
+    const auto reached = std::make_shared<std::atomic<bool>>(false);
+    if (!vcl::Queue([reached] { *reached = true; })) return false;
+    while (!*reached) {
+        if (clock.Monotonic() >= deadline) return false;
+        vcl::Application->ProcessMessages();
+    }
+    return true;
 }
 
 void TPCPLC::NoteExchange(bool whole, bool stopped) { NoteExchange(whole, stopped, StopRequest); }

@@ -802,10 +802,10 @@ int TPCPLC::SetQASamplingQty(const AnsiString& quantity)
     return 1;
 }
 
-void TPCPLC::ForgetYieldCounts(std::span<const int> addresses, std::span<const int> bagWords)
+void TPCPLC::ForgetYieldCounts(std::span<const int> addresses)
 {
-    if (addresses.empty() && bagWords.empty()) return;
-    if (!addresses.empty()) {
+    if (addresses.empty()) return;
+    {
         std::lock_guard<rtl::PiMutex> lock(carryLock_);
         const unsigned long long generation = ::ImageGeneration();
         if (yieldForgotten_.empty() || generation != yieldForgottenOn_)
@@ -819,7 +819,7 @@ void TPCPLC::ForgetYieldCounts(std::span<const int> addresses, std::span<const i
         ForgetCopied(kYieldDB, addresses);
     }
     WriteCountsCopy();
-    YieldCountersCleared(addresses, bagWords);
+    YieldCountersCleared(addresses);
 }
 
 bool TPCPLC::ReadYield(int words, bool allBins)

@@ -5,4 +5,4 @@ bool TPCPLC::MirrorYieldCountersAtStart() { return true; }
 
 void TPCPLC::YieldCountersRead() {}
 
-void TPCPLC::YieldCountersCleared(std::span<const int>, std::span<const int>) {}
+void TPCPLC::YieldCountersCleared(std::span<const int>) {}

@@ -77,9 +77,9 @@ void TThreadMain::Terminate() { terminated_ = true; }
 void TThreadMain::WaitFor()
 {
     if (!thread_.joinable()) return;
-    // The thread may wait for this very thread (the variant's synchronised calls, a box): serve
-    // it until it ends. The last cycle's calls then run before the owner goes, as when the worker
-    // waited for each; a call nobody takes any more is dropped after a while.
+    // The thread may wait for this very thread (a box): serve it until it ends. The last cycle's
+    // calls then run before the owner goes, as when the worker waited for each; a call nobody takes
+    // any more is dropped after a while.
     if (vcl::IsGuiThread() && vcl::Application) {
         while (!finished_) {
             vcl::Application->ProcessMessages();
@@ -136,20 +136,6 @@ void TThreadMain::Execute()
     }
     link.ThreadRunning = false;
     finished_ = true;
-}
-
-bool TThreadMain::Sync(const std::function<void()>& fn)
-{
-    if (!host_.PCPLC) return vcl::Synchronize(fn);
-    std::atomic<int>& running = host_.PCPLC->WorkerCallsRunning;
-    return vcl::Synchronize([&] {
-        ++running;
-        struct Leave {
-            std::atomic<int>& n;
-            ~Leave() { --n; }
-        } leave{running};
-        fn();
-    });
 }
 
 // Inside a call run at once (the cycle on the GUI thread) the cycle waits for it, so no exchange
@@ -287,13 +273,24 @@ void TThreadMain::CancelQmReference()
     QmReferenceRequested = false;
 }
 
-void TThreadMain::StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyActivated)
+void TThreadMain::StepUnitIdLatch(bool stopped, std::optional<bool> activated,
+                                  bool saveOnlyActivated)
 {
     if (!stopped) {
-        if (activated) unitIdSavePending_ = true;
+        if (!activated)
+            unitIdRunUnanswered_ = true;
+        else if (*activated)
+            unitIdSavePending_ = true;
         return;
     }
-    if (!unitIdSavePending_ || (saveOnlyActivated && !activated)) return;
+    // Read as off, a run made before the GUI thread first answered would keep the soft PLC's
+    // counts from the page and the registry until the next run.
+    if (!activated) return;
+    if (unitIdRunUnanswered_) {
+        unitIdRunUnanswered_ = false;
+        if (*activated) unitIdSavePending_ = true;
+    }
+    if (!unitIdSavePending_ || (saveOnlyActivated && !*activated)) return;
     unitIdSavePending_ = false;
     Hand([this] {
         if (host_.RefreshUnitIdCounters) host_.RefreshUnitIdCounters();

@@ -131,8 +131,6 @@ private:
     void Execute();
     // Sleeps until `deadline`, in slices so that a termination is seen; false when terminated.
     bool PauseUntil(std::chrono::steady_clock::time_point deadline);
-    // Waits for the GUI thread: left only in the variant program's cycle.
-    bool Sync(const std::function<void()>& fn);
     // Posts fn to the GUI thread behind the calls posted before it and returns its number (0: it
     // ran at once, on the GUI thread).
     uint64_t Hand(std::function<void()> fn);
@@ -148,8 +146,13 @@ private:
     void HandDoubleWord(const CCounterBlock& block, size_t offset,
                         const std::function<void()>& target);
 
+    // What the cycle reads of the GUI thread's switches, each program its own. The cycle goes on
+    // with those the GUI thread last answered, asked again each cycle once the last ask has run:
+    // with the GUI thread busy a flip is seen some cycles late, never half. Until the first answer
+    // there are none: the cycle hands on only what it hands whatever the switches, and a step that
+    // decides by one waits for the answer.
     struct Switches;
-    Switches ReadSwitches();
+    std::optional<Switches> ReadSwitches();
     // The link-lost display: test program unverified, test stations off, machine stopped.
     void LinkLost();
     // Steps the pre-run watcher; true, with it disarmed and the stop requested, when the lot
@@ -163,7 +166,9 @@ private:
     void ShowMachineState(bool stopped);
     // The unit-ID counters' run latch: set in a running cycle while they are activated, cleared
     // with their refresh at the first stop after it (`saveOnlyActivated`: only while activated).
-    void StepUnitIdLatch(bool stopped, bool activated, bool saveOnlyActivated);
+    // `activated` is empty before the GUI thread first answered: a run then is decided by the
+    // first answer, at a stop that comes after it.
+    void StepUnitIdLatch(bool stopped, std::optional<bool> activated, bool saveOnlyActivated);
     // The end of every cycle that read the counters: the yield check, the counter labels, the
     // manual-command flag, the reset button and the error queue.
     void FinishCycle();
@@ -227,6 +232,7 @@ private:
     std::array<bool, 6> reelScanLatch_{};    // GUI thread
     std::array<bool, 6> qaSampleRequest_{};  // the stations' QA sample flags, GUI thread
     bool unitIdSavePending_ = false;         // worker thread
+    bool unitIdRunUnanswered_ = false;       // worker thread: a run before the first answer
     bool ranSinceStop_ = false;              // worker thread
     bool sortWordsHanded_ = false;           // worker thread: a first sorter hand-over is done
     unsigned long long sortWordsFrom_ = 0;   // worker thread: the soft PLC start last handed
@@ -240,11 +246,8 @@ private:
     uint64_t detapeCall_ = 0;
     uint64_t highYieldCall_ = 0;
     uint64_t countersCall_ = 0;
-    // The switches last asked of the GUI thread (its call numbered switchesCall_) and the last
-    // answered; each ask its own buffer, taken once its call has run. Worker thread.
-    std::shared_ptr<Switches> switchesAsked_;
-    uint64_t switchesCall_ = 0;
-    std::shared_ptr<const Switches> switches_;
+    // The switches the cycle goes by (ReadSwitches); worker thread.
+    vcl::LastAnswer<Switches> switches_;
 
     // Buffers for the thread's whole life; each read through CCounterBlock, so a failed read
     // hands nothing on.

@@ -44,38 +44,26 @@ struct TThreadMain::Switches {
     bool unitId = false;
 };
 
-// The cycle goes on with the switches the GUI thread last answered, asked again each cycle once
-// the last ask has run: with the GUI thread busy a flip is seen some cycles late, never half. Until
-// the first answer every switch reads off, so only the blocks always read are handed on.
-TThreadMain::Switches TThreadMain::ReadSwitches()
+std::optional<TThreadMain::Switches> TThreadMain::ReadSwitches()
 {
-    const auto take = [this] {
-        if (!switchesAsked_ || !calls_.HasRun(switchesCall_)) return;
-        switches_ = std::move(switchesAsked_);
-        switchesAsked_.reset();
-    };
-    take();
-    if (!switchesAsked_) {
-        auto ask = std::make_shared<Switches>();
-        switchesAsked_ = ask;
-        switchesCall_ = Hand([this, ask] {
-            ask->debug = Flag(host_.DebugMode);
-            ask->cft = host_.VarianceCount && host_.VarianceCount->ActivateCFT;
-            ask->handlerBins = host_.HandlerBinSorter && host_.HandlerBinSorter->Activated;
-            ask->hybSpecial = host_.PLCHYBDB && host_.PLCHYBDB->ActivateHYBSpecialMapping;
-            ask->detape = Flag(host_.DetapeActivated);
-            ask->unitId = Flag(host_.UnitIdActivated);
+    return switches_.Next(
+        calls_, [this](std::function<void()> fn) { return Hand(std::move(fn)); },
+        [this](Switches& s) {
+            s.debug = Flag(host_.DebugMode);
+            s.cft = host_.VarianceCount && host_.VarianceCount->ActivateCFT;
+            s.handlerBins = host_.HandlerBinSorter && host_.HandlerBinSorter->Activated;
+            s.hybSpecial = host_.PLCHYBDB && host_.PLCHYBDB->ActivateHYBSpecialMapping;
+            s.detape = Flag(host_.DetapeActivated);
+            s.unitId = Flag(host_.UnitIdActivated);
         });
-        take();  // on the GUI thread it ran at once
-    }
-    return switches_ ? *switches_ : Switches{};
 }
 
 void TThreadMain::RunCycle()
 {
     TPCPLC& link = *host_.PCPLC;
     ++cycles_;
-    const Switches sw = ReadSwitches();
+    const std::optional<Switches> answer = ReadSwitches();
+    const Switches sw = answer.value_or(Switches{});
     const bool failed = link.ExchangeHandshake() != 0;
     if (sw.debug) DebugPass(sw);
     if (failed) {
@@ -97,7 +85,7 @@ void TThreadMain::RunCycle()
             CheckTapeReelColours();
         });
     }
-    StepUnitIdLatch(stopped, sw.unitId, true);
+    StepUnitIdLatch(stopped, answer ? std::optional<bool>(sw.unitId) : std::nullopt, true);
 
     ErrorHandshake();
 

@@ -2,9 +2,9 @@
 // blocks, and the tester form's bin and lot model and tester links.
 //
 // Threads: the worker thread reads only the pointers and flags filled here. Every callback is
-// called inside one of the worker's synchronised calls, so it runs on the GUI thread while the
-// worker waits (the switches too: the cycle reads them all in one synchronised call at its
-// start). The model objects, the tester links' sends and the tester window's log are therefore
+// called inside one of the calls the worker posts, so it runs on the GUI thread while the worker
+// goes on (the switches too: the cycle asks for them all in one call and goes by the last
+// answer). The model objects, the tester links' sends and the tester window's log are therefore
 // touched only on the GUI thread, as they require.
 //
 // The callbacks look the tester form up at each call: a tester form that is gone (a failed start)
@@ -169,8 +169,8 @@ TMainThreadHost ProgramMainThreadHost(TfrmMainForm& main)
     if (frmPLCIOCtrl) host.ResetButton = frmPLCIOCtrl->FResetButton;
     // The main window's own actions. The pre-run watcher's start of lot (a type-1 machine) is the
     // Start Lot menu, posted as the end lot is: the window it shows holds the GUI thread. The QM
-    // pre-run end's stepper reference is the button's, box and all, inside the cycle's
-    // synchronised call, so the sequence goes on only once the operator has answered.
+    // pre-run end's stepper reference is the button's, box and all, inside the cycle's posted
+    // call, so the sequence's next step is handed only once the operator has answered.
     host.StartLot = [] {
         vcl::Queue([] {
             if (frmMainForm) frmMainForm->mnuStartLotClick(nullptr);

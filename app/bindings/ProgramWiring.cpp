@@ -47,6 +47,10 @@ void BindProgramWiring()
                                       frmTester->Tester4};
             return n >= 1 && n <= 4 ? links[n - 1] : nullptr;
         };
+        l.TwinMachine = [] {
+            const TMainServices* main = StationMain();
+            return main && main->IsTwinMachine();
+        };
         l.EndLotOwed = [](const AnsiString& hostLot) {
             const TMainServices* main = StationMain();
             return main && endlot::EndLotOwed(main->GlobalVar.get(), hostLot);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vcl {
@@ -80,6 +81,43 @@ private:
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::atomic<uint64_t> count_{0};
+};
+
+// A value a real-time thread needs of the GUI thread in each pass: each pass asks for it (once
+// the last ask has been answered) into a buffer of its own, taken once its call has run, and goes
+// by the last answer meanwhile. With the GUI thread busy the answer is some passes old, never
+// half written. Before the first answer there is none: a step that decides by the value waits
+// for it, as a default taken for an answer would decide on what the GUI thread never said.
+template <class T>
+class LastAnswer {
+public:
+    // `hand` posts a call to the GUI thread and returns its number (HandedCalls::Hand or a
+    // wrapper of it); `fill(T&)` runs there, inside that call.
+    template <class HandFn, class Fill>
+    std::optional<T> Next(const HandedCalls& calls, HandFn&& hand, Fill fill)
+    {
+        Take(calls);
+        if (!asked_) {
+            auto buffer = std::make_shared<T>();
+            asked_ = buffer;
+            call_ = hand(std::function<void()>([buffer, fill] { fill(*buffer); }));
+            Take(calls);  // on the GUI thread it ran at once
+        }
+        if (!answered_) return std::nullopt;
+        return *answered_;
+    }
+
+private:
+    void Take(const HandedCalls& calls)
+    {
+        if (!asked_ || !calls.HasRun(call_)) return;
+        answered_ = std::move(asked_);
+        asked_.reset();
+    }
+
+    std::shared_ptr<T> asked_;
+    uint64_t call_ = 0;
+    std::shared_ptr<const T> answered_;
 };
 
 }  // namespace vcl

@@ -123,22 +123,8 @@ TEST_F(WorkerThread, StandingCyclesRefuseNoOperatorCommand)
 TEST_F(WorkerThread, WhileTheGuiThreadIsBusyTheCyclesGoOnByTheSwitchesLastAnswered)
 {
     kvtest::RealTimeLockRecorder recorder;
-    std::atomic<bool> stop{false};
-    std::thread scanner([&] { plc_.Run(stop); });
-    struct Stop {
-        TThreadMain& thread;
-        std::atomic<bool>& stop;
-        std::thread& scanner;
-        ~Stop()
-        {
-            thread.Terminate();
-            thread.WaitFor();
-            stop = true;
-            scanner.join();
-        }
-    } stopping{Thread(), stop, scanner};
     counts_->ActivateCFT = true;
-    Thread().Start();
+    const RunningWorker running(*this);
     Sim("BIN 3 5");
     ASSERT_TRUE(kvtest::SpinUntil(
         [&] { return Bin(3).CounterCurrent == 5 && display_.RejectPlaceEdit[0] == "0"; }, 10s));
@@ -158,4 +144,35 @@ TEST_F(WorkerThread, WhileTheGuiThreadIsBusyTheCyclesGoOnByTheSwitchesLastAnswer
         << display_.RejectPlaceEdit[0] << "\"";
     const std::vector<std::string> takes = recorder.Takes();
     EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
+}
+
+// The machine runs and stops before the GUI thread first answers the switches (a long handler of
+// its own from the start): the run is decided by the first answer, which comes at the stop, not by
+// switches read as off before it. The unit-ID counters then are saved once at that stop, and not
+// at all while they are off.
+TEST_F(WorkerThread, ARunBeforeTheSwitchesAreFirstAnsweredIsDecidedByTheFirstAnswer)
+{
+    for (const bool activated : {true, false}) {
+        SCOPED_TRACE(activated ? "activated" : "off");
+        EXPECT_EQ(UnitIdRefreshesOfARunBeforeTheFirstAnswer(activated), activated ? 1 : 0);
+    }
+}
+
+// The End Lot keeps the ended lot's counts right after its wait for fresh counters: the real
+// worker has handed the insertions the soft PLC counted before the wait, and they have reached the
+// count engine by the time the wait returns, not merely its queue. Each round counts more
+// insertions just before the wait, as the last units of a lot come in just before its end.
+TEST_F(WorkerThread, AWaitForFreshCountersReturnsWithTheCountsTakenThatTheWorkerHanded)
+{
+    counts_->ActivateCFT = true;
+    const RunningWorker running(*this);
+    ASSERT_TRUE(Served([&] { return display_.edtInsertion[0] == "0"; }));
+    int inserted = 0;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Sim("INSERTION A " + std::to_string(round));
+        inserted += round;
+        ASSERT_TRUE(link_->AwaitFreshCounters());
+        EXPECT_EQ(counts_->GetInsertionQty(0), inserted);
+    }
 }

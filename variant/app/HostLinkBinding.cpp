@@ -4,6 +4,7 @@
 // it runs, so a side that is not made (no tester form) is a step skipped.
 #include "app/HostLinkBinding.h"
 
+#include "app/MachineLogBinding.h"
 #include "app/MainForm.h"
 #include "core/GlobalVariable.h"
 #include "platform/vcl/Threads.h"
@@ -226,6 +227,7 @@ void BindHostLinkWindow()
         l.Side = HostSide;
         l.CurrentSide = HostLotSide;
         l.Tester = [](int n) -> IHostTesterCommands* { return SerialTester(n); };
+        l.TwinMachine = [] { return ProgramMachineType() == 1; };
         l.EndLotOwed = [](const AnsiString& hostLot) {
             return frmMainForm && endlot::EndLotOwed(frmMainForm->GlobalVariable.get(), hostLot);
         };
@@ -252,7 +254,7 @@ void BindHostLinkLotSteps()
     if (frmCreateNewLot)
         frmCreateNewLot->Links.DualLotRunning = [] {
             const CLotManager* m = LotManager();
-            return m && m->IsDualLotActive() && (m->IsSideARunAllowed() || m->IsSideBRunAllowed());
+            return m && m->IsLotOpenOnASide();
         };
     if (frmLotCombine) {
         frmLotCombine->Links.DualLotActive = DualLotActive;

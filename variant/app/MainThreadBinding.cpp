@@ -1,5 +1,5 @@
 // What the variant's machine cycle reaches, bound in one place. Every callback runs inside one of
-// the worker's synchronised calls, on the GUI thread.
+// the calls the worker posts, on the GUI thread, while the worker goes on.
 //
 // The hooks left bound to nothing are the shared steps' that this program has no use for (each an
 // empty hook, which the cycle takes as "no" or "nothing to do"); app/bindings/Unbound.def lists

@@ -59,7 +59,7 @@ bool CBin::WriteCounterToPLC(unsigned number)
     std::vector<db12::TCounterWord> words;
     const std::vector<int> at = db12::SortBinAddress(int(number));
     // A bag emptied since the copy was saved gets nothing back.
-    if (db12::ClearedSinceCopy(("S" + std::to_string(number)).c_str(), at, CounterCurrent,
+    if (db12::ClearedSinceCopy(("S" + std::to_string(number)).c_str(), CounterCurrent,
                                CounterAccumulated))
         return true;
     for (int a : at) words.push_back({a, CounterCurrent});

@@ -104,10 +104,9 @@ std::vector<int> EmptyPocketAddress(int station)
     return {};
 }
 
-bool ClearedSinceCopy(const char* bag, const std::vector<int>& addresses, std::uint32_t current,
-                      int accumulated)
+bool ClearedSinceCopy(const char* bag, std::uint32_t current, int accumulated)
 {
-    if (current == 0 || addresses.empty()) return false;
+    if (current == 0) return false;
     // The scans' record of the bag (dblink/BinBarcodeBags.cpp): "<step>;<current>;<accumulated>".
     AnsiString record;
     registry::WithKey(registry::HKEY_LOCAL_MACHINE,
@@ -122,12 +121,10 @@ bool ClearedSinceCopy(const char* bag, const std::vector<int>& addresses, std::u
     if (held <= 0 || current < std::uint32_t(held) ||
         StrToIntDef(record.substr(second + 1), -1) != accumulated)
         return false;
-    if (record[0] == 'C') return true;
-    if (record[0] != 'L') return false;
-    const std::vector<int> marked = TPCPLC::BagWordsClearedSinceCopy();
-    return std::any_of(addresses.begin(), addresses.end(), [&](int at) {
-        return std::find(marked.begin(), marked.end(), at) != marked.end();
-    });
+    // Labelled, the units are the label's whether or not its clear went out before the cut: the
+    // record is stored before the clear is posted, and a fresh soft PLC holds none of them, as
+    // the clear would have left it.
+    return record[0] == 'C' || record[0] == 'L';
 }
 
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,

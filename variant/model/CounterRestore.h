@@ -27,15 +27,13 @@ std::vector<int> TapeCounterAddress(int station);
 std::vector<int> EmptyPocketAddress(int station);
 constexpr int kLotInputAddress[2] = {348, 408};  // double words, sides A and B
 
-// Whether the bag of a scan ("S7" sort bin 7, "R20" reject bin 20) whose count lies at
-// `addresses` was emptied by a clear its copy (current, accumulated) does not hold yet: the bag's
-// record says its clear went out, or says its label is out while a clear mark of its words came
-// after the settings file's copy, and the copy still counts the bag the record was for. The copy
-// of a bin's count lags the clear (it follows the worker's reads), so a start after a power cut
-// would give such a copy's count to the fresh soft PLC: the emptied bag full again, its clear told
-// twice and, its counts moved on, a second label.
-bool ClearedSinceCopy(const char* bag, const std::vector<int>& addresses, std::uint32_t current,
-                      int accumulated);
+// Whether the bag of a scan ("S7" sort bin 7, "R20" reject bin 20) was emptied by its label or
+// its clear while its copy (current, accumulated) still counts it: the bag's record says its
+// label is out or its clear went out, for the bag the copy counts. The copy of a bin's count lags
+// the clear (it follows the worker's reads), so a start after a power cut would give such a
+// copy's count to the fresh soft PLC: the labelled bag full again, its clear told twice and, its
+// counts moved on, a second label.
+bool ClearedSinceCopy(const char* bag, std::uint32_t current, int accumulated);
 
 // Reads DB12 through the process's block list; when it is missing or unreadable shows
 // "Unable to read DB12. Size must > 900 Word !" captioned readCaption and writes nothing (true:

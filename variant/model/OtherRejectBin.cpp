@@ -122,7 +122,7 @@ bool COtherRejectBin::WriteCounterToPLC(unsigned number)
     std::vector<db12::TCounterWord> words;
     const std::vector<int> at = db12::OtherRejectBinAddress(int(number));
     // A bag emptied since the copy was saved gets nothing back.
-    if (db12::ClearedSinceCopy(("R" + std::to_string(number)).c_str(), at, CounterCurrent,
+    if (db12::ClearedSinceCopy(("R" + std::to_string(number)).c_str(), CounterCurrent,
                                CounterAccumulated))
         return true;
     for (int a : at) words.push_back({a, CounterCurrent});

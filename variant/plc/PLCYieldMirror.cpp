@@ -69,8 +69,8 @@ public:
         return marks;
     }
     // Marks a clear; the number the copy is to hold with its emptied counters, past the
-    // number the copy holds now (`held`). The DB12 words of the bags it empties follow a "|".
-    long Mark(std::span<const int> addresses, std::span<const int> bagWords, long held)
+    // number the copy holds now (`held`).
+    long Mark(std::span<const int> addresses, long held)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
@@ -78,8 +78,6 @@ public:
         std::ostringstream line;
         line << ++last_;
         for (int at : addresses) line << ' ' << at;
-        if (!bagWords.empty()) line << " |";
-        for (int at : bagWords) line << ' ' << at;
         lines_.push_back({last_, line.str()});
         // The copy is saved within moments of a clear unless a start holds it, and a start
         // makes a few clears: the last clears are all a restart can still need.
@@ -97,20 +95,19 @@ public:
         }
         return last_;
     }
-    // The DB3 addresses (bags false) or the bags' DB12 words emptied by clears after the copy's
-    // own number `held`.
-    std::vector<int> After(long held, bool bags = false)
+    // The DB3 addresses emptied by clears after the copy's own number `held`.
+    std::vector<int> After(long held)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Load();
         std::vector<int> addresses;
         for (const auto& [number, line] : lines_) {
             if (number <= held) continue;
-            const auto bar = line.find('|');
-            std::istringstream in(bags ? (bar == std::string::npos ? "" : line.substr(bar + 1))
-                                       : line.substr(0, bar));
+            // A line of an earlier program may name its bags' DB12 words after a "|": a bag's
+            // record says what its label took (db12::ClearedSinceCopy), so they are left out.
+            std::istringstream in(line.substr(0, line.find('|')));
             long skip = 0;
-            if (!bags) in >> skip;
+            in >> skip;
             for (int at = 0; in >> at;) addresses.push_back(at);
         }
         return addresses;
@@ -206,18 +203,11 @@ long HeldClear()
 
 }  // namespace
 
-std::vector<int> TPCPLC::BagWordsClearedSinceCopy()
-{
-    return ClearMarks::Instance().After(HeldClear(), true);
-}
-
-void TPCPLC::YieldCountersCleared(std::span<const int> addresses, std::span<const int> bagWords)
+void TPCPLC::YieldCountersCleared(std::span<const int> addresses)
 {
     const long held = HeldClear();
     // Marked before the copy takes the zeros: the copy is saved when it will, the mark at once.
-    // The bags' copies are saved with their own counts, which lag the clear: their mark is what
-    // tells a start after a power cut that the clear went out.
-    const long number = ClearMarks::Instance().Mark(addresses, bagWords, held);
+    const long number = ClearMarks::Instance().Mark(addresses, held);
     plcreg::WithKey(HKEY_LOCAL_MACHINE, YieldRegistryKey, [&](TRegistry& reg) {
         for (const std::string& name : CopyNames(addresses)) reg.WriteInteger(AnsiString(name), 0);
         reg.WriteInteger(kClearValue, int(number));

@@ -25,33 +25,31 @@ constexpr size_t RejectByte(int address) { return size_t(address - 900); }
 
 }  // namespace
 
-// What the cycle reads of the GUI thread's switches, in one synchronised call.
+// What the cycle reads of the GUI thread's switches. Whether a lot is open is not among them: the
+// state report reads it on the GUI thread, so a report never goes by an answer not yet given.
 struct TThreadMain::Switches {
     bool detape = false;
     bool unitId = false;
     bool lifespan = false;
-    bool lotActive = false;
-    int machineType = 0;
 };
 
-TThreadMain::Switches TThreadMain::ReadSwitches()
+std::optional<TThreadMain::Switches> TThreadMain::ReadSwitches()
 {
-    Switches s;
-    Sync([&] {
-        s.detape = Flag(host_.DetapeActivated);
-        s.unitId = Flag(host_.UnitIdActivated);
-        s.lifespan = Flag(host_.LifespanActivated);
-        s.lotActive = Flag(host_.LotActive);
-        s.machineType = MachineType();
-    });
-    return s;
+    return switches_.Next(
+        calls_, [this](std::function<void()> fn) { return Hand(std::move(fn)); },
+        [this](Switches& s) {
+            s.detape = Flag(host_.DetapeActivated);
+            s.unitId = Flag(host_.UnitIdActivated);
+            s.lifespan = Flag(host_.LifespanActivated);
+        });
 }
 
 void TThreadMain::RunCycle()
 {
     TPCPLC& link = *host_.PCPLC;
     ++cycles_;
-    const Switches sw = ReadSwitches();
+    const std::optional<Switches> answer = ReadSwitches();
+    const Switches sw = answer.value_or(Switches{});
     if (link.ExchangeHandshake() != 0) {
         LinkLost();
         DrainErrors();
@@ -62,30 +60,32 @@ void TThreadMain::RunCycle()
     const bool stopped = link.MachineStopped;
     ShowMachineState(stopped);
     if (stopped) {
-        Sync([this, &sw] { ReportMachineState(sw.lotActive ? 1 : 0); });
+        Hand([this] { ReportMachineState(Flag(host_.LotActive) ? 1 : 0); });
         if (lifespanRunChecked_) {
             lifespanRunChecked_ = false;
-            Sync([this] { RefreshLifespanCounters(); });
+            Hand([this] { RefreshLifespanCounters(); });
         }
     } else {
-        Sync([this] { RefreshModuleTimerWindow(); });
-        Sync([this] { HighlightModuleTimers(); });
-        Sync([this] { CheckTapeReelColours(); });
-        Sync([this] { ReportMachineState(2); });
+        HandOnce(moduleTimersCall_, [this] {
+            RefreshModuleTimerWindow();
+            HighlightModuleTimers();
+            CheckTapeReelColours();
+        });
+        Hand([this] { ReportMachineState(2); });
         if (!lifespanRunChecked_ && sw.lifespan) {
-            Sync([this] { CheckLifespanLimits(); });
+            Hand([this] { CheckLifespanLimits(); });
             lifespanRunChecked_ = true;
         }
     }
     // The unit-ID counters are saved at the first stop after a run, activated or not by then.
-    StepUnitIdLatch(stopped, sw.unitId, false);
+    StepUnitIdLatch(stopped, answer ? std::optional<bool>(sw.unitId) : std::nullopt, false);
 
     ErrorHandshake();
 
     variance_.Read([&](void* b) { return link.ReadVarianceCounters(b); });
-    if (sw.detape) Sync([this] { RefreshDetapeQuantities(); });
+    if (sw.detape) HandOnce(detapeCall_, [this] { RefreshDetapeQuantities(); });
     rejects_.Read([&](void* b) { return link.ReadRejectCounters(b); });
-    Sync([this] { display_.chkQtyUpdated = true; });
+    Hand([this] { display_.chkQtyUpdated = true; });
     HandCountWords();
 
     // A failed sorter read hands nothing on and keeps the change bits for the next cycle: zeroes
@@ -106,41 +106,62 @@ void TThreadMain::HandCountWords()
     } else if (!countReadBoxShown_) {
         countReadBoxShown_ = true;
         // The box names the read that failed: the count words, else the reject words.
-        vcl::Dialogs::MessageBox(variance_.IsValid()
-                                     ? "Error in extracting reject counters! Pls exit program."
-                                     : "Error in extracting bins counters! Pls exit program.",
-                                 "Main Thread", vcl::MB_OK);
+        ReadFailureBox(variance_.IsValid()
+                           ? "Error in extracting reject counters! Pls exit program."
+                           : "Error in extracting bins counters! Pls exit program.");
     }
-    auto plain = [this](int first, int last) {
-        for (int row = first; row <= last; ++row)
-            HandWord(variance_, CountByte(kPlainCounters[row].Address),
-                     [this, row] { RefreshPlainCounter(row); });
+    // The whole table goes in one call, each word with its value as this cycle read it: a call a
+    // word would be some seventy a cycle, more than a busy GUI thread takes, and it would fall
+    // further behind every cycle.
+    std::vector<std::pair<uint32_t, std::function<void()>>> words;
+    words.reserve(80);
+    const auto word = [&words](const CCounterBlock& block, size_t offset,
+                               std::function<void()> target) {
+        if (const std::optional<uint16_t> w = block.Word(offset))
+            words.push_back({*w, std::move(target)});
     };
-    const bool plainRead = variance_.IsValid();
-    Sync([this, plainRead] {
-        sharedBinWord_.fill(std::nullopt);
-        plainWordsRead_ = plainRead;
-    });
+    const auto doubleWord = [&words](const CCounterBlock& block, size_t offset,
+                                     std::function<void()> target) {
+        const std::optional<uint16_t> high = block.Word(offset);
+        const std::optional<uint16_t> low = block.Word(offset + 2);
+        if (high && low) words.push_back({uint32_t(*high) << 16 | *low, std::move(target)});
+    };
+    auto plain = [this, &word](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            word(variance_, CountByte(kPlainCounters[row].Address),
+                 [this, row] { RefreshPlainCounter(row); });
+    };
     plain(0, 9);
-    HandDoubleWord(variance_, CountByte(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
+    doubleWord(variance_, CountByte(kInsertionAddress[0]), [this] { UpdateInsertionCount(0); });
     for (int station = 1; station <= 4; ++station)
-        HandWord(variance_, CountByte(kEmptyPocketAddress[station - 1]),
-                 [this, station] { UpdateEmptyPocketCount(station); });
+        word(variance_, CountByte(kEmptyPocketAddress[station - 1]),
+             [this, station] { UpdateEmptyPocketCount(station); });
     plain(10, 13);
     for (int station = 7; station <= 10; ++station)
-        HandWord(variance_, CountByte(kTapeCounterAddress[station - 7]),
-                 [this, station] { UpdateTapeStationCounter(station); });
-    HandDoubleWord(variance_, CountByte(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
+        word(variance_, CountByte(kTapeCounterAddress[station - 7]),
+             [this, station] { UpdateTapeStationCounter(station); });
+    doubleWord(variance_, CountByte(kInsertionAddress[1]), [this] { UpdateInsertionCount(1); });
     for (int station = 5; station <= 6; ++station)
-        HandWord(variance_, CountByte(kEmptyPocketAddress[station - 1]),
-                 [this, station] { UpdateEmptyPocketCount(station); });
+        word(variance_, CountByte(kEmptyPocketAddress[station - 1]),
+             [this, station] { UpdateEmptyPocketCount(station); });
     plain(14, 17);
     for (int row = 0; row < 35; ++row)
-        HandWord(rejects_, RejectByte(kClassCounters[row].Address),
-                 [this, row] { RefreshClassCounter(row); });
+        word(rejects_, RejectByte(kClassCounters[row].Address),
+             [this, row] { RefreshClassCounter(row); });
     for (int which = 0; which < 3; ++which)
-        HandWord(rejects_, RejectByte(kVarianceCounterAddress[which]),
-                 [this, which] { UpdateVarianceCounterA(which); });
+        word(rejects_, RejectByte(kVarianceCounterAddress[which]),
+             [this, which] { UpdateVarianceCounterA(which); });
+
+    const bool plainRead = variance_.IsValid();
+    Hand([this, plainRead, words = std::move(words)] {
+        sharedBinWord_.fill(std::nullopt);
+        plainWordsRead_ = plainRead;
+        for (const auto& [value, target] : words) {
+            if (!Handing()) return;
+            HandedValue = value;
+            target();
+        }
+    });
 }
 
 bool TThreadMain::HandSorterWords()
@@ -158,7 +179,7 @@ bool TThreadMain::HandSorterWords()
         HandWord(sortBins_, size_t(kOSTestAddress), [this] { UpdateOSTestResult(); });
     if (!changed.sorter) return true;
 
-    Sync([this] {
+    HandOnce(highYieldCall_, [this] {
         if (host_.RefreshHighYieldBinPages) host_.RefreshHighYieldBinPages();
     });
     // The sorter table: bins 1 to 64, the empty pockets of tape stations 1 to 4, bins 65 to 128,
@@ -179,9 +200,10 @@ bool TThreadMain::HandSorterWords()
     bins(65, 128);
     pockets(5, 6);
     if (BatchSortBinHandOver) {
-        Sync([&] {
+        // The words as this cycle read them: the next cycle reads the block again meanwhile.
+        Hand([this, block = sortBins_, table = std::move(table)] {
             for (const auto& [offset, target] : table) {
-                const std::optional<uint16_t> word = sortBins_.Word(offset);
+                const std::optional<uint16_t> word = block.Word(offset);
                 if (word && HandOverValue(uint8_t(*word >> 8), uint8_t(*word & 0xFF))) target();
             }
         });

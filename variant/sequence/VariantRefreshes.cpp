@@ -1,5 +1,5 @@
-// The variant program's refreshes: each runs on the GUI thread inside a call of the worker's
-// (posted or synchronised) and takes HandedValue, as the primary's targets do
+// The variant program's refreshes: each runs on the GUI thread inside a call the worker posted
+// and takes HandedValue, as the primary's targets do
 // (sequence/ScreenUpdates.cpp).
 #include "core/GlobalVariable.h"
 #include "model/BinSorter.h"

@@ -93,11 +93,12 @@ struct Lot {
 
 // The modal scripts of one program run, form by form in the order of their showings.
 struct Script {
-    std::vector<std::string> createNewLot, startLot;
+    // On the twin machine with dual lot each Start Lot showing first asks the side.
+    std::vector<std::string> sides, createNewLot, startLot;
     std::string Text(const std::string& login) const
     {
         std::string out = login;
-        for (const auto* lines : {&createNewLot, &startLot})
+        for (const auto* lines : {&sides, &createNewLot, &startLot})
             for (const std::string& l : *lines) out += l + "\n";
         return out;
     }
@@ -716,6 +717,266 @@ INSTANTIATE_TEST_SUITE_P(
                       LotFlow{"ContinuedLotEnd", "", false, {{"LOT8", 4}}, {"LCONT", 3}, false}),
     [](const ::testing::TestParamInfo<LotFlow>& info) { return std::string(info.param.name); });
 
+// Side B of a dual lot on the twin machine: side A's LOTA open with its 4 units in sorter A (bin
+// 3), side B's last lot LOT0 ended with its 4 in sorter B (bin 67, sorter B's third); then side
+// B's LOTB starts, gets its 4 units and ends. The sweep's writes are those of LOTB's start and
+// then of its end. Killed, cut or with the soft PLC restarted at any of them, the restart and the
+// operator take LOTB up (started again if it never did, its units sorted once, ended) and side
+// A's lot is ended last: each lot has one "started." and one "ended." line under its side's name,
+// its number in the lot-id register and no other, its reports; LOT0's units are not LOTB's, and
+// side A's lot is neither ended nor cleared by side B's steps.
+class KillSweepSideBRunTest : public KillSweepRunTest {
+protected:
+    static constexpr long kUnits = 4;
+    // The lots as the lot history names them.
+    const std::string kA = "LOTA_SideA", kLast = "LOT0_SideB", kB = "LOTB_SideB";
+    // Each sorter's third bin: sort bin 3 counted in DB12.DBW4, sorter B's (bin 67) in DBW204.
+    const std::string kSorterA = "DB12.DBW4", kSorterB = "DB12.DBW204";
+
+    // A fresh twin machine with dual lot, neither side's lot open.
+    void DualMachine()
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshMachine());
+        ASSERT_TRUE(varianttest::ImportSettings(
+            home_, varianttest::Key(kKavron, "\"MachineType\"=dword:00000001\r\n") +
+                       varianttest::Key(kKavron + "\\DualLot", "\"Activated\"=dword:00000001\r\n") +
+                       varianttest::HostSide("Orvonet2", false)));
+        watched_ = {"DB3.DBD84", kSorterA, kSorterB};
+    }
+    // The Start Lot window's showings, each with its side: a new lot, or End Lot. While a side
+    // runs its lot the other side's new lot keeps its test program (the dialog allows no other),
+    // so only side A's, the first, takes a new one from the chip type.
+    static void NewLotOn(Script& s, char side, const std::string& lot)
+    {
+        const bool newProgram = side == 'A';
+        s.sides.push_back(std::string("frmDualLotSelection|btnLotSelect") + side);
+        s.createNewLot.push_back(CreateNewLot(lot, newProgram));
+        s.startLot.push_back(newProgram ? kNewLotByChipType : kNewLotKeepingProgram);
+    }
+    static void EndLotOn(Script& s, char side)
+    {
+        s.sides.push_back(std::string("frmDualLotSelection|btnLotSelect") + side);
+        s.startLot.push_back(kEndLot);
+    }
+    size_t Started(const std::string& lot) const { return LotLines(lot, "started."); }
+    size_t Ended(const std::string& lot) const
+    {
+        return LotLines(lot, std::string("(Side ") + lot.back() + ") ended.");
+    }
+    std::string History() const
+    {
+        return ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+    }
+    // `units` more sorted into the bin counted in `word` (bin 3 or 67), which then holds
+    // `inBin`, and the program has read them.
+    ::testing::AssertionResult SortInto(int bin, const std::string& word, long units, long inBin)
+    {
+        const long total = Get("DB3.DBD84");
+        if (!plc_.Command("BIN " + std::to_string(bin) + " " + std::to_string(units)).ok)
+            return ::testing::AssertionFailure() << "BIN refused";
+        if (!kvtest::WaitFor(
+                [&] { return Get(word) == inBin && Get("DB3.DBD84") == total + units; }, 30s))
+            return ::testing::AssertionFailure() << word << " reads " << Get(word) << ", not "
+                                                 << inBin << "; DB3.DBD84 " << Get("DB3.DBD84");
+        return TwoExchanges() ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "no exchanges";
+    }
+    // The Start Lot window through its menu, the script's next showing.
+    void Press() { ASSERT_EQ(Menu("mnuStartLot"), ""); }
+    ::testing::AssertionResult Until(const std::function<bool()>& done, const std::string& what)
+    {
+        if (kvtest::WaitFor(done, 60s)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << ": " << History() << "\n"
+                                             << ::testing::PrintToString(Shown());
+    }
+
+    // The steps before the flow, with the flow's own (LOTB's start and end) and side A's end
+    // in the script after them: LOTA started on side A with its units, LOT0 started on side B
+    // with its units and ended.
+    void UpToTheFlow()
+    {
+        ASSERT_NO_FATAL_FAILURE(DualMachine());
+        Script s;
+        NewLotOn(s, 'A', "LOTA");
+        NewLotOn(s, 'B', "LOT0");
+        EndLotOn(s, 'B');
+        NewLotOn(s, 'B', "LOTB");
+        EndLotOn(s, 'B');
+        EndLotOn(s, 'A');
+        ASSERT_NO_FATAL_FAILURE(Launch(s.Text(kLogin)));
+        ASSERT_NO_FATAL_FAILURE(Press());
+        ASSERT_EQ(Started(kA), 1u) << History() << ::testing::PrintToString(Shown());
+        ASSERT_TRUE(SortInto(3, kSorterA, kUnits, kUnits));
+        ASSERT_NO_FATAL_FAILURE(Press());
+        ASSERT_EQ(Started(kLast), 1u) << History() << ::testing::PrintToString(Shown());
+        ASSERT_TRUE(SortInto(67, kSorterB, kUnits, kUnits));
+        ASSERT_NO_FATAL_FAILURE(Press());
+        ASSERT_TRUE(Until([&] { return Ended(kLast) == 1; }, "LOT0's end"));
+    }
+    // Sorter A as LOTA left it, and LOTA open. A power cut's fresh soft PLC holds none of
+    // sorter A's counts; its lot stays open all the same.
+    void ExpectSideAUntouched()
+    {
+        if (mode_ != kvtest::sweep::Mode::PowerCut)
+            EXPECT_TRUE(kvtest::WaitFor([&] { return Get(kSorterA) == kUnits; }, 20s))
+                << "side A's bin 3 holds " << Get(kSorterA);
+        EXPECT_EQ(Started(kA), 1u) << History();
+        EXPECT_EQ(Ended(kA), 0u) << "side A's lot ended by side B's steps: " << History();
+    }
+    // Each lot with one start and one end in the lot history, its number in the lot-id
+    // register and no other number, and its reports.
+    void ExpectWhole()
+    {
+        for (const std::string& lot : {kA, kLast, kB}) {
+            SCOPED_TRACE(lot);
+            EXPECT_EQ(Started(lot), 1u) << History();
+            EXPECT_EQ(Ended(lot), 1u) << History();
+        }
+        std::vector<std::string> registered;
+        if (fs::is_directory(home_ / "LotID.DB"))
+            for (const auto& e : fs::directory_iterator(home_ / "LotID.DB"))
+                registered.push_back(e.path().filename().string());
+        std::sort(registered.begin(), registered.end());
+        EXPECT_EQ(registered, (std::vector<std::string>{"LOT0.dat", "LOTA.dat", "LOTB.dat"}))
+            << "the lot-id register";
+        // An end names its reports after the settings' lot, the last one started: LOTA's end,
+        // after LOTB's start, writes LOTB's names (its template report beside LOTB's, or over it
+        // in the same minute; no statistics report, LOTB's being there). The template reports
+        // count the soft PLC's lot total, which a sorter's clear leaves (both sides' units: 8 at
+        // LOT0's end, 12 from LOTB's); the statistics count what came since the last end.
+        EXPECT_EQ(Reports("Report", "", "_RPT1_LOT0.txt"),
+                  (std::vector<std::vector<std::string>>{{"Output: 8"}}))
+            << "LOT0's template report";
+        const auto templates = Reports("Report", "", "_RPT1_LOTB.txt");
+        EXPECT_TRUE(!templates.empty() && templates.size() <= 2 &&
+                    std::all_of(templates.begin(), templates.end(),
+                                [](const std::vector<std::string>& r) {
+                                    return r == std::vector<std::string>{"Output: 12"};
+                                }))
+            << "LOTB's template reports: " << ::testing::PrintToString(templates);
+        EXPECT_EQ(Reports("Report", "", "_RPT1_LOTA.txt").size(), 0u);
+        EXPECT_EQ(Reports("MachineReport", "LOT0_", ".txt"),
+                  (std::vector<std::vector<std::string>>{{"Input: 8", "Output: 8"}}))
+            << "LOT0's statistics";
+        EXPECT_EQ(Reports("MachineReport", "LOTB_", ".txt"),
+                  (std::vector<std::vector<std::string>>{{"Input: 4", "Output: 4"}}))
+            << "LOTB's statistics";
+        EXPECT_EQ(Reports("MachineReport", "LOTA_", ".txt").size(), 0u);
+    }
+    // Each report in `folder` whose name begins with `start` and ends with `end`, its lines
+    // without their CR, the reports in the order of their lines.
+    std::vector<std::vector<std::string>> Reports(const std::string& folder,
+                                                  const std::string& start,
+                                                  const std::string& end) const
+    {
+        std::vector<std::vector<std::string>> reports;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(home_ / folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < start.size() + end.size() || name.rfind(start, 0) != 0 ||
+                name.compare(name.size() - end.size(), end.size(), end) != 0)
+                continue;
+            std::vector<std::string> lines;
+            for (std::string l : apptest::ReadLines(e.path())) {
+                if (!l.empty() && l.back() == '\r') l.pop_back();
+                lines.push_back(l);
+            }
+            reports.push_back(lines);
+        }
+        std::sort(reports.begin(), reports.end());
+        return reports;
+    }
+
+    // One point: LOTB's start stopped at its write n, or its end at write n past the start's;
+    // the restart left alone until it has recovered; the operator then starts LOTB if it never
+    // started, sorts its units once, ends it, and ends side A's lot.
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(UpToTheFlow());
+        const int starts = int(starts_.size());
+        const std::vector<std::string> all = learned_;
+        if (n <= starts) {
+            learned_ = starts_;
+            const ::testing::AssertionResult killed = KilledAt(
+                n, [&] { (void)Menu("mnuStartLot"); }, [&] { return Started(kB) == 1; });
+            learned_ = all;
+            ASSERT_TRUE(killed);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Press());
+            ASSERT_EQ(Started(kB), 1u) << History() << ::testing::PrintToString(Shown());
+            ASSERT_TRUE(SortInto(67, kSorterB, kUnits, kUnits));
+            learned_ = ends_;
+            const ::testing::AssertionResult killed = KilledAt(
+                n - starts, [&] { (void)Menu("mnuStartLot"); }, [&] { return Ended(kB) == 1; });
+            learned_ = all;
+            ASSERT_TRUE(killed);
+        }
+        const long yieldAtKill = AtStop("DB3.DBD84");
+        env_["KAVRON_TEST_CLOCK"] = ClockIn(std::chrono::minutes(3));
+        // The modal script follows the lot history on disk: LOTB started again if it never
+        // did, its End Lot unless a close cut short was completed by the restart, then side A's.
+        // A restart that finds otherwise once it has recovered is closed and started again with
+        // the script for what it found.
+        const auto restart = [&](bool started, bool ended) {
+            Script next;
+            if (!started) NewLotOn(next, 'B', "LOTB");
+            if (!ended) EndLotOn(next, 'B');
+            EndLotOn(next, 'A');
+            ASSERT_NO_FATAL_FAILURE(Launch(next.Text(kLogin)));
+            ASSERT_NO_FATAL_FAILURE(Recover());
+        };
+        bool started = Started(kB) > 0, ended = Ended(kB) > 0;
+        ASSERT_NO_FATAL_FAILURE(restart(started, ended));
+        EXPECT_LE(Get("DB3.DBD84"), yieldAtKill) << "the yield count raised from a stale copy";
+        if (started != (Started(kB) > 0) || ended != (Ended(kB) > 0)) {
+            Stop();
+            started = Started(kB) > 0;
+            ended = Ended(kB) > 0;
+            ASSERT_NO_FATAL_FAILURE(restart(started, ended));
+        }
+        ExpectSideAUntouched();
+        if (!started) {
+            ASSERT_NO_FATAL_FAILURE(Press());
+            ASSERT_TRUE(Until([&] { return Started(kB) == 1; }, "LOTB's start"));
+        }
+        if (n <= starts) {
+            // LOT0's units stay LOT0's: sorter B counts LOTB's from nothing.
+            EXPECT_EQ(Get(kSorterB), 0) << "LOT0's units in LOTB's bin";
+            ASSERT_TRUE(SortInto(67, kSorterB, kUnits, kUnits));
+        }
+        if (!ended) {
+            ASSERT_NO_FATAL_FAILURE(Press());
+        }
+        EXPECT_TRUE(Until([&] { return Ended(kB) == 1; }, "LOTB's end"));
+        ExpectSideAUntouched();
+        ASSERT_NO_FATAL_FAILURE(Press());
+        EXPECT_TRUE(Until([&] { return Ended(kA) == 1; }, "LOTA's end"));
+        Stop();
+        ExpectWhole();
+    }
+
+    std::vector<std::string> starts_, ends_;
+};
+
+TEST_F(KillSweepSideBRunTest, KillSweepEachWriteOfSideBsLotKeepsEachSidesLotsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(UpToTheFlow());
+    starts_ = Healthy([&] { Press(); }, [&] { return Started(kB) == 1; });
+    ExpectSideAUntouched();
+    EXPECT_EQ(Get(kSorterB), 0) << "LOT0's units in LOTB's bin";
+    ASSERT_TRUE(SortInto(67, kSorterB, kUnits, kUnits));
+    ends_ = Healthy([&] { Press(); }, [&] { return Ended(kB) == 1; });
+    ExpectSideAUntouched();
+    ASSERT_NO_FATAL_FAILURE(Press());
+    EXPECT_TRUE(Until([&] { return Ended(kA) == 1; }, "LOTA's end"));
+    Stop();
+    ExpectWhole();
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> writes = starts_;
+    writes.insert(writes.end(), ends_.begin(), ends_.end());
+    ASSERT_NO_FATAL_FAILURE(Sweep("SideBLot", writes, [&](int n) { Point(n); }));
+}
+
 }  // namespace killsweeprun
 
 namespace killsweeprun {
@@ -728,7 +989,8 @@ namespace killsweeprun {
 // the restart the operator scans the bag again only when it has no label; then the bag fills
 // again and is scanned. Each bag has one label with its own count, its count is never raised
 // from the full bag's copy, and the soft PLC is told of each bag's clear once (under a restart,
-// at most once: the first bag's may be lost with the old soft PLC, which leaves the new one at 0).
+// or a power cut after the bag's label was recorded, at most once: the first bag's may be lost
+// with the old soft PLC, which leaves the new one at 0).
 struct BagKind {
     const char* name;
     const char* flow;      // the sweep's stream of points
@@ -824,13 +1086,12 @@ protected:
         return Kind().display.empty() ? Get(Kind().word) == 0
                                       : Text(Kind().form, Kind().display) == "0";
     }
-    size_t Clears()
+    // The bag's clears in `log` (the soft PLC's whole log, the replaced one's first).
+    size_t Clears(const std::vector<std::string>& log) const
     {
-        size_t n = 0;
-        for (const std::string& l : Logged())
-            if (l == Kind().clear) ++n;
-        return n;
+        return size_t(std::count(log.begin(), log.end(), Kind().clear));
     }
+    size_t Clears() { return Clears(Logged()); }
     void Point(int n)
     {
         ASSERT_NO_FATAL_FAILURE(Machine());
@@ -842,14 +1103,14 @@ protected:
             n, [&] { Scan(); }, [&] { return Labelled(1); }));
         const long atKill = AtStop(Kind().word);
         ASSERT_NO_FATAL_FAILURE(Up());
-        // A container (its count lowered by the program, the counts copy's block): once the
-        // bag's record said it labelled, its units are the label's, and the fresh soft PLC
-        // starts the next bag at 0 once the new process has carried the block over (at the
-        // block's first read; two calls on it since the soft PLC started). A sort bin's or reject
-        // class's bag, given back from its settings' copy until its clear's mark is written, is
-        // cleared again by the operator's rescan and is not held to this yet.
-        if (mode_ == kvtest::sweep::Mode::PowerCut && Kind().clear.empty() &&
-            RecordedBeforeItsClear(n)) {
+        // Once the bag's record said it labelled, its units are the label's, whether its clear
+        // went out before the cut or not: the fresh soft PLC starts the next bag at 0 once the
+        // new process has given it its copies (a sort bin's or reject class's from its settings
+        // as the model is made; a container's, the counts copy's block, at the block's first
+        // read; two calls on it since the soft PLC started either way).
+        const bool labelledBeforeTheCut =
+            mode_ == kvtest::sweep::Mode::PowerCut && RecordedBeforeItsClear(n);
+        if (labelledBeforeTheCut) {
             const std::string block = "CALLS " + Kind().word.substr(0, Kind().word.find('.'));
             ASSERT_TRUE(kvtest::WaitFor([&] { return plc_.Number(block) >= 2; }, 20s))
                 << block << ": " << plc_.Number(block);
@@ -893,12 +1154,19 @@ protected:
         // Under a restart a clear posted as the soft PLC went may be lost with it, untaken or
         // taken with its log: the new one then counts the bag from 0 (the bag is labelled and
         // shown cleared above only with 0 in the new soft PLC), and no clear is owed it.
+        // So under a power cut after the bag's record: its clear went to the soft PLC that went,
+        // or to none, and the fresh one, given nothing back, is owed none.
         const size_t firstClears = Clears();
         if (!Kind().clear.empty()) {
-            if (mode_ == kvtest::sweep::Mode::PlcRestart)
+            if (mode_ == kvtest::sweep::Mode::PlcRestart) {
                 EXPECT_LE(firstClears, 1u) << "the first bag's clear";
-            else
+            } else if (labelledBeforeTheCut) {
+                EXPECT_LE(firstClears, 1u) << "the first bag's clear";
+                EXPECT_EQ(firstClears, Clears(logged_))
+                    << "the labelled bag's clear told the fresh soft PLC after the cut";
+            } else {
                 EXPECT_EQ(firstClears, 1u) << "the first bag's clear";
+            }
         }
         ASSERT_NO_FATAL_FAILURE(Fill());
         Scan();

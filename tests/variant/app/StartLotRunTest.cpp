@@ -5,16 +5,17 @@
 // checks the running lot's programs against the directory and tells the soft PLC "LA"; New Lot
 // with a new test program tells it "LN", takes the chip type the operator double-clicks in the
 // directory's grid with its programs, and starts the lot; on the twin machine with dual lot the
-// side dialog comes first and its side is the lot's; the product directory and its sub-chip
-// types open from the Edit menu. A lot started shows its fields on the main window and its end
-// fills the report template through the window's parser and the machine data's lot report
-// template with the statistics block's totals; the reel setup dialog that OK opens refuses as
-// the operator sees it, a reel whose panel scanned red keeps the run back, and a new lot's reel
-// gives its tape motor's drive the torque of the new lot's chip type. A continued test program
-// asks the QM host (without its link, tester 2) for the lot's full bin map. A lot ends only on a
-// machine standing: while the stop request cannot reach the soft PLC, End Lot, New Lot over the
-// open lot and the SECS/GEM host's abort are refused and the lot stays open. The QM host behind a
-// serial tester that orders a lot again after a kill kept the answer from it hears that answer.
+// side dialog comes first and its side is the lot's, and a new lot keeps the test program only of
+// a lot open on a side; the product directory and its sub-chip types open from the Edit menu. A lot
+// started shows its fields on the main window and its end fills the report template through the
+// window's parser and the machine data's lot report template with the statistics block's totals;
+// the reel setup dialog that OK opens refuses as the operator sees it, a reel whose panel scanned
+// red keeps the run back, and a new lot's reel gives its tape motor's drive the torque of the new
+// lot's chip type. A continued test program asks the QM host (without its link, tester 2) for the
+// lot's full bin map. A lot ends only on a machine standing: while the stop request cannot reach
+// the soft PLC, End Lot, New Lot over the open lot and the SECS/GEM host's abort are refused and
+// the lot stays open. The QM host behind a serial tester that orders a lot again after a kill kept
+// the answer from it hears that answer.
 #include "sim/masterdata/MasterDataSim.h"
 #include "sim/secsgem/Converter.h"
 #include "sim/shinko/ControllerBank.h"
@@ -1283,6 +1284,58 @@ TEST_F(StartLotRunTest, DualLotAsksTheSideAtEachShowingAndItsSideIsTheLots)
     EXPECT_EQ(Mailbox("LA 0"), 1u);
     EXPECT_EQ(Get("DB52.DBX151.4"), 1) << "the lot-start handshake of side B";
     EXPECT_EQ(Get("DB52.DBX151.3"), 0);
+    Terminate();
+}
+
+// A fresh twin machine with dual lot: side A may run from the start-up but holds no lot, side B
+// has none open. Side B's first lot is no lot's second side, so the new-lot dialog takes the new
+// test program the operator picks, with no box telling them to keep one: "LN" to the soft PLC,
+// the chip type picked in the directory, and the lot starts under side B's name and registers
+// its number. With that lot open, side A's new lot is told to keep its program, and starts on it.
+TEST_F(StartLotRunTest, OnAFreshDualLotMachineSideBsFirstLotTakesANewTestProgram)
+{
+    const std::string keep = "Create DualLot - Must Use Same Test Program";
+    const auto kept = [&] {
+        std::vector<std::string> texts;
+        for (const apptest::Box& b : MessageBoxes())
+            if (b.caption == keep) texts.push_back(b.text);
+        return texts;
+    };
+    modal_ = kLogin +
+             "frmDualLotSelection|btnLotSelectB\n"
+             "frmDualLotSelection|btnLotSelectA\n"
+             "frmCreateNewLot|rgTestProgram=1|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOTB|btnOK\n"
+             // The dialog kept LOTB's choice: the operator picks it again.
+             "frmCreateNewLot|rgTestProgram=0|rgTestProgram=1|txtShiftID=A|"
+             "txtOperatorID=OP1|txtLotInputQty=1000|txtEditLotStHeaderLotNo=LOTC|btnOK\n"
+             "frmStartLot|btnNewLot|@grdDBGridChipType|btnOK|btnClose\n"
+             "frmStartLot|btnNewLot|btnClose\n";
+    Start("[" + kKavron + "]\r\n\"MachineType\"=dword:00000001\r\n\r\n[" + kKavron +
+          "\\DualLot]\r\n\"Activated\"=dword:00000001\r\n\r\n" + LastUse(NoRunningLot()) +
+          HostSide("Orvonet2", false));
+    EXPECT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(kept(), std::vector<std::string>{});
+    EXPECT_EQ(Text("frmCreateNewLot", "rgTestProgram"), "New Test Program");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot: Uploading test program completed");
+    EXPECT_EQ(Mailbox("LN 0"), 1u);
+    EXPECT_EQ(Text("frmStartLot", "txtEditChipType"), "DEMO-SOT23");
+    EXPECT_EQ(Text("frmStartLot", "txtEditLotStTesterNo1TestFile"), "SOT23A.PRG");
+    EXPECT_TRUE(LotInfoHas("LotID LOTB_SideB started."))
+        << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
+    EXPECT_TRUE(std::filesystem::exists(home_ / "LotID.DB" / "LOTB.dat"));
+    EXPECT_EQ(Get("DB52.DBX151.4"), 1) << "the lot-start handshake of side B";
+
+    EXPECT_EQ(Menu("mnuStartLot"), "");
+    EXPECT_EQ(kept(), std::vector<std::string>{
+                          "Please use same testprogram for both side A and side B ! If need to "
+                          "use different testprogram, please EndLot for both side first. "
+                          "STEPS:STARTLOT->A/B->ENDLOT"});
+    EXPECT_EQ(Text("frmCreateNewLot", "rgTestProgram"), "Continue Test Program");
+    EXPECT_EQ(Text("frmStartLot", "paMessage"), "NEW Lot(CT): Successful");
+    EXPECT_EQ(Mailbox("LN 0"), 1u) << "side A's lot took a new program";
+    EXPECT_TRUE(LotInfoHas("LotID LOTC_SideA started."))
+        << ::testing::PrintToString(apptest::ReadLines(home_ / "LotInfo.Log"));
     Terminate();
 }
 

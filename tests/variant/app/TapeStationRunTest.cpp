@@ -261,6 +261,11 @@ TEST_F(QmLotRunTest, TheQmHostsNewLotRunsTheLotStartsTapeAndLotDataSteps)
             "\"ActivateTrolleyExchange\"=dword:00000001\r\n\"PrevLotTrolleyA\"=\"D\"\r\n")));
     EXPECT_EQ(Text("frmMainForm", "lblTape1BauNo"), "BAU-4711");
     EXPECT_EQ(Text("TfrmVarianceCount", "edtTS1"), "0");
+    // The program's first hand-over takes the soft PLC's count of station 1 (0) into the panel;
+    // a hand-over posted before the order would land after the start's blanking.
+    ASSERT_TRUE(
+        kvtest::WaitFor([&] { return Text("frmMainForm", "lblTape1QtyTaped") == "0"; }, 20s))
+        << Text("frmMainForm", "lblTape1QtyTaped");
     ASSERT_NO_FATAL_FAILURE(OrderLot());
 
     for (const char* label : {"lblTape1BauNo", "lblTape1Group", "lblTape1Qty", "lblTape1QtyTaped"})

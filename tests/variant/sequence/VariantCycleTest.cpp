@@ -4,14 +4,19 @@
 // nothing; the alarms, the state report, the lifespan check, the module timers and the pre-run
 // watcher.
 #include "platform/registry/Registry.h"
+#include "platform/rtl/Clock.h"
 #include "platform/vcl/ScriptedDialogs.h"
 #include "plc/PLCLinkHost.h"
 #include "tests/sequence/CycleFixture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LockRecorder.h"
 #include "tests/variant/sequence/VariantWords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +24,7 @@
 namespace {
 
 using namespace variant_words;
+using namespace std::chrono_literals;
 
 softplc::Config VariantLayout()
 {
@@ -473,6 +479,126 @@ TEST_F(VariantCycle, ThePrerunWatcherEndsAnArmedLotAfterRunAndStop)
         for (int i = 0; i < 3; ++i) Cycle();
         EXPECT_EQ(calls.size(), 1u) << "once per arming";
     }
+}
+
+}  // namespace
+
+// The real worker against the soft PLC scanning on its own thread, while the GUI thread deals
+// with no event (a long handler of its own), standing and running: the cycles go on, waiting
+// for no call, and what the soft PLC counted meanwhile (a sorter bin, a per-class reject) arrives
+// once the GUI thread is free, as the cycles read it. The SECS/GEM host hears each change of the
+// machine state once, a lot open throughout: a report that went by the switches before the GUI
+// thread first answered would tell it "stopped without a lot" first. Neither real-time thread
+// takes a lock that cannot lend it its priority.
+TEST_F(VariantCycle, WhileTheGuiThreadIsBusyTheCyclesGoOnAndTheCountsArriveAfter)
+{
+    std::vector<std::pair<short, short>> events;  // GUI thread
+    short stored = 2;                             // running, as the program last stored
+    TMainThreadHost host = Host();
+    host.SecsGemActivated = [] { return true; };
+    host.SecsGemConnected = [] { return true; };
+    host.LotActive = [] { return true; };
+    host.StoredMachineStatus = [&] { return stored; };
+    host.SetMachineStatus = [&](short s) { stored = s; };
+    host.SendMachineStatusEvent = [&](short s, short p) { events.push_back({s, p}); };
+    thread_ = std::make_unique<TThreadMain>(host, display_);
+
+    kvtest::RealTimeLockRecorder recorder;
+    const RunningWorker running(*this);
+    Sim("BIN 3 5");
+    ASSERT_TRUE(Served([&] { return Bin(3).CounterCurrent == 5 && !events.empty(); }));
+
+    const auto heldThenArrives = [&](int sorted, int rejected, const char* phase) {
+        Sim("BIN 3 2");
+        Sim("BUMP DB12.DBW902 " + std::to_string(rejected));
+        const uint64_t from = Thread().Cycles();
+        ASSERT_TRUE(kvtest::WhileHeld([&] { return Thread().Cycles() >= from + 10; }))
+            << phase << ": the cycle waited for the GUI thread";
+        EXPECT_EQ(Bin(3).CounterCurrent, uint32_t(sorted - 2)) << phase;
+        EXPECT_TRUE(Served([&] {
+            return Bin(3).CounterCurrent == uint32_t(sorted) &&
+                   Shown().ClassCounterEdit[1] == std::to_string(Word(902));
+        })) << phase
+            << ": bin 3 at " << Bin(3).CounterCurrent << ", DBW902's edit \""
+            << Shown().ClassCounterEdit[1] << "\"";
+        EXPECT_EQ(otherReject_->GetBin(11)->GetTotal(), Word(902)) << phase;
+    };
+    heldThenArrives(7, 4, "standing");
+
+    link_->StopRequest = false;
+    link_->AutoRunRequest = true;
+    ASSERT_TRUE(Served([&] { return !link_->MachineStopped && events.size() >= 2; }));
+    heldThenArrives(9, 3, "running");
+    EXPECT_EQ(Word(902), 7);
+
+    link_->StopRequest = true;
+    ASSERT_TRUE(Served([&] { return link_->MachineStopped && events.size() >= 3; }));
+    EXPECT_EQ(events, (std::vector<std::pair<short, short>>{{1, 2}, {2, 1}, {1, 2}}));
+    const std::vector<std::string> takes = recorder.Takes();
+    EXPECT_TRUE(takes.empty()) << takes.size() << " plain locks, the first: " << takes.front();
+}
+
+namespace {
+
+// The machine runs and stops before the GUI thread first answers the switches (a long handler of
+// its own from the start): the run is decided by the first answer, which comes at the stop, not by
+// switches read as off before it. The unit-ID counters then are refreshed once, and not at all
+// while they are off.
+TEST_F(VariantCycle, ARunBeforeTheSwitchesAreFirstAnsweredIsDecidedByTheFirstAnswer)
+{
+    for (const bool activated : {true, false}) {
+        SCOPED_TRACE(activated ? "activated" : "off");
+        EXPECT_EQ(UnitIdRefreshesOfARunBeforeTheFirstAnswer(activated), activated ? 1 : 0);
+    }
+}
+
+// Under load: the GUI thread held busy throughout (a long handler of its own), standing and
+// running, on a clock the test moves a period at a time. Every period runs one whole cycle, the
+// worker asleep for the next deadline again, and none is late: a cycle that waited for the GUI
+// thread would not come back to sleep. The longest real time a period's cycle took is printed.
+TEST_F(VariantCycle, WhileTheGuiThreadIsBusyEveryPeriodRunsOneWholeCycle)
+{
+    rtl::ScopedFakeClock clock;
+    const RunningWorker worker(*this);
+    // It sleeps on this clock: woken before the worker is waited for.
+    struct Release {
+        TThreadMain& thread;
+        rtl::FakeClock& clock;
+        ~Release()
+        {
+            thread.Terminate();
+            clock.Advance(TThreadMain::FirstWait);
+        }
+    } release{Thread(), clock};
+    ASSERT_TRUE(clock.WaitForSleepers(1));
+    clock.Advance(TThreadMain::FirstWait);
+
+    using Steady = std::chrono::steady_clock;
+    Steady::duration longest{};
+    uint64_t periods = 0, running = 0;  // running: the periods the machine ran in
+    const auto period = [&] {
+        const auto at = Steady::now();
+        clock.Advance(TThreadMain::CyclePeriod);
+        ++periods;
+        const bool back = kvtest::WhileHeld(
+            [&] { return Thread().Cycles() == periods && clock.Sleepers() == 1; });
+        longest = std::max(longest, Steady::now() - at);
+        running += !link_->MachineStopped;
+        // The soft PLC scans in real time: two scans before the next exchange, as a period
+        // leaves it, so it takes what this one sent and the next finds it alive.
+        const uint64_t scanned = plc_.ScanCount();
+        return back && kvtest::WhileHeld([&] { return plc_.ScanCount() >= scanned + 2; });
+    };
+    for (int n = 0; n < 10; ++n) ASSERT_TRUE(period()) << "standing, period " << periods;
+    EXPECT_EQ(running, 0u);
+    link_->StopRequest = false;
+    link_->AutoRunRequest = true;
+    while (running < 10 && periods < 500)
+        ASSERT_TRUE(period()) << "period " << periods << ", " << running << " running";
+    EXPECT_EQ(running, 10u) << "the machine did not go into auto";
+    EXPECT_EQ(Thread().LateCycles(), 0u);
+    std::printf("longest real time of a cycle while the GUI thread was busy: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(longest).count());
 }
 
 }  // namespace
