@@ -58,10 +58,10 @@ bool CBin::WriteCounterToPLC(unsigned number)
 {
     std::vector<db12::TCounterWord> words;
     const std::vector<int> at = db12::SortBinAddress(int(number));
-    // A bag emptied since the copy was saved gets nothing back.
-    if (db12::ClearedSinceCopy(("S" + std::to_string(number)).c_str(), CounterCurrent,
-                               CounterAccumulated))
-        return true;
-    for (int a : at) words.push_back({a, CounterCurrent});
+    // A bag emptied since the copy was saved gets back only what came into it after its label.
+    const std::uint32_t owed = db12::OwedOfCopy(("S" + std::to_string(number)).c_str(), at,
+                                                CounterCurrent, CounterAccumulated);
+    if (owed == 0 && CounterCurrent != 0) return true;
+    for (int a : at) words.push_back({a, owed});
     return db12::RestoreCounters(words, "Sorter Bin Counter", "DB12 Bin Counter - Write Counter");
 }

@@ -3,8 +3,10 @@
 #include "core/Exception.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/registry/RegistryRecord.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "plc/CounterRaise.h"
+#include "plc/CountsCopy.h"
 #include "plc/PCPLC.h"
 #include "plc/PLCDataBlock.h"
 #include "plc/PLCManager.h"
@@ -104,10 +106,14 @@ std::vector<int> EmptyPocketAddress(int station)
     return {};
 }
 
-bool ClearedSinceCopy(const char* bag, std::uint32_t current, int accumulated)
+namespace {
+
+// The count the label of the bag took, its record (dblink/BinBarcodeBags.cpp:
+// "<step>;<current>;<accumulated>") saying the label is out or the clear went out, for the bag
+// the copy counts; 0 for any other bag.
+std::uint32_t LabelledInCopy(const char* bag, std::uint32_t current, int accumulated)
 {
-    if (current == 0) return false;
-    // The scans' record of the bag (dblink/BinBarcodeBags.cpp): "<step>;<current>;<accumulated>".
+    if (current == 0) return 0;
     AnsiString record;
     registry::WithKey(registry::HKEY_LOCAL_MACHINE,
                       "\\Software\\Velmarke\\Kavron\\BinBarcode\\Bags",
@@ -115,16 +121,40 @@ bool ClearedSinceCopy(const char* bag, std::uint32_t current, int accumulated)
                           if (r.ValueExists(bag)) record = r.ReadString(bag);
                       });
     const auto second = record.find(';', 2);
-    if (record.size() < 4 || record[1] != ';' || second == AnsiString::npos) return false;
+    if (record.size() < 4 || record[1] != ';' || second == AnsiString::npos) return 0;
     const int held = StrToIntDef(record.substr(2, second - 2), -1);
     // The copy counts another bag: one emptied since, whose drop the copy has seen.
     if (held <= 0 || current < std::uint32_t(held) ||
         StrToIntDef(record.substr(second + 1), -1) != accumulated)
-        return false;
+        return 0;
     // Labelled, the units are the label's whether or not its clear went out before the cut: the
     // record is stored before the clear is posted, and a fresh soft PLC holds none of them, as
     // the clear would have left it.
-    return record[0] == 'C' || record[0] == 'L';
+    return record[0] == 'C' || record[0] == 'L' ? std::uint32_t(held) : 0;
+}
+
+// Whether the process before kept units over a clear of the word at `at`: its PLC link gives them
+// back at its first read of the block.
+bool KeptOverAClear(const std::vector<int>& at)
+{
+    std::string text;
+    try {
+        text = rtl::ReadWholeFile(TPCPLC::CountsCopyPath());
+    } catch (...) {
+        return false;  // no copy kept: nothing kept over a clear
+    }
+    const plccopy::TKeeps keeps = plccopy::ParseKeeps(text);
+    return std::any_of(at.begin(), at.end(), [&](int a) { return keeps.count({kBlock, a}) > 0; });
+}
+
+}  // namespace
+
+std::uint32_t OwedOfCopy(const char* bag, const std::vector<int>& at, std::uint32_t current,
+                         int accumulated)
+{
+    const std::uint32_t labelled = LabelledInCopy(bag, current, accumulated);
+    if (labelled == 0) return current;
+    return KeptOverAClear(at) ? 0 : current - labelled;
 }
 
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,

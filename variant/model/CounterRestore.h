@@ -27,13 +27,16 @@ std::vector<int> TapeCounterAddress(int station);
 std::vector<int> EmptyPocketAddress(int station);
 constexpr int kLotInputAddress[2] = {348, 408};  // double words, sides A and B
 
-// Whether the bag of a scan ("S7" sort bin 7, "R20" reject bin 20) was emptied by its label or
-// its clear while its copy (current, accumulated) still counts it: the bag's record says its
-// label is out or its clear went out, for the bag the copy counts. The copy of a bin's count lags
-// the clear (it follows the worker's reads), so a start after a power cut would give such a
-// copy's count to the fresh soft PLC: the labelled bag full again, its clear told twice and, its
-// counts moved on, a second label.
-bool ClearedSinceCopy(const char* bag, std::uint32_t current, int accumulated);
+// What a fresh soft PLC is given back of the copy (current, accumulated) of a scan's bag ("S7"
+// sort bin 7, "R20" reject bin 20), counted in DB12 at `at`: all of it, unless the bag's record
+// says its label is out or its clear went out, for the bag the copy counts; then only what came
+// into the bag after its label, the next bag's. The copy of a bin's count lags the clear (it
+// follows the worker's reads), so a start after a power cut would give such a copy's whole count
+// to the fresh soft PLC: the labelled bag full again, its clear told twice and, its counts moved
+// on, a second label. What a clear kept for the next bag and the PLC link still holds on disk
+// (TPCPLC::KeepCountsCopy) is the link's to give back, not the copy's.
+std::uint32_t OwedOfCopy(const char* bag, const std::vector<int>& at, std::uint32_t current,
+                         int accumulated);
 
 // Reads DB12 through the process's block list; when it is missing or unreadable shows
 // "Unable to read DB12. Size must > 900 Word !" captioned readCaption and writes nothing (true:

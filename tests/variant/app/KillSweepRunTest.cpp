@@ -407,17 +407,18 @@ protected:
         EXPECT_EQ(registered, numbers) << "the lot-id register";
     }
 
-    // The flow's points of the sweep from its healthy run's writes, each run by `point`; the
-    // points that failed are named at the end.
+    // The flow's points of the sweep from its healthy run's writes, each run by `point` in each
+    // mode of `modes`; the points that failed are named at the end.
     void Sweep(const std::string& flow, const std::vector<std::string>& writes,
-               const std::function<void(int)>& point)
+               const std::function<void(int)>& point,
+               const std::vector<kvtest::sweep::Mode>& modes = kvtest::sweep::Modes())
     {
         learned_ = writes;
         std::fprintf(stderr, "%s: %zu writes\n", flow.c_str(), writes.size());
         for (size_t i = 0; i < writes.size(); ++i)
             std::fprintf(stderr, "  %zu %s\n", i + 1, writes[i].c_str());
         ASSERT_FALSE(writes.empty()) << "the flow announced no write";
-        for (const kvtest::sweep::Mode mode : kvtest::sweep::Modes()) {
+        for (const kvtest::sweep::Mode mode : modes) {
             mode_ = mode;
             const std::string stream = kvtest::sweep::Stream(flow, mode);
             std::vector<int> failed;
@@ -1013,6 +1014,23 @@ const std::string kContainersOn = "[" + kKavron +
                                   "\\PLC\\HYBDB]\r\n\"Activated\"=dword:00000001\r\n"
                                   "\"DB88DBW[ref+7]\"=dword:0000000c\r\n\r\n";
 
+// The kinds whose bags the later-units sweep also takes.
+const BagKind kSortBinBag{"SortBin",
+                          "BagScan",
+                          "",
+                          "Bin A7",
+                          "DB12.DBW12",
+                          "A7",
+                          "Bin Barcode Scanner - Label",
+                          "frmDisplayBinsQty",
+                          "txtMEditSortBin7Qty",
+                          "MAILBOX US 7"};
+const BagKind kOtherRejectBinBag{
+    "OtherRejectBin", "BagScanOtherRejectBin", kOtherRejectOn,
+    "Bin RA20",       "DB12.DBW920",           "RA20",
+    "Bin Scan RA",    "TfrmVarianceCount",     "edtTopVisionAllRejectA",
+    "MAILBOX UR 20"};
+
 class KillSweepBagRunTest : public KillSweepRunTest, public ::testing::WithParamInterface<BagKind> {
 protected:
     const BagKind& Kind() const { return GetParam(); }
@@ -1034,7 +1052,7 @@ protected:
         reader_.reset();
         pty_ = std::make_unique<kvtest::PtyPair>();
         reader_ = std::make_unique<handheldsim::Handheld>(pty_->FarFd());
-        printer_ = std::make_unique<printersim::PrintServer>(printersim::PrintServer::Options{});
+        printer_ = std::make_unique<printersim::PrintServer>(printing_);
         ASSERT_TRUE(varianttest::ImportSettings(
             home_, "[" + kKavron +
                        "\\BinBarcode]\r\n\"ActivateScanner\"=dword:00000001\r\n"
@@ -1176,18 +1194,25 @@ protected:
         EXPECT_EQ(Labels(), std::vector<std::string>(labels + 1, "5")) << "each bag's count";
         if (!Kind().clear.empty()) EXPECT_EQ(Clears(), firstClears + 1) << "the next bag's clear";
     }
-    // The n-th write comes after the bag's record (the first store flush after its label) and
-    // before its clear (the mailbox command, or the program's own lowering of the word).
+    // The first of the learned writes from `at` whose name begins with `start`.
+    size_t LearnedFrom(size_t at, const std::string& start) const
+    {
+        while (at < learned_.size() && learned_[at].rfind(start, 0) != 0) ++at;
+        return at;
+    }
+    // The bag's record that its label is out: the first store flush after the label.
+    size_t LabelRecord() const
+    {
+        return LearnedFrom(LearnedFrom(0, "frame printer"), "store flush");
+    }
+    // The n-th write comes after the bag's record and before its clear (the mailbox command, or
+    // the program's own lowering of the word).
     bool RecordedBeforeItsClear(int n) const
     {
-        const auto from = [&](size_t at, const std::string& start) {
-            while (at < learned_.size() && learned_[at].rfind(start, 0) != 0) ++at;
-            return at;
-        };
-        const size_t record = from(from(0, "frame printer"), "store flush");
+        const size_t record = LabelRecord();
         const std::string clear =
             Kind().clear.empty() ? "plc " + Kind().word + " 0" : "mailbox" + Kind().clear.substr(7);
-        const size_t cleared = from(record, clear);
+        const size_t cleared = LearnedFrom(record, clear);
         return cleared < learned_.size() && size_t(n - 1) >= record && size_t(n - 1) < cleared;
     }
     // The count each label gives its bag.
@@ -1201,6 +1226,7 @@ protected:
 
     std::unique_ptr<kvtest::PtyPair> pty_;
     std::unique_ptr<handheldsim::Handheld> reader_;
+    printersim::PrintServer::Options printing_;  // the printer each machine gets
     std::unique_ptr<printersim::PrintServer> printer_;
 };
 
@@ -1216,15 +1242,91 @@ TEST_P(KillSweepBagRunTest, KillSweepEachWriteOfABagsScanLeavesItOneLabelWithIts
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, KillSweepBagRunTest,
-    ::testing::Values(BagKind{"SortBin", "BagScan", "", "Bin A7", "DB12.DBW12", "A7",
-                              "Bin Barcode Scanner - Label", "frmDisplayBinsQty",
-                              "txtMEditSortBin7Qty", "MAILBOX US 7"},
-                      BagKind{"OtherRejectBin", "BagScanOtherRejectBin", kOtherRejectOn, "Bin RA20",
-                              "DB12.DBW920", "RA20", "Bin Scan RA", "TfrmVarianceCount",
-                              "edtTopVisionAllRejectA", "MAILBOX UR 20"},
+    ::testing::Values(kSortBinBag, kOtherRejectBinBag,
                       BagKind{"Container", "BagScanContainer", kContainersOn, "Can H7",
                               "DB84.DBW14", "Can H7", "Printer", "", "", ""}),
     [](const ::testing::TestParamInfo<BagKind>& info) { return std::string(info.param.name); });
+
+// The same scan of a sort bin's or a reject class's full bag, with 2 more units counted into it
+// while its label is with a printer that has read the job and not let it go: the label's count is
+// 5, the 2 are the next bag's. A power cut at any write of the scan once the bag's record says it
+// labelled leaves the fresh soft PLC with none of the labelled 5 and, given back once, the 2, which
+// the program shows as the bin's count; whether the clear went out before the cut, and was seen
+// done or not, makes no difference.
+class KillSweepBagLaterUnitsRunTest : public KillSweepBagRunTest {
+protected:
+    KillSweepBagLaterUnitsRunTest() { printing_.chatterMs = 200; }
+    // The program's copy of the bag's count as it shows it.
+    std::string ShownCount() { return Text(Kind().form, Kind().display); }
+    // The scan, the 2 counted once the printer has the label and read by the program before the
+    // printer lets the job go; what the program does not live to see is left out.
+    void ScanWithLaterUnits()
+    {
+        const pid_t pid = program_->pid();
+        Scan();
+        const bool read = kvtest::WaitFor(
+            [&] { return printer_->WaitForJobsRead(1, 0) || kvtest::sweep::Gone(pid); }, 30s);
+        // Sorted into a sort bin, as its bag filled; counted in a reject class's word.
+        const std::string more =
+            Kind().word == "DB12.DBW12" ? "BIN 7 2" : "BUMP " + Kind().word + " 2";
+        if (read && !kvtest::sweep::Gone(pid) && plc_.Command(more).ok)
+            (void)kvtest::WaitFor([&] { return kvtest::sweep::Gone(pid) || ShownCount() == "7"; },
+                                  30s);
+        printer_->SetChatter(0);
+    }
+    // The label out, and its clear through with the 2 left in the bag.
+    bool ThroughWithTheLaterUnits()
+    {
+        return printer_->Jobs().size() == 1 && Get(Kind().word) == 2 && ShownCount() == "2";
+    }
+    void Point(int n)
+    {
+        ASSERT_NO_FATAL_FAILURE(Machine());
+        ASSERT_NO_FATAL_FAILURE(Up());
+        ASSERT_NO_FATAL_FAILURE(Fill());
+        watched_ = {"DB3.DBD84", Kind().word};
+        ASSERT_TRUE(KilledAt(
+            n, [&] { ScanWithLaterUnits(); }, [&] { return ThroughWithTheLaterUnits(); }));
+        const long atKill = AtStop(Kind().word);
+        ASSERT_NO_FATAL_FAILURE(Up());
+        // The program has read what the new soft PLC was given.
+        EXPECT_TRUE(
+            kvtest::WaitFor([&] { return ShownCount() == std::to_string(Get(Kind().word)); }, 30s))
+            << ShownCount() << " shown, " << Get(Kind().word) << " in " << Kind().word;
+        ASSERT_TRUE(plc_.Command("SYNC 20").ok);
+        if (size_t(n - 1) < LabelRecord()) {
+            EXPECT_LE(Get(Kind().word), atKill)
+                << Kind().shown << "'s count raised from the full bag's copy";
+            return;
+        }
+        EXPECT_EQ(Get(Kind().word), 2)
+            << Kind().shown << ": the units counted after the label, in the fresh soft PLC";
+        EXPECT_TRUE(kvtest::WaitFor([&] { return ShownCount() == "2"; }, 30s))
+            << Kind().shown << "'s count shown: " << ShownCount();
+        EXPECT_EQ(Labels(), std::vector<std::string>{"5"}) << "the bag's label";
+    }
+};
+
+TEST_P(KillSweepBagLaterUnitsRunTest,
+       PowerCutAtEachWriteOfABagsScanGivesTheFreshSoftPlcTheUnitsAfterTheLabelBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Machine());
+    ASSERT_NO_FATAL_FAILURE(Up());
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    const std::vector<std::string> writes =
+        Healthy([&] { ScanWithLaterUnits(); }, [&] { return ThroughWithTheLaterUnits(); });
+    ASSERT_EQ(Labels(), std::vector<std::string>{"5"}) << "the healthy bag's label";
+    std::vector<kvtest::sweep::Mode> modes = kvtest::sweep::Modes();
+    std::erase_if(modes, [](kvtest::sweep::Mode m) { return m != kvtest::sweep::Mode::PowerCut; });
+    ASSERT_NO_FATAL_FAILURE(Sweep(
+        std::string(Kind().flow) + "LaterUnits", writes, [&](int n) { Point(n); }, modes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KillSweepBagLaterUnitsRunTest,
+                         ::testing::Values(kSortBinBag, kOtherRejectBinBag),
+                         [](const ::testing::TestParamInfo<BagKind>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A setup's OK: Machine Data Setup's Save & Send with bin limit 7 over the 2000 in force, by a
 // supervisor. Once "Sending Done" was shown the restart keeps 7 and hands the soft PLC no other
