@@ -328,9 +328,10 @@ public:
     // stays as it was: bins, gate, lot id and file names; the refusal is LastFlowError), or
     // while another lot flow waits. The clear comes before anything saves the lot as started:
     // a lot saved first and killed before its clear would be continued at the restart with the
-    // last lot's units in its counts.
+    // last lot's units in its counts. On a twin machine's dual lot `sorter` ('A' or 'B') is the
+    // lot's side, whose sorter alone the PLC's clear empties; 0 for a single lot.
     bool LotStart(AnsiString lotId, bool resetTesterCounters,
-                  const std::function<AnsiString()>& clearPlc = {});
+                  const std::function<AnsiString()>& clearPlc = {}, char sorter = 0);
     // The same order for the re-registration's clear of the sorters.
     bool ChipTypeReRegistration(bool resetTesterCounters,
                                 const std::function<AnsiString()>& clearPlc = {});
@@ -396,7 +397,7 @@ public:
 private:
     class FlowGuard;
     static bool flowRunning_;
-    void ResetBins(bool freeze);
+    void ResetBins(bool freeze, char sorter = 0);
     // Tape stations 1 to 6 and the five sorters cleared, then the five sorters named.
     void ClearAndNameAll();
     bool RunLotEnd(SummaryLayout layout, bool handlerGroup, const AnsiString& ended);

@@ -78,7 +78,7 @@ void COrvoNet::EmptyPending()
     PendingSummary.clear();
 }
 
-void COrvoNet::ResetBins(bool freeze)
+void COrvoNet::ResetBins(bool freeze, char sorter)
 {
     if (TapeStations)
         for (int i = 0; i < 6; ++i)
@@ -91,7 +91,23 @@ void COrvoNet::ResetBins(bool freeze)
         name(*sorter);
     };
     const auto names = [](auto& s) { s.NameBins(); };
-    reset(BinSorter, [this](CBinSorter& s) { s.NameBinsForMachineType(MachineType); });
+    if (BinSorter && (sorter == 'A' || sorter == 'B')) {
+        // The other side's lot runs on: the PLC's clear left its sorter's words, and its bins'
+        // counts are the copy a soft PLC started afresh gets them back from. Frozen and cleared,
+        // they would hold none of them until the next reference.
+        const unsigned half = BinSorter->GetBinCount() / 2;
+        const unsigned first = sorter == 'A' ? 1 : half + 1;
+        for (unsigned n = first; n < first + half; ++n)
+            if (CBin* b = BinSorter->GetBin(n)) {
+                if (freeze) b->SetFrozen(true);
+                b->Clear();
+            }
+        BinSorter->ClearPgmBins();
+        BinSorter->SetReAssignedBinQty(0);
+        BinSorter->NameBinsForMachineType(MachineType);
+    } else {
+        reset(BinSorter, [this](CBinSorter& s) { s.NameBinsForMachineType(MachineType); });
+    }
     reset(OtherRejectSorter, names);
     reset(HighYieldSorter, names);
     reset(VisionRejectSorter, names);
@@ -136,7 +152,7 @@ void COrvoNet::TestersStartSequence(bool resetTesterCounters)
 }
 
 bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
-                        const std::function<AnsiString()>& clearPlc)
+                        const std::function<AnsiString()>& clearPlc, char sorter)
 {
     FlowGuard guard(*this);
     if (!guard) return false;
@@ -227,7 +243,7 @@ bool COrvoNet::LotStart(AnsiString lotId, bool resetTesterCounters,
     const AnsiString summaryOwed = LotEndSummaryOwed;
     const auto testedUnits = TestedUnitCount;
     const auto datalogLines = LinesDatalog;
-    ResetBins(true);
+    ResetBins(true, sorter);
     AllowMachineToRun = true;
     // The start's own sequence tells the testers the new lot: the last lot's end is not owed.
     // Its protocol file is no longer the side's either.

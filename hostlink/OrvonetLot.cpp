@@ -64,7 +64,8 @@ bool TfrmOrvonet::RunLotStart(bool resetBins)
     const AnsiString letter = ChosenSide();
     const AnsiString suffix = letter.empty() ? AnsiString() : "_Side" + letter;
     const AnsiString lot = (g ? g->StartLotNo : AnsiString()) + suffix;
-    const bool ok = side->LotStart(lot, resetBins, ClearForLotStart(resetBins, lot));
+    const bool ok = side->LotStart(lot, resetBins, ClearForLotStart(resetBins, lot),
+                                   letter.empty() ? 0 : letter[0]);
     // The last lot's files went up before anything else of the start: one the station could not
     // delete afterwards is told here as the upload button tells it, and in a box.
     LogNotDeleted(*side);

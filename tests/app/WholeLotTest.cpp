@@ -5949,12 +5949,7 @@ protected:
             << "side B's end never completed\n"
             << AllBoxes();
         EXPECT_LE(BoxCount(kEnded), ends + 1) << "side B's end told twice\n" << AllBoxes();
-        // A power cut's fresh soft PLC holds none of sorter A's counts; side A's lot shows it
-        // kept them in its report (ExpectWhole).
-        if (mode != kvtest::sweep::Mode::PowerCut)
-            ExpectSideAUntouched();
-        else
-            EXPECT_TRUE(Open("LOTA_SideA")) << ReadFile(home_ / "LotInfo.Log");
+        ExpectSideAUntouched();
         ASSERT_NO_FATAL_FAILURE(EndOn('A'));
         ExpectWhole();
     }

@@ -409,6 +409,37 @@ TEST_F(HostLotFlowTest, ARefusedOrFailedLotStartLeavesTheSideAsItWas)
     EXPECT_FALSE(FileExists(rtl::FindFileNoCase(std::string(kStamp) + "_../x.M")));
 }
 
+// A dual lot's side clears its own sorter in the PLC alone: the other side's bins keep counting
+// its running lot, whose counts a soft PLC started afresh gets back from them.
+TEST_F(HostLotFlowTest, ADualLotSidesStartFreezesAndClearsItsOwnSorterAlone)
+{
+    struct Case {
+        const char* name;
+        char sorter;
+        bool clearsA, clearsB;
+    } cases[] = {
+        {"a single lot", 0, true, true},
+        {"side A of a dual lot", 'A', true, false},
+        {"side B of a dual lot", 'B', false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sorter_.SetAllFrozen(false);
+        // Sorter A's bin 3 and sorter B's third bin, 67.
+        sorter_.GetBin(3)->SetCurrentCounter(4);
+        sorter_.GetBin(67)->SetCurrentCounter(5);
+        ASSERT_TRUE(side_->LotStart("LOTB", false, {}, c.sorter)) << side_->LastFlowError;
+        EXPECT_EQ(sorter_.GetBin(3)->GetTotal(), c.clearsA ? 0 : 4);
+        EXPECT_EQ(sorter_.GetBin(67)->GetTotal(), c.clearsB ? 0 : 5);
+        // A cleared bin stays at 0 until the reference; the other sorter's takes its next count.
+        sorter_.GetBin(3)->SetCurrentCounter(6);
+        sorter_.GetBin(67)->SetCurrentCounter(7);
+        EXPECT_EQ(sorter_.GetBin(3)->GetTotal(), c.clearsA ? 0 : 6);
+        EXPECT_EQ(sorter_.GetBin(67)->GetTotal(), c.clearsB ? 0 : 7);
+        ASSERT_TRUE(side_->LotEnd());
+    }
+}
+
 TEST_F(HostLotFlowTest, ALotCommandWhileAFlowWaitsForTheTestersIsRefused)
 {
     AttachTesters();

@@ -779,11 +779,30 @@ protected:
                 [&] { return Get(word) == inBin && Get("DB3.DBD84") == total + units; }, 30s))
             return ::testing::AssertionFailure() << word << " reads " << Get(word) << ", not "
                                                  << inBin << "; DB3.DBD84 " << Get("DB3.DBD84");
+        // The statistics have read them too (their output, DB59.DBD10): a cut before that read
+        // leaves them out of the lot's statistics as it would units the program never saw.
+        if (!kvtest::WaitFor(
+                [&] {
+                    return Text("frmMachineStats", "txtTotalOutput") ==
+                           std::to_string(Get("DB59.DBD10"));
+                },
+                30s))
+            return ::testing::AssertionFailure()
+                   << "the statistics show " << Text("frmMachineStats", "txtTotalOutput")
+                   << ", DB59.DBD10 " << Get("DB59.DBD10");
         return TwoExchanges() ? ::testing::AssertionSuccess()
                               : ::testing::AssertionFailure() << "no exchanges";
     }
     // The Start Lot window through its menu, the script's next showing.
     void Press() { ASSERT_EQ(Menu("mnuStartLot"), ""); }
+    // A new lot froze the bins' counts until the machine's reference, which the operator runs
+    // before the lot's first units; it needs the machine stopped as the PLC link sees it. Side
+    // A's, the first, is enough for sorter A's counts to be the program's.
+    void Reference()
+    {
+        ASSERT_TRUE(TwoExchanges());
+        ASSERT_TRUE(op_.Command("CLICK frmMainForm btnStepperRef").ok);
+    }
     ::testing::AssertionResult Until(const std::function<bool()>& done, const std::string& what)
     {
         if (kvtest::WaitFor(done, 60s)) return ::testing::AssertionSuccess();
@@ -807,6 +826,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Launch(s.Text(kLogin)));
         ASSERT_NO_FATAL_FAILURE(Press());
         ASSERT_EQ(Started(kA), 1u) << History() << ::testing::PrintToString(Shown());
+        ASSERT_NO_FATAL_FAILURE(Reference());
         ASSERT_TRUE(SortInto(3, kSorterA, kUnits, kUnits));
         ASSERT_NO_FATAL_FAILURE(Press());
         ASSERT_EQ(Started(kLast), 1u) << History() << ::testing::PrintToString(Shown());
@@ -814,13 +834,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Press());
         ASSERT_TRUE(Until([&] { return Ended(kLast) == 1; }, "LOT0's end"));
     }
-    // Sorter A as LOTA left it, and LOTA open. A power cut's fresh soft PLC holds none of
-    // sorter A's counts; its lot stays open all the same.
+    // Sorter A as LOTA left it, and LOTA open: a power cut's fresh soft PLC is given sorter A's
+    // counts back as a single lot's are.
     void ExpectSideAUntouched()
     {
-        if (mode_ != kvtest::sweep::Mode::PowerCut)
-            EXPECT_TRUE(kvtest::WaitFor([&] { return Get(kSorterA) == kUnits; }, 20s))
-                << "side A's bin 3 holds " << Get(kSorterA);
+        EXPECT_TRUE(kvtest::WaitFor([&] { return Get(kSorterA) == kUnits; }, 20s))
+            << "side A's bin 3 holds " << Get(kSorterA);
         EXPECT_EQ(Started(kA), 1u) << History();
         EXPECT_EQ(Ended(kA), 0u) << "side A's lot ended by side B's steps: " << History();
     }
