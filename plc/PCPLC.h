@@ -325,6 +325,14 @@ public:
     // returns. At most `limit`. False at once while the link is lost, and when the limit passed
     // first.
     bool AwaitFreshCounters(std::chrono::milliseconds limit = std::chrono::seconds(2));
+    // Changes a setting the exchange composes DB1's option bytes from (the settings' "Consecutive
+    // EmptyPkt"), on the GUI thread, under the lock the worker composes them under: the worker
+    // reads the setting itself at every exchange, and never half a change.
+    void ChangeOptionSetting(const std::function<void()>& change) const
+    {
+        const std::lock_guard lock(OptionsLock);
+        change();
+    }
     bool LinkLost() const { return ExchangeFailing.load(); }
 
     // The lot start's clear of the last lot's sorter counts: every bin ("US" with allBins, the

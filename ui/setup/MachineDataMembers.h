@@ -165,6 +165,9 @@ bool FitsWord(long long value, const AnsiString& caption);
 // the retest feature object; null when there is none.
 TGlobalVariable* Settings() const;
 TPCPLC* Plc() const;
+// "Consecutive EmptyPkt" into the settings, under the PLC link's option lock: the worker composes
+// DB1's option bytes from it at every exchange.
+void SetConsecutiveEmptyPocket(TGlobalVariable& g);
 CPLCTape* Tape() const;
 CRetest* RetestFeature() const;
 void Box(const AnsiString& text, const AnsiString& caption);

@@ -75,6 +75,16 @@ TGlobalVariable* TfrmMachineDataSetup::Settings() const
     return StationMain() ? StationMain()->GlobalVar.get() : nullptr;
 }
 
+void TfrmMachineDataSetup::SetConsecutiveEmptyPocket(TGlobalVariable& g)
+{
+    const bool on = chkTapeConEmptyPocket->Checked();
+    const auto set = [&g, on] { g.UseTapeConsecutiveEmptyPocket = on; };
+    if (TPCPLC* plc = Plc())
+        plc->ChangeOptionSetting(set);
+    else
+        set();
+}
+
 TPCPLC* TfrmMachineDataSetup::Plc() const
 {
     return StationMain() ? StationMain()->PCPLC.get() : nullptr;
@@ -260,7 +270,7 @@ void TfrmMachineDataSetup::btnOKClick(vcl::TObject*)
     }
     if (!CheckFields()) return;
     if (TGlobalVariable* g = Settings()) {
-        g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();
+        SetConsecutiveEmptyPocket(*g);
         g->SaveTapeSettings();
     }
     ApplyPagesToSettings();
@@ -355,8 +365,7 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
         return;
     }
     // "Consecutive EmptyPkt" is stored as OK stores it, so the audit line it gave stays true.
-    if (TGlobalVariable* g = Settings())
-        g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();
+    if (TGlobalVariable* g = Settings()) SetConsecutiveEmptyPocket(*g);
     ApplyPagesToSettings();
     SaveRetestFeature();
     // The soft PLC holds what was sent and the trail says so; "Sending Done" only once a restart

@@ -57,6 +57,16 @@ TGlobalVariable* TfrmMachineDataSetup::Settings() const
     return Ask<TGlobalVariable*>(Wiring().Settings, nullptr);
 }
 
+void TfrmMachineDataSetup::SetConsecutiveEmptyPocket(TGlobalVariable& g)
+{
+    const bool on = chkTapeConEmptyPocket->Checked();
+    const auto set = [&g, on] { g.UseTapeConsecutiveEmptyPocket = on; };
+    if (TPCPLC* plc = Plc())
+        plc->ChangeOptionSetting(set);
+    else
+        set();
+}
+
 TPCPLC* TfrmMachineDataSetup::Plc() const { return Ask<TPCPLC*>(Wiring().Plc, nullptr); }
 
 CPLCTape* TfrmMachineDataSetup::Tape() const { return Ask<CPLCTape*>(Wiring().Tape, nullptr); }
@@ -192,8 +202,7 @@ void TfrmMachineDataSetup::btnSaveAndSendClick(vcl::TObject*)
             }
     }
     // "Consecutive EmptyPkt" is stored with the pages, so the audit line it gave stays true.
-    if (TGlobalVariable* g = Settings())
-        g->UseTapeConsecutiveEmptyPocket = chkTapeConEmptyPocket->Checked();
+    if (TGlobalVariable* g = Settings()) SetConsecutiveEmptyPocket(*g);
     ApplyPagesToSettings();
     SaveRetestFeature();
     // The soft PLC holds what was sent and the trail says so; "Sending Done" only once a restart
