@@ -75,16 +75,6 @@ TGlobalVariable* TfrmMachineDataSetup::Settings() const
     return StationMain() ? StationMain()->GlobalVar.get() : nullptr;
 }
 
-void TfrmMachineDataSetup::SetConsecutiveEmptyPocket(TGlobalVariable& g)
-{
-    const bool on = chkTapeConEmptyPocket->Checked();
-    const auto set = [&g, on] { g.UseTapeConsecutiveEmptyPocket = on; };
-    if (TPCPLC* plc = Plc())
-        plc->ChangeOptionSetting(set);
-    else
-        set();
-}
-
 TPCPLC* TfrmMachineDataSetup::Plc() const
 {
     return StationMain() ? StationMain()->PCPLC.get() : nullptr;

@@ -1,7 +1,7 @@
 // What both programs' machine data setup windows share: the design rows of their pages (the
 // high-yield limit and any other control of one program only are that program's own rows), the
 // window's registry group, the feeder options, the Tube/Bin page's store and the copy of the
-// pages into the settings object.
+// pages into the settings object, "Consecutive EmptyPkt" under the PLC link's option lock.
 #include "core/GlobalVariable.h"
 #include "core/StringTable.h"
 #include "platform/registry/Registry.h"
@@ -621,4 +621,14 @@ void TfrmMachineDataSetup::SaveRetestFeature()
     if (const auto n = mdfields::ReadNumber(editRetestQty->Text())) retest->RetestQty = *n;
     retest->RetestWithMechanical = chkRetestMechanical->Checked();
     retest->SaveToRegistry();
+}
+
+void TfrmMachineDataSetup::SetConsecutiveEmptyPocket(TGlobalVariable& g)
+{
+    const bool on = chkTapeConEmptyPocket->Checked();
+    const auto set = [&g, on] { g.UseTapeConsecutiveEmptyPocket = on; };
+    if (TPCPLC* plc = Plc())
+        plc->ChangeOptionSetting(set);
+    else
+        set();
 }

@@ -57,16 +57,6 @@ TGlobalVariable* TfrmMachineDataSetup::Settings() const
     return Ask<TGlobalVariable*>(Wiring().Settings, nullptr);
 }
 
-void TfrmMachineDataSetup::SetConsecutiveEmptyPocket(TGlobalVariable& g)
-{
-    const bool on = chkTapeConEmptyPocket->Checked();
-    const auto set = [&g, on] { g.UseTapeConsecutiveEmptyPocket = on; };
-    if (TPCPLC* plc = Plc())
-        plc->ChangeOptionSetting(set);
-    else
-        set();
-}
-
 TPCPLC* TfrmMachineDataSetup::Plc() const { return Ask<TPCPLC*>(Wiring().Plc, nullptr); }
 
 CPLCTape* TfrmMachineDataSetup::Tape() const { return Ask<CPLCTape*>(Wiring().Tape, nullptr); }
