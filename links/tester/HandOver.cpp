@@ -484,6 +484,19 @@ std::vector<int> tManageXmtTestResultWtPLC::ArmDataLoggerMonitors(bool testBinLo
 bool tManageXmtTestResultWtPLC::TakeTopVisionUnitID(
     const AnsiString& id, const std::function<void(const AnsiString&)>& store)
 {
+    // The ID goes to the top vision's slot, which the index's shift moves on. The vision's
+    // message and the shift handed at the index reach the GUI thread by different wake-ups: an
+    // ID taken before that shift has run would move on with it, to the unit before its own.
+    if (vcl::IsGuiThread() && !handed_.AllRun()) {
+        handed_.Behind([this, id, store] { TakeTopVisionUnitIDNow(id, store); });
+        return false;
+    }
+    return TakeTopVisionUnitIDNow(id, store);
+}
+
+bool tManageXmtTestResultWtPLC::TakeTopVisionUnitIDNow(
+    const AnsiString& id, const std::function<void(const AnsiString&)>& store)
+{
     enum class Verdict { Taken, Repeated, LastTaken, Owed } verdict;
     bool tell = true;
     {

@@ -189,7 +189,9 @@ public:
     // index signals. The ID is taken (store(id), then DB52.DBX156.0 := 1) unless the unit at the
     // station has had one, or it is the first to come after an end of vision given up without
     // one, before or after the next index: it is that unit's, come late. Refused then, with a
-    // line. Answers whether the ID was taken.
+    // line. Answers whether the ID was taken. While calls this thread handed the GUI thread
+    // wait (the index's shift of the stored IDs among them), the ID is taken behind them, not at
+    // once: false then.
     bool TakeTopVisionUnitID(const AnsiString& id,
                              const std::function<void(const AnsiString&)>& store);
 
@@ -295,6 +297,8 @@ private:
     // A pass never waits for the GUI thread: see vcl::HandedCalls. Nothing runs once the engine
     // is terminating.
     uint64_t Hand(std::function<void()> fn) { return handed_.Hand(std::move(fn)); }
+    bool TakeTopVisionUnitIDNow(const AnsiString& id,
+                                const std::function<void(const AnsiString&)>& store);
     bool HasRun(uint64_t call) const { return handed_.HasRun(call); }
 
     bool Db53Bit(int byte, int bit);

@@ -86,6 +86,11 @@ public:
     void TCPSendDataRequest(int l) override { dataRequests.push_back(l); }
 
     bool UnitIDActivated() override { return unitIdActivated; }
+    bool UnitIDVisionBarcodeInspection() override { return barcodeInspection; }
+    void UnitIDShift() override
+    {
+        if (onUnitIDShift) onUnitIDShift();
+    }
     AnsiString UnitIDAtTestPosition() override { return unitId; }
     bool UnitIDSend(const AnsiString& id) override
     {
@@ -146,6 +151,8 @@ public:
     std::atomic<bool> machineStopped{true};
     int activeStation = 0;
     bool unitIdActivated = false;
+    bool barcodeInspection = false;
+    std::function<void()> onUnitIDShift;  // on the GUI thread, as handed
     AnsiString unitId;
     std::vector<AnsiString> unitIdsSent;
     std::vector<std::tuple<int, uint32_t, int>> testBinRecords;
@@ -215,6 +222,29 @@ protected:
         peers_.link[4].position = 2;
         peers_.link[3].results[2] = 23;
     }
+
+    // The soft PLC's scans and the hand-over, each on a thread of its own, while it lives.
+    class Running {
+    public:
+        explicit Running(HandOverTest& test)
+            : test_(test), scans_([this] { test_.plc_.Run(stop_); })
+        {
+            test_.engine_->Resume();
+        }
+        ~Running()
+        {
+            test_.engine_->Terminate();
+            stop_ = true;
+            scans_.join();
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        HandOverTest& test_;
+        std::atomic<bool> stop_{false};
+        std::thread scans_;
+    };
 
     TestPeers peers_;
     std::unique_ptr<CPLCUserSettings> db52_;
@@ -987,20 +1017,7 @@ TEST_F(HandOverTest, WhileTheGuiThreadIsBusyThePassesGoOnAndTheIndexAndTheUnitID
     peers_.unitId = "U4711";
     peers_.qmServer = true;
     kvtest::RealTimeLockRecorder recorder;
-    std::atomic<bool> stop{false};
-    std::thread scans([&] { plc_.Run(stop); });
-    engine_->Resume();
-    struct Stop {
-        tManageXmtTestResultWtPLC& engine;
-        std::atomic<bool>& stop;
-        std::thread& scans;
-        ~Stop()
-        {
-            engine.Terminate();
-            stop = true;
-            scans.join();
-        }
-    } stopping{*engine_, stop, scans};
+    const Running running{*this};
     // Waits for cond without dealing with a posted call.
     const auto whileHeld = [](const std::function<bool()>& cond) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -1185,6 +1202,46 @@ protected:
     VisionOnCom1 com1_;
     std::vector<AnsiString> stored_;
 };
+
+// The ID of the unit just indexed, read while the GUI thread, busy since before the index, still
+// owes the index's shift of the stored IDs: the vision's notice and the shift reach it by
+// different wake-ups, in no set order. Each ID is stored behind its index's shift, so it stays
+// the ID of the unit at the top vision.
+TEST_F(TopVisionUnitID, AnIDReadBeforeTheGuiThreadRanItsIndexIsStoredBehindTheIndexsShift)
+{
+    peers_.unitIdActivated = true;
+    peers_.barcodeInspection = true;
+    std::vector<AnsiString> order;  // the GUI thread's
+    peers_.onUnitIDShift = [&] { order.push_back("shift"); };
+    com1_.form.Links.TopVisionUnitIDReceived = [&](const AnsiString& id) {
+        engine_->TakeTopVisionUnitID(id, [&](const AnsiString& taken) { order.push_back(taken); });
+    };
+    const Running running{*this};
+    TVitCommVision& link = *com1_.form.VitVision1;
+    std::vector<AnsiString> expected;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string id = "U" + std::to_string(i);
+        SCOPED_TRACE(id);
+        const size_t answers = LogCount("ANSWERED INDEX");
+        // Nothing posted runs from the index until the ID waits on the line.
+        Sim("SIGNAL INDEX");
+        ASSERT_TRUE(kvtest::WhileHeld([&] { return Bit("DB52.DBX151.6"); }));
+        ASSERT_TRUE(com1_.Send(id));
+        ASSERT_TRUE(kvtest::WhileHeld([&] { return link.BytesInInputBuffer() > 0; }));
+
+        expected.push_back("shift");
+        expected.push_back(AnsiString(id));
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] {
+                return order.size() >= expected.size() &&
+                       LogCount("ANSWERED INDEX") == answers + 1 &&
+                       engine_->JobStep(Job::IndexSignal) == 1;
+            },
+            10s));
+        EXPECT_EQ(order, expected);
+        EXPECT_TRUE(Bit("DB52.DBX156.0")) << "the ID was not taken";
+    }
+}
 
 constexpr const char* kRepeatedID =
     "Refused UnitID info repeated before the next index from Vision RS232 communication";

@@ -7,6 +7,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Strings.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Threads.h"
 #include "visiontcp/VisionWaitBox.h"
 
 #include <utility>
@@ -505,7 +506,13 @@ bool TVisionTCPIP::HandleFrame(int slot, const AnsiString& frame)
             endLotNAK_ = true;
             break;
         case ReplyKind::Result:
-            HandleResult(reply.Station, frame);
+            // Judged behind every call the hand-over posted before the frame was read (the
+            // unit's index, the last unit's result taken or given up): the socket and those
+            // calls wake the GUI thread separately, in no set order, and a result judged ahead
+            // of its unit's index is refused or cleared by it.
+            vcl::Queue([alive = std::weak_ptr<bool>(alive_), this, station = reply.Station, frame] {
+                if (alive.lock()) HandleResult(station, frame);
+            });
             break;
         case ReplyKind::Retest:
             return HandleRetest(reply.Station, frame);

@@ -241,6 +241,8 @@ private:
     // Per station, on the GUI thread: the refusal last told since the station's index or its
     // last stored result, with the unit ID the refused result named.
     std::array<std::optional<AnsiString>, kVisionStations> refusalTold_;
+    // A result judged after the link has gone is judged by nobody.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Unit-ID registers TopVisionA and TopVisionB.
     friend struct rtl::RealTimeLockAudit;
     mutable rtl::PiMutex registersLock_;

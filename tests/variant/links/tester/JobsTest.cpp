@@ -9,6 +9,7 @@
 #include "core/HandoverHold.h"
 #include "plc/PLCReadDB53.h"
 #include "plc/PLCUserSettings.h"
+#include "platform/vcl/Threads.h"
 #include "qmhost/QMTCPIP.h"
 #include "secsgem/SecsGemClient.h"
 #include "sim/qmhost/QmHost.h"
@@ -23,6 +24,7 @@
 #include "tests/variant/links/tester/TesterLinkShared.h"
 #include "visiontcp/VisionTCPIP.h"
 
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -726,13 +729,17 @@ protected:
         using VP = visionpcsim::VisionPC;
         return c.Top() ? VP::TopResultFrame(c.station, unit, defect) : VP::FiveSResultFrame(defect);
     }
-    // Sends bytes and waits until the link has stored a result or told why not.
+    // Sends bytes and waits until the link has stored a result or told why not, and has judged
+    // every frame it read: a result is judged behind the calls posted before it.
     void SendFrames(const Camera& c, const std::string& bytes)
     {
         const size_t errors = visionErrors_.size();
         ASSERT_TRUE(pc_.SendRaw(bytes));
         ASSERT_TRUE(kvtest::SpinUntil(
             [&] { return vision_->ResultReady(c.link) || visionErrors_.size() > errors; }));
+        auto judged = std::make_shared<bool>(false);
+        ASSERT_TRUE(vcl::Queue([judged] { *judged = true; }));
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return *judged; }));
     }
     void SendResult(const Camera& c, const std::string& unit, int defect)
     {
@@ -1229,6 +1236,64 @@ TEST_F(VisionExchange, WhileTheGuiThreadIsBusyThePassesGoOnAndNoUnitTakesAnother
                       std::string::npos)
                 << n << " index " << k << ": " << ids[size_t(k)];
     }
+}
+
+// A unit's results already on the link's socket when the GUI thread, busy since before the unit's
+// index, comes free: it finds the socket and the calls the hand-over posted (the last unit's
+// results taken, the stations' indexes) ready at once, and serves them in no set order. Each unit
+// still gets its own result, and nothing is refused.
+TEST_F(VisionExchange, AResultReadBeforeTheGuiThreadRanItsUnitsIndexIsStillThatUnits)
+{
+    using namespace std::chrono_literals;
+    using VP = visionpcsim::VisionPC;
+    const auto binOf = [](int i, int camera) { return 100 + (3 * i + camera) % 26; };
+    const auto answered = [this](bool on) {
+        for (const Camera& c : kCameras)
+            if (Bit(c.bit) != on) return false;
+        return true;
+    };
+    struct Stop {
+        tManageXmtTestResultWtPLC& thread;
+        ~Stop() { thread.Terminate(); }
+    } stop{*thread_};
+    const int fd = int(vision_->Link.ClientSocket()->Socket()->Handle()->socketDescriptor());
+    ASSERT_GE(fd, 0);
+    const auto onTheSocket = [fd] {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    };
+    thread_->Resume();
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("unit " + std::to_string(i));
+        // The GUI thread runs nothing posted from the index until the results are on the socket.
+        SetBit("DB53.DBX1.7", true);
+        SetBit("DB53.DBX5.1", true);
+        ASSERT_TRUE(
+            kvtest::WhileHeld([this] { return Bit("DB52.DBX151.6") && Bit("DB52.DBX155.3"); }));
+        SetBit("DB53.DBX5.1", false);
+        ASSERT_TRUE(kvtest::WhileHeld([this] { return !Bit("DB52.DBX155.3"); }));
+        for (const Camera& c : kCameras) SetBit(c.eov, true);
+        ASSERT_TRUE(
+            pc_.SendRaw(VP::TopResultFrame("TopVisionA", UnitOf('A', i), binOf(i, 0) - 100) +
+                        VP::TopResultFrame("TopVisionB", UnitOf('B', i), binOf(i, 1) - 100) +
+                        VP::FiveSResultFrame(binOf(i, 2) - 100)));
+        ASSERT_TRUE(kvtest::WhileHeld(onTheSocket));
+
+        ASSERT_TRUE(kvtest::SpinUntil([&] { return answered(true); }, 10s))
+            << (visionErrors_.empty() ? "" : visionErrors_.back());
+        for (int n = 0; n < 3; ++n) EXPECT_EQ(Get(kCameras[n].word), binOf(i, n)) << n;
+        SetBit("DB53.DBX1.7", false);
+        for (const Camera& c : kCameras) SetBit(c.eov, false);
+        // Every job done with the unit, armed again for the next.
+        ASSERT_TRUE(kvtest::SpinUntil(
+            [&] {
+                for (int job : {5, 36, 46, 47, 48})
+                    if (thread_->IsJobActive(job) && thread_->JobStep(job) != 1) return false;
+                return answered(false);
+            },
+            10s));
+    }
+    EXPECT_TRUE(visionErrors_.empty()) << visionErrors_.front();
 }
 
 }  // namespace
