@@ -95,15 +95,7 @@ void COrvoNet::ResetBins(bool freeze, char sorter)
         // The other side's lot runs on: the PLC's clear left its sorter's words, and its bins'
         // counts are the copy a soft PLC started afresh gets them back from. Frozen and cleared,
         // they would hold none of them until the next reference.
-        const unsigned half = BinSorter->GetBinCount() / 2;
-        const unsigned first = sorter == 'A' ? 1 : half + 1;
-        for (unsigned n = first; n < first + half; ++n)
-            if (CBin* b = BinSorter->GetBin(n)) {
-                if (freeze) b->SetFrozen(true);
-                b->Clear();
-            }
-        BinSorter->ClearPgmBins();
-        BinSorter->SetReAssignedBinQty(0);
+        BinSorter->ClearSide(sorter, freeze);
         BinSorter->NameBinsForMachineType(MachineType);
     } else {
         reset(BinSorter, [this](CBinSorter& s) { s.NameBinsForMachineType(MachineType); });

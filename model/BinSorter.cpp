@@ -121,6 +121,19 @@ void CBinSorter::ClearAll()
     SetReAssignedBinQty(0);
 }
 
+void CBinSorter::ClearSide(char side, bool freeze)
+{
+    const unsigned half = GetBinCount() / 2;
+    const unsigned first = side == 'A' ? 1 : half + 1;
+    for (unsigned n = first; n < first + half; ++n) {
+        CBin* bin = GetBin(n);
+        if (freeze) bin->SetFrozen(true);
+        bin->Clear();
+    }
+    ClearPgmBins();
+    SetReAssignedBinQty(0);
+}
+
 int CBinSorter::ClearPgmBins()
 {
     for (CPgmBin& pgm : pgmBins_) pgm.Clear();

@@ -48,6 +48,10 @@ public:
 
     // Every bin cleared in number order, every program bin cleared, then no re-assigned units.
     void ClearAll();
+    // As ClearAll for one side's sorter of a twin machine's dual lot ('A' the first half of the
+    // bins, 'B' the second): its bins frozen first at a lot start (freeze) and cleared, every
+    // program bin cleared, no re-assigned units. The other half is left as it is.
+    void ClearSide(char side, bool freeze);
     // Clears every program bin; returns their number (10000).
     int ClearPgmBins();
 

@@ -44,18 +44,13 @@ public:
         return number;
     }
 
-    // On the GUI thread: fn runs behind every call handed so far, posted as they are, or at once
-    // when they have all run. For what the GUI thread takes from a peer that only makes sense once
-    // the thread's earlier calls have run (a unit ID or a result read after the index that shifts
-    // or clears its slot): the peer's notice and the handed calls reach the GUI thread by
-    // different wake-ups, in no set order. Dropped once stopped, as the handed calls are.
+    // On the GUI thread: posts fn behind every call handed so far. For what the GUI thread takes
+    // from a peer that only makes sense once the thread's earlier calls have run (a unit ID read
+    // after the index that shifts its slot): the peer's notice and the handed calls reach the GUI
+    // thread by different wake-ups, in no set order. Dropped once stopped, as the handed calls are.
     void Behind(std::function<void()> fn)
     {
         if (state_->stopped) return;
-        if (AllRun()) {
-            Run(fn);
-            return;
-        }
         const std::shared_ptr<State> state = state_;
         Queue([state, fn = std::move(fn)] {
             if (!state->stopped) Run(fn);

@@ -56,12 +56,7 @@ bool CBin::Clear()
 
 bool CBin::WriteCounterToPLC(unsigned number)
 {
-    std::vector<db12::TCounterWord> words;
-    const std::vector<int> at = db12::SortBinAddress(int(number));
-    // A bag emptied since the copy was saved gets back only what came into it after its label.
-    const std::uint32_t owed = db12::OwedOfCopy(("S" + std::to_string(number)).c_str(), at,
-                                                CounterCurrent, CounterAccumulated);
-    if (owed == 0 && CounterCurrent != 0) return true;
-    for (int a : at) words.push_back({a, owed});
-    return db12::RestoreCounters(words, "Sorter Bin Counter", "DB12 Bin Counter - Write Counter");
+    return db12::RestoreBagCounter(
+        ("S" + std::to_string(number)).c_str(), db12::SortBinAddress(int(number)), CounterCurrent,
+        CounterAccumulated, "Sorter Bin Counter", "DB12 Bin Counter - Write Counter");
 }

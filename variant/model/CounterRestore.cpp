@@ -147,14 +147,25 @@ bool KeptOverAClear(const std::vector<int>& at)
     return std::any_of(at.begin(), at.end(), [&](int a) { return keeps.count({kBlock, a}) > 0; });
 }
 
-}  // namespace
-
 std::uint32_t OwedOfCopy(const char* bag, const std::vector<int>& at, std::uint32_t current,
                          int accumulated)
 {
     const std::uint32_t labelled = LabelledInCopy(bag, current, accumulated);
     if (labelled == 0) return current;
     return KeptOverAClear(at) ? 0 : current - labelled;
+}
+
+}  // namespace
+
+bool RestoreBagCounter(const char* bag, const std::vector<int>& at, std::uint32_t current,
+                       int accumulated, const char* readCaption, const char* writeCaption)
+{
+    // A bag emptied since the copy was saved gets back only what came into it after its label.
+    const std::uint32_t owed = OwedOfCopy(bag, at, current, accumulated);
+    if (owed == 0 && current != 0) return true;
+    std::vector<TCounterWord> words;
+    for (int a : at) words.push_back({a, owed});
+    return RestoreCounters(words, readCaption, writeCaption);
 }
 
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,

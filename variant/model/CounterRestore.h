@@ -27,17 +27,6 @@ std::vector<int> TapeCounterAddress(int station);
 std::vector<int> EmptyPocketAddress(int station);
 constexpr int kLotInputAddress[2] = {348, 408};  // double words, sides A and B
 
-// What a fresh soft PLC is given back of the copy (current, accumulated) of a scan's bag ("S7"
-// sort bin 7, "R20" reject bin 20), counted in DB12 at `at`: all of it, unless the bag's record
-// says its label is out or its clear went out, for the bag the copy counts; then only what came
-// into the bag after its label, the next bag's. The copy of a bin's count lags the clear (it
-// follows the worker's reads), so a start after a power cut would give such a copy's whole count
-// to the fresh soft PLC: the labelled bag full again, its clear told twice and, its counts moved
-// on, a second label. What a clear kept for the next bag and the PLC link still holds on disk
-// (TPCPLC::KeepCountsCopy) is the link's to give back, not the copy's.
-std::uint32_t OwedOfCopy(const char* bag, const std::vector<int>& at, std::uint32_t current,
-                         int accumulated);
-
 // Reads DB12 through the process's block list; when it is missing or unreadable shows
 // "Unable to read DB12. Size must > 900 Word !" captioned readCaption and writes nothing (true:
 // the element stays usable). Otherwise writes each counter the block holds lower than its stored
@@ -48,6 +37,18 @@ std::uint32_t OwedOfCopy(const char* bag, const std::vector<int>& at, std::uint3
 // written, and the restore counts as done.
 bool RestoreCounters(const std::vector<TCounterWord>& words, const char* readCaption,
                      const char* writeCaption);
+
+// Restores the copy (current, accumulated) of a scan's bag ("S7" sort bin 7, "R20" reject bin
+// 20), counted in DB12 at `at`, as RestoreCounters does: all of it, unless the bag's record says
+// its label is out or its clear went out, for the bag the copy counts; then only what came into
+// the bag after its label, the next bag's, and nothing (true) when that is none. The copy of a
+// bin's count lags the clear (it follows the worker's reads), so a start after a power cut would
+// give such a copy's whole count to the fresh soft PLC: the labelled bag full again, its clear
+// told twice and, its counts moved on, a second label. What a clear kept for the next bag and the
+// PLC link still holds on disk (TPCPLC::KeepCountsCopy) is the link's to give back, not the
+// copy's.
+bool RestoreBagCounter(const char* bag, const std::vector<int>& at, std::uint32_t current,
+                       int accumulated, const char* readCaption, const char* writeCaption);
 
 // While one lives, the restores are queued and given when the last one ends: the block read
 // once, each kind's counters written one run of neighbouring words a call (some ten calls for the

@@ -119,12 +119,7 @@ bool COtherRejectBin::Clear()
 
 bool COtherRejectBin::WriteCounterToPLC(unsigned number)
 {
-    std::vector<db12::TCounterWord> words;
-    const std::vector<int> at = db12::OtherRejectBinAddress(int(number));
-    // A bag emptied since the copy was saved gets back only what came into it after its label.
-    const std::uint32_t owed = db12::OwedOfCopy(("R" + std::to_string(number)).c_str(), at,
-                                                CounterCurrent, CounterAccumulated);
-    if (owed == 0 && CounterCurrent != 0) return true;
-    for (int a : at) words.push_back({a, owed});
-    return db12::RestoreCounters(words, "Other Reject Bin Counter", "Other Reject Bin Counter");
+    return db12::RestoreBagCounter(
+        ("R" + std::to_string(number)).c_str(), db12::OtherRejectBinAddress(int(number)),
+        CounterCurrent, CounterAccumulated, "Other Reject Bin Counter", "Other Reject Bin Counter");
 }

@@ -104,7 +104,7 @@ public:
         for (const auto& [number, line] : lines_) {
             if (number <= held) continue;
             // A line of an earlier program may name its bags' DB12 words after a "|": a bag's
-            // record says what its label took (db12::OwedOfCopy), so they are left out.
+            // record says what its label took (db12::RestoreBagCounter), so they are left out.
             std::istringstream in(line.substr(0, line.find('|')));
             long skip = 0;
             in >> skip;
