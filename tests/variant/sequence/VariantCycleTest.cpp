@@ -571,6 +571,9 @@ TEST_F(VariantCycle, WhileTheGuiThreadIsBusyEveryPeriodRunsOneWholeCycle)
         }
     } release{Thread(), clock};
     ASSERT_TRUE(clock.WaitForSleepers(1));
+    // The first exchange reads the soft PLC's standing state: a DB1 not yet scanned says nothing
+    // of it (its stop bit still 0), and a loaded machine's scanner may start late.
+    ASSERT_TRUE(kvtest::WhileHeld([&] { return plc_.ScanCount() >= 2; }));
     clock.Advance(TThreadMain::FirstWait);
 
     using Steady = std::chrono::steady_clock;
